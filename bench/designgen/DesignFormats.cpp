@@ -4,19 +4,17 @@ namespace cellarium::designgen {
 
 const char* gMasterTagFileName() { return "master.tag"; }
 
-std::string gMasterFileNameFor(const std::string& viewType) { return viewType + ".view"; }
+std::string gMasterFileName() { return "cellview.cvw"; }
 
 std::string gMasterTagText(const std::string& masterFileName) {
   return "-- Master.tag File, Rev:1.0\n" + masterFileName + "\n";
 }
 
-std::string gMasterFileText(const std::string& library, const std::string& cell,
-                            const std::string& view, const std::string& viewType) {
-  return "# cellarium view\nlibrary " + library + "\ncell " + cell + "\nview " + view +
-         "\ntype " + viewType + "\n";
+std::string gMasterFileText(const std::string& viewType) {
+  return "# Cellarium cell view\nviewType " + viewType + "\n";
 }
 
-const char* gInstancesFileName() { return "instances.txt"; }
+const char* gInstancesFileName() { return ".cellarium-instances"; }
 
 std::string gInstancesText(const std::vector<TMasterRef>& masters) {
   std::string text = "# masters placed by this view: library cell view\n";
@@ -24,12 +22,11 @@ std::string gInstancesText(const std::vector<TMasterRef>& masters) {
   return text;
 }
 
-const char* gPropertiesFileName() { return "properties.txt"; }
+const char* gPropertiesFileName() { return ".cellarium-properties"; }
 
 std::string gPropertiesText(const std::vector<TPropertyText>& properties) {
-  std::string text = "# properties: name type value\n";
-  for (const TPropertyText& p : properties)
-    text += p.name + " " + std::to_string(p.type) + " " + p.value + "\n";
+  std::string text = "# type, name and value per line\n";
+  for (const TPropertyText& p : properties) text += p.type + "\t" + p.name + "\t" + p.value + "\n";
   return text;
 }
 
@@ -38,6 +35,12 @@ std::string gCategoryText(const std::vector<std::string>& cells,
   std::string text;
   for (const std::string& c : cells) text += "cell " + c + "\n";
   for (const std::string& c : subCategories) text += "category " + c + "\n";
+  return text;
+}
+
+std::string gTopCategoriesText(const std::vector<std::string>& categories) {
+  std::string text;
+  for (const std::string& c : categories) text += c + "\n";
   return text;
 }
 

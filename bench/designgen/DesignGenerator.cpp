@@ -70,20 +70,19 @@ std::vector<TMasterRef> MastersOf(const TDesignSpec& spec, int lib, int cell, in
 
 std::vector<TPropertyText> PropertiesOf(const TDesignSpec& spec, int cell) {
   static const TPropertyText kSamples[] = {
-      {"gen.count", 166, ""}, {"gen.note", 170, "generated"}, {"gen.scale", 168, "1.5"},
-      {"gen.flag", 174, "true"}};
+      {"integer", "gen.count", ""}, {"string", "gen.note", "generated"},
+      {"float", "gen.scale", "1.5"}, {"boolean", "gen.flag", "True"}};
   std::vector<TPropertyText> properties;
   for (int p = 0; p < spec.propertiesPerCell; ++p) {
     TPropertyText property = kSamples[p % 4];
     property.name += std::to_string(p);
-    if (property.type == 166) property.value = std::to_string(cell);
+    if (property.type == "integer") property.value = std::to_string(cell);
     properties.push_back(property);
   }
   return properties;
 }
 
 void WriteLibrary(const fs::path& folder, const TDesignSpec& spec, int lib) {
-  std::string libName = LibraryName(spec, lib);
   MakeFolder(folder);
   for (int c = 0; c < spec.cellsPerLibrary; ++c) {
     std::string cellName = CellName(spec, c);
@@ -96,9 +95,8 @@ void WriteLibrary(const fs::path& folder, const TDesignSpec& spec, int lib) {
       std::string viewType = gViewTypeOf(v);
       fs::path viewFolder = cellFolder / viewName;
       MakeFolder(viewFolder);
-      std::string master = gMasterFileNameFor(viewType);
-      WriteNewFile(viewFolder / gMasterTagFileName(), gMasterTagText(master));
-      WriteNewFile(viewFolder / master, gMasterFileText(libName, cellName, viewName, viewType));
+      WriteNewFile(viewFolder / gMasterTagFileName(), gMasterTagText(gMasterFileName()));
+      WriteNewFile(viewFolder / gMasterFileName(), gMasterFileText(viewType));
       std::vector<TMasterRef> masters = MastersOf(spec, lib, c, v);
       if (!masters.empty()) WriteNewFile(viewFolder / gInstancesFileName(), gInstancesText(masters));
     }
@@ -106,6 +104,7 @@ void WriteLibrary(const fs::path& folder, const TDesignSpec& spec, int lib) {
   // Top category c holds the cells j with j % C == c and the sub-category
   // "cat<c>sub", which holds every other one of them.
   int categories = spec.categoriesPerLibrary;
+  std::vector<std::string> topCategories;
   for (int k = 0; k < categories; ++k) {
     std::vector<std::string> topCells, subCells;
     for (int c = k; c < spec.cellsPerLibrary; c += categories) {
@@ -114,9 +113,12 @@ void WriteLibrary(const fs::path& folder, const TDesignSpec& spec, int lib) {
     }
     std::string top = "cat" + std::to_string(k);
     std::string sub = top + "sub";
-    WriteNewFile(folder / (top + ".TopCat"), gCategoryText(topCells, {sub}));
-    WriteNewFile(folder / (sub + ".Cat"), gCategoryText(subCells, {}));
+    WriteNewFile(folder / gCategoryFileName(top), gCategoryText(topCells, {sub}));
+    WriteNewFile(folder / gCategoryFileName(sub), gCategoryText(subCells, {}));
+    topCategories.push_back(top);
   }
+  if (!topCategories.empty())
+    WriteNewFile(folder / gTopCategoriesFileName(), gTopCategoriesText(topCategories));
 }
 
 std::string TemporaryName(const std::string& name) {
