@@ -1,0 +1,80 @@
+#pragma once
+// The attributes that tables show for every model object.
+
+#include "foundation/CStringU.h"
+
+#include <array>
+#include <memory>
+
+namespace qor::core {
+
+class TBaseObject;
+
+/// @brief Attribute keys; they are also the tables' column names.
+namespace attr {
+inline constexpr const char* kLibrary = "Library";
+inline constexpr const char* kCell = "Cell";
+inline constexpr const char* kView = "View";
+inline constexpr const char* kViewType = "View Type";
+inline constexpr const char* kCategories = "Categories";
+inline constexpr const char* kReadOnly = "Read Only";
+inline constexpr const char* kPath = "Path";
+inline constexpr const char* kCreated = "Created";
+inline constexpr const char* kModified = "Modified";
+inline constexpr const char* kModifiedBy = "Modified By";
+inline constexpr const char* kReservedBy = "Reserved By";
+inline constexpr const char* kRepoLockedBy = "Repo Locked By";
+inline constexpr const char* kVcStatus = "VC Status";
+inline constexpr const char* kVersion = "Version";
+inline constexpr const char* kBranch = "Branch";
+} // namespace attr
+
+/// @brief One attribute: a key and a text value.
+class TAttribute {
+public:
+    TAttribute() = default;
+    TAttribute(CStringU name, CStringU value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    const CStringU& GetName() const { return m_name; }
+    const CStringU& GetValue() const { return m_value; }
+    /// @brief Sets the value held by the model (version control fills its
+    /// attributes this way); it lasts as long as the object.
+    void SetValue(const CStringU& value) { m_value = value; }
+
+private:
+    CStringU m_name;
+    CStringU m_value;
+};
+
+/// @brief The fifteen attributes of one object, built when first asked for.
+/// File-system values are read again after the model changes the object;
+/// the version-control values ("Repo Locked By", "VC Status", "Version",
+/// "Branch") stay as last set.
+class TAttributes {
+public:
+    static constexpr int kCount = 15;
+
+    explicit TAttributes(const TBaseObject& owner);
+
+    /// @brief The attribute of a key. Never null: a key that is not one of
+    /// the fifteen gives a new empty attribute that belongs to nobody.
+    /// The handle keeps the owning object alive.
+    std::shared_ptr<TAttribute> Get(const CStringU& key) const;
+    /// @brief Whether the key is one of the fifteen.
+    bool Contains(const CStringU& key) const;
+    int GetCount() const { return kCount; }
+    /// @brief The attribute keys in column order.
+    static const std::array<CStringU, kCount>& GetKeys();
+
+    /// @brief Marks the file-system values stale (the model calls this after
+    /// it changed the object, its reservation or its categories).
+    void Invalidate() { m_fresh = false; }
+
+private:
+    void Refresh() const;
+
+    const TBaseObject& m_owner;
+    mutable std::array<TAttribute, kCount> m_values;
+    mutable bool m_fresh = false;
+};
+
+} // namespace qor::core
