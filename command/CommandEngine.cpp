@@ -1,0 +1,222 @@
+#include "command/CommandEngine.h"
+
+#include "command/RegisterCommands.h"
+#include "command/TclQuoting.h"
+#include "command/UnknownCommand.h"
+
+#include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/TclValue.h"
+#include "platform/ctrl/MessageBox.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/log/Log.h"
+#include "platform/log/TclQuotingHook.h"
+
+#include "foundation/Format.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace qor::gui {
+
+namespace {
+
+TCommandEngine* gCurrentEngine = nullptr;
+
+const int gStdTypes[3] = {TCL_STDIN, TCL_STDOUT, TCL_STDERR};
+
+std::filesystem::path gExecutablePath()
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+}
+
+// Keeps the depth counter right also when an evaluation unwinds.
+class TDepthGuard {
+public:
+    explicit TDepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~TDepthGuard() { --m_depth; }
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+TCommandEngine::TCommandEngine(qlog::TLog* log) : m_log(log), m_mainThread(std::this_thread::get_id())
+{
+    m_channelStates[0].type = qlog::eLogInfo;
+    m_channelStates[1].type = qlog::eLogInfo;
+    m_channelStates[2].type = qlog::eLogError;
+    for (TLogChannelState& state : m_channelStates)
+        state.log = log;
+    gCurrentEngine = this;
+}
+
+TCommandEngine::~TCommandEngine()
+{
+    Shutdown();
+    if (gCurrentEngine == this)
+        gCurrentEngine = nullptr;
+}
+
+TCommandEngine* TCommandEngine::GetInstance()
+{
+    return gCurrentEngine;
+}
+
+void TCommandEngine::InitTcl()
+{
+    const std::filesystem::path executable = gExecutablePath();
+    // Debian's Tcl finds its own script library; a library shipped beside
+    // the executable wins when there is one.
+    const std::filesystem::path library = executable.parent_path() / "tcl" / "lib" / "tcl8.6";
+    std::error_code error;
+    if (!executable.empty() && std::filesystem::is_directory(library, error))
+        ::setenv("TCL_LIBRARY", library.c_str(), 1);
+
+    static std::once_flag once;
+    std::call_once(once, [&executable] { Tcl_FindExecutable(executable.empty() ? nullptr : executable.c_str()); });
+
+    m_channels[0] = gCreateLogChannel("log0", &m_channelStates[0], TCL_READABLE, TCL_STDIN);
+    m_channels[1] = gCreateLogChannel("log1", &m_channelStates[1], TCL_WRITABLE, TCL_STDOUT);
+    m_channels[2] = gCreateLogChannel("log2", &m_channelStates[2], TCL_WRITABLE, TCL_STDERR);
+
+    CreateInterp();
+    if (!m_interp)
+        return;
+    Tcl_Eval(m_interp, "rename unknown oldunknown");
+    Tcl_ResetResult(m_interp);
+    Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
+    qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
+    qor::cmd::TCommandRegistry::Create(m_interp, m_log);
+    gRegisterCommands();
+}
+
+void TCommandEngine::CreateInterp()
+{
+    m_interp = Tcl_CreateInterp();
+    if (!m_interp)
+        return;
+    const int code = Tcl_Init(m_interp);
+    if (code == TCL_OK) {
+        Tcl_ResetResult(m_interp);
+        Tcl_AddErrorInfo(m_interp, "No error");
+        return;
+    }
+    if (m_log) {
+        const CStringU text = gFormat("Tcl_Init failed %d (%s)", code, gFromStandardUtf8(Tcl_GetStringResult(m_interp)));
+        m_log->Add(qlog::TLogMessage("QOR", text, 1, qlog::eLogError, CStringU(), 0, false));
+    }
+}
+
+int TCommandEngine::ExecuteCommand(const CStringU& command, int mode)
+{
+    TRestoreResultMode restore(*this, mode);
+    m_lastTclCode = TCL_OK;
+    if (!m_log)
+        return TCL_ERROR;
+    const std::uint64_t id = m_log->Add(qlog::TLogMessage("QOR", command, 1, qlog::eLogAction, CStringU(), 0, false));
+    if (id == 0 || m_lastEvaluatedAction != id) {
+        if (!m_interp)
+            LogNotEvaluated("__$$Translatable$$_there is no Tcl interpreter");
+        else if (!m_log->GetViewer())
+            LogNotEvaluated("__$$Translatable$$_no viewer of the log is registered");
+        else
+            LogNotEvaluated("__$$Translatable$$_the log did not hand the action back");
+        m_lastTclCode = TCL_ERROR;
+        return TCL_ERROR;
+    }
+    return m_lastTclCode;
+}
+
+void TCommandEngine::LogNotEvaluated(const char* reason)
+{
+    const CStringU text =
+        gFormat(qlang::gTranslateU("__$$Translatable$$_The command was not evaluated: %s."), qlang::gTranslateU(reason));
+    m_log->Add(qlog::TLogMessage("QOR", text, 1, qlog::eLogError, CStringU(), 0, false));
+}
+
+void TCommandEngine::RunLogAction(std::uint64_t actionId)
+{
+    CStringU text;
+    if (!m_log || !m_log->ReadAction(actionId, text))
+        return;
+    if (!m_interp || Tcl_InterpDeleted(m_interp))
+        return;
+
+    // A command run inside another must not clobber the outer command's
+    // result and error state; at the top level errorInfo stays for the user.
+    Tcl_InterpState outer = m_depth > 0 ? Tcl_SaveInterpState(m_interp, TCL_OK) : nullptr;
+    int code = TCL_OK;
+    {
+        TDepthGuard depth(m_depth);
+        const std::string script = gToStandardUtf8(text);
+        code = Tcl_EvalEx(m_interp, script.data(), static_cast<int>(script.size()), 0);
+    }
+    if (code == TCL_OK || code == TCL_ERROR) {
+        CStringU result;
+        qor::cmd::gTclObjToString(Tcl_GetObjResult(m_interp), result);
+        if (!result.IsEmpty() && m_resultMode != 0) {
+            if (m_resultMode == 2)
+                qctrl::gMessageBox(result, qctrl::MB_OKCANCEL);
+            m_log->Add(qlog::TLogMessage("QOR", result, 1, code == TCL_ERROR ? qlog::eLogError : qlog::eLogInfo,
+                                         CStringU(), 0, false));
+        }
+    }
+    if (outer)
+        Tcl_RestoreInterpState(m_interp, outer);
+    m_lastTclCode = code;
+    m_lastEvaluatedAction = actionId;
+}
+
+bool TCommandEngine::Shutdown()
+{
+    if (m_depth > 0 || (m_interp && Tcl_InterpActive(m_interp)))
+        return false;
+    qor::cmd::TCommandRegistry* registry = qor::cmd::TCommandRegistry::GetInstance();
+    if (registry && registry->GetInterpreter() == m_interp)
+        qor::cmd::TCommandRegistry::Destroy();
+    if (m_interp) {
+        if (!Tcl_InterpDeleted(m_interp))
+            Tcl_DeleteInterp(m_interp);
+        m_interp = nullptr;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!m_channels[i])
+            continue;
+        gFlushLogChannel(&m_channelStates[i]);
+        m_channelStates[i].log = nullptr;
+        gCloseLogChannel(m_channels[i], gStdTypes[i]);
+        m_channels[i] = nullptr;
+    }
+    return true;
+}
+
+TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, int mode)
+    : m_engine(engine), m_saved(engine.GetResultMode())
+{
+    m_engine.SetResultMode(mode);
+}
+
+TRestoreResultMode::~TRestoreResultMode()
+{
+    m_engine.SetResultMode(m_saved);
+}
+
+void gRunLogAction(std::uint64_t actionId)
+{
+    if (TCommandEngine* engine = TCommandEngine::GetInstance())
+        engine->RunLogAction(actionId);
+}
+
+void gOnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId)
+{
+    if (type == qlog::eLogAction)
+        gRunLogAction(actionId);
+}
+
+} // namespace qor::gui

@@ -1,0 +1,135 @@
+#pragma once
+// The command engine: the one Tcl interpreter, its log channels, and the
+// road of every command through the application log.
+//
+// The road: ExecuteCommand adds the text to the log as an action; the log
+// hands it synchronously to its viewer (the main frame), which calls
+// gOnLogViewUpdate; that evaluates it (gRunLogAction) and logs a non-empty
+// result. Everything happens on the UI thread before ExecuteCommand returns.
+
+#include "command/LogChannels.h"
+
+#include "platform/log/LogViewer.h"
+
+#include "foundation/CStringU.h"
+
+#include <tcl.h>
+
+#include <cstdint>
+#include <thread>
+
+namespace qlog {
+class TLog;
+}
+
+namespace qor::gui {
+
+/// @brief Engine state: interpreter, log, result-display mode, last Tcl
+/// code, the main thread. The application object owns one and forwards its
+/// members of the same names to it.
+///
+/// Result-display modes: 0 results are neither shown nor logged; 1 a
+/// non-empty result is logged (as an error for TCL_ERROR); 2 it is also
+/// shown in a message box (OK and Cancel) first.
+class TCommandEngine {
+public:
+    /// @param log the application log (not owned; must outlive the engine).
+    /// The constructing thread is the main thread. The newest engine alive
+    /// is the current one (GetInstance).
+    explicit TCommandEngine(qlog::TLog* log);
+    /// @brief Shutdown, then forgets the engine.
+    ~TCommandEngine();
+    TCommandEngine(const TCommandEngine&) = delete;
+    TCommandEngine& operator=(const TCommandEngine&) = delete;
+
+    /// @brief The current engine, or null.
+    static TCommandEngine* GetInstance();
+
+    /// @brief The whole Tcl set-up: TCL_LIBRARY (only when the folder
+    /// tcl/lib/tcl8.6 beside the executable exists), the executable's path,
+    /// the three log channels as standard channels, the interpreter, the
+    /// "unknown" override, the quoting hook of the log library, the command
+    /// registry and gRegisterCommands. Call once.
+    /// Side effects: changes the process's standard Tcl channels.
+    void InitTcl();
+    /// @brief Creates the interpreter and runs Tcl_Init; a failure of
+    /// Tcl_Init is logged and set-up goes on. Called by InitTcl.
+    void CreateInterp();
+
+    /// @brief Runs one command text through the log.
+    /// @param command the text (values already quoted)
+    /// @param mode the result-display mode for this call (restored after)
+    /// @return the Tcl code of the evaluation; TCL_ERROR, with the reason
+    ///         logged as an error, when nothing was evaluated (no viewer, no
+    ///         interpreter, the log did not hand the action back).
+    int ExecuteCommand(const CStringU& command, int mode);
+    /// @brief Evaluates the action the log stores under id and logs its
+    /// result by the current mode; nothing when id names no action or there
+    /// is no interpreter. A nested evaluation (one run while another runs)
+    /// leaves the outer command's interpreter result and error state as
+    /// they were.
+    void RunLogAction(std::uint64_t actionId);
+
+    /// @brief Deletes the interpreter and takes the log channels out of the
+    /// standard channels (closing them), so the log can be deleted after.
+    /// @return false, changing nothing, while a command is being evaluated.
+    bool Shutdown();
+
+    Tcl_Interp* GetInterp() const { return m_interp; }
+    qlog::TLog* GetLog() const { return m_log; }
+    int GetResultMode() const { return m_resultMode; }
+    void SetResultMode(int mode) { m_resultMode = mode; }
+    int GetLastTclCode() const { return m_lastTclCode; }
+    std::thread::id GetMainThreadId() const { return m_mainThread; }
+    bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+    /// @brief How many evaluations are running (nested); 0 when idle.
+    int GetEvaluationDepth() const { return m_depth; }
+    bool IsEvaluating() const { return m_depth > 0; }
+
+private:
+    void LogNotEvaluated(const char* reason);
+
+    qlog::TLog* m_log;
+    Tcl_Interp* m_interp = nullptr;
+    int m_lastTclCode = 0;
+    int m_resultMode = 1;
+    int m_depth = 0;
+    std::uint64_t m_lastEvaluatedAction = 0;
+    std::thread::id m_mainThread;
+    TLogChannelState m_channelStates[3];
+    Tcl_Channel m_channels[3] = {nullptr, nullptr, nullptr};
+};
+
+/// @brief Scope guard: sets a result-display mode and writes the saved mode
+/// back when it ends, also by an exception.
+class TRestoreResultMode {
+public:
+    TRestoreResultMode(TCommandEngine& engine, int mode);
+    ~TRestoreResultMode();
+    TRestoreResultMode(const TRestoreResultMode&) = delete;
+    TRestoreResultMode& operator=(const TRestoreResultMode&) = delete;
+
+private:
+    TCommandEngine& m_engine;
+    int m_saved;
+};
+
+/// @brief Evaluates the handed-back action in the current engine.
+void gRunLogAction(std::uint64_t actionId);
+
+/// @brief The engine's part of the viewer's hand-back: an action (type 4) is
+/// evaluated; other types need nothing from the engine. The main frame calls
+/// it first in its OnLogViewUpdate, then does its own display work.
+void gOnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId);
+
+/// @brief A viewer that does only the engine's part of the hand-back; used
+/// until the main frame registers itself, and by tests.
+class TEngineLogViewer final : public qlog::TLogViewer {
+public:
+    void OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) override
+    {
+        gOnLogViewUpdate(type, actionId);
+    }
+};
+
+} // namespace qor::gui

@@ -1,0 +1,171 @@
+#include "command/LogChannels.h"
+
+#include "platform/log/Log.h"
+
+#include "foundation/CStringU.h"
+
+#include <string_view>
+
+namespace qor::gui {
+
+namespace {
+
+int gCloseNothing(ClientData, Tcl_Interp*)
+{
+    return 0;
+}
+
+void gWatchNothing(ClientData, int)
+{
+}
+
+int gOutput(ClientData state, const char* buffer, int toWrite, int* errorCode)
+{
+    return gLogChannelOutput(static_cast<TLogChannelState*>(state), buffer, toWrite, errorCode);
+}
+
+Tcl_ChannelType gLogChannelType = {
+    const_cast<char*>("log"),
+    nullptr, // version 0: the oldest layout, no block-mode procedure
+    gCloseNothing,
+    gLogChannelInput,
+    gOutput,
+    nullptr, // seek
+    nullptr, // set option
+    nullptr, // get option
+    gWatchNothing,
+    gLogChannelGetHandle,
+    nullptr, // close2
+    nullptr, // block mode
+    nullptr, // flush
+    nullptr, // handler
+    nullptr, // wide seek
+    nullptr, // thread action
+    nullptr, // truncate
+};
+
+// White space as the C library's iswspace classifies it in a UTF-8 locale.
+bool gIsSpace(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
+           (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000 || c == 0x85;
+}
+
+bool gIsBlank(const CStringU& text)
+{
+    for (char16_t c : text.ToWide()) {
+        if (!gIsSpace(c))
+            return false;
+    }
+    return true;
+}
+
+// Length of the complete part of bytes: a trailing lead byte whose sequence
+// is not complete yet is left out.
+std::size_t gCompleteLength(std::string_view bytes)
+{
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // continuation byte: look further back for the lead
+        std::size_t needed = 1;
+        if ((byte & 0xE0) == 0xC0)
+            needed = 2;
+        else if ((byte & 0xF0) == 0xE0)
+            needed = 3;
+        else if ((byte & 0xF8) == 0xF0)
+            needed = 4;
+        return needed > back ? size - back : size;
+    }
+    return size;
+}
+
+void gLog(TLogChannelState* state, std::string_view bytes)
+{
+    const CStringU text = gFromStandardUtf8(bytes);
+    if (gIsBlank(text))
+        return;
+    state->log->Add(qlog::TLogMessage("QOR", text, 1, state->type, CStringU(), 0, false));
+}
+
+} // namespace
+
+int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, int* errorCode)
+{
+    if (errorCode)
+        *errorCode = 0;
+    Tcl_SetErrno(0);
+    if (!state || !state->log || toWrite <= 0 || !buffer)
+        return toWrite;
+    std::string bytes = std::move(state->pending);
+    state->pending.clear();
+    bytes.append(buffer, static_cast<std::size_t>(toWrite));
+    const std::size_t complete = gCompleteLength(bytes);
+    state->pending = bytes.substr(complete);
+    bytes.resize(complete);
+    gLog(state, bytes);
+    return toWrite;
+}
+
+void gFlushLogChannel(TLogChannelState* state)
+{
+    if (!state || state->pending.empty())
+        return;
+    std::string bytes = std::move(state->pending);
+    state->pending.clear();
+    if (state->log)
+        gLog(state, bytes);
+}
+
+int gLogChannelInput(ClientData data, char* buffer, int bufferSize, int* errorCode)
+{
+    static const char line[] = "Sorry, no input yet!\n";
+    constexpr int length = sizeof(line) - 1;
+    auto* state = static_cast<TLogChannelState*>(data);
+    if (!state || state->inputDelivered || bufferSize <= length)
+        return 0;
+    state->inputDelivered = true;
+    if (errorCode)
+        *errorCode = 0;
+    std::copy(line, line + length + 1, buffer);
+    return length;
+}
+
+int gLogChannelGetHandle(ClientData, int, ClientData*)
+{
+    return TCL_ERROR;
+}
+
+Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mode, int stdType)
+{
+    Tcl_Channel channel = Tcl_CreateChannel(&gLogChannelType, name, state, mode);
+    if (!channel)
+        return nullptr;
+    Tcl_SetChannelOption(nullptr, channel, "-translation", "lf");
+    Tcl_SetChannelOption(nullptr, channel, "-buffering", "none");
+    Tcl_SetChannelOption(nullptr, channel, "-encoding", "utf-8");
+    Tcl_RegisterChannel(nullptr, channel);
+    Tcl_SetStdChannel(channel, stdType);
+    return channel;
+}
+
+void gCloseLogChannel(Tcl_Channel channel, int stdType)
+{
+    if (!channel)
+        return;
+    if (Tcl_GetStdChannel(stdType) == channel)
+        Tcl_SetStdChannel(nullptr, stdType);
+    Tcl_UnregisterChannel(nullptr, channel);
+}
+
+qlog::TLog* gLogChannelTarget(int stdType)
+{
+    Tcl_Channel channel = Tcl_GetStdChannel(stdType);
+    if (!channel || Tcl_GetChannelType(channel) != &gLogChannelType)
+        return nullptr;
+    auto* state = static_cast<TLogChannelState*>(Tcl_GetChannelInstanceData(channel));
+    return state ? state->log : nullptr;
+}
+
+} // namespace qor::gui

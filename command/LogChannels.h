@@ -1,0 +1,57 @@
+#pragma once
+// The three Tcl channels "log0", "log1" and "log2" that stand in for
+// standard input, output and error: whatever a command prints becomes a
+// message of the application log.
+
+#include "platform/log/LogMessage.h"
+
+#include <tcl.h>
+
+#include <string>
+
+namespace qlog {
+class TLog;
+}
+
+namespace qor::gui {
+
+/// @brief Instance data of one log channel.
+struct TLogChannelState {
+    qlog::TLog* log = nullptr;
+    /// Message type of the channel's output (1 for output, 3 for errors).
+    qlog::TLogMessageType type = qlog::eLogInfo;
+    /// Bytes of a UTF-8 character cut at the end of the last write; they
+    /// start the next message, so a character is never split in two.
+    std::string pending;
+    /// Whether the input line was delivered (afterwards: end of file).
+    bool inputDelivered = false;
+};
+
+/// @brief Shared body of the output procedures: logs the written bytes as
+/// one message (source "QOR", level 1) unless they are only white space.
+/// Bytes of a character cut at the end are kept for the next write.
+/// @return toWrite: the bytes always count as written.
+int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, int* errorCode);
+/// @brief Tcl input procedure: delivers "Sorry, no input yet!\n" once, then
+/// end of file.
+int gLogChannelInput(ClientData state, char* buffer, int bufferSize, int* errorCode);
+/// @brief Tcl get-handle procedure: the channels have no OS handle.
+int gLogChannelGetHandle(ClientData state, int direction, ClientData* handle);
+/// @brief Logs bytes kept from a cut character (at shut-down).
+void gFlushLogChannel(TLogChannelState* state);
+
+/// @brief Creates the channel name over state (not owned) with the output
+/// or error record, sets -translation lf, -buffering none, -encoding utf-8,
+/// registers it without an interpreter and makes it the standard channel
+/// stdType (TCL_STDIN, TCL_STDOUT or TCL_STDERR).
+/// @return the channel, or null when Tcl made none.
+Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mode, int stdType);
+/// @brief Undoes gCreateLogChannel: the channel stops being the standard
+/// channel stdType (when it still is) and is closed.
+void gCloseLogChannel(Tcl_Channel channel, int stdType);
+
+/// @brief The log that standard channel stdType writes to, or null when that
+/// channel is not one of the log channels.
+qlog::TLog* gLogChannelTarget(int stdType);
+
+} // namespace qor::gui

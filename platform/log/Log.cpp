@@ -1,0 +1,81 @@
+#include "platform/log/Log.h"
+
+#include "platform/log/LogViewer.h"
+
+namespace qlog {
+
+namespace {
+TLog* gApplicationLog = nullptr;
+}
+
+TLog::TLog() = default;
+
+TLog::TLog(const CStringU& name) : m_name(name), m_forwarding(false)
+{
+    if (!gApplicationLog)
+        gApplicationLog = this;
+}
+
+TLog::~TLog()
+{
+    if (gApplicationLog == this)
+        gApplicationLog = nullptr;
+}
+
+std::unique_ptr<TLog> TLog::CreateLog(const CStringU& name)
+{
+    return std::unique_ptr<TLog>(new TLog(name));
+}
+
+TLog* TLog::GetApplicationLog()
+{
+    return gApplicationLog;
+}
+
+std::uint64_t TLog::Add(const TLogMessage& message)
+{
+    if (m_forwarding) {
+        if (gApplicationLog && gApplicationLog != this)
+            return gApplicationLog->Add(message);
+        return 0;
+    }
+    TLogMessage stored = message;
+    // The identifier of an action is its 1-based position in the transcript.
+    stored.m_actionId = stored.m_type == eLogAction ? m_messages.size() + 1 : 0;
+    const TLogMessageType type = stored.m_type;
+    const std::uint64_t id = stored.m_actionId;
+    m_messages.push_back(std::move(stored));
+    // Nothing of the store is held across the call: the viewer may add more.
+    if (m_viewer)
+        m_viewer->OnLogViewUpdate(type, id);
+    return id;
+}
+
+TLog& TLog::operator<<(const TLogMessage& message)
+{
+    Add(message);
+    return *this;
+}
+
+void TLog::RegisterViewer(TLogViewer* viewer)
+{
+    m_viewer = viewer;
+}
+
+bool TLog::ReadAction(std::uint64_t id, CStringU& text) const
+{
+    if (id == 0 || id > m_messages.size())
+        return false;
+    const TLogMessage& message = m_messages[id - 1];
+    if (message.m_type != eLogAction)
+        return false;
+    text = message.m_text;
+    return true;
+}
+
+TLogMessage TLog::GetMessage(std::size_t index) const
+{
+    return index < m_messages.size() ? m_messages[index] : TLogMessage();
+}
+
+} // namespace qlog
