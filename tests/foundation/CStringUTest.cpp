@@ -1,5 +1,7 @@
 #include "foundation/CStringU.h"
 
+#include "CStringUPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
