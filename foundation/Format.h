@@ -38,7 +38,10 @@ public:
     TFormatArg(T value) : m_kind(kSigned), m_signed(value) {}
     template <std::unsigned_integral T>
     TFormatArg(T value) : m_kind(kUnsigned), m_unsigned(value) {}
+    // Characters would print as numbers: say what is meant instead.
     TFormatArg(bool) = delete;
+    TFormatArg(char) = delete;
+    TFormatArg(char16_t) = delete;
 
     EKind Kind() const { return m_kind; }
     std::string_view Text() const { return m_text; }
