@@ -35,9 +35,12 @@ public:
 private:
     friend class TCore;
     friend class TLibraryCategories;
+    friend std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmObject&);
     CStringU m_categoryName;
     mutable bool m_loaded = false;
     mutable std::vector<TCategoryMemberName> m_members;
+    /// per member line: true when it would close a cycle and is ignored
+    mutable std::vector<bool> m_cycleMembers;
 };
 
 /// @brief True when the object is a category.
@@ -64,6 +67,8 @@ public:
 
 private:
     friend class TCore;
+    friend class TModelLoader;
+    friend std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmObject&);
     /// the categories in name order, and the names read from the order file
     std::vector<TCategoryPtr> m_categories;
     mutable bool m_orderLoaded = false;

@@ -11,7 +11,12 @@ namespace qor::core {
 
 class TContainerDmObject;
 class TDmObject;
+class TLibraryCategories;
 struct TLibraryData;
+
+namespace detail {
+std::shared_ptr<TLibraryCategories> LoadedCategories(const TContainerDmObject& library);
+}
 
 /// @brief Names a child of a container without building an object (look-ups
 /// in a TDmObjectSet).
@@ -46,6 +51,9 @@ public:
     CStringU GetLibraryName() const;
     CStringU GetCellName() const;
     CStringU GetViewName() const;
+    /// @brief The name of the object's folder or file in its parent folder
+    /// (a category's file name, with ".Cat").
+    const CStringU& GetEntryName() const { return m_name; }
     /// @brief The library the object is in or is; null when detached.
     std::shared_ptr<TContainerDmObject> GetLibrary() const;
 
@@ -88,18 +96,21 @@ public:
     std::shared_ptr<TContainerDmObject> FindContainer(const CStringU& name) const;
     /// @brief The design file of a name held directly by this container, or null.
     std::shared_ptr<TDmFile> FindFile(const CStringU& fileName) const;
-    /// @brief A view's type word ("schematic", "verilogText", ...); empty for
-    /// libraries, cells and views without master.tag.
-    const CStringU& GetViewType() const { return m_viewType; }
+    /// @brief A view's type word ("schematic", "verilogText", ...), read from
+    /// master.tag on first use; empty for libraries, cells and views without
+    /// master.tag.
+    const CStringU& GetViewType() const;
 
 private:
     friend class TCore;
     friend class TModelLoader;
     friend struct TLibraryData;
+    friend std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmObject&);
 
     TContainerKind m_kind;
     mutable bool m_filesLoaded = false;
-    CStringU m_viewType;
+    mutable bool m_viewTypeRead = false;
+    mutable CStringU m_viewType;
     mutable TDmObjectSet m_objects;
     std::unique_ptr<TLibraryData> m_library; ///< libraries only
 };

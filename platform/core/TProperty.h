@@ -35,6 +35,13 @@ CStringU gGetPropertyTypeWord(TPropertyType type);
 /// @return false when the name is unknown.
 bool gGetPropertyTypeOfWord(const CStringU& word, TPropertyType& type);
 
+/// @brief Whether a value suits a type: integer "[-+]?(0|[1-9][0-9]*)";
+/// float and double a number with a decimal point and an optional exponent
+/// ("1.", ".5", "2.5e10"; not "1", "00.5", "2.5e05"); boolean one of True,
+/// true, False, false, 0, 1, Yes, yes, No, no; every other type any text.
+/// @param reason receives why a value was refused (may be null).
+bool gIsValidPropertyValue(TPropertyType type, const CStringU& value, CStringU* reason = nullptr);
+
 /// @brief One property: a dotted name, a type and a value.
 class TProperty {
 public:

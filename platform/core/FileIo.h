@@ -1,0 +1,70 @@
+#pragma once
+// Small file-system helpers of the model on native paths (std::string in
+// standard UTF-8). Internal to the model library.
+
+#include "foundation/CStringU.h"
+
+#include <string>
+#include <vector>
+
+namespace qor::core::detail {
+
+/// @brief A path as the file system takes it.
+inline std::string Native(const CStringU& path) { return gToStandardUtf8(path); }
+/// @brief A native path as the model keeps it.
+inline CStringU FromNative(const std::string& path) { return gFromStandardUtf8(path); }
+
+/// @brief a + "/" + b (no doubled slash).
+std::string Join(const std::string& a, const std::string& b);
+/// @brief The folder part of a path ("" for a bare name).
+std::string DirName(const std::string& path);
+/// @brief The last part of a path.
+std::string BaseName(const std::string& path);
+/// @brief An absolute, cleaned path: relative paths are taken from base;
+/// "." and ".." parts and doubled slashes removed (no symbolic links resolved).
+std::string MakeAbsolute(const std::string& path, const std::string& base);
+
+struct TDirEntry {
+    std::string name;
+    bool isDir = false;
+};
+/// @brief The entries of a folder (without "." and ".."), unsorted.
+/// @return false when the folder cannot be read.
+bool ListDir(const std::string& path, std::vector<TDirEntry>& entries);
+
+bool IsDir(const std::string& path);
+bool IsFile(const std::string& path);
+bool Exists(const std::string& path);
+
+/// @brief Reads a whole file. @return false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& content);
+/// @brief Writes a file whole or not at all: a temporary file in the same
+/// folder, then a rename over the target (an existing file's permission
+/// bits are kept). @return false with the reason in error.
+bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error);
+/// @brief Removes a file; a missing file counts as removed.
+bool RemoveFile(const std::string& path, std::string& error);
+/// @brief Makes one folder (its parent must exist).
+bool MakeDir(const std::string& path, std::string& error);
+/// @brief Removes a folder tree; a missing one counts as removed.
+bool RemoveTree(const std::string& path, std::string& error);
+/// @brief Renames a file or folder (same file system).
+bool RenamePath(const std::string& from, const std::string& to, std::string& error);
+
+/// @brief Whether the permission bits and owner give the current user write
+/// permission (the super-user is not treated specially, so a folder marked
+/// read-only counts as read-only for everyone).
+bool IsWritableByBits(const std::string& path);
+/// @brief Name of the current user.
+std::string CurrentUser();
+/// @brief Name of the owner of a path; empty when it does not exist.
+std::string OwnerName(const std::string& path);
+
+/// @brief strerror of errno.
+std::string LastErrorText();
+
+/// @brief Splits text into lines (LF; a CR before it dropped).
+/// @param endsWithNewline receives whether the text ended with a line feed.
+std::vector<std::string> SplitLines(const std::string& text, bool* endsWithNewline = nullptr);
+
+} // namespace qor::core::detail

@@ -1,0 +1,24 @@
+#pragma once
+// The line syntax of library definitions files. Internal to the model.
+
+#include "platform/core/TLibDefs.h"
+
+#include <string>
+
+namespace qor::core::detail {
+
+/// @brief Parses one line into its statement and fields (line.text must be
+/// set). @return an empty text, or the reason the line is malformed (the
+/// statement is then Unknown, and the line is kept as written).
+std::string ParseLibDefsLine(TLibDefsLine& line);
+
+/// @brief Replaces $VAR and ${VAR} by environment values.
+/// @return false with the reason when a variable is not set or "${" is not closed.
+bool ExpandVariables(const std::string& text, std::string& out, std::string& error);
+
+/// @brief The text of a statement line with its fields, a field quoted
+/// only when it holds a blank, tab or quote-free special character.
+std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& first,
+                              const std::string& second = std::string(), const std::string& third = std::string());
+
+} // namespace qor::core::detail

@@ -1,0 +1,121 @@
+#include "platform/core/TAttributes.h"
+
+#include "platform/core/FileIo.h"
+#include "platform/core/ModelInternals.h"
+#include "platform/core/Utils.h"
+
+namespace qor::core {
+
+namespace {
+
+enum : int {
+    kLibrary, kCell, kView, kViewType, kCategories, kReadOnly, kPath, kCreated, kModified, kModifiedBy, kReservedBy,
+    // version-control values, kept when the others are read again
+    kRepoLockedBy, kVcStatus, kVersion, kBranch
+};
+constexpr int kFirstVersionControl = kRepoLockedBy;
+
+CStringU FirstLine(const std::string& path)
+{
+    std::string text;
+    if (!detail::ReadFile(path, text))
+        return CStringU();
+    const auto lines = detail::SplitLines(text);
+    return lines.empty() ? CStringU() : detail::FromNative(lines.front());
+}
+
+} // namespace
+
+std::string detail::MarkPath(const TBaseObject& object, const char* mark)
+{
+    const std::string path = detail::Native(object.GetPath());
+    if (object.GetType() == eContainerObject)
+        return detail::Join(path, mark);
+    return detail::Join(detail::DirName(path), "." + detail::BaseName(path) + mark);
+}
+
+const std::array<CStringU, TAttributes::kCount>& TAttributes::GetKeys()
+{
+    static const std::array<CStringU, kCount> keys{
+        CStringU(attr::kLibrary),    CStringU(attr::kCell),       CStringU(attr::kView),
+        CStringU(attr::kViewType),   CStringU(attr::kCategories), CStringU(attr::kReadOnly),
+        CStringU(attr::kPath),       CStringU(attr::kCreated),    CStringU(attr::kModified),
+        CStringU(attr::kModifiedBy), CStringU(attr::kReservedBy), CStringU(attr::kRepoLockedBy),
+        CStringU(attr::kVcStatus),   CStringU(attr::kVersion),    CStringU(attr::kBranch),
+    };
+    return keys;
+}
+
+TAttributes::TAttributes(const TBaseObject& owner) : m_owner(owner)
+{
+    const auto& keys = GetKeys();
+    for (int i = 0; i < kCount; ++i)
+        m_values[i] = TAttribute(keys[i], CStringU());
+}
+
+bool TAttributes::Contains(const CStringU& key) const
+{
+    for (const auto& k : GetKeys())
+        if (k == key)
+            return true;
+    return false;
+}
+
+std::shared_ptr<TAttribute> TAttributes::Get(const CStringU& key) const
+{
+    const auto& keys = GetKeys();
+    for (int i = 0; i < kCount; ++i) {
+        if (!(keys[i] == key))
+            continue;
+        if (!m_fresh)
+            Refresh();
+        // The handle shares ownership with the object that holds the value.
+        if (auto owner = m_owner.weak_from_this().lock())
+            return std::shared_ptr<TAttribute>(owner, &m_values[i]);
+        return std::make_shared<TAttribute>(m_values[i]);
+    }
+    return std::make_shared<TAttribute>(key, CStringU());
+}
+
+void TAttributes::Refresh() const
+{
+    m_fresh = true;
+    for (int i = 0; i < kFirstVersionControl; ++i)
+        m_values[i].SetValue(CStringU());
+    const CStringU path = m_owner.GetPath();
+    m_values[kPath].SetValue(path);
+    if (m_owner.GetType() != eLibDefsObject) {
+        const auto& object = static_cast<const TDmObject&>(m_owner);
+        m_values[kLibrary].SetValue(object.GetLibraryName());
+        m_values[kCell].SetValue(object.GetCellName());
+        m_values[kView].SetValue(object.GetViewName());
+        if (object.GetType() == eContainerObject) {
+            const auto& container = static_cast<const TContainerDmObject&>(object);
+            m_values[kViewType].SetValue(container.GetViewType());
+            if (container.GetKind() == TContainerKind::Cell) {
+                if (auto library = container.GetLibrary()) {
+                    if (auto categories = detail::LoadedCategories(*library)) {
+                        auto self = std::const_pointer_cast<TBaseObject>(m_owner.shared_from_this());
+                        CStringU names;
+                        for (const auto& parent : categories->GetParentCategories(self)) {
+                            if (!names.IsEmpty())
+                                names += ", ";
+                            names += parent->GetName();
+                        }
+                        m_values[kCategories].SetValue(names);
+                    }
+                }
+            }
+        }
+    }
+    const std::string native = detail::Native(path);
+    if (!detail::Exists(native))
+        return;
+    m_values[kReadOnly].SetValue(CStringU(detail::IsWritableByBits(native) ? "No" : "Yes"));
+    m_values[kCreated].SetValue(utils::gGetTime(path, utils::eTimeCreated));
+    m_values[kModified].SetValue(utils::gGetTime(path, utils::eTimeModified));
+    m_values[kModifiedBy].SetValue(detail::FromNative(detail::OwnerName(native)));
+    m_values[kReservedBy].SetValue(FirstLine(detail::MarkPath(m_owner, detail::kReservedMark)));
+}
+
+} // namespace qor::core

@@ -1,0 +1,292 @@
+#include "platform/core/TCore.h"
+
+#include "platform/core/TCoreImpl.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace qor::core {
+
+namespace {
+
+std::unique_ptr<TCore>& Instance()
+{
+    static std::unique_ptr<TCore> instance;
+    return instance;
+}
+
+std::string CurrentDirectory()
+{
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+} // namespace
+
+CStringU SlashName(const TBaseObject& object)
+{
+    return object.GetName(qvcs::TVcsObjectNameFormatter("/"));
+}
+
+TCore& TCore::GetInstance()
+{
+    auto& instance = Instance();
+    if (!instance)
+        instance = std::make_unique<TCore>();
+    return *instance;
+}
+
+void TCore::ResetInstance() { Instance().reset(); }
+
+TCore::TCore() : m_impl(std::make_unique<TImpl>(*this)) {}
+
+TCore::~TCore() = default;
+
+// ---- open and close --------------------------------------------------------------
+
+TOpenReport TCore::OpenLibDefs(const CStringU& path)
+{
+    TOpenReport report;
+    CloseLibDefs();
+    const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
+    std::string text;
+    if (!detail::ReadFile(full, text)) {
+        report.problems.push_back({detail::FromNative(full), 0, CStringU("cannot read the file: ") +
+                                                                    detail::FromNative(detail::LastErrorText())});
+        return report;
+    }
+    std::unordered_map<std::string, TContainerPtr> defined;
+    std::vector<std::string> stack;
+    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, report.problems);
+    if (!m_libDefs)
+        return report;
+    m_impl->Relink();
+    m_impl->categories = std::make_shared<TCategories>();
+    report.opened = true;
+    return report;
+}
+
+void TCore::CloseLibDefs()
+{
+    if (!m_libDefs)
+        return;
+    Broadcast(TPreDestroyMessage<TLibDefs>(m_libDefs));
+    m_libDefs.reset();
+    m_impl->libraries.clear();
+    m_impl->byName.clear();
+    m_impl->categories.reset();
+}
+
+TLibDefsPtr TCore::CreateLibDefs(const CStringU& fileName, const CStringU& folder)
+{
+    auto libDefs = TLibDefs::Create(fileName, folder);
+    Broadcast(TPostCreateMessage<TLibDefs>(libDefs));
+    return libDefs;
+}
+
+// ---- look-ups ----------------------------------------------------------------------
+
+std::vector<TContainerPtr> TCore::GetLibraries(bool withIncluded) const
+{
+    if (!m_libDefs)
+        return {};
+    if (withIncluded)
+        return m_impl->libraries;
+    return m_libDefs->GetLibraries(false);
+}
+
+TContainerPtr TCore::FindLibrary(const CStringU& library) const
+{
+    const auto it = m_impl->byName.find(library.GetStored());
+    return it == m_impl->byName.end() ? nullptr : it->second;
+}
+
+TContainerPtr TCore::FindCell(const CStringU& library, const CStringU& cell) const
+{
+    auto lib = FindLibrary(library);
+    return lib ? lib->FindContainer(cell) : nullptr;
+}
+
+TContainerPtr TCore::FindView(const CStringU& library, const CStringU& cell, const CStringU& view) const
+{
+    auto c = FindCell(library, cell);
+    return c ? c->FindContainer(view) : nullptr;
+}
+
+std::vector<TContainerPtr> TCore::FindViews(const CStringU& library, const CStringU& cell,
+                                            const std::vector<CStringU>& viewTypes) const
+{
+    std::vector<TContainerPtr> views;
+    auto c = FindCell(library, cell);
+    if (!c)
+        return views;
+    for (const auto& object : c->GetObjects()) {
+        if (object->GetType() != eContainerObject)
+            continue;
+        auto view = std::static_pointer_cast<TContainerDmObject>(object);
+        if (viewTypes.empty() || std::find(viewTypes.begin(), viewTypes.end(), view->GetViewType()) != viewTypes.end())
+            views.push_back(view);
+    }
+    return views;
+}
+
+TCategoryPtr TCore::FindCategory(const CStringU& library, const CStringU& category) const
+{
+    auto lib = FindLibrary(library);
+    if (!lib)
+        return nullptr;
+    auto categories = detail::LoadedCategories(*lib);
+    return categories ? categories->FindCategory(category) : nullptr;
+}
+
+std::shared_ptr<TBaseObject> TCore::FindObjectByPath(const CStringU& path) const
+{
+    if (!m_libDefs)
+        return nullptr;
+    const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
+    for (const auto& file : m_impl->AllLibDefs())
+        if (detail::Native(file->GetPath()) == full)
+            return file;
+    for (const auto& library : m_impl->libraries) {
+        const std::string root = detail::Native(library->GetPath());
+        if (full == root)
+            return library;
+        if (full.compare(0, root.size() + 1, root + "/") != 0)
+            continue;
+        std::shared_ptr<TContainerDmObject> container = library;
+        std::string rest = full.substr(root.size() + 1);
+        while (!rest.empty()) {
+            const auto slash = rest.find('/');
+            const CStringU part = detail::FromNative(rest.substr(0, slash));
+            rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+            if (auto child = container->FindContainer(part)) {
+                container = child;
+                continue;
+            }
+            if (!rest.empty())
+                return nullptr;
+            return container->FindFile(part);
+        }
+        return container;
+    }
+    return nullptr;
+}
+
+std::vector<TContainerPtr> TCore::GetHierarchy(const std::shared_ptr<TBaseObject>& object) const
+{
+    std::vector<TContainerPtr> result;
+    if (!object || object->GetType() != eContainerObject)
+        return result;
+    std::vector<const TContainerDmObject*> seen;
+    auto visitView = [&](auto&& self, const TContainerPtr& view) -> void {
+        if (std::find(seen.begin(), seen.end(), view.get()) != seen.end())
+            return;
+        seen.push_back(view.get());
+        result.push_back(view);
+        for (const auto& ref : GetInstances(*view))
+            if (auto master = FindView(ref.library, ref.cell, ref.view))
+                self(self, master);
+    };
+    auto visitCell = [&](const TContainerPtr& cell) {
+        for (const auto& child : cell->GetObjects())
+            if (child->GetType() == eContainerObject)
+                visitView(visitView, std::static_pointer_cast<TContainerDmObject>(child));
+    };
+    auto container = std::static_pointer_cast<TContainerDmObject>(object);
+    switch (container->GetKind()) {
+    case TContainerKind::View:
+        visitView(visitView, container);
+        break;
+    case TContainerKind::Cell:
+        visitCell(container);
+        break;
+    case TContainerKind::Library:
+        for (const auto& child : container->GetObjects())
+            if (child->GetType() == eContainerObject)
+                visitCell(std::static_pointer_cast<TContainerDmObject>(child));
+        break;
+    }
+    return result;
+}
+
+std::shared_ptr<TCategories> TCore::GetCategories() const { return m_impl->categories; }
+
+std::vector<TCategoryPtr> TCore::GetLibraryCategories(const std::shared_ptr<TBaseObject>& library, bool allLevels) const
+{
+    if (!m_impl->categories)
+        return {};
+    auto categories = m_impl->categories->FindLibraryCategories(library);
+    return categories ? categories->GetCategories(allLevels) : std::vector<TCategoryPtr>();
+}
+
+// ---- helpers -------------------------------------------------------------------------
+
+std::vector<TLibDefsPtr> TCore::TImpl::AllLibDefs() const
+{
+    std::vector<TLibDefsPtr> files;
+    if (!core.m_libDefs)
+        return files;
+    auto walk = [&](auto&& self, const TLibDefsPtr& file) -> void {
+        files.push_back(file);
+        for (const auto& line : file->m_lines)
+            if ((line.statement == TLibDefsStatement::Include || line.statement == TLibDefsStatement::SoftInclude) &&
+                line.member)
+                self(self, std::static_pointer_cast<TLibDefs>(line.member));
+    };
+    walk(walk, core.m_libDefs);
+    return files;
+}
+
+bool TCore::TImpl::FindDefinition(const CStringU& name, TLibDefsPtr& file, std::size_t& index) const
+{
+    auto library = core.FindLibrary(name);
+    if (!library)
+        return false;
+    for (const auto& f : AllLibDefs()) {
+        for (std::size_t i = 0; i < f->m_lines.size(); ++i) {
+            if (f->m_lines[i].member == library) {
+                file = f;
+                index = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TCore::TImpl::Relink()
+{
+    libraries = core.m_libDefs ? core.m_libDefs->GetLibraries(true) : std::vector<TContainerPtr>();
+    byName.clear();
+    for (const auto& library : libraries)
+        byName.emplace(library->GetName().GetStored(), library);
+}
+
+void TCore::TImpl::WriteLibDefs(const TLibDefs& file) const
+{
+    std::string text;
+    for (std::size_t i = 0; i < file.m_lines.size(); ++i) {
+        text += gToStandardUtf8(file.m_lines[i].text);
+        if (i + 1 < file.m_lines.size() || file.m_endsWithNewline)
+            text += '\n';
+    }
+    std::string error;
+    if (!detail::WriteFileAtomic(detail::Native(file.GetPath()), text, error))
+        throw TModelError(detail::FromNative(error));
+}
+
+void TCore::TImpl::RequireWritable(const std::string& path, const CStringU& what)
+{
+    if (!detail::Exists(path))
+        throw TModelError(what + " " + Quote(detail::FromNative(path)) + " does not exist");
+    if (!detail::IsWritableByBits(path))
+        throw TModelError(what + " " + Quote(detail::FromNative(path)) + " is read-only");
+}
+
+void TCore::TImpl::RequireOpen() const
+{
+    if (!core.m_libDefs)
+        throw TModelError(CStringU("no library definitions file is open"));
+}
+
+} // namespace qor::core

@@ -1,0 +1,343 @@
+// Creating and changing categories.
+
+#include "platform/core/TCoreImpl.h"
+#include "platform/core/Utils.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace qor::core {
+
+namespace {
+
+TCategoryMemberName MemberName(const std::shared_ptr<TBaseObject>& member)
+{
+    return {gIsCategory(member), member->GetName()};
+}
+
+// Checks that every member is a cell or category of the library.
+void CheckMembers(const TContainerDmObject& library, const std::vector<std::shared_ptr<TBaseObject>>& members)
+{
+    for (const auto& member : members) {
+        bool ok = false;
+        if (member && member->GetType() != eLibDefsObject) {
+            const auto& object = static_cast<const TDmObject&>(*member);
+            const bool isCell = member->GetType() == eContainerObject &&
+                                static_cast<const TContainerDmObject&>(*member).GetKind() == TContainerKind::Cell;
+            ok = (isCell || gIsCategory(member)) && object.GetLibrary().get() == &library;
+        }
+        if (!ok)
+            throw TModelError((member ? SlashName(*member) : CStringU("(none)")) + " is not a cell or category of library " +
+                              Quote(library.GetName()));
+    }
+}
+
+// Whether `target` can be reached from `from` through member categories.
+bool Reaches(const TCategoryPtr& from, const TCategory* target)
+{
+    std::vector<const TCategory*> seen;
+    std::function<bool(const TCategoryPtr&)> walk = [&](const TCategoryPtr& c) {
+        if (c.get() == target)
+            return true;
+        if (std::find(seen.begin(), seen.end(), c.get()) != seen.end())
+            return false;
+        seen.push_back(c.get());
+        for (const auto& m : c->GetMembers())
+            if (gIsCategory(m) && walk(std::static_pointer_cast<TCategory>(m)))
+                return true;
+        return false;
+    };
+    return walk(from);
+}
+
+void WriteCategoryFile(const TCategory& category, const std::vector<TCategoryMemberName>& members)
+{
+    const std::string path = detail::Native(category.GetPath());
+    std::string old, error;
+    detail::ReadFile(path, old);
+    if (!detail::WriteFileAtomic(path, detail::FormatCategory(members, old), error))
+        throw TModelError(detail::FromNative(error));
+}
+
+void InvalidateCells(const std::vector<std::shared_ptr<TBaseObject>>& members)
+{
+    for (const auto& m : members)
+        if (m)
+            m->InvalidateCache();
+}
+
+} // namespace
+
+void TCore::TImpl::ForgetCategories(const TContainerDmObject& library)
+{
+    if (auto& list = library.m_library->categories) {
+        list->m_orderLoaded = false;
+        for (const auto& c : list->m_categories)
+            c->m_loaded = false;
+    }
+}
+
+void TCore::TImpl::WriteTopCategories(const TContainerDmObject& library)
+{
+    auto list = detail::LoadedCategories(library);
+    if (!list)
+        return;
+    std::vector<CStringU> names;
+    for (const auto& c : list->GetCategories(false))
+        names.push_back(c->GetName());
+    std::string error;
+    if (!detail::WriteFileAtomic(detail::Native(list->GetPath()), detail::FormatNameList(names), error))
+        throw TModelError(detail::FromNative(error));
+    list->m_order = names;
+}
+
+TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU& name,
+                                   const std::vector<std::shared_ptr<TBaseObject>>& members, bool overwrite)
+{
+    m_impl->RequireOpen();
+    if (!library || library->GetKind() != TContainerKind::Library || FindLibrary(library->GetName()) != library)
+        throw TModelError(CStringU("not a library of the open design"));
+    if (!utils::gIsValidOaObjectName(name, utils::eOaCell))
+        throw TModelError(CStringU("invalid category name ") + Quote(name));
+    CheckMembers(*library, members);
+    auto existing = FindCategory(library->GetName(), name);
+    if (existing && !overwrite)
+        throw TModelError(CStringU("category ") + Quote(library->GetName() + "/" + name) + " already exists");
+    for (const auto& m : members)
+        if (existing && m == existing)
+            throw TModelError(CStringU("category ") + Quote(name) + " cannot hold itself");
+    if (existing)
+        for (const auto& m : members)
+            if (gIsCategory(m) && Reaches(std::static_pointer_cast<TCategory>(m), existing.get()))
+                throw TModelError(CStringU("adding category ") + Quote(m->GetName()) + " to " + Quote(name) +
+                                  " would make a cycle");
+    const std::string folder = detail::Native(library->GetPath());
+    TImpl::RequireWritable(folder, CStringU("library folder"));
+    if (!existing && detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix)))
+        throw TModelError(Quote(detail::FromNative(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix))) +
+                          " already exists");
+
+    if (existing)
+        DeleteCategory(existing);
+    std::vector<TCategoryMemberName> names;
+    for (const auto& m : members) {
+        const auto n = MemberName(m);
+        if (std::find(names.begin(), names.end(), n) == names.end())
+            names.push_back(n);
+    }
+    auto category = std::make_shared<TCategory>(library, name);
+    WriteCategoryFile(*category, names);
+
+    auto& list = library->m_library->categories;
+    const bool newList = !list;
+    if (newList)
+        list = std::make_shared<TLibraryCategories>(library);
+    list->m_categories.push_back(category);
+    library->m_objects.insert(category);
+    TImpl::ForgetCategories(*library);
+    const bool orderFileExisted = detail::Exists(detail::Native(list->GetPath()));
+    TImpl::WriteTopCategories(*library);
+    if (!orderFileExisted)
+        library->m_objects.insert(list);
+    InvalidateCells(members);
+    if (newList || !orderFileExisted)
+        Broadcast(TPostCreateMessage<TLibraryCategories>(list));
+    Broadcast(TPostCreateMessage<TCategory>(category));
+    return category;
+}
+
+void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<std::shared_ptr<TBaseObject>>& members)
+{
+    m_impl->RequireOpen();
+    auto library = category ? category->GetParent() : nullptr;
+    if (!library || FindCategory(library->GetName(), category->GetName()) != category)
+        throw TModelError(CStringU("not a category of the open design"));
+    CheckMembers(*library, members);
+    for (const auto& m : members) {
+        if (m == category)
+            throw TModelError(CStringU("category ") + Quote(category->GetName()) + " cannot hold itself");
+        if (gIsCategory(m) && Reaches(std::static_pointer_cast<TCategory>(m), category.get()))
+            throw TModelError(CStringU("adding category ") + Quote(m->GetName()) + " to " + Quote(category->GetName()) +
+                              " would make a cycle");
+    }
+    TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+    auto names = category->GetMemberNames();
+    std::vector<std::shared_ptr<TBaseObject>> added;
+    for (const auto& m : members) {
+        const auto n = MemberName(m);
+        if (std::find(names.begin(), names.end(), n) != names.end())
+            continue;
+        names.push_back(n);
+        added.push_back(m);
+    }
+    if (added.empty())
+        return;
+    WriteCategoryFile(*category, names);
+    TImpl::ForgetCategories(*library);
+    TImpl::WriteTopCategories(*library);
+    InvalidateCells(added);
+    for (const auto& m : added)
+        Broadcast(TPostModifyMessage<TCategory, 0>(category, m));
+}
+
+void TCore::RemoveCategoryMembers(const TCategoryPtr& category, const std::vector<std::shared_ptr<TBaseObject>>& members)
+{
+    m_impl->RequireOpen();
+    auto library = category ? category->GetParent() : nullptr;
+    if (!library || FindCategory(library->GetName(), category->GetName()) != category)
+        throw TModelError(CStringU("not a category of the open design"));
+    TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+    auto names = category->GetMemberNames();
+    std::vector<std::shared_ptr<TBaseObject>> removed;
+    for (const auto& m : members) {
+        if (!m)
+            continue;
+        const auto n = MemberName(m);
+        const auto it = std::find(names.begin(), names.end(), n);
+        if (it == names.end())
+            continue;
+        names.erase(std::remove(names.begin(), names.end(), n), names.end());
+        removed.push_back(m);
+    }
+    if (removed.empty())
+        return;
+    WriteCategoryFile(*category, names);
+    TImpl::ForgetCategories(*library);
+    TImpl::WriteTopCategories(*library);
+    InvalidateCells(removed);
+    for (const auto& m : removed)
+        Broadcast(TPostModifyMessage<TCategory, 1>(category, m));
+}
+
+void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName)
+{
+    m_impl->RequireOpen();
+    auto library = category ? category->GetParent() : nullptr;
+    if (!library || FindCategory(library->GetName(), category->GetName()) != category)
+        throw TModelError(CStringU("not a category of the open design"));
+    if (!utils::gIsValidOaObjectName(newName, utils::eOaCell))
+        throw TModelError(CStringU("invalid category name ") + Quote(newName));
+    const CStringU oldName = category->GetName();
+    if (newName == oldName)
+        return;
+    if (FindCategory(library->GetName(), newName))
+        throw TModelError(CStringU("category ") + Quote(library->GetName() + "/" + newName) + " already exists");
+    const std::string folder = detail::Native(library->GetPath());
+    const std::string target = detail::Join(folder, detail::Native(newName) + detail::kCategorySuffix);
+    if (detail::Exists(target))
+        throw TModelError(Quote(detail::FromNative(target)) + " already exists");
+    TImpl::RequireWritable(folder, CStringU("library folder"));
+
+    Broadcast(TPreModifyMessage<TCategory, 2>(category, nullptr, oldName, newName));
+    std::string error;
+    if (!detail::RenamePath(detail::Native(category->GetPath()), target, error))
+        throw TModelError(detail::FromNative(error));
+    library->m_objects.erase(category);
+    category->m_categoryName = newName;
+    category->m_name = newName + detail::kCategorySuffix;
+    library->m_objects.insert(category);
+    // Member lines of other categories follow the new name.
+    auto list = detail::LoadedCategories(*library);
+    for (const auto& other : list->m_categories) {
+        auto names = other->GetMemberNames();
+        bool changed = false;
+        for (auto& n : names)
+            if (n.isCategory && n.name == oldName) {
+                n.name = newName;
+                changed = true;
+            }
+        if (changed)
+            WriteCategoryFile(*other, names);
+    }
+    for (auto& n : list->m_order)
+        if (n == oldName)
+            n = newName;
+    TImpl::ForgetCategories(*library);
+    std::string orderError;
+    detail::WriteFileAtomic(detail::Native(list->GetPath()), detail::FormatNameList(list->m_order), orderError);
+    TImpl::ForgetCategories(*library);
+    for (const auto& m : category->GetMembers())
+        m->InvalidateCache();
+    Broadcast(TPostModifyMessage<TCategory, 2>(category, nullptr, oldName, newName));
+}
+
+void TCore::DeleteCategory(const TCategoryPtr& category)
+{
+    m_impl->RequireOpen();
+    auto library = category ? category->GetParent() : nullptr;
+    if (!library || FindCategory(library->GetName(), category->GetName()) != category)
+        throw TModelError(CStringU("not a category of the open design"));
+    TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+    auto list = detail::LoadedCategories(*library);
+    const auto members = category->GetMembers();
+
+    // Parents lose their member line first, each file written before its message.
+    for (const auto& parent : list->GetParentCategories(category)) {
+        auto names = parent->GetMemberNames();
+        names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}), names.end());
+        WriteCategoryFile(*parent, names);
+        parent->m_loaded = false;
+        Broadcast(TPostModifyMessage<TCategory, 1>(parent, category));
+    }
+    Broadcast(TPreDestroyMessage<TCategory>(category));
+    std::string error;
+    if (!detail::RemoveFile(detail::Native(category->GetPath()), error))
+        throw TModelError(detail::FromNative(error));
+    library->m_objects.erase(category);
+    list->m_categories.erase(std::remove(list->m_categories.begin(), list->m_categories.end(), category),
+                             list->m_categories.end());
+    TImpl::ForgetCategories(*library);
+    InvalidateCells(members);
+    if (list->m_categories.empty()) {
+        Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
+        detail::RemoveFile(detail::Native(list->GetPath()), error);
+        library->m_objects.erase(list);
+        library->m_library->categories.reset();
+        return;
+    }
+    TImpl::WriteTopCategories(*library);
+}
+
+void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell, const CStringU& newName)
+{
+    m_impl->RequireOpen();
+    auto lib = FindLibrary(library);
+    if (!lib)
+        throw TModelError(CStringU("library ") + Quote(library) + " is not defined");
+    if (!newName.IsEmpty() && !utils::gIsValidOaObjectName(newName, utils::eOaCell))
+        throw TModelError(CStringU("invalid cell name ") + Quote(newName));
+    auto list = detail::LoadedCategories(*lib);
+    if (!list)
+        return;
+    auto oldCell = lib->FindContainer(cell);
+    auto newCell = newName.IsEmpty() ? nullptr : lib->FindContainer(newName);
+    const TCategoryMemberName oldMember{false, cell};
+    std::vector<TCategoryPtr> changed;
+    for (const auto& category : list->m_categories) {
+        auto names = category->GetMemberNames();
+        if (std::find(names.begin(), names.end(), oldMember) == names.end())
+            continue;
+        if (newName.IsEmpty()) {
+            names.erase(std::remove(names.begin(), names.end(), oldMember), names.end());
+        } else {
+            for (auto& n : names)
+                if (n == oldMember)
+                    n.name = newName;
+        }
+        WriteCategoryFile(*category, names);
+        changed.push_back(category);
+    }
+    TImpl::ForgetCategories(*lib);
+    for (const auto& category : changed) {
+        if (oldCell) {
+            oldCell->InvalidateCache();
+            Broadcast(TPostModifyMessage<TCategory, 1>(category, oldCell));
+        }
+        if (newCell) {
+            newCell->InvalidateCache();
+            Broadcast(TPostModifyMessage<TCategory, 0>(category, newCell));
+        }
+    }
+}
+
+} // namespace qor::core

@@ -1,0 +1,369 @@
+// Creating, deleting and re-reading libraries, cells, views and files;
+// instances; reservations and disk locks.
+
+#include "platform/core/TCoreImpl.h"
+#include "platform/core/Utils.h"
+
+#include <algorithm>
+
+namespace qor::core {
+
+namespace {
+
+// The model's own handle of a container that must be part of the design.
+void RequireInDesign(const TCore& core, const TContainerPtr& container)
+{
+    if (!container)
+        throw TModelError(CStringU("no object given"));
+    auto library = container->GetLibrary();
+    if (!library || core.FindLibrary(library->GetName()) != library)
+        throw TModelError(SlashName(*container) + " is not part of the open design");
+}
+
+const char* KindWord(TContainerKind kind)
+{
+    switch (kind) {
+    case TContainerKind::Library: return "library";
+    case TContainerKind::Cell: return "cell";
+    case TContainerKind::View: return "view";
+    }
+    return "object";
+}
+
+} // namespace
+
+TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& name)
+{
+    m_impl->RequireOpen();
+    RequireInDesign(*this, library);
+    if (library->GetKind() != TContainerKind::Library)
+        throw TModelError(SlashName(*library) + " is not a library");
+    if (!utils::gIsValidOaObjectName(name, utils::eOaCell))
+        throw TModelError(CStringU("invalid cell name ") + Quote(name));
+    if (library->FindContainer(name))
+        throw TModelError(CStringU("cell ") + Quote(library->GetName() + "/" + name) + " already exists");
+    const std::string folder = detail::Native(library->GetPath());
+    const std::string path = detail::Join(folder, detail::Native(name));
+    if (detail::Exists(path))
+        throw TModelError(Quote(detail::FromNative(path)) + " already exists");
+    TImpl::RequireWritable(folder, CStringU("library folder"));
+    std::string error;
+    if (!detail::MakeDir(path, error))
+        throw TModelError(detail::FromNative(error));
+    return AttachContainer(library, name);
+}
+
+TContainerPtr TCore::CreateView(const TContainerPtr& cell, const CStringU& name, const CStringU& viewType)
+{
+    m_impl->RequireOpen();
+    RequireInDesign(*this, cell);
+    if (cell->GetKind() != TContainerKind::Cell)
+        throw TModelError(SlashName(*cell) + " is not a cell");
+    if (!utils::gIsValidOaObjectName(name, utils::eOaView))
+        throw TModelError(CStringU("invalid view name ") + Quote(name));
+    if (!utils::gIsValidOaObjectName(viewType, utils::eOaView))
+        throw TModelError(CStringU("invalid view type ") + Quote(viewType));
+    if (cell->FindContainer(name))
+        throw TModelError(CStringU("view ") + Quote(SlashName(*cell) + "/" + name) + " already exists");
+    const std::string folder = detail::Native(cell->GetPath());
+    const std::string path = detail::Join(folder, detail::Native(name));
+    if (detail::Exists(path))
+        throw TModelError(Quote(detail::FromNative(path)) + " already exists");
+    TImpl::RequireWritable(folder, CStringU("cell folder"));
+    std::string error;
+    if (!detail::MakeDir(path, error))
+        throw TModelError(detail::FromNative(error));
+    if (!detail::WriteFileAtomic(detail::Join(path, detail::kOwnMasterFile), detail::OwnMasterText(detail::Native(viewType)),
+                                 error) ||
+        !detail::WriteFileAtomic(detail::Join(path, detail::kMasterTagFile), detail::MasterTagText(), error)) {
+        std::string ignored;
+        detail::RemoveTree(path, ignored);
+        throw TModelError(detail::FromNative(error));
+    }
+    return AttachContainer(cell, name);
+}
+
+TContainerPtr TCore::AttachContainer(const TContainerPtr& parent, const CStringU& name)
+{
+    m_impl->RequireOpen();
+    RequireInDesign(*this, parent);
+    if (parent->GetKind() == TContainerKind::View)
+        throw TModelError(SlashName(*parent) + " is a view and holds no cells or views");
+    const std::string path = detail::Join(detail::Native(parent->GetPath()), detail::Native(name));
+    if (!detail::IsDir(path))
+        throw TModelError(CStringU("folder ") + Quote(detail::FromNative(path)) + " does not exist");
+    const auto kind = parent->GetKind() == TContainerKind::Library ? TContainerKind::Cell : TContainerKind::View;
+    if (!utils::gIsValidOaObjectName(name, kind == TContainerKind::Cell ? utils::eOaCell : utils::eOaView))
+        throw TModelError(CStringU("invalid ") + KindWord(kind) + " name " + Quote(name));
+    if (auto old = parent->FindContainer(name)) {
+        Broadcast(TPreDestroyMessage<TDmObject>(old));
+        parent->m_objects.erase(old);
+    }
+    auto container = m_impl->ScanContainer(parent, kind, name, false);
+    parent->m_objects.insert(container);
+    parent->InvalidateCache();
+    Broadcast(TPostCreateMessage<TDmObject>(container));
+    return container;
+}
+
+std::shared_ptr<TDmFile> TCore::AttachFile(const TContainerPtr& parent, const CStringU& fileName)
+{
+    m_impl->RequireOpen();
+    RequireInDesign(*this, parent);
+    const std::string name = detail::Native(fileName);
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos)
+        throw TModelError(CStringU("invalid file name ") + Quote(fileName));
+    const std::string path = detail::Join(detail::Native(parent->GetPath()), name);
+    if (!detail::IsFile(path))
+        throw TModelError(CStringU("file ") + Quote(detail::FromNative(path)) + " does not exist");
+    const auto& objects = parent->GetObjects();
+    if (auto old = parent->FindFile(fileName)) {
+        Broadcast(TPreDestroyMessage<TDmObject>(old));
+        parent->m_objects.erase(old);
+    }
+    (void)objects;
+    auto file = std::make_shared<TDmFile>(parent, fileName);
+    parent->m_objects.insert(file);
+    Broadcast(TPostCreateMessage<TDmObject>(file));
+    return file;
+}
+
+void TCore::DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDefinition)
+{
+    m_impl->RequireOpen();
+    if (!object)
+        throw TModelError(CStringU("no object given"));
+    if (object->GetType() == eContainerObject &&
+        std::static_pointer_cast<TContainerDmObject>(object)->GetKind() == TContainerKind::Library) {
+        if (removeDefinition) {
+            RemoveLibraryDefinition(object->GetName());
+        } else {
+            Broadcast(TPreDestroyMessage<TDmObject>(object));
+        }
+        return;
+    }
+    auto parent = object->GetParent();
+    if (!parent || parent->m_objects.find(object) == parent->m_objects.end() || *parent->m_objects.find(object) != object)
+        throw TModelError(SlashName(*object) + " is not part of the open design");
+    Broadcast(TPreDestroyMessage<TDmObject>(object));
+    parent->m_objects.erase(object);
+    parent->InvalidateCache();
+}
+
+void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
+{
+    m_impl->RequireOpen();
+    if (!object)
+        throw TModelError(CStringU("no object given"));
+    if (gIsCategory(*object)) {
+        DeleteCategory(std::static_pointer_cast<TCategory>(object));
+        return;
+    }
+    const std::string path = detail::Native(object->GetPath());
+    const bool isContainer = object->GetType() == eContainerObject;
+    const bool isLibrary = isContainer && std::static_pointer_cast<TContainerDmObject>(object)->GetKind() == TContainerKind::Library;
+    if (isLibrary) {
+        if (FindLibrary(object->GetName()) != object)
+            throw TModelError(SlashName(*object) + " is not part of the open design");
+        TLibDefsPtr file;
+        std::size_t index = 0;
+        if (!m_impl->FindDefinition(object->GetName(), file, index))
+            throw TModelError(SlashName(*object) + " is not part of the open design");
+        TImpl::RequireWritable(detail::Native(file->GetPath()), CStringU("library definitions file"));
+    } else {
+        auto parent = object->GetParent();
+        if (!parent || parent->FindContainer(object->GetEntryName()) != object) {
+            if (!parent || parent->FindFile(object->GetEntryName()) != object)
+                throw TModelError(SlashName(*object) + " is not part of the open design");
+        }
+    }
+    TImpl::RequireWritable(detail::DirName(path), CStringU("folder"));
+
+    Broadcast(TPreDestroyMessage<TDmObject>(object));
+    std::string error;
+    const bool removed = isContainer ? detail::RemoveTree(path, error) : detail::RemoveFile(path, error);
+    if (!removed) {
+        // Whatever is left stays visible, read again from disk.
+        CStringU message = detail::FromNative(error);
+        if (detail::Exists(path)) {
+            if (isLibrary) {
+                auto reread = m_impl->ScanLibrary(object->GetName(), path, false);
+                TLibDefsPtr file;
+                std::size_t index = 0;
+                if (m_impl->FindDefinition(object->GetName(), file, index))
+                    file->m_lines[index].member = reread;
+                m_impl->Relink();
+                Broadcast(TPostCreateMessage<TDmObject>(reread));
+            } else {
+                auto parent = object->GetParent();
+                parent->m_objects.erase(object);
+                if (isContainer) {
+                    auto reread = m_impl->ScanContainer(parent, std::static_pointer_cast<TContainerDmObject>(object)->GetKind(),
+                                                        object->GetName(), false);
+                    parent->m_objects.insert(reread);
+                    Broadcast(TPostCreateMessage<TDmObject>(reread));
+                } else {
+                    auto reread = std::make_shared<TDmFile>(parent, object->GetEntryName());
+                    parent->m_objects.insert(reread);
+                    Broadcast(TPostCreateMessage<TDmObject>(reread));
+                }
+            }
+            throw TModelError(CStringU("deleting ") + SlashName(*object) + " was not completed; what is left stays: " +
+                              message);
+        }
+        // The folder is gone after all; carry on as if the removal worked.
+    }
+    if (isLibrary) {
+        TLibDefsPtr file;
+        std::size_t index = 0;
+        m_impl->FindDefinition(object->GetName(), file, index);
+        auto library = std::static_pointer_cast<TContainerDmObject>(object);
+        Broadcast(TPreModifyMessage<TLibDefs, 2>(file, library, nullptr));
+        file->m_lines.erase(file->m_lines.begin() + static_cast<std::ptrdiff_t>(index));
+        m_impl->WriteLibDefs(*file);
+        m_impl->Relink();
+        file->InvalidateCache();
+        Broadcast(TPostModifyMessage<TLibDefs, 2>(file, library, nullptr));
+        return;
+    }
+    auto parent = object->GetParent();
+    parent->m_objects.erase(object);
+    parent->InvalidateCache();
+}
+
+TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
+{
+    m_impl->RequireOpen();
+    RequireInDesign(*this, container);
+    if (container->GetKind() == TContainerKind::Library) {
+        TLibDefsPtr file;
+        std::size_t index = 0;
+        if (!m_impl->FindDefinition(container->GetName(), file, index))
+            throw TModelError(SlashName(*container) + " is not part of the open design");
+        const std::string path = detail::Native(container->GetPath());
+        if (!detail::IsDir(path))
+            throw TModelError(CStringU("library folder ") + Quote(container->GetPath()) + " does not exist");
+        Broadcast(TPreDestroyMessage<TDmObject>(container));
+        auto reread = m_impl->ScanLibrary(container->GetName(), path, false);
+        file->m_lines[index].member = reread;
+        m_impl->Relink();
+        Broadcast(TPostCreateMessage<TDmObject>(reread));
+        return reread;
+    }
+    auto parent = container->GetParent();
+    return AttachContainer(parent, container->GetName());
+}
+
+// ---- instances ------------------------------------------------------------------------
+
+std::vector<TInstanceRef> TCore::GetInstances(const TContainerDmObject& view) const
+{
+    std::string text;
+    if (view.GetKind() != TContainerKind::View ||
+        !detail::ReadFile(detail::Join(detail::Native(view.GetPath()), detail::kInstancesFile), text))
+        return {};
+    return detail::ParseInstances(text);
+}
+
+void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceRef>& instances)
+{
+    m_impl->RequireOpen();
+    RequireInDesign(*this, view);
+    if (view->GetKind() != TContainerKind::View)
+        throw TModelError(SlashName(*view) + " is not a view");
+    for (const auto& ref : instances)
+        if (!utils::gIsValidOaObjectName(ref.library, 1) || !utils::gIsValidOaObjectName(ref.cell, 2) ||
+            !utils::gIsValidOaObjectName(ref.view, 3))
+            throw TModelError(CStringU("invalid master ") + Quote(ref.library + " " + ref.cell + " " + ref.view));
+    const std::string folder = detail::Native(view->GetPath());
+    TImpl::RequireWritable(folder, CStringU("view folder"));
+    const std::string path = detail::Join(folder, detail::kInstancesFile);
+    std::string old, error;
+    detail::ReadFile(path, old);
+    if (!detail::WriteFileAtomic(path, detail::FormatInstances(instances, old), error))
+        throw TModelError(detail::FromNative(error));
+    view->InvalidateCache();
+    Broadcast(TPostModifyMessage<TDmObject, 1>(view));
+}
+
+// ---- reservations and disk locks ---------------------------------------------------------
+
+namespace {
+
+CStringU MarkOwner(const TBaseObject& object, const char* mark)
+{
+    std::string text;
+    if (!detail::ReadFile(detail::MarkPath(object, mark), text))
+        return CStringU();
+    const auto lines = detail::SplitLines(text);
+    return lines.empty() ? CStringU(" ") : detail::FromNative(lines.front());
+}
+
+// Sets (take) or clears a mark on each object; per-object results.
+TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& objects, const char* mark, bool take,
+                             const char* what)
+{
+    TObjectStatusMap results;
+    const CStringU user = detail::FromNative(detail::CurrentUser());
+    for (const auto& object : objects) {
+        if (!object)
+            continue;
+        TObjectStatus status;
+        const CStringU owner = MarkOwner(*object, mark);
+        const std::string path = detail::MarkPath(*object, mark);
+        std::string error;
+        if (!owner.IsEmpty() && !(owner == user)) {
+            status = {false, SlashName(*object) + " is " + what + " by " + owner};
+        } else if (take && owner.IsEmpty()) {
+            if (!detail::WriteFileAtomic(path, gToStandardUtf8(user) + "\n", error))
+                status = {false, detail::FromNative(error)};
+        } else if (!take && !owner.IsEmpty()) {
+            if (!detail::RemoveFile(path, error))
+                status = {false, detail::FromNative(error)};
+        }
+        results[object] = status;
+        object->InvalidateCache();
+        if (status.success && object->GetType() != eLibDefsObject)
+            Broadcast(TPostModifyMessage<TDmObject, 0>(std::static_pointer_cast<TDmObject>(object)));
+    }
+    return results;
+}
+
+} // namespace
+
+TObjectStatusMap TCore::Reserve(const std::vector<std::shared_ptr<TBaseObject>>& objects, bool)
+{
+    return ChangeMarks(objects, detail::kReservedMark, true, "reserved");
+}
+
+TObjectStatusMap TCore::Unreserve(const std::vector<std::shared_ptr<TBaseObject>>& objects, bool)
+{
+    return ChangeMarks(objects, detail::kReservedMark, false, "reserved");
+}
+
+TObjectStatusMap TCore::DiskLock(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+{
+    return ChangeMarks(objects, detail::kLockedMark, true, "locked");
+}
+
+TObjectStatusMap TCore::DiskUnlock(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+{
+    return ChangeMarks(objects, detail::kLockedMark, false, "locked");
+}
+
+bool TCore::IsCheckedOut(const std::shared_ptr<TBaseObject>& object, bool forUser) const
+{
+    if (!object)
+        return false;
+    const CStringU owner = MarkOwner(*object, detail::kReservedMark);
+    if (owner.IsEmpty())
+        return false;
+    return !forUser || owner == detail::FromNative(detail::CurrentUser());
+}
+
+bool TCore::IsDiskLocked(const std::shared_ptr<TBaseObject>& object) const
+{
+    return object && !MarkOwner(*object, detail::kLockedMark).IsEmpty();
+}
+
+} // namespace qor::core

@@ -1,0 +1,269 @@
+#include "platform/core/TDmObject.h"
+
+#include "platform/core/FileIo.h"
+#include "platform/core/ModelInternals.h"
+
+#include <algorithm>
+
+namespace qor::core {
+
+namespace {
+
+bool IsFileObject(const TDmObject& o) { return o.GetType() == eDmFileObject; }
+
+int CompareLocal(bool fileA, std::string_view nameA, bool fileB, std::string_view nameB)
+{
+    if (fileA != fileB)
+        return fileA ? 1 : -1;
+    const int c = nameA.compare(nameB);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+struct TLink {
+    const TDmObject* object;
+    bool isFile;
+    std::string_view name;
+};
+
+// The chain from the library down to the object (or key).
+void BuildChain(const TDmObject* object, std::vector<TLink>& chain, std::vector<std::shared_ptr<TContainerDmObject>>& keep)
+{
+    std::vector<TLink> reversed;
+    const TDmObject* current = object;
+    while (current) {
+        reversed.push_back({current, IsFileObject(*current), current->GetEntryName().GetContent()});
+        auto parent = current->GetParent();
+        current = parent.get();
+        if (parent)
+            keep.push_back(std::move(parent));
+    }
+    chain.assign(reversed.rbegin(), reversed.rend());
+}
+
+int CompareChains(const std::vector<TLink>& a, const std::vector<TLink>& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i].object && a[i].object == b[i].object)
+            continue;
+        if (int c = CompareLocal(a[i].isFile, a[i].name, b[i].isFile, b[i].name))
+            return c;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+int CompareObjectKey(const TDmObject& a, const TDmChildKey& key)
+{
+    auto parentA = a.GetParent();
+    if (parentA.get() == key.parent)
+        return CompareLocal(IsFileObject(a), a.GetEntryName().GetContent(), key.isFile, key.name);
+    std::vector<std::shared_ptr<TContainerDmObject>> keep;
+    std::vector<TLink> chainA, chainB;
+    BuildChain(&a, chainA, keep);
+    if (key.parent)
+        BuildChain(key.parent, chainB, keep);
+    chainB.push_back({nullptr, key.isFile, key.name});
+    return CompareChains(chainA, chainB);
+}
+
+int CompareObjects(const TDmObject& a, const TDmObject& b)
+{
+    if (&a == &b)
+        return 0;
+    auto parentA = a.GetParent();
+    auto parentB = b.GetParent();
+    if (parentA == parentB)
+        return CompareLocal(IsFileObject(a), a.GetEntryName().GetContent(), IsFileObject(b), b.GetEntryName().GetContent());
+    std::vector<std::shared_ptr<TContainerDmObject>> keep;
+    std::vector<TLink> chainA, chainB;
+    BuildChain(&a, chainA, keep);
+    BuildChain(&b, chainB, keep);
+    return CompareChains(chainA, chainB);
+}
+
+} // namespace
+
+bool TDmObjectComparator::operator()(const std::shared_ptr<TDmObject>& a, const std::shared_ptr<TDmObject>& b) const
+{
+    if (!a || !b)
+        return !a && b;
+    return CompareObjects(*a, *b) < 0;
+}
+
+bool TDmObjectComparator::operator()(const std::shared_ptr<TDmObject>& a, const TDmChildKey& b) const
+{
+    return a && CompareObjectKey(*a, b) < 0;
+}
+
+bool TDmObjectComparator::operator()(const TDmChildKey& a, const std::shared_ptr<TDmObject>& b) const
+{
+    return !b ? false : CompareObjectKey(*b, a) > 0;
+}
+
+bool TDmObjectComparator::operator()(const std::shared_ptr<TContainerDmObject>& a,
+                                     const std::shared_ptr<TContainerDmObject>& b) const
+{
+    if (!a || !b)
+        return !a && b;
+    return CompareObjects(*a, *b) < 0;
+}
+
+bool TDmObjectComparator::operator()(const TDmObject& a, const TDmObject& b) const { return CompareObjects(a, b) < 0; }
+
+// ---- TDmObject ----------------------------------------------------------------
+
+TDmObject::TDmObject(const std::shared_ptr<TContainerDmObject>& parent, CStringU name)
+    : m_parent(parent), m_name(std::move(name))
+{
+}
+
+std::shared_ptr<TContainerDmObject> TDmObject::GetLibrary() const
+{
+    if (GetType() == eContainerObject && static_cast<const TContainerDmObject*>(this)->GetKind() == TContainerKind::Library)
+        return std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
+    auto parent = GetParent();
+    return parent ? parent->GetLibrary() : nullptr;
+}
+
+CStringU TDmObject::GetLibraryName() const
+{
+    if (GetType() == eContainerObject && static_cast<const TContainerDmObject*>(this)->GetKind() == TContainerKind::Library)
+        return m_name;
+    auto parent = GetParent();
+    return parent ? parent->GetLibraryName() : CStringU();
+}
+
+CStringU TDmObject::GetCellName() const
+{
+    if (GetType() == eContainerObject) {
+        switch (static_cast<const TContainerDmObject*>(this)->GetKind()) {
+        case TContainerKind::Library: return CStringU();
+        case TContainerKind::Cell: return m_name;
+        case TContainerKind::View: break;
+        }
+    }
+    auto parent = GetParent();
+    return parent ? parent->GetCellName() : CStringU();
+}
+
+CStringU TDmObject::GetViewName() const
+{
+    if (GetType() == eContainerObject) {
+        switch (static_cast<const TContainerDmObject*>(this)->GetKind()) {
+        case TContainerKind::Library:
+        case TContainerKind::Cell: return CStringU();
+        case TContainerKind::View: return m_name;
+        }
+    }
+    auto parent = GetParent();
+    return parent ? parent->GetViewName() : CStringU();
+}
+
+TProperties TDmObject::LoadProperties() const
+{
+    std::string text;
+    if (!detail::ReadFile(detail::Join(detail::Native(GetPath()), detail::kPropertiesFile), text))
+        return {};
+    return detail::ParseProperties(text, nullptr);
+}
+
+// ---- TContainerDmObject --------------------------------------------------------
+
+TContainerDmObject::TContainerDmObject(TContainerKind kind, const std::shared_ptr<TContainerDmObject>& parent, CStringU name)
+    : TDmObject(parent, std::move(name)), m_kind(kind)
+{
+    if (kind == TContainerKind::Library)
+        m_library = std::make_unique<TLibraryData>();
+    // Only views read their files lazily; the loader fills libraries and cells.
+    m_filesLoaded = kind != TContainerKind::View;
+}
+
+TContainerDmObject::~TContainerDmObject() = default;
+
+CStringU TContainerDmObject::GetPath() const
+{
+    if (m_library)
+        return m_library->path;
+    auto parent = GetParent();
+    if (!parent)
+        return m_name;
+    return detail::FromNative(detail::Join(detail::Native(parent->GetPath()), detail::Native(m_name)));
+}
+
+std::shared_ptr<qvcs::TVcsObject> TContainerDmObject::GetObjectPtr() const
+{
+    switch (m_kind) {
+    case TContainerKind::Library: return std::make_shared<qvcs::TVcsLib>(m_name);
+    case TContainerKind::Cell: return std::make_shared<qvcs::TVcsCell>(GetLibraryName(), m_name);
+    case TContainerKind::View: break;
+    }
+    return std::make_shared<qvcs::TVcsCellView>(GetLibraryName(), GetCellName(), m_name);
+}
+
+const TDmObjectSet& TContainerDmObject::GetObjects() const
+{
+    if (!m_filesLoaded) {
+        m_filesLoaded = true;
+        std::vector<detail::TDirEntry> entries;
+        detail::ListDir(detail::Native(GetPath()), entries);
+        std::vector<std::string> files;
+        for (auto& e : entries)
+            if (!e.isDir && e.name[0] != '.')
+                files.push_back(std::move(e.name));
+        std::sort(files.begin(), files.end());
+        auto self = std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
+        for (const auto& f : files)
+            m_objects.insert(m_objects.end(), std::make_shared<TDmFile>(self, detail::FromNative(f)));
+    }
+    return m_objects;
+}
+
+std::shared_ptr<TContainerDmObject> TContainerDmObject::FindContainer(const CStringU& name) const
+{
+    if (m_kind == TContainerKind::View)
+        return nullptr;
+    const auto it = m_objects.find(TDmChildKey{this, false, name.GetContent()});
+    return it == m_objects.end() ? nullptr : std::static_pointer_cast<TContainerDmObject>(*it);
+}
+
+std::shared_ptr<TDmFile> TContainerDmObject::FindFile(const CStringU& fileName) const
+{
+    const auto& objects = GetObjects();
+    const auto it = objects.find(TDmChildKey{this, true, fileName.GetContent()});
+    return it == objects.end() ? nullptr : std::static_pointer_cast<TDmFile>(*it);
+}
+
+const CStringU& TContainerDmObject::GetViewType() const
+{
+    if (!m_viewTypeRead) {
+        m_viewTypeRead = true;
+        if (m_kind == TContainerKind::View)
+            m_viewType = detail::ReadViewType(detail::Native(GetPath()));
+    }
+    return m_viewType;
+}
+
+// ---- TDmFile --------------------------------------------------------------------
+
+TDmFile::TDmFile(const std::shared_ptr<TContainerDmObject>& parent, CStringU fileName)
+    : TDmObject(parent, std::move(fileName))
+{
+}
+
+CStringU TDmFile::GetPath() const
+{
+    auto parent = GetParent();
+    if (!parent)
+        return m_name;
+    return detail::FromNative(detail::Join(detail::Native(parent->GetPath()), detail::Native(m_name)));
+}
+
+std::shared_ptr<qvcs::TVcsObject> TDmFile::GetObjectPtr() const
+{
+    auto parent = GetParent();
+    return std::make_shared<qvcs::TVcsFile>(parent ? parent->GetObjectPtr() : nullptr, m_name);
+}
+
+} // namespace qor::core

@@ -1,0 +1,105 @@
+#include "platform/core/TLibDefs.h"
+
+#include "platform/core/FileIo.h"
+#include "platform/core/LibDefsSyntax.h"
+#include "platform/core/TDmObject.h"
+#include "platform/core/TModelError.h"
+
+#include <algorithm>
+
+namespace qor::core {
+
+CStringU TLibDefsProblem::Format() const
+{
+    std::string text(file.GetContent());
+    if (line > 0)
+        text += ":" + std::to_string(line);
+    text += ": ";
+    text += reason.GetContent();
+    return CStringU(text);
+}
+
+std::shared_ptr<TLibDefs> TLibDefs::Create(const CStringU& fileName, const CStringU& folder)
+{
+    const std::string dir = detail::Native(folder);
+    const std::string name = detail::Native(fileName);
+    if (name.empty() || name.find('/') != std::string::npos)
+        throw TModelError(CStringU("invalid library definitions file name '") + fileName + "'");
+    if (!detail::IsDir(dir))
+        throw TModelError(CStringU("folder '") + folder + "' does not exist");
+    const std::string path = detail::MakeAbsolute(detail::Join(dir, name), "/");
+    if (detail::Exists(path))
+        throw TModelError(detail::FromNative(path) + " already exists");
+    if (!detail::IsWritableByBits(dir))
+        throw TModelError(CStringU("folder '") + folder + "' is read-only");
+    static const char* kText = "# Library definitions\n";
+    std::string error;
+    if (!detail::WriteFileAtomic(path, kText, error))
+        throw TModelError(detail::FromNative(error));
+    auto libDefs = std::make_shared<TLibDefs>(detail::FromNative(path));
+    TLibDefsLine line;
+    line.text = CStringU("# Library definitions");
+    line.statement = TLibDefsStatement::Comment;
+    libDefs->m_lines.push_back(line);
+    return libDefs;
+}
+
+TLibDefs::TLibDefs(CStringU absolutePath) : m_path(std::move(absolutePath)) {}
+
+std::shared_ptr<qvcs::TVcsObject> TLibDefs::GetObjectPtr() const
+{
+    return std::make_shared<qvcs::TVcsFile>(nullptr, m_path);
+}
+
+CStringU TLibDefs::GetFileName() const { return detail::FromNative(detail::BaseName(detail::Native(m_path))); }
+
+std::vector<std::shared_ptr<TBaseObject>> TLibDefs::GetMembers() const
+{
+    std::vector<std::shared_ptr<TBaseObject>> members;
+    for (const auto& line : m_lines)
+        if (line.member)
+            members.push_back(line.member);
+    return members;
+}
+
+namespace {
+
+void Collect(const TLibDefs& libDefs, bool withIncluded, std::vector<std::shared_ptr<TContainerDmObject>>& out)
+{
+    for (const auto& line : libDefs.GetLines()) {
+        switch (line.statement) {
+        case TLibDefsStatement::Define:
+        case TLibDefsStatement::SoftDefine:
+            if (line.member) {
+                auto library = std::static_pointer_cast<TContainerDmObject>(line.member);
+                const bool known = std::any_of(out.begin(), out.end(),
+                                               [&](const auto& l) { return l->GetName() == library->GetName(); });
+                if (!known)
+                    out.push_back(library);
+            }
+            break;
+        case TLibDefsStatement::Undefine:
+            out.erase(std::remove_if(out.begin(), out.end(), [&](const auto& l) { return l->GetName() == line.name; }),
+                      out.end());
+            break;
+        case TLibDefsStatement::Include:
+        case TLibDefsStatement::SoftInclude:
+            if (withIncluded && line.member)
+                Collect(static_cast<const TLibDefs&>(*line.member), true, out);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<TContainerDmObject>> TLibDefs::GetLibraries(bool withIncluded) const
+{
+    std::vector<std::shared_ptr<TContainerDmObject>> libraries;
+    Collect(*this, withIncluded, libraries);
+    return libraries;
+}
+
+} // namespace qor::core

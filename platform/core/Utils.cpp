@@ -1,0 +1,127 @@
+#include "platform/core/Utils.h"
+
+#include "platform/core/FileIo.h"
+#include "platform/core/TBaseObject.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace qor::core::utils {
+
+bool gIsValidOaObjectName(const CStringU& name, int kind)
+{
+    if (kind < eOaLibrary || kind > eOaView)
+        return false;
+    const std::string_view text = name.GetContent();
+    if (text.empty() || text == "." || text == "..")
+        return false;
+    for (std::int64_t pos = 0; pos < static_cast<std::int64_t>(text.size());) {
+        std::int64_t next = pos;
+        const char16_t c = gDecodeUtf8Char(text, pos, &next);
+        if (c < 0x21 || c == 0x7F || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) ||
+            c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF)
+            return false;
+        switch (c) {
+        case '/': case '\\': case '"': case '{': case '}': case '[': case ']': case '$': case ';':
+            return false;
+        default:
+            break;
+        }
+        pos = next > pos ? next : pos + 1;
+    }
+    return true;
+}
+
+namespace {
+
+CStringU FormatTime(std::int64_t seconds, long nanoseconds, bool precise)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    std::string text = buffer;
+    if (precise) {
+        char frac[16];
+        std::snprintf(frac, sizeof frac, ".%09ld", nanoseconds);
+        text += frac;
+    }
+    return CStringU(text);
+}
+
+} // namespace
+
+CStringU gGetTime(const CStringU& path, int timeType)
+{
+    struct statx sx;
+    if (::statx(AT_FDCWD, detail::Native(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return CStringU();
+    switch (timeType) {
+    case eTimeCreated:
+        if (sx.stx_mask & STATX_BTIME)
+            return FormatTime(sx.stx_btime.tv_sec, 0, false);
+        return FormatTime(sx.stx_ctime.tv_sec, 0, false);
+    case eTimeModified:
+        return FormatTime(sx.stx_mtime.tv_sec, 0, false);
+    case eTimeModifiedPrecise:
+        return FormatTime(sx.stx_mtime.tv_sec, static_cast<long>(sx.stx_mtime.tv_nsec), true);
+    default:
+        return CStringU();
+    }
+}
+
+CStringU gConvert2WindowsPath(const CStringU& path) { return path; }
+
+bool gDeleteDirectory(const CStringU& path, CStringU* message)
+{
+    std::string error;
+    if (detail::RemoveTree(detail::Native(path), error))
+        return true;
+    if (message)
+        *message = detail::FromNative(error);
+    return false;
+}
+
+namespace {
+
+CStringU VcStatus(const std::shared_ptr<TBaseObject>& object)
+{
+    return object ? object->GetAttributes().Get(CStringU(attr::kVcStatus))->GetValue() : CStringU();
+}
+
+bool IsUnmanagedStatus(const CStringU& status) { return status.IsEmpty() || status == CStringU("unmanaged"); }
+
+template <class Pred>
+std::vector<std::shared_ptr<TBaseObject>> Filter(const std::vector<std::shared_ptr<TBaseObject>>& objects, Pred pred)
+{
+    std::vector<std::shared_ptr<TBaseObject>> out;
+    for (const auto& object : objects)
+        if (object && pred(VcStatus(object)))
+            out.push_back(object);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<TBaseObject>> gExtractManagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+{
+    return Filter(objects, [](const CStringU& s) { return !IsUnmanagedStatus(s); });
+}
+
+std::vector<std::shared_ptr<TBaseObject>> gExtractUnmanagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+{
+    return Filter(objects, [](const CStringU& s) { return IsUnmanagedStatus(s); });
+}
+
+std::vector<std::shared_ptr<TBaseObject>> gExtractUncommittedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+{
+    return Filter(objects, [](const CStringU& s) {
+        return s == CStringU("modified") || s == CStringU("added") || s == CStringU("deleted") ||
+               s == CStringU("replaced") || s == CStringU("conflicted");
+    });
+}
+
+} // namespace qor::core::utils
