@@ -1,0 +1,295 @@
+#include "EngineFixture.h"
+
+#include "command/LogChannels.h"
+
+#include "platform/ctrl/MessageBox.h"
+
+#include "foundation/CStringU.h"
+
+#include <stdexcept>
+
+namespace {
+
+using qlog::TLogMessage;
+using qor::gui::TCommandEngine;
+
+struct TExpected {
+    int type;
+    const char* text;
+};
+
+void gExpectMessages(const std::vector<TLogMessage>& messages, const std::vector<TExpected>& expected)
+{
+    std::string all;
+    for (const TLogMessage& message : messages)
+        all += std::to_string(message.GetType()) + " " + std::string(message.GetText().GetContent()) + "\n";
+    ASSERT_EQ(messages.size(), expected.size()) << all;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(messages[i].GetType(), expected[i].type) << i;
+        EXPECT_EQ(messages[i].GetText(), CStringU(expected[i].text)) << i;
+        EXPECT_EQ(messages[i].GetSource(), CStringU("QOR")) << i;
+    }
+}
+
+struct TRunCase {
+    const char* command;
+    int mode;
+    int code;
+    std::vector<TExpected> messages;
+};
+
+class EngineRunTest : public EngineTest, public ::testing::WithParamInterface<TRunCase> {};
+
+TEST_P(EngineRunTest, ActionAndResultReachTheLogInOrder)
+{
+    const TRunCase& c = GetParam();
+    std::vector<CStringU> boxes;
+    qctrl::TMessageBoxAnswerer answer([&](const qctrl::TMessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        EXPECT_EQ(request.style, qctrl::MB_OKCANCEL);
+        EXPECT_EQ(m_log->GetMessageCount(), m_seen + 1); // shown before the result is logged
+        return qctrl::IDCANCEL;
+    });
+    EXPECT_EQ(m_engine->ExecuteCommand(c.command, c.mode), c.code);
+    EXPECT_EQ(m_engine->GetLastTclCode(), c.code);
+    EXPECT_EQ(m_engine->GetResultMode(), 1);
+    gExpectMessages(NewMessages(), c.messages);
+    if (c.mode == 2 && c.messages.size() > 1) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], CStringU(c.messages.back().text));
+    } else {
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineRunTest,
+    ::testing::Values(TRunCase{"set x 42", 1, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
+                      TRunCase{"set x {}", 1, TCL_OK, {{4, "set x {}"}}},
+                      TRunCase{"error boom", 1, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
+                      TRunCase{"set x 42", 0, TCL_OK, {{4, "set x 42"}}},
+                      TRunCase{"set x 42", 2, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
+                      TRunCase{"error boom", 2, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
+                      TRunCase{"puts out; set r done", 1, TCL_OK, {{4, "puts out; set r done"}, {1, "out"}, {1, "done"}}},
+                      TRunCase{"", 1, TCL_OK, {{4, ""}}}));
+
+// Inner commands: "engine_mode" answers the current mode; "run_inner SCRIPT
+// MODE ?fail?" sets its own result and error code, runs SCRIPT through the
+// engine, puts the inner code in ::code and returns with whatever result the
+// interpreter then holds (as an error when "fail" is given).
+int gEngineMode(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[])
+{
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(static_cast<TCommandEngine*>(data)->GetResultMode()));
+    return TCL_OK;
+}
+
+int gRunInner(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    int mode = 1;
+    if (objc < 3 || Tcl_GetIntFromObj(interp, objv[2], &mode) != TCL_OK)
+        return TCL_ERROR;
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("outer result", -1));
+    Tcl_SetErrorCode(interp, "OUTER", static_cast<char*>(nullptr));
+    const int code = static_cast<TCommandEngine*>(data)->ExecuteCommand(Tcl_GetString(objv[1]), mode);
+    Tcl_SetVar2Ex(interp, "code", nullptr, Tcl_NewIntObj(code), TCL_GLOBAL_ONLY);
+    return objc > 3 ? TCL_ERROR : TCL_OK;
+}
+
+TEST_F(EngineTest, NestedCommandsGetTheirModeAndLeaveTheOuterResult)
+{
+    Tcl_CreateObjCommand(Interp(), "engine_mode", gEngineMode, m_engine.get(), nullptr);
+    Tcl_CreateObjCommand(Interp(), "run_inner", gRunInner, m_engine.get(), nullptr);
+
+    EXPECT_EQ(m_engine->ExecuteCommand("run_inner {set ::seen [engine_mode]} 0", 1), TCL_OK);
+    EXPECT_EQ(m_engine->GetResultMode(), 1);
+    gExpectMessages(NewMessages(), {{4, "run_inner {set ::seen [engine_mode]} 0"},
+                                    {4, "set ::seen [engine_mode]"},
+                                    {1, "outer result"}});
+    ASSERT_EQ(Eval("list $::seen $::code"), TCL_OK);
+    EXPECT_EQ(Result(), "0 0");
+
+    // A failing inner command: its error is logged and its code returned to
+    // the caller; the outer command keeps its own result and error code.
+    EXPECT_EQ(m_engine->ExecuteCommand("run_inner {error inner} 1 fail", 1), TCL_ERROR);
+    EXPECT_EQ(m_engine->GetResultMode(), 1);
+    gExpectMessages(NewMessages(), {{4, "run_inner {error inner} 1 fail"},
+                                    {4, "error inner"},
+                                    {3, "inner"},
+                                    {3, "outer result"}});
+    ASSERT_EQ(Eval("list $::code $::errorCode"), TCL_OK);
+    EXPECT_EQ(Result(), "1 OUTER");
+
+    // Inside a procedure the codes of break, continue and return reach the
+    // caller as they are, and produce no result message.
+    ASSERT_EQ(Eval("proc inner_codes {} { foreach s {break continue {return x}} { run_inner $s 1; lappend ::codes $::code } }"), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("inner_codes", 1), TCL_OK);
+    gExpectMessages(NewMessages(), {{4, "inner_codes"}, {4, "break"}, {4, "continue"}, {4, "return x"}});
+    ASSERT_EQ(Eval("set ::codes"), TCL_OK);
+    EXPECT_EQ(Result(), "3 4 2");
+}
+
+TEST_F(EngineTest, ModeIsRestoredWhenTheRoadThrows)
+{
+    class TThrowingViewer : public qlog::TLogViewer {
+        void OnLogViewUpdate(qlog::TLogMessageType, std::uint64_t) override { throw std::runtime_error("viewer"); }
+    } thrower;
+    m_log->RegisterViewer(&thrower);
+    EXPECT_THROW(m_engine->ExecuteCommand("set x 1", 2), std::runtime_error);
+    EXPECT_EQ(m_engine->GetResultMode(), 1);
+    m_log->RegisterViewer(&m_viewer);
+}
+
+TEST_F(EngineTest, NothingEvaluatedIsAnErrorThatSaysWhy)
+{
+    m_log->RegisterViewer(nullptr);
+    EXPECT_EQ(m_engine->ExecuteCommand("set ::touched 1", 1), TCL_ERROR);
+    gExpectMessages(NewMessages(), {{4, "set ::touched 1"},
+                                    {3, "The command was not evaluated: no viewer of the log is registered."}});
+    m_log->RegisterViewer(&m_viewer);
+    EXPECT_EQ(Eval("info exists ::touched"), TCL_OK);
+    EXPECT_EQ(Result(), "0");
+
+    // An identifier the log does not know evaluates nothing.
+    qor::gui::gRunLogAction(123456);
+    EXPECT_TRUE(NewMessages().empty());
+    EXPECT_EQ(m_engine->GetLastTclCode(), TCL_ERROR);
+}
+
+TEST(EngineWithoutInterpreterTest, RefusesToReportSuccess)
+{
+    auto log = qlog::TLog::CreateLog("no interpreter");
+    TCommandEngine engine(log.get());
+    qor::gui::TEngineLogViewer viewer;
+    log->RegisterViewer(&viewer);
+    EXPECT_EQ(engine.ExecuteCommand("set x 1", 1), TCL_ERROR);
+    ASSERT_EQ(log->GetMessageCount(), 2u);
+    EXPECT_EQ(log->GetMessage(1).GetType(), qlog::eLogError);
+    EXPECT_EQ(log->GetMessage(1).GetText(), CStringU("The command was not evaluated: there is no Tcl interpreter."));
+    log->RegisterViewer(nullptr);
+}
+
+TEST_F(EngineTest, StandardChannelsWriteToTheLog)
+{
+    struct TCase {
+        const char* script;
+        std::vector<TExpected> messages;
+    };
+    const std::vector<TCase> cases = {
+        {"puts hello", {{1, "hello"}}},
+        {"puts stderr oops", {{3, "oops"}}},
+        {"puts {}", {}},
+        {"puts {   }", {}},
+        {"puts -nonewline stdout {a b}", {{1, "a b"}}},
+        {"puts \"two\\nlines\"", {{1, "two\nlines"}}},
+    };
+    for (const TCase& c : cases) {
+        ASSERT_EQ(Eval(c.script), TCL_OK) << c.script << ": " << Result();
+        SCOPED_TRACE(c.script);
+        gExpectMessages(NewMessages(), c.messages);
+    }
+    ASSERT_EQ(Eval("list [gets stdin line] $line [gets stdin again] [eof stdin]"), TCL_OK) << Result();
+    EXPECT_EQ(Result(), "20 {Sorry, no input yet!} -1 1");
+    ASSERT_EQ(Eval("read stdin"), TCL_OK);
+    EXPECT_EQ(Result(), "");
+}
+
+bool gIsValidUtf8(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+TEST_F(EngineTest, LongOutputIsSplitOnlyBetweenCharacters)
+{
+    ASSERT_EQ(Eval("puts -nonewline [string repeat \"a\\u00e9\\u20ac\" 3000]"), TCL_OK) << Result();
+    std::string joined;
+    for (const TLogMessage& message : NewMessages()) {
+        const std::string bytes = gToStandardUtf8(message.GetText());
+        EXPECT_TRUE(gIsValidUtf8(bytes));
+        EXPECT_EQ(message.GetType(), qlog::eLogInfo);
+        joined += bytes;
+    }
+    std::string expected;
+    for (int i = 0; i < 3000; ++i)
+        expected += "a\xC3\xA9\xE2\x82\xAC";
+    EXPECT_EQ(joined, expected);
+}
+
+TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)
+{
+    struct TCase {
+        std::vector<std::string> writes;
+        std::vector<std::string> messages;
+    };
+    const std::vector<TCase> cases = {
+        {{"ab\xC3", "\xA9" "cd"}, {"ab", "\xC3\xA9" "cd"}},
+        {{"\xE2", "\x82", "\xAC!"}, {"\xE2\x82\xAC!"}},
+        {{"x\xF0\x9F", "\x98\x80y"}, {"x", "\xF0\x9F\x98\x80y"}},
+        {{"only\n", "\n", " \t"}, {"only\n"}},
+        {{"\xC3\xA9\xC3\xA9"}, {"\xC3\xA9\xC3\xA9"}},
+    };
+    for (const TCase& c : cases) {
+        auto log = qlog::TLog::CreateLog("channel");
+        qor::gui::TLogChannelState state;
+        state.log = log.get();
+        for (const std::string& write : c.writes) {
+            int error = -1;
+            EXPECT_EQ(qor::gui::gLogChannelOutput(&state, write.data(), static_cast<int>(write.size()), &error),
+                      static_cast<int>(write.size()));
+            EXPECT_EQ(error, 0);
+        }
+        ASSERT_EQ(log->GetMessageCount(), c.messages.size());
+        for (std::size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_EQ(gToStandardUtf8(log->GetMessage(i).GetText()), c.messages[i]) << i;
+    }
+    // Without a log the bytes count as written and go nowhere.
+    qor::gui::TLogChannelState orphan;
+    int error = -1;
+    EXPECT_EQ(qor::gui::gLogChannelOutput(&orphan, "abc", 3, &error), 3);
+}
+
+TEST_F(EngineTest, SetUpLeavesNoErrorAndRegistersHelp)
+{
+    ASSERT_EQ(Eval("set ::errorInfo"), TCL_OK);
+    EXPECT_EQ(Result(), "No error");
+    ASSERT_EQ(Eval("help"), TCL_OK);
+    EXPECT_EQ(Result().rfind("help ", 0), 0u) << Result();
+    EXPECT_TRUE(NewMessages().empty());
+}
+
+// "shutdown_now" tries to shut the engine down while a command runs.
+int gShutdownNow(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[])
+{
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(static_cast<TCommandEngine*>(data)->Shutdown()));
+    return TCL_OK;
+}
+
+TEST_F(EngineTest, ShutdownReleasesTheChannelsButNeverWhileEvaluating)
+{
+    EXPECT_EQ(qor::gui::gLogChannelTarget(TCL_STDOUT), m_log.get());
+    EXPECT_EQ(qor::gui::gLogChannelTarget(TCL_STDERR), m_log.get());
+    EXPECT_EQ(qor::gui::gLogChannelTarget(TCL_STDIN), m_log.get());
+
+    Tcl_CreateObjCommand(Interp(), "shutdown_now", gShutdownNow, m_engine.get(), nullptr);
+    EXPECT_EQ(m_engine->ExecuteCommand("shutdown_now", 1), TCL_OK);
+    gExpectMessages(NewMessages(), {{4, "shutdown_now"}, {1, "0"}});
+    ASSERT_NE(m_engine->GetInterp(), nullptr);
+
+    EXPECT_TRUE(m_engine->Shutdown());
+    EXPECT_EQ(m_engine->GetInterp(), nullptr);
+    for (int type : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
+        EXPECT_EQ(qor::gui::gLogChannelTarget(type), nullptr) << type;
+    EXPECT_EQ(m_engine->ExecuteCommand("set x 1", 1), TCL_ERROR);
+}
+
+} // namespace
