@@ -157,7 +157,8 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         const std::string script = gToStandardUtf8(text);
         code = Tcl_EvalEx(m_interp, script.data(), static_cast<int>(script.size()), 0);
     }
-    if (code == TCL_OK || code == TCL_ERROR) {
+    const bool unwinding = code == TCL_ERROR && m_exitRequested;
+    if ((code == TCL_OK || code == TCL_ERROR) && !unwinding) {
         CStringU result;
         qor::cmd::gTclObjToString(Tcl_GetObjResult(m_interp), result);
         if (!result.IsEmpty() && m_resultMode != 0) {

@@ -82,6 +82,11 @@ public:
     int GetLastTclCode() const { return m_lastTclCode; }
     std::thread::id GetMainThreadId() const { return m_mainThread; }
     bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+    /// @brief Marks that the program is shutting down on request (`exit`):
+    /// from now on an evaluation that ends in TCL_ERROR (the unwinding of
+    /// the running script) shows and logs no result.
+    void SetExitRequested(bool requested) { m_exitRequested = requested; }
+    bool IsExitRequested() const { return m_exitRequested; }
     /// @brief How many evaluations are running (nested); 0 when idle.
     int GetEvaluationDepth() const { return m_depth; }
     bool IsEvaluating() const { return m_depth > 0; }
@@ -94,6 +99,7 @@ private:
     int m_lastTclCode = 0;
     int m_resultMode = 1;
     int m_depth = 0;
+    bool m_exitRequested = false;
     std::uint64_t m_lastEvaluatedAction = 0;
     std::thread::id m_mainThread;
     TLogChannelState m_channelStates[3];

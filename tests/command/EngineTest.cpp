@@ -155,6 +155,20 @@ TEST_F(EngineTest, NothingEvaluatedIsAnErrorThatSaysWhy)
     EXPECT_EQ(m_engine->GetLastTclCode(), TCL_ERROR);
 }
 
+TEST_F(EngineTest, AfterAnExitRequestTheUnwindingErrorIsNotReported)
+{
+    m_engine->SetExitRequested(true);
+    std::vector<CStringU> boxes;
+    qctrl::TMessageBoxAnswerer answer([&](const qctrl::TMessageBoxRequest& request) {
+        boxes.push_back(request.text);
+        return qctrl::IDOK;
+    });
+    EXPECT_EQ(m_engine->ExecuteCommand("error unwinding", 2), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("set x still-shown", 1), TCL_OK);
+    gExpectMessages(NewMessages(), {{4, "error unwinding"}, {4, "set x still-shown"}, {1, "still-shown"}});
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST(EngineWithoutInterpreterTest, RefusesToReportSuccess)
 {
     auto log = qlog::TLog::CreateLog("no interpreter");
