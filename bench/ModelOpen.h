@@ -1,0 +1,16 @@
+#pragma once
+// Opening a design through the model, for the benchmarks.
+
+#include <cstdint>
+#include <string>
+
+namespace cellarium::designgen {
+
+/// @brief Opens @p libDefs in a fresh model and counts the views it loaded.
+/// @return the number of views; -1 when the file could not be opened.
+std::int64_t gOpenDesignThroughModel(const std::string& libDefs);
+
+/// @brief Drops the model and everything it holds.
+void gCloseDesignOfModel();
+
+} // namespace cellarium::designgen

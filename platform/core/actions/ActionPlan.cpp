@@ -1,0 +1,54 @@
+#include "platform/core/actions/ActionPlan.h"
+
+namespace qor::core::actions {
+
+CStringU TObjectName::Format() const {
+    CStringU text = library;
+    if (kind != TContainerKind::Library)
+        text += CStringU("/") + cell;
+    if (kind == TContainerKind::View)
+        text += CStringU("/") + view;
+    return text;
+}
+
+TObjectName gNameOf(const TContainerDmObject& object) {
+    return {object.GetKind(), object.GetLibraryName(), object.GetCellName(), object.GetViewName()};
+}
+
+void TMasterMapping::Add(const TObjectName& from, const TObjectName& to) {
+    switch (from.kind) {
+    case TContainerKind::Library:
+        libraries[from.library] = to.library;
+        break;
+    case TContainerKind::Cell:
+        cells[{from.library, from.cell}] = {to.library, to.cell};
+        break;
+    case TContainerKind::View:
+        views[{from.library, from.cell, from.view}] = {to.library, to.cell, to.view};
+        break;
+    }
+}
+
+bool TMasterMapping::Matches(const TMasterName& m) const {
+    return views.count({m.library, m.cell, m.view}) || cells.count({m.library, m.cell}) || libraries.count(m.library);
+}
+
+TInstanceEdit TMasterMapping::Apply(const TMasterName& m) const {
+    TInstanceEdit edit;
+    // The most specific entry wins: a view, then its cell, then its library.
+    if (auto v = views.find({m.library, m.cell, m.view}); v != views.end()) {
+        edit.remove = remove;
+        edit.replacement = TMasterName{std::get<0>(v->second), std::get<1>(v->second), std::get<2>(v->second)};
+    } else if (auto c = cells.find({m.library, m.cell}); c != cells.end()) {
+        edit.remove = remove;
+        edit.replacement = TMasterName{std::get<0>(c->second), std::get<1>(c->second), m.view};
+    } else if (auto l = libraries.find(m.library); l != libraries.end()) {
+        edit.remove = remove;
+        edit.replacement = TMasterName{l->second, m.cell, m.view};
+    }
+    if (edit.remove)
+        edit.replacement.reset();
+    return edit;
+}
+
+} // namespace qor::core::actions

@@ -1,0 +1,209 @@
+#include "platform/core/actions/TDiskTransaction.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qor::core::actions {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+void WriteWholeFile(const fs::path& path, const std::string& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        ThrowErrno("cannot create the file", path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int saved = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            errno = saved;
+            ThrowErrno("cannot write the file", path);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(path.c_str());
+        ThrowErrno("cannot write the file", path);
+    }
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+void Rename(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
+}
+
+} // namespace
+
+TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs::path to, bool replace) {
+    TStep step;
+    step.kind = kind;
+    step.from = std::move(from);
+    step.to = std::move(to);
+    step.replace = replace;
+    return step;
+}
+
+fs::path TDiskTransaction::HiddenSibling(const fs::path& path, const char* purpose) {
+    static std::atomic<unsigned> counter{0};
+    fs::path parent = path.parent_path();
+    std::string base = "." + path.filename().string() + ".cellarium-" + purpose + "-" + std::to_string(::getpid()) + "-";
+    for (;;) {
+        fs::path candidate = parent / (base + std::to_string(counter++));
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
+TDiskTransaction::~TDiskTransaction() {
+    std::error_code ec;
+    if (!m_committed)
+        for (TStep& step : m_steps)
+            if (step.kind == EKind::PlaceCopy || step.kind == EKind::PlaceFile)
+                fs::remove_all(step.from, ec);
+}
+
+fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace) {
+    fs::path temporary = HiddenSibling(to, "copy");
+    try {
+        fs::copy(from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(temporary, ec);
+        throw;
+    }
+    m_steps.push_back(MakeStep(EKind::PlaceCopy, temporary, to, replace));
+    return temporary;
+}
+
+fs::path TDiskTransaction::StageNewFolder(const fs::path& to) {
+    fs::path temporary = HiddenSibling(to, "new");
+    if (::mkdir(temporary.c_str(), 0777) != 0)
+        ThrowErrno("cannot create the folder", temporary);
+    m_steps.push_back(MakeStep(EKind::PlaceCopy, temporary, to, false));
+    return temporary;
+}
+
+void TDiskTransaction::StageFile(const fs::path& path, const std::string& bytes) {
+    fs::path temporary = HiddenSibling(path, "write");
+    WriteWholeFile(temporary, bytes);
+    std::error_code ec;
+    // Keep the permission bits of the file it replaces.
+    auto status = fs::status(path, ec);
+    if (!ec && fs::exists(status))
+        fs::permissions(temporary, status.permissions(), ec);
+    m_steps.push_back(MakeStep(EKind::PlaceFile, temporary, path, true));
+}
+
+void TDiskTransaction::StageFolderCreate(const fs::path& path) {
+    m_steps.push_back(MakeStep(EKind::CreateFolder, {}, path, false));
+}
+
+void TDiskTransaction::StageMove(const fs::path& from, const fs::path& to, bool replace) {
+    m_steps.push_back(MakeStep(EKind::Move, from, to, replace));
+}
+
+void TDiskTransaction::StageRemove(const fs::path& path) {
+    m_steps.push_back(MakeStep(EKind::Remove, {}, path, false));
+}
+
+void TDiskTransaction::Take(TStep& step) {
+    switch (step.kind) {
+    case EKind::CreateFolder:
+        if (Exists(step.to))
+            return; // nothing to undo
+        if (::mkdir(step.to.c_str(), 0777) != 0)
+            ThrowErrno("cannot create the folder", step.to);
+        step.done = true;
+        return;
+    case EKind::Remove:
+        if (!Exists(step.to))
+            return;
+        step.aside = HiddenSibling(step.to, "removed");
+        Rename(step.to, step.aside);
+        step.done = true;
+        return;
+    case EKind::PlaceCopy:
+    case EKind::PlaceFile:
+    case EKind::Move:
+        if (Exists(step.to)) {
+            if (!step.replace)
+                throw fs::filesystem_error("already exists", step.to,
+                                           std::make_error_code(std::errc::file_exists));
+            step.aside = HiddenSibling(step.to, "replaced");
+            Rename(step.to, step.aside);
+        }
+        try {
+            Rename(step.from, step.to);
+        } catch (...) {
+            if (!step.aside.empty()) {
+                std::error_code ec;
+                fs::rename(step.aside, step.to, ec);
+                step.aside.clear();
+            }
+            throw;
+        }
+        step.done = true;
+        return;
+    }
+}
+
+void TDiskTransaction::Undo(TStep& step) noexcept {
+    if (!step.done)
+        return;
+    std::error_code ec;
+    switch (step.kind) {
+    case EKind::CreateFolder:
+        fs::remove(step.to, ec);
+        break;
+    case EKind::Remove:
+        fs::rename(step.aside, step.to, ec);
+        break;
+    case EKind::PlaceCopy:
+    case EKind::PlaceFile:
+    case EKind::Move:
+        fs::rename(step.to, step.from, ec);
+        if (!step.aside.empty())
+            fs::rename(step.aside, step.to, ec);
+        break;
+    }
+    step.done = false;
+    step.aside.clear();
+}
+
+void TDiskTransaction::Commit() {
+    size_t taken = 0;
+    try {
+        for (; taken < m_steps.size(); ++taken)
+            Take(m_steps[taken]);
+    } catch (...) {
+        for (size_t i = taken; i-- > 0;)
+            Undo(m_steps[i]);
+        throw;
+    }
+    m_committed = true;
+    std::error_code ec;
+    for (TStep& step : m_steps)
+        if (!step.aside.empty())
+            fs::remove_all(step.aside, ec);
+}
+
+} // namespace qor::core::actions

@@ -1,0 +1,85 @@
+#pragma once
+// A set of file-system changes that takes effect as a whole or not at all.
+//
+// The expensive work (copying folders, writing new file contents) is done
+// while staging, into hidden temporary siblings that nobody sees. Commit()
+// then only renames: it places the staged copies and files, moves and
+// removes folders (a removed folder is first moved aside), and undoes every
+// step already taken when one fails. What was moved aside is deleted only
+// after every step succeeded.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qor::core::actions {
+
+class TDiskTransaction {
+public:
+    TDiskTransaction() = default;
+    TDiskTransaction(const TDiskTransaction&) = delete;
+    TDiskTransaction& operator=(const TDiskTransaction&) = delete;
+    /// @brief Removes whatever was staged and not committed.
+    ~TDiskTransaction();
+
+    /// @brief Copies the folder @p from, with everything in it, into a hidden
+    /// sibling of @p to now; Commit() renames it to @p to (replacing an
+    /// existing @p to only when @p replace is set: the old one is moved aside).
+    /// @return the temporary folder, so the caller can edit the copy before Commit().
+    /// Failure: std::filesystem::filesystem_error; the partial copy is removed.
+    std::filesystem::path StageFolderCopy(const std::filesystem::path& from,
+                                          const std::filesystem::path& to, bool replace);
+
+    /// @brief Creates an empty hidden sibling of @p to now; Commit() renames
+    /// it to @p to, which must not exist then.
+    /// @return the temporary folder, for the caller to fill before Commit().
+    std::filesystem::path StageNewFolder(const std::filesystem::path& to);
+
+    /// @brief Writes @p bytes to a hidden sibling of @p path now; Commit()
+    /// renames it over @p path (the old file is moved aside until the end).
+    /// Failure: std::filesystem::filesystem_error.
+    void StageFile(const std::filesystem::path& path, const std::string& bytes);
+
+    /// @brief At Commit(), creates the folder @p path when it does not exist.
+    void StageFolderCreate(const std::filesystem::path& path);
+
+    /// @brief At Commit(), renames @p from to @p to. When @p replace is set and
+    /// @p to exists, the old @p to is moved aside first.
+    void StageMove(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
+
+    /// @brief At Commit(), moves @p path aside; it is deleted once all steps succeeded.
+    void StageRemove(const std::filesystem::path& path);
+
+    /// @brief Takes the staged steps in staging order.
+    /// Results: nothing.
+    /// Side effects: on failure every step taken is undone in reverse order
+    /// and std::filesystem::filesystem_error is thrown with the failing path;
+    /// the disk is then as it was before Commit(). A failure to delete what was
+    /// moved aside after success is ignored (the hidden leftovers are
+    /// harmless and named so that they are recognisable).
+    void Commit();
+
+    /// @brief A hidden, unused sibling name for @p path.
+    static std::filesystem::path HiddenSibling(const std::filesystem::path& path, const char* purpose);
+
+private:
+    enum class EKind { PlaceCopy, PlaceFile, CreateFolder, Move, Remove };
+    struct TStep {
+        EKind kind = EKind::Move;
+        std::filesystem::path from; ///< staged temporary, or the source of a move
+        std::filesystem::path to;   ///< target
+        bool replace = false;
+        // Filled while committing, for undo:
+        bool done = false;
+        std::filesystem::path aside; ///< where an existing target was moved
+    };
+
+    static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);
+    void Take(TStep& step);
+    void Undo(TStep& step) noexcept;
+
+    std::vector<TStep> m_steps;
+    bool m_committed = false;
+};
+
+} // namespace qor::core::actions

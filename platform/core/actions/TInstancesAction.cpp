@@ -1,0 +1,464 @@
+#include "platform/core/actions/TInstancesAction.h"
+
+#include "foundation/Paths.h"
+#include "platform/core/TChangeMessages.h"
+#include "platform/core/TMessageBroadcaster.h"
+#include "platform/core/Utils.h"
+#include "platform/core/actions/ActionPlan.h"
+#include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/actions/TLibraryFolders.h"
+#include "platform/vcsobj/TVcsObjectKinds.h"
+
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qor::core {
+
+using namespace actions;
+
+namespace {
+
+fs::path NativePath(const CStringU& path) { return fs::path(path.GetNativePath()); }
+
+fs::path PathOf(const TContainerDmObject& object) { return NativePath(object.GetPath()); }
+
+CStringU Quote(const CStringU& text) { return CStringU("\"") + text + "\""; }
+
+const char* KindWord(TContainerKind kind) {
+    switch (kind) {
+    case TContainerKind::Library:
+        return "library";
+    case TContainerKind::Cell:
+        return "cell";
+    case TContainerKind::View:
+        return "view";
+    }
+    return "object";
+}
+
+TContainerPtr FindByName(const TObjectName& name) {
+    TCore& core = TCore::GetInstance();
+    switch (name.kind) {
+    case TContainerKind::Library:
+        return core.FindLibrary(name.library);
+    case TContainerKind::Cell:
+        return core.FindCell(name.library, name.cell);
+    case TContainerKind::View:
+        return core.FindView(name.library, name.cell, name.view);
+    }
+    return nullptr;
+}
+
+bool IsInModel(const TContainerPtr& object) {
+    return object && FindByName(gNameOf(*object)) == object;
+}
+
+// Write permission from the permission bits and the owner, not from trying:
+// the superuser would succeed everywhere.
+bool IsWritableByUser(const fs::path& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return true; // a missing file is created by its folder's rules
+    if (st.st_uid == ::geteuid())
+        return st.st_mode & S_IWUSR;
+    if (st.st_gid == ::getegid())
+        return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
+
+std::string CurrentUser() {
+    if (const passwd* pw = ::getpwuid(::geteuid()))
+        return pw->pw_name;
+    return std::to_string(::geteuid());
+}
+
+bool IsReservedByOther(const fs::path& folder) {
+    std::ifstream in(folder / ".cellarium-reserved");
+    if (!in)
+        return false;
+    std::string user;
+    in >> user;
+    return !user.empty() && user != CurrentUser();
+}
+
+bool IsReadOnly(const TContainerDmObject& object) { return !IsWritableByUser(PathOf(object)); }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every view inside @p container (itself when it is a view).
+void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& views) {
+    if (container->GetKind() == TContainerKind::View) {
+        views.push_back(container);
+        return;
+    }
+    for (const TDmObjectPtr& child : container->GetObjects())
+        if (auto sub = std::dynamic_pointer_cast<TContainerDmObject>(child))
+            CollectViews(sub, views);
+}
+
+// Whether @p inner is @p outer or lies inside it.
+bool IsWithin(const TObjectName& inner, const TObjectName& outer) {
+    if (inner.library != outer.library || inner.kind < outer.kind)
+        return false;
+    if (outer.kind == TContainerKind::Library)
+        return true;
+    if (inner.cell != outer.cell)
+        return false;
+    return outer.kind == TContainerKind::Cell || inner.view == outer.view;
+}
+
+// The views of the libraries named (all libraries when none are named).
+std::vector<TContainerPtr> ViewsOfLibraries(const std::set<CStringU>& libraries) {
+    std::vector<TContainerPtr> views;
+    for (const TContainerPtr& library : TCore::GetInstance().GetLibraries(true))
+        if (libraries.empty() || libraries.count(library->GetName()))
+            CollectViews(library, views);
+    return views;
+}
+
+TObjectName NameOfVcsObject(const qvcs::TVcsObject& object) {
+    TObjectName name;
+    if (auto lib = dynamic_cast<const qvcs::TVcsLib*>(&object)) {
+        name = {TContainerKind::Library, lib->GetName(), {}, {}};
+    } else if (auto cell = dynamic_cast<const qvcs::TVcsCell*>(&object)) {
+        name = {TContainerKind::Cell, cell->GetLibName(), cell->GetName(), {}};
+    } else if (auto view = dynamic_cast<const qvcs::TVcsCellView*>(&object)) {
+        name = {TContainerKind::View, view->GetLibName(), view->GetCellName(), view->GetViewName()};
+    }
+    return name;
+}
+
+} // namespace
+
+TInstancesAction::TInstancesAction(std::unique_ptr<TActionRequest> request) : m_request(std::move(request)) {
+    const TActionRequest& r = *m_request;
+    if (r.type == eCopyAction) {
+        TUpdateInstancesInfo update = r.copy.update;
+        update.update = r.copy.replaceInstances;
+        std::shared_ptr<qvcs::TVcsObject> destination, destinationCell;
+        if (!r.items.empty() && r.kind != TContainerKind::Library) {
+            const TObjectName& t = r.items.front().target;
+            destination = std::make_shared<qvcs::TVcsLib>(t.library);
+            bool oneCell = r.kind == TContainerKind::View;
+            for (const TActionItem& item : r.items)
+                oneCell = oneCell && item.target.cell == t.cell && item.target.library == t.library;
+            if (oneCell)
+                destinationCell = std::make_shared<qvcs::TVcsCell>(t.library, t.cell);
+        }
+        m_info = TActionInfo(update, r.copy.manage, destination, destinationCell);
+    } else if (r.type == eRenameAction) {
+        m_info = TActionInfo(r.update, false, nullptr, nullptr);
+    }
+    try {
+        Check();
+    } catch (const std::exception& e) {
+        m_error = CStringU(e.what());
+    }
+}
+
+TInstancesAction::~TInstancesAction() = default;
+
+int TInstancesAction::GetActionType() const { return m_request->type; }
+
+void TInstancesAction::Check() {
+    const TActionRequest& r = *m_request;
+    TCore& core = TCore::GetInstance();
+    if (!core.IsLibDefsLoaded()) {
+        m_error = "no library definitions file is open";
+        return;
+    }
+    auto fail = [this](const CStringU& message) {
+        if (m_error.IsEmpty())
+            m_error = message;
+    };
+    if (r.type == eCopyAction || r.type == eRenameAction) {
+        bool overwrite = r.type == eCopyAction ? r.copy.overwrite : r.overwrite;
+        const char* verb = r.type == eCopyAction ? "copy" : "rename";
+        std::map<TObjectName, TContainerPtr> targets;
+        std::set<TObjectName> sources;
+        for (const TActionItem& item : r.items)
+            if (item.source)
+                sources.insert(gNameOf(*item.source));
+        for (const TActionItem& item : r.items) {
+            if (!IsInModel(item.source)) {
+                fail(CStringU("cannot ") + verb + ": a source " + KindWord(r.kind) + " is not part of the design" +
+                     (item.source ? CStringU(": ") + gNameOf(*item.source).Format() : CStringU()));
+                continue;
+            }
+            const TObjectName& t = item.target;
+            CStringU from = gNameOf(*item.source).Format();
+            bool namesValid = utils::gIsValidOaObjectName(t.library, utils::eOaLibrary) &&
+                              (t.kind == TContainerKind::Library || utils::gIsValidOaObjectName(t.cell, utils::eOaCell)) &&
+                              (t.kind != TContainerKind::View || utils::gIsValidOaObjectName(t.view, utils::eOaView));
+            if (!namesValid) {
+                fail(CStringU("cannot ") + verb + " " + from + ": " + Quote(t.Format()) + " is not a valid name");
+                continue;
+            }
+            if (!targets.emplace(t, item.source).second) {
+                fail(CStringU("cannot ") + verb + ": two sources would take the name " + t.Format());
+                continue;
+            }
+            if (gNameOf(*item.source) == t) {
+                fail(CStringU("cannot ") + verb + " " + from + " onto itself");
+                continue;
+            }
+            if (t.kind == TContainerKind::Library) {
+                if (core.FindLibrary(t.library))
+                    fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " already exists");
+                else if (item.targetPath.IsEmpty() && r.type == eCopyAction)
+                    fail(CStringU("cannot copy ") + from + ": no folder given for the copy");
+                else if (fs::exists(NativePath(gResolveLibraryPath(item.targetPath))) &&
+                         !(r.type == eRenameAction && NativePath(item.targetPath) == PathOf(*item.source)))
+                    fail(CStringU("cannot ") + verb + " " + from + ": " + item.targetPath + " already exists");
+                continue;
+            }
+            if (!core.FindLibrary(t.library)) {
+                fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " is not part of the design");
+                continue;
+            }
+            TContainerPtr existing = FindByName(t);
+            if (!existing)
+                continue;
+            if (sources.count(t)) {
+                fail(CStringU("cannot ") + verb + " " + from + ": " + t.Format() + " is itself a source");
+            } else if (!overwrite) {
+                TNameConflictDestination destination(existing, IsReadOnly(*existing));
+                m_conflicts[destination].push_back(item.source);
+            } else if (IsReadOnly(*existing)) {
+                fail(CStringU("cannot ") + verb + " " + from + ": " + t.Format() + " is read-only and cannot be overwritten");
+            }
+        }
+        if (!m_conflicts.empty()) {
+            CStringU list;
+            for (const auto& [destination, clashing] : m_conflicts) {
+                if (!list.IsEmpty())
+                    list += ", ";
+                list += gNameOf(*destination.GetDestinationObject()).Format();
+            }
+            fail(CStringU("cannot ") + verb + ": these names exist already: " + list);
+        }
+        if (r.items.empty())
+            fail(CStringU("nothing to ") + verb);
+    } else if (r.type == eDeleteAction || r.type == eReplaceInstancesAction) {
+        for (const TContainerPtr& object : r.objects)
+            if (!IsInModel(object))
+                fail(CStringU("an object to ") + (r.type == eDeleteAction ? "delete" : "replace instances in") +
+                     " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
+        if (r.objects.empty())
+            fail(r.type == eDeleteAction ? "nothing to delete" : "no objects to replace instances in");
+        for (const auto& [from, to] : r.pairs) {
+            if (!from || !to || from->GetKind() != to->GetKind())
+                fail("a replacement pair must name two libraries, two cells or two views");
+        }
+    }
+}
+
+void TInstancesAction::Preprocess() {
+    if (m_plan || !m_error.IsEmpty())
+        return;
+    auto plan = std::make_unique<TActionPlan>();
+    try {
+        const TActionRequest& r = *m_request;
+        TCore& core = TCore::GetInstance();
+        std::set<CStringU> scopeLibraries;
+        bool scopeAll = false, scopeNone = true;
+
+        if (r.type == eCopyAction || r.type == eRenameAction) {
+            bool overwrite = r.type == eCopyAction ? r.copy.overwrite : r.overwrite;
+            plan->items = r.items;
+            // Copies with hierarchy also take the masters the sources place.
+            if (r.type == eCopyAction && r.copy.hierarchy) {
+                std::set<TObjectName> taken;
+                for (const TActionItem& item : r.items)
+                    taken.insert(gNameOf(*item.source));
+                // A library copy holds its source's cells: a master of the same
+                // name elsewhere is not copied into it.
+                auto existsAt = [&](const TActionItem& item, const TObjectName& target) {
+                    if (r.kind != TContainerKind::Library)
+                        return static_cast<bool>(FindByName(target));
+                    return static_cast<bool>(core.FindCell(item.source->GetName(), target.cell));
+                };
+                for (const TActionItem& item : r.items) {
+                    CStringU destinationLibrary = item.target.library;
+                    for (const TContainerPtr& view : core.GetHierarchy(item.source)) {
+                        TObjectName master = gNameOf(*view);
+                        if (r.kind != TContainerKind::View)
+                            master = {TContainerKind::Cell, master.library, master.cell, {}};
+                        TObjectName sourceName = gNameOf(*item.source);
+                        if (IsWithin(master, sourceName) || r.copy.skipLibraries.count(master.library) ||
+                            master.library == destinationLibrary || !taken.insert(master).second)
+                            continue;
+                        TObjectName target = master;
+                        target.library = destinationLibrary;
+                        if (existsAt(item, target) && (!overwrite || r.kind == TContainerKind::Library))
+                            continue; // already there: instances may place it as it is
+                        plan->items.push_back({FindByName(master), target, {}, true});
+                    }
+                }
+            }
+            for (const TActionItem& item : plan->items) {
+                plan->claimed.insert(item.target);
+                if (TContainerPtr existing = FindByName(item.target))
+                    plan->replaced[item.target] = existing;
+                if (item.target.kind == TContainerKind::View) {
+                    TObjectName cell{TContainerKind::Cell, item.target.library, item.target.cell, {}};
+                    if (!core.FindCell(cell.library, cell.cell) && !plan->claimed.count(cell)) {
+                        plan->claimed.insert(cell);
+                        plan->newCells.push_back(cell);
+                    }
+                }
+            }
+            bool update = r.type == eCopyAction ? r.copy.replaceInstances : r.update.update;
+            if (update) {
+                for (const TActionItem& item : plan->items)
+                    plan->mapping.Add(gNameOf(*item.source), item.target);
+                const TUpdateInstancesInfo& info = r.type == eCopyAction ? r.copy.update : r.update;
+                plan->rewriteCopies = r.type == eCopyAction;
+                if (!(r.type == eCopyAction && info.inCopiedOnly)) {
+                    scopeNone = false;
+                    scopeLibraries = info.libraries;
+                    scopeAll = info.libraries.empty();
+                }
+            }
+        } else if (r.type == eDeleteAction) {
+            std::vector<TContainerPtr> removals = r.objects;
+            if (r.remove.hierarchy) {
+                for (const TContainerPtr& object : r.objects) {
+                    for (const TContainerPtr& view : core.GetHierarchy(object)) {
+                        TObjectName master = gNameOf(*view);
+                        if (r.kind != TContainerKind::View)
+                            master = {TContainerKind::Cell, master.library, master.cell, {}};
+                        if (!r.remove.skipLibraries.count(master.library))
+                            if (TContainerPtr found = FindByName(master))
+                                removals.push_back(found);
+                    }
+                }
+            }
+            // Each object once, and none inside another one removed.
+            std::vector<TObjectName> names;
+            for (const TContainerPtr& object : removals)
+                names.push_back(gNameOf(*object));
+            std::vector<TContainerPtr> unique;
+            std::vector<TObjectName> uniqueNames;
+            for (size_t i = 0; i < removals.size(); ++i) {
+                bool covered = false;
+                for (size_t j = 0; j < removals.size() && !covered; ++j)
+                    covered = j != i && IsWithin(names[i], names[j]) && (!(names[i] == names[j]) || j < i);
+                if (!covered) {
+                    unique.push_back(removals[i]);
+                    uniqueNames.push_back(names[i]);
+                }
+            }
+            if (r.remove.preserveInstantiated) {
+                // Keep what views outside the removed objects still place;
+                // a kept object's own instances count too, so repeat until stable.
+                auto views = ViewsOfLibraries(r.remove.inLibraries);
+                for (bool changed = true; changed;) {
+                    changed = false;
+                    std::vector<TMasterName> placed;
+                    for (const TContainerPtr& view : views) {
+                        TObjectName viewName = gNameOf(*view);
+                        bool removed = false;
+                        for (const TObjectName& n : uniqueNames)
+                            removed = removed || IsWithin(viewName, n);
+                        if (removed)
+                            continue;
+                        for (const TMasterName& m : gReadInstances(PathOf(*view)))
+                            placed.push_back(m);
+                    }
+                    for (size_t i = 0; i < unique.size(); ++i) {
+                        bool used = false;
+                        for (const TMasterName& m : placed)
+                            used = used || IsWithin({TContainerKind::View, m.library, m.cell, m.view}, uniqueNames[i]);
+                        if (used) {
+                            unique.erase(unique.begin() + i);
+                            uniqueNames.erase(uniqueNames.begin() + i);
+                            changed = true;
+                            break;
+                        }
+                    }
+                }
+            }
+            plan->removals = unique;
+            if (r.remove.deleteInstances) {
+                plan->mapping.remove = true;
+                for (const TObjectName& name : uniqueNames)
+                    plan->mapping.Add(name, name);
+                scopeNone = false;
+                scopeLibraries = r.remove.inLibraries;
+                scopeAll = scopeLibraries.empty();
+            }
+        } else if (r.type == eReplaceInstancesAction) {
+            for (const auto& [from, to] : r.pairs)
+                plan->mapping.Add(gNameOf(*from), gNameOf(*to));
+        }
+
+        // The views of the design whose instances change.
+        std::vector<TContainerPtr> scope;
+        if (r.type == eReplaceInstancesAction) {
+            for (const TContainerPtr& object : r.objects)
+                CollectViews(object, scope);
+        } else if (!scopeNone) {
+            scope = ViewsOfLibraries(scopeAll ? std::set<CStringU>{} : scopeLibraries);
+        }
+        if (!plan->mapping.IsEmpty()) {
+            std::set<TObjectName> seen;
+            for (const TContainerPtr& view : scope) {
+                TObjectName name = gNameOf(*view);
+                if (!seen.insert(name).second)
+                    continue;
+                bool gone = false;
+                for (const TContainerPtr& removed : plan->removals)
+                    gone = gone || IsWithin(name, gNameOf(*removed));
+                for (const auto& [target, existing] : plan->replaced)
+                    gone = gone || IsWithin(name, target);
+                if (gone)
+                    continue;
+                fs::path folder = PathOf(*view);
+                fs::path file = folder / gInstancesFileName();
+                if (!fs::exists(file))
+                    continue;
+                auto text = gRewriteInstances(ReadFile(file), [&](const TMasterName& m) { return plan->mapping.Apply(m); });
+                if (!text)
+                    continue;
+                if (!IsWritableByUser(folder) || !IsWritableByUser(file) || IsReservedByOther(folder))
+                    m_unreservable.insert(view);
+                else
+                    plan->rewrites.push_back({view, std::move(*text)});
+            }
+        }
+    } catch (const std::exception& e) {
+        m_error = CStringU("cannot prepare the action: ") + CStringU(e.what());
+        return;
+    }
+    m_plan = std::move(plan);
+}
+
+bool TInstancesAction::IsObjectPreprocessed(const qvcs::TVcsObject& object) const {
+    return m_plan && m_plan->claimed.count(NameOfVcsObject(object));
+}
+
+std::shared_ptr<TInstancesAction> TInstancesAction::WithoutSources(const std::vector<TContainerPtr>& sources) const {
+    std::set<TObjectName> drop;
+    for (const TContainerPtr& source : sources)
+        if (source)
+            drop.insert(gNameOf(*source));
+    auto request = std::make_unique<TActionRequest>(*m_request);
+    std::erase_if(request->items, [&](const TActionItem& item) { return item.source && drop.count(gNameOf(*item.source)); });
+    std::erase_if(request->objects, [&](const TContainerPtr& object) { return object && drop.count(gNameOf(*object)); });
+    if (request->items.empty() && request->objects.empty())
+        return nullptr;
+    return std::make_shared<TInstancesAction>(std::move(request));
+}
+
+} // namespace qor::core

@@ -1,0 +1,209 @@
+// Carrying out an instances action: the disk first, as one transaction,
+// then the model with its change messages.
+
+#include "platform/core/actions/TInstancesAction.h"
+
+#include "platform/core/TChangeMessages.h"
+#include "platform/core/TMessageBroadcaster.h"
+#include "platform/core/actions/ActionPlan.h"
+#include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/actions/TLibraryFolders.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace qor::core {
+
+using namespace actions;
+
+namespace {
+
+fs::path NativePath(const CStringU& path) { return fs::path(path.GetNativePath()); }
+fs::path PathOf(const TContainerDmObject& object) { return NativePath(object.GetPath()); }
+
+void RewriteInside(const fs::path& folder, const TMasterMapping& mapping) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() != gInstancesFileName())
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream old;
+        old << in.rdbuf();
+        in.close();
+        auto text = gRewriteInstances(old.str(), [&](const TMasterName& m) { return mapping.Apply(m); });
+        if (!text)
+            continue;
+        // The copy is not visible yet, so it is edited in place.
+        std::ofstream out(it->path(), std::ios::binary | std::ios::trunc);
+        out << *text;
+        out.close();
+        if (!out)
+            throw fs::filesystem_error("cannot write the file", it->path(), std::make_error_code(std::errc::io_error));
+    }
+}
+
+// Copied cells keep only the views asked for (none asked for: all of them).
+void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, const TCopyOptions& options) {
+    if (options.viewsToCopy.empty() && options.viewTypesToCopy.empty())
+        return;
+    for (const TDmObjectPtr& child : source.GetObjects()) {
+        auto view = std::dynamic_pointer_cast<TContainerDmObject>(child);
+        if (!view || view->GetKind() != TContainerKind::View)
+            continue;
+        if (options.viewsToCopy.count(view->GetName()) || options.viewTypesToCopy.count(view->GetViewType()))
+            continue;
+        fs::remove_all(copy / view->GetName().GetNativePath());
+    }
+}
+
+void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk) {
+    TCore& core = TCore::GetInstance();
+    for (const TActionPlan::TRewrite& rewrite : plan.rewrites)
+        disk.StageFile(PathOf(*rewrite.view) / gInstancesFileName(), rewrite.text);
+
+    auto libraryFolder = [&](const CStringU& name) { return PathOf(*core.FindLibrary(name)); };
+    if (r.type == eCopyAction) {
+        std::map<CStringU, fs::path> newLibraries; // copied libraries, staged
+        std::map<TObjectName, fs::path> newCells;
+        for (const TObjectName& cell : plan.newCells)
+            newCells[cell] = disk.StageNewFolder(libraryFolder(cell.library) / cell.cell.GetNativePath());
+        for (const TActionItem& item : plan.items) {
+            const TObjectName& t = item.target;
+            bool replace = plan.replaced.count(t) > 0;
+            fs::path copy;
+            if (t.kind == TContainerKind::Library) {
+                copy = disk.StageFolderCopy(PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false);
+                newLibraries[t.library] = copy;
+            } else if (t.kind == TContainerKind::Cell && newLibraries.count(t.library)) {
+                // A master that a library copy takes along goes into the staged copy.
+                copy = newLibraries[t.library] / t.cell.GetNativePath();
+                fs::copy(PathOf(*item.source), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+                DropUnwantedViews(copy, *item.source, r.copy);
+            } else if (t.kind == TContainerKind::Cell) {
+                copy = disk.StageFolderCopy(PathOf(*item.source), libraryFolder(t.library) / t.cell.GetNativePath(), replace);
+                DropUnwantedViews(copy, *item.source, r.copy);
+            } else {
+                auto fresh = newCells.find({TContainerKind::Cell, t.library, t.cell, {}});
+                if (fresh != newCells.end()) {
+                    copy = fresh->second / t.view.GetNativePath();
+                    fs::copy(PathOf(*item.source), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+                } else {
+                    fs::path cellFolder = PathOf(*core.FindCell(t.library, t.cell));
+                    copy = disk.StageFolderCopy(PathOf(*item.source), cellFolder / t.view.GetNativePath(), replace);
+                }
+            }
+            if (plan.rewriteCopies)
+                RewriteInside(copy, plan.mapping);
+        }
+    } else if (r.type == eRenameAction) {
+        for (const TObjectName& cell : plan.newCells)
+            disk.StageFolderCreate(libraryFolder(cell.library) / cell.cell.GetNativePath());
+        for (const TActionItem& item : plan.items) {
+            const TObjectName& t = item.target;
+            bool replace = plan.replaced.count(t) > 0;
+            fs::path from = PathOf(*item.source);
+            if (t.kind == TContainerKind::Library) {
+                fs::path to = NativePath(item.targetPath);
+                if (to != from)
+                    disk.StageMove(from, to, false);
+            } else if (t.kind == TContainerKind::Cell) {
+                disk.StageMove(from, libraryFolder(t.library) / t.cell.GetNativePath(), replace);
+            } else {
+                fs::path cellFolder = libraryFolder(t.library) / t.cell.GetNativePath();
+                disk.StageMove(from, cellFolder / t.view.GetNativePath(), replace);
+            }
+        }
+    } else if (r.type == eDeleteAction) {
+        for (const TContainerPtr& object : plan.removals)
+            disk.StageRemove(PathOf(*object));
+    }
+}
+
+void UpdateModel(const TActionRequest& r, const TActionPlan& plan) {
+    TCore& core = TCore::GetInstance();
+    if (r.type == eCopyAction) {
+        std::set<CStringU> copiedLibraries;
+        for (const TActionItem& item : plan.items)
+            if (item.target.kind == TContainerKind::Library)
+                copiedLibraries.insert(item.target.library);
+        for (const TObjectName& cell : plan.newCells)
+            core.AttachContainer(core.FindLibrary(cell.library), cell.cell);
+        for (const TActionItem& item : plan.items) {
+            const TObjectName& t = item.target;
+            if (t.kind == TContainerKind::Library)
+                core.AddLibraryDefinition(t.library, item.targetPath);
+            else if (item.fromHierarchy && copiedLibraries.count(t.library))
+                continue; // came with its library
+            else if (t.kind == TContainerKind::Cell)
+                core.AttachContainer(core.FindLibrary(t.library), t.cell);
+            else if (std::find(plan.newCells.begin(), plan.newCells.end(),
+                               TObjectName{TContainerKind::Cell, t.library, t.cell, {}}) == plan.newCells.end())
+                core.AttachContainer(core.FindCell(t.library, t.cell), t.view);
+        }
+    } else if (r.type == eRenameAction) {
+        // Every old object goes before any new one comes: with overwrite a
+        // new name may be an old one's.
+        for (const TActionItem& item : plan.items)
+            if (item.target.kind != TContainerKind::Library)
+                core.DetachObject(item.source, false);
+        for (const TObjectName& cell : plan.newCells)
+            core.AttachContainer(core.FindLibrary(cell.library), cell.cell);
+        for (const TActionItem& item : plan.items) {
+            const TObjectName& t = item.target;
+            if (t.kind == TContainerKind::Library) {
+                core.RenameLibraryDefinition(item.source, t.library, gLibraryPathText(item.source, item.targetPath));
+            } else if (t.kind == TContainerKind::Cell) {
+                core.AttachContainer(core.FindLibrary(t.library), t.cell);
+                core.UpdateCellInCategories(t.library, item.source->GetName(), t.cell);
+            } else if (std::find(plan.newCells.begin(), plan.newCells.end(),
+                                 TObjectName{TContainerKind::Cell, t.library, t.cell, {}}) == plan.newCells.end()) {
+                core.AttachContainer(core.FindCell(t.library, t.cell), t.view);
+            }
+        }
+    } else if (r.type == eDeleteAction) {
+        for (const TContainerPtr& object : plan.removals)
+            core.DetachObject(object, true);
+    }
+    for (const TActionPlan::TRewrite& rewrite : plan.rewrites) {
+        const TContainerPtr& view = rewrite.view;
+        if (core.FindView(view->GetLibraryName(), view->GetCellName(), view->GetViewName()) != view)
+            continue; // renamed or replaced: its new object was announced already
+        view->InvalidateCache();
+        TMessageBroadcaster<TPostModifyMessage<TDmObject, 1>>::BroadcastMessage(
+            TPostModifyMessage<TDmObject, 1>(std::static_pointer_cast<TDmObject>(view)));
+    }
+}
+
+} // namespace
+
+bool TInstancesAction::Run() {
+    if (m_ran) {
+        m_error = "the action has run already";
+        return false;
+    }
+    Preprocess();
+    if (!m_error.IsEmpty())
+        return false;
+    try {
+        TDiskTransaction disk;
+        StageDisk(*m_request, *m_plan, disk);
+        disk.Commit();
+    } catch (const std::exception& e) {
+        m_error = CStringU("nothing was changed: ") + gFromStandardUtf8(e.what());
+        return false;
+    }
+    m_ran = true;
+    try {
+        UpdateModel(*m_request, *m_plan);
+    } catch (const std::exception& e) {
+        m_error = CStringU("the files on disk were changed, but the design shown could not follow: ") +
+                  gFromStandardUtf8(e.what()) + "; open the library definitions file again to see the design as it is";
+        return false;
+    }
+    return true;
+}
+
+} // namespace qor::core

@@ -1,0 +1,176 @@
+// Name conflicts, the dry-run actions of the conflict resolution, bad input
+// and failures that must leave the disk as it was.
+
+#include "actions_fixture.h"
+
+#include "platform/core/actions/TInstancesAction.h"
+#include "platform/vcsobj/TVcsObjectKinds.h"
+
+#include <sys/stat.h>
+
+namespace cellarium::test {
+namespace {
+
+using namespace qor::core;
+using namespace qor::core::actions;
+
+using ConflictTest = TActionsTest;
+
+TEST_F(ConflictTest, CopyOntoExistingNamesReportsEachDestinationWithItsSources) {
+    auto before = gSnapshot(m_root);
+    ::chmod((m_root / "top" / "pad").c_str(), 0555);
+    auto action = TCore::GetInstance().InitiateCopyAction(
+        {Cell("base", "inv"), Cell("base", "nand")}, std::make_shared<qvcs::TVcsLib>("top"),
+        TCellNameMap{{Cell("base", "inv"), "chip"}, {Cell("base", "nand"), "pad"}}, false, {}, false, false, {}, false,
+        {}, {});
+    ::chmod((m_root / "top" / "pad").c_str(), 0755);
+    EXPECT_EQ(TGetInstanceActionType::GetActionType(action), 0);
+    ASSERT_EQ(action->GetNameConflicts().size(), 2u);
+    auto it = action->GetNameConflicts().begin();
+    EXPECT_EQ(gSlashName(*it->first.GetDestinationObject()), "top/chip");
+    EXPECT_FALSE(it->first.IsReadOnly());
+    ASSERT_EQ(it->second.size(), 1u);
+    EXPECT_EQ(gSlashName(*it->second.front()), "base/inv");
+    ++it;
+    EXPECT_EQ(gSlashName(*it->first.GetDestinationObject()), "top/pad");
+    EXPECT_TRUE(it->first.IsReadOnly()) << "its folder has no write permission";
+    EXPECT_FALSE(action->GetErrorMessage().IsEmpty());
+    EXPECT_FALSE(action->Run());
+    EXPECT_EQ(gSnapshot(m_root), before);
+
+    // Without its clashing sources the action is free of conflicts.
+    auto rest = action->WithoutSources({Cell("base", "nand")});
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->GetNameConflicts().size(), 1u);
+    EXPECT_FALSE(action->WithoutSources({Cell("base", "nand"), Cell("base", "inv")}));
+}
+
+TEST_F(ConflictTest, RenameDryRunClaimsItsNamesAndKeepsItsInfo) {
+    TCellNameMap map{{Cell("base", "inv"), "inv9"}};
+    auto action = TCore::GetInstance().InitiateRenameAction(map, true, {"top"}, false);
+    ASSERT_TRUE(action->GetErrorMessage().IsEmpty()) << action->GetErrorMessage().GetContent();
+    EXPECT_NE(TGetInstanceActionType::GetActionType(action), 0);
+    TActionInfo info = TGetInstanceActionInfo::GetInfo(action);
+    EXPECT_EQ(info.GetLibraryNames(), std::set<CStringU>{"top"});
+    EXPECT_FALSE(action->IsObjectPreprocessed(qvcs::TVcsCell("base", "inv9")));
+    auto before = gSnapshot(m_root);
+    action->Preprocess();
+    EXPECT_EQ(gSnapshot(m_root), before) << "preprocessing changes nothing";
+    EXPECT_TRUE(action->IsObjectPreprocessed(qvcs::TVcsCell("base", "inv9")));
+    EXPECT_FALSE(action->IsObjectPreprocessed(qvcs::TVcsCell("base", "inv")));
+    EXPECT_FALSE(action->HasInstanceUpdateFailures());
+}
+
+TEST_F(ConflictTest, ViewCopyInfoNamesTheDestinationCell) {
+    auto action = TCore::GetInstance().InitiateCopyAction({View("base", "inv", "symbol")},
+                                                          std::make_shared<qvcs::TVcsCell>("top", "buf"), TViewNameMap{},
+                                                          false, {}, false, false, {}, true, {}, {});
+    ASSERT_TRUE(action->GetErrorMessage().IsEmpty()) << action->GetErrorMessage().GetContent();
+    TActionInfo info = TGetInstanceActionInfo::GetInfo(action);
+    ASSERT_TRUE(info.GetDestination());
+    ASSERT_TRUE(info.GetDestinationCell());
+    EXPECT_EQ(info.GetDestinationCell()->GetType(), qvcs::eVcsCell);
+    EXPECT_TRUE(info.GetManage());
+    action->Preprocess();
+    EXPECT_TRUE(action->IsObjectPreprocessed(qvcs::TVcsCellView("top", "buf", "symbol")));
+    EXPECT_TRUE(action->IsObjectPreprocessed(qvcs::TVcsCell("top", "buf")));
+}
+
+TEST_F(ConflictTest, ReadOnlyViewsAreInstanceUpdateFailures) {
+    fs::path instances = m_root / "top" / "chip" / "schematic" / ".cellarium-instances";
+    std::string text = TDesignWriter::Read(instances);
+    ::chmod(instances.c_str(), 0444);
+    TCellNameMap map{{Cell("base", "nand"), "nand9"}};
+    auto action = gMakeCellRename(map, {true, {}, false}, false);
+    action->Preprocess();
+    ASSERT_TRUE(action->HasInstanceUpdateFailures());
+    ASSERT_EQ(action->GetUnreservableObjects().size(), 1u);
+    EXPECT_EQ(gSlashName(**action->GetUnreservableObjects().begin()), "top/chip/schematic");
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_EQ(TDesignWriter::Read(instances), text) << "a read-only view is left as it is";
+    EXPECT_EQ(Masters("base", "inv", "schematic"), std::vector<std::string>{"base nand9 symbol"});
+    ::chmod(instances.c_str(), 0644);
+}
+
+struct BadInput {
+    const char* name;
+    std::function<TInstancesActionPtr(TActionsTest&)> make;
+};
+
+class BadInputTest : public TActionsTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, IsRefusedWithAMessageAndChangesNothing) {
+    auto before = gSnapshot(m_root);
+    TMessageLog log;
+    TInstancesActionPtr action = GetParam().make(*this);
+    ASSERT_TRUE(action);
+    EXPECT_FALSE(action->GetErrorMessage().IsEmpty());
+    EXPECT_FALSE(action->Run());
+    EXPECT_FALSE(action->GetErrorMessage().IsEmpty());
+    EXPECT_EQ(gSnapshot(m_root), before);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest,
+    ::testing::Values(
+        BadInput{"invalid_name",
+                 [](TActionsTest& t) {
+                     return gMakeCellRename({{t.Cell("base", "inv"), "a b"}}, {}, false);
+                 }},
+        BadInput{"missing_library",
+                 [](TActionsTest& t) {
+                     return gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "nowhere", {});
+                 }},
+        BadInput{"onto_itself",
+                 [](TActionsTest& t) {
+                     return gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "base", {});
+                 }},
+        BadInput{"two_sources_one_name",
+                 [](TActionsTest& t) {
+                     auto& s = t;
+                     return gMakeCellCopy({{s.Cell("base", "inv"), "x"}, {s.Cell("base", "nand"), "x"}}, "top", {});
+                 }},
+        BadInput{"existing_library",
+                 [](TActionsTest& t) {
+                     return gMakeLibraryRename({{t.Library("base"), "top"}}, {});
+                 }},
+        BadInput{"existing_library_folder",
+                 [](TActionsTest& t) {
+                     return gMakeLibraryCopy({{t.Library("base"), "fresh", "top"}}, {});
+                 }},
+        BadInput{"object_not_in_design",
+                 [](TActionsTest&) {
+                     return gMakeDelete({std::make_shared<TContainerDmObject>(TContainerKind::Cell, nullptr, "ghost")}, {});
+                 }},
+        BadInput{"overwrite_read_only",
+                 [](TActionsTest& t) {
+                     auto& s = t;
+                     ::chmod((s.m_root / "top" / "pad").c_str(), 0555);
+                     TCopyOptions options;
+                     options.overwrite = true;
+                     auto action = gMakeCellCopy({{s.Cell("base", "nand"), "pad"}}, "top", options);
+                     ::chmod((s.m_root / "top" / "pad").c_str(), 0755);
+                     return action;
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConflictTest, FailureOnDiskLeavesEverythingAsItWas) {
+    // The destination appears on disk behind the model's back after the
+    // action was checked: the move then fails and earlier steps are undone.
+    TCellNameMap map{{Cell("base", "inv"), "late"}};
+    auto action = gMakeCellRename(map, {true, {}, false}, false);
+    action->Preprocess();
+    ASSERT_TRUE(action->GetErrorMessage().IsEmpty());
+    m_design->Write(m_root / "base" / "late" / "intruder", "x");
+    auto before = gSnapshot(m_root);
+    TMessageLog log;
+    EXPECT_FALSE(action->Run());
+    EXPECT_NE(action->GetErrorMessage().GetContent().find("nothing was changed"), std::string::npos);
+    EXPECT_EQ(gSnapshot(m_root), before);
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(Cell("base", "inv"));
+}
+
+} // namespace
+} // namespace cellarium::test

@@ -1,0 +1,113 @@
+// Copies of cells, views and libraries with their options, on a real design.
+
+#include "actions_fixture.h"
+
+#include "platform/core/actions/TInstancesAction.h"
+
+namespace cellarium::test {
+namespace {
+
+using namespace qor::core;
+using namespace qor::core::actions;
+
+TCellNameMap CellMap(std::initializer_list<std::pair<TContainerPtr, const char*>> entries) {
+    TCellNameMap map;
+    for (const auto& [object, name] : entries)
+        map[object] = name;
+    return map;
+}
+
+using CopyTest = TActionsTest;
+
+TEST_F(CopyTest, CellCopyUnderNewNameIsOnDiskAndAnnouncedOnce) {
+    TMessageLog log;
+    auto action = gMakeCellCopy(CellMap({{Cell("base", "inv"), "inv2"}}), "top", {});
+    ASSERT_TRUE(action->GetErrorMessage().IsEmpty()) << action->GetErrorMessage().GetContent();
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(fs::exists(m_root / "top" / "inv2" / "schematic" / "master.tag"));
+    EXPECT_TRUE(fs::exists(m_root / "base" / "inv" / "schematic"));
+    EXPECT_EQ(log.entries, std::vector<std::string>{"create top/inv2"});
+    ASSERT_TRUE(Cell("top", "inv2"));
+    EXPECT_TRUE(View("top", "inv2", "layout"));
+    // Without replace-instances the copy still places the original masters.
+    EXPECT_EQ(Masters("top", "inv2", "schematic"), std::vector<std::string>{"base nand symbol"});
+}
+
+TEST_F(CopyTest, HierarchyCopiesMastersAndReplacesInstancesInCopiesOnly) {
+    TCopyOptions options;
+    options.hierarchy = true;
+    options.replaceInstances = true;
+    options.update.inCopiedOnly = true;
+    auto action = gMakeCellCopy(CellMap({{Cell("base", "inv"), ""}}), "top", options);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(Cell("top", "inv"));
+    EXPECT_TRUE(Cell("top", "nand")) << "the master placed by inv's schematic comes along";
+    EXPECT_EQ(Masters("top", "inv", "schematic"), std::vector<std::string>{"top nand symbol"});
+    // Views outside the copies are left alone.
+    EXPECT_EQ(Masters("top", "chip", "schematic"),
+              (std::vector<std::string>{"base inv symbol", "base nand symbol"}));
+}
+
+TEST_F(CopyTest, HierarchySkipsLibrariesAndFiltersViews) {
+    TCopyOptions options;
+    options.hierarchy = true;
+    options.skipLibraries = {"base"};
+    options.viewTypesToCopy = {"schematic"};
+    m_design->Write(m_root / "lib.defs", "DEFINE base base\nDEFINE top top\nDEFINE other other\n");
+    fs::create_directories(m_root / "other");
+    Open();
+    auto action = gMakeCellCopy(CellMap({{Cell("top", "chip"), ""}}), "other", options);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(View("other", "chip", "schematic"));
+    EXPECT_FALSE(View("other", "chip", "layout")) << "only the asked view type is copied";
+    EXPECT_FALSE(Cell("other", "inv")) << "masters in skipped libraries stay where they are";
+}
+
+TEST_F(CopyTest, ReplaceInstancesInListedLibraries) {
+    TCopyOptions options;
+    options.replaceInstances = true;
+    options.update.libraries = {"top"};
+    auto action = gMakeCellCopy(CellMap({{Cell("base", "nand"), "nand2"}}), "base", options);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"base inv symbol", "base nand2 symbol"}));
+    EXPECT_EQ(Masters("base", "inv", "schematic"), std::vector<std::string>{"base nand symbol"})
+        << "base is not among the libraries to update";
+}
+
+TEST_F(CopyTest, ViewCopyIntoNewCellCreatesTheCellWithItsViews) {
+    TMessageLog log;
+    TViewNameMap views{{View("base", "inv", "symbol"), {}}, {View("base", "inv", "layout"), {}}};
+    auto action = gMakeViewCopy(views, "top", "buf", {});
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(View("top", "buf", "symbol"));
+    EXPECT_TRUE(View("top", "buf", "layout"));
+    EXPECT_EQ(log.entries, std::vector<std::string>{"create top/buf"}) << "one message for the new cell with its views";
+}
+
+TEST_F(CopyTest, OverwriteReplacesTheDestination) {
+    m_design->Write(m_root / "top" / "pad" / "symbol" / "old-only", "x");
+    Open();
+    TMessageLog log;
+    TCopyOptions options;
+    options.overwrite = true;
+    auto action = gMakeCellCopy(CellMap({{Cell("base", "nand"), "pad"}}), "top", options);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_FALSE(fs::exists(m_root / "top" / "pad" / "symbol" / "old-only"));
+    EXPECT_TRUE(View("top", "pad", "layout"));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"destroy top/pad", "create top/pad"}));
+}
+
+TEST_F(CopyTest, LibraryCopyAddsItsDefinition) {
+    TMessageLog log;
+    auto action = gMakeLibraryCopy({{Library("base"), "base2", "copies/base2"}}, {});
+    fs::create_directories(m_root / "copies");
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(fs::exists(m_root / "copies" / "base2" / "inv" / "symbol" / "master.tag"));
+    EXPECT_NE(TDesignWriter::Read(m_root / "lib.defs").find("base2"), std::string::npos);
+    ASSERT_TRUE(Library("base2"));
+    EXPECT_TRUE(Cell("base2", "nand"));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"create base2", "libdefs0 base2"}));
+}
+
+} // namespace
+} // namespace cellarium::test

@@ -1,0 +1,143 @@
+// The all-or-nothing disk changes behind the actions, and the rewriting of
+// instances files.
+
+#include "actions_fixture.h"
+
+#include "platform/core/actions/InstancesText.h"
+#include "platform/core/actions/TDiskTransaction.h"
+
+#include <stdlib.h>
+
+namespace cellarium::test {
+namespace {
+
+using qor::core::actions::TDiskTransaction;
+using qor::core::actions::TInstanceEdit;
+using qor::core::actions::TMasterName;
+using qor::core::actions::gRewriteInstances;
+
+class DiskTransaction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "cellarium-disk-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        TDesignWriter::Write(root / "a" / "x" / "file", "old x");
+        TDesignWriter::Write(root / "b" / "y", "old y");
+        TDesignWriter::Write(root / "c" / "z", "old z");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_F(DiskTransaction, CommitTakesEveryStep) {
+    TDiskTransaction disk;
+    fs::path copy = disk.StageFolderCopy(root / "a", root / "a2", false);
+    TDesignWriter::Write(copy / "x" / "file", "edited copy");
+    disk.StageFile(root / "b" / "y", "new y");
+    disk.StageMove(root / "c", root / "c2", false);
+    disk.StageRemove(root / "b2-missing");
+    disk.StageFolderCreate(root / "d");
+    // Staging alone shows nothing under the real names.
+    EXPECT_FALSE(fs::exists(root / "a2"));
+    EXPECT_EQ(TDesignWriter::Read(root / "b" / "y"), "old y");
+    disk.Commit();
+    EXPECT_EQ(TDesignWriter::Read(root / "a2" / "x" / "file"), "edited copy");
+    EXPECT_EQ(TDesignWriter::Read(root / "a" / "x" / "file"), "old x");
+    EXPECT_EQ(TDesignWriter::Read(root / "b" / "y"), "new y");
+    EXPECT_EQ(TDesignWriter::Read(root / "c2" / "z"), "old z");
+    EXPECT_TRUE(fs::is_directory(root / "d"));
+    EXPECT_FALSE(fs::exists(root / "c"));
+    // No temporary or moved-aside leftovers.
+    for (const auto& entry : fs::directory_iterator(root))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST_F(DiskTransaction, FailingStepUndoesTheStepsBefore) {
+    auto before = gSnapshot(root);
+    {
+        TDiskTransaction disk;
+        disk.StageFile(root / "b" / "y", "new y");
+        disk.StageRemove(root / "a");
+        disk.StageFolderCopy(root / "b", root / "b3", false);
+        disk.StageMove(root / "c", root / "b", false); // "b" exists and is not to be replaced
+        EXPECT_THROW(disk.Commit(), fs::filesystem_error);
+    }
+    EXPECT_EQ(gSnapshot(root), before);
+}
+
+TEST_F(DiskTransaction, ReplaceKeepsTheOldUntilTheEnd) {
+    auto before = gSnapshot(root);
+    {
+        TDiskTransaction disk;
+        disk.StageFolderCopy(root / "a", root / "b", true); // replaces b
+        disk.StageMove(root / "c", root / "a", false);      // a exists: fails
+        EXPECT_THROW(disk.Commit(), fs::filesystem_error);
+    }
+    EXPECT_EQ(gSnapshot(root), before);
+    TDiskTransaction disk;
+    disk.StageFolderCopy(root / "a", root / "b", true);
+    disk.Commit();
+    EXPECT_EQ(TDesignWriter::Read(root / "b" / "x" / "file"), "old x");
+    EXPECT_FALSE(fs::exists(root / "b" / "y"));
+}
+
+TEST_F(DiskTransaction, AbandonedStagingLeavesNothing) {
+    auto before = gSnapshot(root);
+    {
+        TDiskTransaction disk;
+        disk.StageFolderCopy(root / "a", root / "a2", false);
+        disk.StageFile(root / "b" / "y", "new y");
+        disk.StageNewFolder(root / "n");
+    }
+    EXPECT_EQ(gSnapshot(root), before);
+}
+
+struct RewriteCase {
+    const char* name;
+    const char* text;
+    const char* expected; // nullptr: unchanged
+};
+
+class InstancesRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+// Edit used by every case: lib/a/* moves to lib2/a2, lib/b/symbol is removed.
+TInstanceEdit Edit(const TMasterName& m) {
+    TInstanceEdit edit;
+    if (m.library == CStringU("lib") && m.cell == CStringU("a"))
+        edit.replacement = TMasterName{"lib2", "a2", m.view};
+    if (m.library == CStringU("lib") && m.cell == CStringU("b") && m.view == CStringU("symbol"))
+        edit.remove = true;
+    return edit;
+}
+
+TEST_P(InstancesRewrite, KeepsWhatItDoesNotTouch) {
+    const RewriteCase& c = GetParam();
+    auto result = gRewriteInstances(c.text, Edit);
+    if (!c.expected) {
+        EXPECT_FALSE(result.has_value());
+    } else {
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstancesRewrite,
+    ::testing::Values(
+        RewriteCase{"replace", "# c\nlib a symbol\nlib c symbol\n", "# c\nlib2 a2 symbol\nlib c symbol\n"},
+        RewriteCase{"remove", "lib b symbol\nlib b layout\n", "lib b layout\n"},
+        RewriteCase{"repeats", "lib a x\nlib a x\n", "lib2 a2 x\nlib2 a2 x\n"},
+        RewriteCase{"untouched", "# only\nlib c symbol\n", nullptr},
+        RewriteCase{"malformed kept", "lib a\nlib a symbol extra\n\nlib a s", "lib a\nlib a symbol extra\n\nlib2 a2 s\n"},
+        RewriteCase{"empty", "", nullptr}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+} // namespace
+} // namespace cellarium::test

@@ -1,0 +1,148 @@
+// Renames, deletes and replace-instances on a real design, with the
+// messages the model sends and the instances they update.
+
+#include "actions_fixture.h"
+
+#include "platform/core/actions/TInstancesAction.h"
+
+namespace cellarium::test {
+namespace {
+
+using namespace qor::core;
+using namespace qor::core::actions;
+
+using RenameTest = TActionsTest;
+using DeleteTest = TActionsTest;
+
+// Reads the old object's name while its pre-destroy message is out.
+class TOldNameProbe : TMessageListener<TPreDestroyMessage<TDmObject>> {
+public:
+    std::vector<std::string> names;
+
+private:
+    void OnMessage(const TPreDestroyMessage<TDmObject>& m) override { names.push_back(gSlashName(*m.GetObject())); }
+};
+
+TEST_F(RenameTest, CellRenameIsDestroyThenCreateAndUpdatesInstancesAndCategories) {
+    TMessageLog log;
+    TOldNameProbe probe;
+    TCellNameMap map{{Cell("base", "inv"), "inverter"}};
+    auto action = gMakeCellRename(map, {true, {"top"}, false}, false);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_FALSE(fs::exists(m_root / "base" / "inv"));
+    EXPECT_TRUE(fs::exists(m_root / "base" / "inverter" / "schematic" / "master.tag"));
+    EXPECT_EQ(log.entries[0], "destroy base/inv");
+    EXPECT_EQ(log.entries[1], "create base/inverter");
+    EXPECT_EQ(probe.names, std::vector<std::string>{"base/inv"});
+    EXPECT_FALSE(Cell("base", "inv"));
+    EXPECT_TRUE(View("base", "inverter", "schematic"));
+    EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"base inverter symbol", "base nand symbol"}));
+    EXPECT_EQ(Masters("top", "chip", "layout"), std::vector<std::string>{"base inverter layout"});
+    EXPECT_NE(std::find(log.entries.begin(), log.entries.end(), "modify1 top/chip/schematic"), log.entries.end());
+}
+
+TEST_F(RenameTest, CategoryMembersFollowTheCell) {
+    TCellNameMap map{{Cell("top", "pad"), "pad2"}};
+    ASSERT_TRUE(gMakeCellRename(map, {}, false)->Run());
+    std::string category = TDesignWriter::Read(m_root / "top" / "logic.Cat");
+    EXPECT_NE(category.find("cell pad2"), std::string::npos) << category;
+}
+
+TEST_F(RenameTest, ViewMovesIntoANewCell) {
+    TViewNameMap map{{View("base", "inv", "layout"), {"inv_lay", "layout"}}};
+    auto action = gMakeViewRename(map, {}, false);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(View("base", "inv_lay", "layout"));
+    EXPECT_FALSE(View("base", "inv", "layout"));
+    EXPECT_TRUE(fs::exists(m_root / "base" / "inv_lay" / "layout" / "cellview.cvw"));
+}
+
+TEST_F(RenameTest, LibraryRenameMovesTheFolderAndRewritesItsLine) {
+    TMessageLog log;
+    TCellNameMap map{{Library("base"), "basic"}};
+    auto action = gMakeLibraryRename(map, {true, {"top"}, false});
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(fs::exists(m_root / "basic" / "inv"));
+    EXPECT_FALSE(fs::exists(m_root / "base"));
+    std::string libDefs = TDesignWriter::Read(m_root / "lib.defs");
+    EXPECT_NE(libDefs.find("DEFINE basic basic"), std::string::npos) << libDefs;
+    EXPECT_NE(libDefs.find("# test design"), std::string::npos) << "comments are kept";
+    EXPECT_TRUE(Cell("basic", "nand"));
+    EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"basic inv symbol", "basic nand symbol"}));
+}
+
+TEST_F(DeleteTest, CellDeleteRemovesFolderAfterAnnouncingIt) {
+    TMessageLog log;
+    auto action = gMakeDelete({Cell("top", "pad")}, {});
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_FALSE(fs::exists(m_root / "top" / "pad"));
+    EXPECT_EQ(log.entries, std::vector<std::string>{"destroy top/pad"});
+    EXPECT_FALSE(Cell("top", "pad"));
+}
+
+TEST_F(DeleteTest, HierarchyTakesMastersOutsideSkippedLibraries) {
+    TDeleteOptions options;
+    options.hierarchy = true;
+    ASSERT_TRUE(gMakeDelete({Cell("base", "inv")}, options)->Run());
+    EXPECT_FALSE(Cell("base", "inv"));
+    EXPECT_FALSE(Cell("base", "nand")) << "placed by inv's schematic";
+
+    Open();
+    options.skipLibraries = {"base"};
+    ASSERT_TRUE(gMakeDelete({Cell("top", "chip")}, options)->Run());
+    EXPECT_FALSE(Cell("top", "chip"));
+    EXPECT_TRUE(Cell("top", "pad"));
+}
+
+TEST_F(DeleteTest, DeleteInstancesRemovesTheLinesThatPlaceIt) {
+    TDeleteOptions options;
+    options.deleteInstances = true;
+    ASSERT_TRUE(gMakeDelete({Cell("base", "nand")}, options)->Run());
+    EXPECT_EQ(Masters("top", "chip", "schematic"), std::vector<std::string>{"base inv symbol"});
+    EXPECT_TRUE(Masters("base", "inv", "schematic").empty());
+}
+
+TEST_F(DeleteTest, PreserveInstantiatedKeepsWhatIsStillPlaced) {
+    TDeleteOptions options;
+    options.preserveInstantiated = true;
+    ASSERT_TRUE(gMakeDelete({Cell("base", "nand"), Cell("top", "pad")}, options)->Run());
+    EXPECT_TRUE(Cell("base", "nand")) << "top/chip places it";
+    EXPECT_FALSE(Cell("top", "pad"));
+}
+
+TEST_F(DeleteTest, LibraryDeleteRemovesFolderAndDefinition) {
+    TMessageLog log;
+    ASSERT_TRUE(gMakeDelete({Library("top")}, {})->Run());
+    EXPECT_FALSE(fs::exists(m_root / "top"));
+    EXPECT_EQ(TDesignWriter::Read(m_root / "lib.defs").find("DEFINE top"), std::string::npos);
+    EXPECT_FALSE(Library("top"));
+    ASSERT_GE(log.entries.size(), 3u);
+    EXPECT_EQ(log.entries[0], "destroy top");
+}
+
+TEST_F(DeleteTest, ReplaceInstancesByPairsOfEachKind) {
+    struct Case {
+        const char* name;
+        TContainerPtr from, to;
+        std::vector<std::string> chipSchematic;
+    };
+    std::vector<Case> cases = {
+        {"view pair", View("base", "nand", "symbol"), View("top", "pad", "symbol"),
+         {"base inv symbol", "top pad symbol"}},
+        {"cell pair", Cell("base", "inv"), Cell("top", "pad"), {"top pad symbol", "base nand symbol"}},
+        {"library pair", Library("base"), Library("top"), {"top inv symbol", "top nand symbol"}},
+    };
+    auto original = TDesignWriter::Read(m_root / "top" / "chip" / "schematic" / ".cellarium-instances");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_design->Write(m_root / "top" / "chip" / "schematic" / ".cellarium-instances", original);
+        auto action = gMakeReplaceInstances({Cell("top", "chip")}, {{c.from, c.to}});
+        ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+        EXPECT_EQ(Masters("top", "chip", "schematic"), c.chipSchematic);
+    }
+    auto mixed = gMakeReplaceInstances({Cell("top", "chip")}, {{Cell("base", "inv"), View("top", "pad", "symbol")}});
+    EXPECT_FALSE(mixed->GetErrorMessage().IsEmpty());
+}
+
+} // namespace
+} // namespace cellarium::test
