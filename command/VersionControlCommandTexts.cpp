@@ -1,0 +1,91 @@
+#include "command/VersionControlCommandTexts.h"
+
+#include "command/CommandNameGenerator.h"
+#include "command/CommandTextPieces.h"
+#include "command/OptionFormat.h"
+#include "platform/cmd/OptionWords.h"
+
+namespace qor::gui {
+
+namespace arg = qor::cmd::arg;
+using cmdtext::Q;
+
+namespace {
+
+std::vector<CStringU> gPerKind(const char* verb, const TObjectList& objects)
+{
+    return gBuildCommandsForObjects(verb, objects, gMakeCommandNameFormatter(true), CStringU());
+}
+
+CStringU gSingle(const char* verb, const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    return gBuildCommandForObject(verb, object, gMakeCommandNameFormatter(true), CStringU());
+}
+
+} // namespace
+
+std::vector<CStringU> gBuildCommitCommands(const TObjectList& objects, const CStringU& message, bool keepLock)
+{
+    std::vector<CStringU> texts = gPerKind("commit", objects);
+    for (CStringU& text : texts) {
+        text += gOptionValue<arg::TDescriptionMsg>(Q(message));
+        if (keepLock)
+            text += gOption<arg::TKeepLock>();
+    }
+    return texts;
+}
+
+std::vector<CStringU> gBuildManageCommands(const TObjectList& objects, const CStringU& message, bool keepLock)
+{
+    std::vector<CStringU> texts = gPerKind("manage", objects);
+    for (CStringU& text : texts) {
+        text += gOptionValue<arg::TDescriptionMsg>(Q(message));
+        if (keepLock)
+            text += gOption<arg::TKeepLock>();
+    }
+    return texts;
+}
+
+std::vector<CStringU> gBuildUnmanageCommands(const TObjectList& objects) { return gPerKind("unmanage", objects); }
+std::vector<CStringU> gBuildRepoLockCommands(const TObjectList& objects) { return gPerKind("repolock", objects); }
+std::vector<CStringU> gBuildRepoUnlockCommands(const TObjectList& objects) { return gPerKind("repounlock", objects); }
+std::vector<CStringU> gBuildUpdateCommands(const TObjectList& objects) { return gPerKind("update", objects); }
+std::vector<CStringU> gBuildDiscardCommands(const TObjectList& objects) { return gPerKind("discard", objects); }
+std::vector<CStringU> gBuildOpenCommands(const TObjectList& objects) { return gPerKind("open", objects); }
+std::vector<CStringU> gBuildRefreshCommands(const TObjectList& objects) { return gPerKind("refresh", objects); }
+
+CStringU gBuildWorkingCopyUpdateCommand() { return CStringU("workingcopy update"); }
+CStringU gBuildWorkingCopyRefreshCommand() { return CStringU("workingcopy refresh"); }
+
+CStringU gBuildHistoryCommand(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    return gSingle("history", object);
+}
+
+CStringU gBuildExportCommand(const std::shared_ptr<qor::core::TBaseObject>& object, const CStringU& version,
+                             const CStringU& newName, bool overwrite)
+{
+    CStringU text = gSingle("export", object);
+    if (text.IsEmpty())
+        return text;
+    text += gOptionValue<arg::TVersion>(Q(version));
+    if (!newName.IsEmpty())
+        text += gOptionValue<arg::TName>(Q(newName));
+    if (overwrite)
+        text += gOption<arg::TOverwrite>();
+    return text;
+}
+
+CStringU gBuildRevertCommand(const std::shared_ptr<qor::core::TBaseObject>& object, const CStringU& version,
+                             bool force)
+{
+    CStringU text = gSingle("revert", object);
+    if (text.IsEmpty())
+        return text;
+    text += gOptionValue<arg::TVersion>(Q(version));
+    if (force)
+        text += gOption<arg::TForce>();
+    return text;
+}
+
+} // namespace qor::gui
