@@ -1,0 +1,31 @@
+// cellarium: browses and manages the design libraries named by a library
+// definition file. Usage: cellarium [-t script.tcl]... [file.defs]
+#include "app/CellariumApp.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Cellarium"));
+  QApplication::setOrganizationName(QStringLiteral("Zantrel EDA"));
+
+  std::vector<std::u16string> args;
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    args.push_back(arguments.at(i).toStdU16String());
+
+  qor::gui::TCellariumApp app;
+  if (!app.InitInstance(args)) {
+    app.ExitInstance();
+    if (app.IsRegistrationRun())
+      return 0;
+    std::fprintf(stderr, "cellarium: start-up failed: %s\n", qUtf8Printable(app.GetFailureReason()));
+    return 1;
+  }
+  app.Run();
+  return app.ExitInstance();
+}

@@ -1,0 +1,233 @@
+// The main frame inside a running application: panes, command states, the
+// log hand-back, looks and the settings kept in the profile.
+#include "AppTestSupport.h"
+
+#include "app/CommandInput.h"
+#include "app/DockingPane.h"
+#include "app/FrameIds.h"
+#include "app/LookTables.h"
+#include "app/MainFrame.h"
+#include "foundation/Profile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <tcl.h>
+
+#include <gtest/gtest.h>
+
+namespace qor::gui::test {
+namespace {
+
+TEST(FrameTest, FirstStartHasTheDefaultArrangement) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+
+  EXPECT_EQ(frame->GetLook(), cDefaultLook);
+  for (unsigned id : {cPaneLibraries, cPaneCategories, cPaneCommandLine, cPaneProperties}) {
+    TDockingPane* pane = frame->FindPane(id);
+    ASSERT_NE(pane, nullptr) << id;
+    EXPECT_EQ(pane->objectName(), QString::number(id));
+    EXPECT_FALSE(pane->IsClosed()) << id;
+  }
+  EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneLibraries)), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(frame->tabifiedDockWidgets(frame->FindPane(cPaneLibraries)).value(0), frame->FindPane(cPaneCategories));
+  EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneProperties)), Qt::RightDockWidgetArea);
+  EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneCommandLine)), Qt::BottomDockWidgetArea);
+  EXPECT_FALSE(frame->FindPane(cPaneLibraries)->features() & QDockWidget::DockWidgetClosable);
+
+  for (unsigned id : {cPaneCategories, cPaneCommandLine, cPaneProperties})
+    EXPECT_TRUE(frame->GetCommandState(id)) << id;
+  for (unsigned id : {cCmdShowFiles, cCmdOpen, 235u, 236u, 237u, 238u, 239u, 240u})
+    EXPECT_FALSE(frame->GetCommandState(id)) << id;
+
+  ASSERT_EQ(frame->GetTabs()->count(), 3);
+  EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
+  EXPECT_EQ(frame->GetTabs()->tabText(2), QStringLiteral("Views"));
+  EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1051"))->text(), QStringLiteral("No VC"));
+  EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1048"))->text(), QStringLiteral("0 selected / 0 visible / 0 total"));
+}
+
+TEST(FrameTest, WarningsAndErrorsReopenAClosedCommandLinePane) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+  TDockingPane* pane = frame->FindPane(cPaneCommandLine);
+
+  pane->close(); // as the user's close button does
+  EXPECT_TRUE(pane->IsClosed());
+  EXPECT_FALSE(frame->GetCommandState(cPaneCommandLine));
+
+  app->GetLog()->Add(qlog::TLogMessage(CStringU("QOR"), CStringU("just so"), 1, qlog::eLogInfo, CStringU(), 0, false));
+  EXPECT_TRUE(pane->IsClosed());
+  app->ExecuteCommand(CStringU("set x 1"), 1);
+  EXPECT_TRUE(pane->IsClosed());
+
+  EXPECT_EQ(app->ExecuteCommand(CStringU("error boom"), 1), TCL_ERROR);
+  EXPECT_FALSE(pane->IsClosed());
+  EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+
+  pane->close();
+  app->GetLog()->Add(qlog::TLogMessage(CStringU("VCS"), CStringU("careful"), 1, qlog::eLogWarning, CStringU(), 0, false));
+  EXPECT_FALSE(pane->IsClosed());
+  EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+}
+
+TEST(FrameTest, ClosingOtherPanesClearsOnlyTheirState) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+  frame->FindPane(cPaneProperties)->close();
+  EXPECT_FALSE(frame->GetCommandState(cPaneProperties));
+  EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+  frame->OnDockingPaneNotify(cPaneCategories, 2); // other notifications change nothing
+  EXPECT_TRUE(frame->GetCommandState(cPaneCategories));
+  frame->OnDockingPaneNotify(cPaneLibraries, cPaneNotifyClosed); // 206 has no state
+  EXPECT_FALSE(frame->GetCommandState(cPaneLibraries));
+}
+
+TEST(FrameTest, TypedCommandsAreEchoedAnsweredAndKeptInTheHistory) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TCommandInput* input = app->GetMainFrame()->GetCommandInput();
+  const std::size_t before = app->GetLog()->GetMessageCount();
+
+  QLineEdit* line = input->GetCommandLine();
+  line->setText(QStringLiteral("expr {6 * 7}"));
+  QTest::keyClick(line, Qt::Key_Return);
+  line->setText(QStringLiteral("   "));
+  QTest::keyClick(line, Qt::Key_Return); // blanks only: nothing
+
+  const std::vector<TLogLine> lines = gLogLines(*app->GetLog(), before);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].type, 4);
+  EXPECT_EQ(lines[0].text, "expr {6 * 7}");
+  EXPECT_EQ(lines[1].type, 1);
+  EXPECT_EQ(lines[1].text, "42");
+  EXPECT_TRUE(input->GetDisplayedText().endsWith(QStringLiteral("> expr {6 * 7}\n42")));
+  EXPECT_EQ(input->GetHistory(), QStringList{QStringLiteral("expr {6 * 7}")});
+}
+
+TEST(FrameTest, HistoryIsWalkedWithUpAndDown) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TCommandInput* input = app->GetMainFrame()->GetCommandInput();
+  for (const char* command : {"set a 1", "set b 2", "set b 2", "set c 3"})
+    input->SubmitCommand(QString::fromLatin1(command));
+  EXPECT_EQ(input->GetHistory().size(), 3); // a repeat of the last one is kept once
+
+  QLineEdit* line = input->GetCommandLine();
+  line->setText(QStringLiteral("draft"));
+  const std::vector<std::pair<Qt::Key, const char*>> walk = {
+      {Qt::Key_Up, "set c 3"},   {Qt::Key_Up, "set b 2"},   {Qt::Key_Up, "set a 1"}, {Qt::Key_Up, "set a 1"},
+      {Qt::Key_Down, "set b 2"}, {Qt::Key_Down, "set c 3"}, {Qt::Key_Down, "draft"}};
+  for (const auto& [key, expected] : walk) {
+    QTest::keyClick(line, key);
+    EXPECT_EQ(line->text(), QString::fromLatin1(expected));
+  }
+}
+
+TEST(FrameTest, DarkLookBorderRefreshesTheCommandLineOnce) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+  struct TStep {
+    unsigned look;
+    std::size_t emptyActions;
+    unsigned lookAfter;
+  };
+  const TStep steps[] = {{32914, 1, 32914}, {32914, 0, 32914}, {32905, 1, 32905},
+                         {32906, 0, 32906}, {12345, 0, 32906}, {32916, 0, 32916}};
+  for (const TStep& step : steps) {
+    const std::size_t before = app->GetLog()->GetMessageCount();
+    frame->OnApplicationLook(step.look);
+    std::size_t emptyActions = 0;
+    for (const TLogLine& line : gLogLines(*app->GetLog(), before))
+      emptyActions += line.type == 4 && line.text.empty() ? 1 : 0;
+    EXPECT_EQ(emptyActions, step.emptyActions) << step.look;
+    EXPECT_EQ(frame->GetLook(), step.lookAfter) << step.look;
+    EXPECT_EQ(frame->OnQueryDarkLook(), step.lookAfter == cDarkLook);
+  }
+}
+
+TEST(FrameSettingsTest, WindowLookShowFilesAndPaneLayoutComeBack) {
+  TAppFixture fixture;
+  const QRect rect(40, 30, 900, 640);
+  {
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    frame->OnApplicationLook(32910);
+    frame->SetShowFiles(true);
+    frame->setGeometry(rect);
+    frame->FindPane(cPaneProperties)->close();
+    app->ExitInstance();
+  }
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+  EXPECT_EQ(frame->GetLook(), 32910u);
+  EXPECT_TRUE(frame->GetCommandState(cCmdShowFiles));
+  EXPECT_EQ(frame->geometry(), rect);
+  EXPECT_TRUE(frame->FindPane(cPaneProperties)->IsClosed());
+  EXPECT_FALSE(frame->GetCommandState(cPaneProperties));
+  EXPECT_FALSE(frame->FindPane(cPaneCommandLine)->IsClosed());
+}
+
+struct TStoredLookCase {
+  int stored;
+  unsigned expected;
+};
+
+class StoredLookTest : public testing::TestWithParam<TStoredLookCase> {};
+
+TEST_P(StoredLookTest, OnlyAKnownNonZeroLookIsApplied) {
+  TAppFixture fixture;
+  {
+    TProfile profile(fixture.ProfileFile());
+    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), GetParam().stored);
+    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowTop"), 10); // the rest missing
+  }
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  EXPECT_EQ(app->GetMainFrame()->GetLook(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, StoredLookTest,
+                         testing::Values(TStoredLookCase{0, 32913}, TStoredLookCase{32913, 32913},
+                                         TStoredLookCase{32916, 32916}, TStoredLookCase{32904, 32913},
+                                         TStoredLookCase{-5, 32913}, TStoredLookCase{40000, 32913}));
+
+TEST(FrameSettingsTest, PartialOrBrokenSettingsKeepTheDefaults) {
+  TAppFixture fixture;
+  {
+    TProfile profile(fixture.ProfileFile());
+    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowTop"), 10);
+    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowLeft"), 10);
+    profile.WriteSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"), QByteArray("garbage"));
+  }
+  TAppFixture fresh;
+  auto reference = fresh.Start();
+  const QRect defaultRect = reference->GetMainFrame()->geometry();
+  reference.reset();
+
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  EXPECT_EQ(app->GetMainFrame()->geometry(), defaultRect);
+  EXPECT_EQ(app->GetMainFrame()->dockWidgetArea(app->GetMainFrame()->FindPane(cPaneCommandLine)),
+            Qt::BottomDockWidgetArea);
+}
+
+} // namespace
+} // namespace qor::gui::test
