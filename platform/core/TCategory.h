@@ -20,6 +20,7 @@ struct TCategoryMemberName {
 /// @brief A category: the file "<name>.Cat" in its library's folder.
 class TCategory : public TDmFile {
 public:
+    using TBaseObject::GetName; // keeps GetName(formatter) visible beside the override
     TCategory(const std::shared_ptr<TContainerDmObject>& library, CStringU categoryName);
 
     TDmFileType GetFileType() const override { return eCategoryFile; }

@@ -75,6 +75,7 @@ enum class TContainerKind : unsigned char { Library = 1, Cell = 2, View = 3 };
 /// @brief A library, cell or view: a folder holding other objects.
 class TContainerDmObject : public TDmObject {
 public:
+    using TBaseObject::GetName; // keeps GetName(formatter) visible beside the override
     /// @brief Builds an empty container; the model fills it. Use TCore to
     /// add containers to the design.
     TContainerDmObject(TContainerKind kind, const std::shared_ptr<TContainerDmObject>& parent, CStringU name);
@@ -125,6 +126,7 @@ enum TDmFileType : int {
 /// @brief A file inside a library, cell or view folder.
 class TDmFile : public TDmObject {
 public:
+    using TBaseObject::GetName; // keeps GetName(formatter) visible beside the override
     TDmFile(const std::shared_ptr<TContainerDmObject>& parent, CStringU fileName);
 
     TObjectType GetType() const override { return eDmFileObject; }

@@ -47,6 +47,7 @@ struct TLibDefsProblem {
 /// @brief A library definitions file: the opened one or one it includes.
 class TLibDefs : public TBaseObject {
 public:
+    using TBaseObject::GetName; // keeps GetName(formatter) visible beside the override
     /// @brief Creates the file "folder/fileName" holding one comment line.
     /// Fails (TModelError) when the file exists or cannot be written.
     /// The object is not opened; TCore::OpenLibDefs opens a file.

@@ -15,6 +15,21 @@ TObjectName gNameOf(const TContainerDmObject& object) {
     return {object.GetKind(), object.GetLibraryName(), object.GetCellName(), object.GetViewName()};
 }
 
+TContainerPtr gFindByName(const TObjectName& name) {
+    TCore& core = TCore::GetInstance();
+    switch (name.kind) {
+    case TContainerKind::Library:
+        return core.FindLibrary(name.library);
+    case TContainerKind::Cell:
+        return core.FindCell(name.library, name.cell);
+    case TContainerKind::View:
+        return core.FindView(name.library, name.cell, name.view);
+    }
+    return nullptr;
+}
+
+bool gIsInModel(const TContainerPtr& object) { return object && gFindByName(gNameOf(*object)) == object; }
+
 void TMasterMapping::Add(const TObjectName& from, const TObjectName& to) {
     switch (from.kind) {
     case TContainerKind::Library:

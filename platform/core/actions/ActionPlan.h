@@ -36,6 +36,11 @@ struct TObjectName {
 /// @brief The names of a model container.
 TObjectName gNameOf(const TContainerDmObject& object);
 
+/// @brief The model's container of these names, or null.
+TContainerPtr gFindByName(const TObjectName& name);
+/// @brief Whether the object is (still) the model's object of its names.
+bool gIsInModel(const TContainerPtr& object);
+
 /// @brief One source and where it goes.
 struct TActionItem {
     TContainerPtr source;

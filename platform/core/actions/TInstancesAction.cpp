@@ -41,23 +41,6 @@ const char* KindWord(TContainerKind kind) {
     return "object";
 }
 
-TContainerPtr FindByName(const TObjectName& name) {
-    TCore& core = TCore::GetInstance();
-    switch (name.kind) {
-    case TContainerKind::Library:
-        return core.FindLibrary(name.library);
-    case TContainerKind::Cell:
-        return core.FindCell(name.library, name.cell);
-    case TContainerKind::View:
-        return core.FindView(name.library, name.cell, name.view);
-    }
-    return nullptr;
-}
-
-bool IsInModel(const TContainerPtr& object) {
-    return object && FindByName(gNameOf(*object)) == object;
-}
-
 // Write permission from the permission bits and the owner, not from trying:
 // the superuser would succeed everywhere.
 bool IsWritableByUser(const fs::path& path) {
@@ -190,7 +173,7 @@ void TInstancesAction::Check() {
             if (item.source)
                 sources.insert(gNameOf(*item.source));
         for (const TActionItem& item : r.items) {
-            if (!IsInModel(item.source)) {
+            if (!gIsInModel(item.source)) {
                 fail(CStringU("cannot ") + verb + ": a source " + KindWord(r.kind) + " is not part of the design" +
                      (item.source ? CStringU(": ") + gNameOf(*item.source).Format() : CStringU()));
                 continue;
@@ -226,7 +209,7 @@ void TInstancesAction::Check() {
                 fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " is not part of the design");
                 continue;
             }
-            TContainerPtr existing = FindByName(t);
+            TContainerPtr existing = gFindByName(t);
             if (!existing)
                 continue;
             if (sources.count(t)) {
@@ -251,7 +234,7 @@ void TInstancesAction::Check() {
             fail(CStringU("nothing to ") + verb);
     } else if (r.type == eDeleteAction || r.type == eReplaceInstancesAction) {
         for (const TContainerPtr& object : r.objects)
-            if (!IsInModel(object))
+            if (!gIsInModel(object))
                 fail(CStringU("an object to ") + (r.type == eDeleteAction ? "delete" : "replace instances in") +
                      " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
         if (r.objects.empty())
@@ -285,7 +268,7 @@ void TInstancesAction::Preprocess() {
                 // name elsewhere is not copied into it.
                 auto existsAt = [&](const TActionItem& item, const TObjectName& target) {
                     if (r.kind != TContainerKind::Library)
-                        return static_cast<bool>(FindByName(target));
+                        return static_cast<bool>(gFindByName(target));
                     return static_cast<bool>(core.FindCell(item.source->GetName(), target.cell));
                 };
                 for (const TActionItem& item : r.items) {
@@ -302,13 +285,13 @@ void TInstancesAction::Preprocess() {
                         target.library = destinationLibrary;
                         if (existsAt(item, target) && (!overwrite || r.kind == TContainerKind::Library))
                             continue; // already there: instances may place it as it is
-                        plan->items.push_back({FindByName(master), target, {}, true});
+                        plan->items.push_back({gFindByName(master), target, {}, true});
                     }
                 }
             }
             for (const TActionItem& item : plan->items) {
                 plan->claimed.insert(item.target);
-                if (TContainerPtr existing = FindByName(item.target))
+                if (TContainerPtr existing = gFindByName(item.target))
                     plan->replaced[item.target] = existing;
                 if (item.target.kind == TContainerKind::View) {
                     TObjectName cell{TContainerKind::Cell, item.target.library, item.target.cell, {}};
@@ -339,7 +322,7 @@ void TInstancesAction::Preprocess() {
                         if (r.kind != TContainerKind::View)
                             master = {TContainerKind::Cell, master.library, master.cell, {}};
                         if (!r.remove.skipLibraries.count(master.library))
-                            if (TContainerPtr found = FindByName(master))
+                            if (TContainerPtr found = gFindByName(master))
                                 removals.push_back(found);
                     }
                 }

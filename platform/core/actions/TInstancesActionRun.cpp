@@ -187,6 +187,17 @@ bool TInstancesAction::Run() {
     Preprocess();
     if (!m_error.IsEmpty())
         return false;
+    // The design may have changed since the action was made.
+    for (const TActionItem& item : m_plan->items)
+        if (!gIsInModel(item.source)) {
+            m_error = CStringU("nothing was changed: ") + gNameOf(*item.source).Format() + " is no longer part of the design";
+            return false;
+        }
+    for (const TContainerPtr& object : m_plan->removals)
+        if (!gIsInModel(object)) {
+            m_error = CStringU("nothing was changed: ") + gNameOf(*object).Format() + " is no longer part of the design";
+            return false;
+        }
     try {
         TDiskTransaction disk;
         StageDisk(*m_request, *m_plan, disk);

@@ -109,5 +109,21 @@ TEST_F(CopyTest, LibraryCopyAddsItsDefinition) {
     EXPECT_EQ(log.entries, (std::vector<std::string>{"create base2", "libdefs0 base2"}));
 }
 
+TEST_F(CopyTest, LibraryCopyWithHierarchyTakesOutsideMastersAlong) {
+    TCopyOptions options;
+    options.hierarchy = true;
+    options.replaceInstances = true;
+    options.update.inCopiedOnly = true;
+    auto action = gMakeLibraryCopy({{Library("top"), "top2", "top2"}}, options);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(Cell("top2", "chip"));
+    EXPECT_TRUE(Cell("top2", "inv"));
+    EXPECT_TRUE(Cell("top2", "nand"));
+    EXPECT_EQ(Masters("top2", "chip", "schematic"), (std::vector<std::string>{"top2 inv symbol", "top2 nand symbol"}));
+    EXPECT_EQ(Masters("top2", "inv", "schematic"), std::vector<std::string>{"top2 nand symbol"});
+    EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"base inv symbol", "base nand symbol"}))
+        << "the original library is left alone";
+}
+
 } // namespace
 } // namespace cellarium::test

@@ -71,6 +71,28 @@ TEST_F(RenameTest, LibraryRenameMovesTheFolderAndRewritesItsLine) {
     EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"basic inv symbol", "basic nand symbol"}));
 }
 
+TEST_F(RenameTest, OverwriteRemovesTheOldDestinationFirst) {
+    TMessageLog log;
+    TCellNameMap map{{Cell("top", "pad"), "chip"}};
+    auto action = gMakeCellRename(map, {}, true);
+    ASSERT_TRUE(action->GetNameConflicts().empty());
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(View("top", "chip", "symbol"));
+    EXPECT_FALSE(View("top", "chip", "schematic")) << "the old chip is gone";
+    EXPECT_FALSE(Cell("top", "pad"));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"destroy top/pad", "destroy top/chip", "create top/chip"}));
+}
+
+TEST_F(RenameTest, ActionMadeBeforeTheDesignChangedDoesNothing) {
+    TCellNameMap map{{Cell("top", "pad"), "pad2"}};
+    auto action = gMakeCellRename(map, {}, false);
+    ASSERT_TRUE(gMakeDelete({Cell("top", "pad")}, {})->Run());
+    auto before = gSnapshot(m_root);
+    EXPECT_FALSE(action->Run());
+    EXPECT_NE(action->GetErrorMessage().GetContent().find("no longer part of the design"), std::string::npos);
+    EXPECT_EQ(gSnapshot(m_root), before);
+}
+
 TEST_F(DeleteTest, CellDeleteRemovesFolderAfterAnnouncingIt) {
     TMessageLog log;
     auto action = gMakeDelete({Cell("top", "pad")}, {});
