@@ -70,6 +70,8 @@ TCommandEngine* TCommandEngine::GetInstance()
 
 void TCommandEngine::InitTcl()
 {
+    if (m_interp)
+        return;
     const std::filesystem::path executable = gExecutablePath();
     // Debian's Tcl finds its own script library; a library shipped beside
     // the executable wins when there is one.

@@ -49,7 +49,8 @@ public:
     /// tcl/lib/tcl8.6 beside the executable exists), the executable's path,
     /// the three log channels as standard channels, the interpreter, the
     /// "unknown" override, the quoting hook of the log library, the command
-    /// registry and gRegisterCommands. Call once.
+    /// registry and gRegisterCommands. Does nothing when the interpreter
+    /// exists already.
     /// Side effects: changes the process's standard Tcl channels.
     void InitTcl();
     /// @brief Creates the interpreter and runs Tcl_Init; a failure of

@@ -83,10 +83,14 @@ std::size_t gCompleteLength(std::string_view bytes)
 
 void gLog(TLogChannelState* state, std::string_view bytes)
 {
-    const CStringU text = gFromStandardUtf8(bytes);
-    if (gIsBlank(text))
-        return;
-    state->log->Add(qlog::TLogMessage("QOR", text, 1, state->type, CStringU(), 0, false));
+    // Called from inside Tcl's channel code: nothing may be thrown through it.
+    try {
+        const CStringU text = gFromStandardUtf8(bytes);
+        if (gIsBlank(text))
+            return;
+        state->log->Add(qlog::TLogMessage("QOR", text, 1, state->type, CStringU(), 0, false));
+    } catch (...) {
+    }
 }
 
 } // namespace

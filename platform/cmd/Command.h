@@ -151,7 +151,8 @@ public:
 
 protected:
     /// @brief Declares a flag from a tag (mfcName, mfcDescription).
-    /// @param description help text instead of the tag's (null: the tag's)
+    /// @param description help text instead of the tag's (null: the tag's);
+    ///        a string literal, kept by pointer like the tags' texts
     template <class Tag, class Policy = TOptional>
     std::shared_ptr<TFlagArgument> AddFlag(const char* description = nullptr)
     {
