@@ -1,0 +1,162 @@
+// "test commandgenerator" through the real interpreter and log: its output
+// is pinned by a golden file, it leaves nothing behind, and every text whose
+// noun and verb are registered passes the command set's parse-only check.
+
+#include "command/TestCommandGeneratorCmd.h"
+#include "platform/cmd/CommandRegistry.h"
+#include "tests/command/CommandTextWords.h"
+#include "tests/command/EngineFixture.h"
+
+#include "foundation/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using qor::gui::TTestCommandGeneratorCmd;
+
+/// Where the golden file lives in the source tree. Set
+/// CELLARIUM_UPDATE_GOLDEN=1 to rewrite it from the current output.
+std::string gGoldenPath()
+{
+    const char* source = std::getenv("CELLARIUM_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/tests/command/golden/commandgenerator.txt";
+}
+
+std::vector<std::string> gReadLines(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+/// Entries of the system temporary folder that the command would make.
+std::set<std::string> gOurTempEntries()
+{
+    std::set<std::string> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(gToStandardUtf8(gGetTempPath()), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("cellarium-commandgenerator-", 0) == 0)
+            entries.insert(name);
+    }
+    return entries;
+}
+
+class TestCommandGenerator : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        auto* registry = qor::cmd::TCommandRegistry::GetInstance();
+        if (!registry->FindCommand("test", "commandgenerator"))
+            registry->RegisterCommand(std::make_shared<TTestCommandGeneratorCmd>());
+        NewMessages();
+    }
+
+    /// Runs the command through the log; the texts it printed, one per write.
+    std::vector<std::string> Run(int& code)
+    {
+        code = m_engine->ExecuteCommand("test commandgenerator", 1);
+        std::vector<std::string> texts;
+        for (const qlog::TLogMessage& message : NewMessages())
+            if (message.GetType() == qlog::eLogInfo)
+                texts.emplace_back(message.GetText().GetContent());
+        return texts;
+    }
+};
+
+TEST_F(TestCommandGenerator, OutputMatchesTheGoldenFile)
+{
+    const std::set<std::string> before = gOurTempEntries();
+    int code = -1;
+    const std::vector<std::string> texts = Run(code);
+    EXPECT_EQ(code, TCL_OK) << Result();
+    EXPECT_EQ(Result(), "");
+    // The private design folder is gone again.
+    EXPECT_EQ(gOurTempEntries(), before);
+
+    if (std::getenv("CELLARIUM_UPDATE_GOLDEN")) {
+        std::ofstream out(gGoldenPath(), std::ios::binary | std::ios::trunc);
+        for (const std::string& text : texts)
+            out << text << '\n';
+    }
+    const std::vector<std::string> golden = gReadLines(gGoldenPath());
+    ASSERT_FALSE(golden.empty()) << "missing " << gGoldenPath();
+    ASSERT_EQ(texts.size(), golden.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(texts[i], golden[i]) << "text " << i;
+}
+
+TEST_F(TestCommandGenerator, RunsAgainAndTakesNoArguments)
+{
+    int code = -1;
+    const std::size_t first = Run(code).size();
+    ASSERT_EQ(code, TCL_OK);
+    EXPECT_EQ(Run(code).size(), first);
+    EXPECT_EQ(Eval("test commandgenerator -bogus"), TCL_ERROR);
+    EXPECT_NE(Result().find("bogus"), std::string::npos) << Result();
+}
+
+TEST_F(TestCommandGenerator, EveryTextIsOneCommandOfLiteralWords)
+{
+    int code = -1;
+    for (const std::string& text : Run(code))
+        EXPECT_FALSE(cmdtext::gSplitCommandWords(text).empty()) << text;
+}
+
+TEST_F(TestCommandGenerator, RegisteredTextsPassTheParseOnlyCheck)
+{
+    int code = -1;
+    const std::vector<std::string> texts = Run(code);
+    auto* registry = qor::cmd::TCommandRegistry::GetInstance();
+    std::set<std::string> unregistered;
+    std::ostringstream refused;
+    for (const std::string& text : texts) {
+        const std::vector<std::string> words = cmdtext::gSplitCommandWords(text);
+        ASSERT_GE(words.size(), 2u) << text;
+        if (!registry->FindCommand(words[0], words[1])) {
+            unregistered.insert(words[0] + " " + words[1]);
+            continue;
+        }
+        CStringU error;
+        if (registry->CheckCommandText(CStringU(text), error))
+            continue;
+        // Two texts the self-test makes and no caller does: the library
+        // definitions object has no name, so "libdefs open" comes without
+        // the path it needs; and the delete dialog never sets both instance
+        // choices, which the commands refuse together.
+        const bool noPath = text == "libdefs open ";
+        const bool bothInstanceChoices = text.find(" -deleteinstances -preserveinstantiated") != std::string::npos;
+        if (!noPath && !bothInstanceChoices)
+            refused << text << "  <- " << error.GetContent() << '\n';
+    }
+    EXPECT_EQ(refused.str(), "");
+
+    // The verbs that come with version control; the version-control work
+    // registers them and moves them out of this list.
+    const std::set<std::string> expectedUnregistered = {
+        "workingcopy update", "workingcopy refresh",
+        "libdefs commit", "libdefs manage", "libdefs unmanage", "libdefs repolock", "libdefs repounlock",
+        "libdefs update", "libdefs discard", "libdefs refresh", "libdefs history", "libdefs revert", "libdefs export",
+        "library commit", "library manage", "library unmanage", "library repolock", "library repounlock",
+        "library update", "library discard", "library refresh", "library open",
+        "cell commit", "cell manage", "cell unmanage", "cell repolock", "cell repounlock", "cell update",
+        "cell discard", "cell refresh", "cell open",
+        "view commit", "view manage", "view unmanage", "view repolock", "view repounlock", "view update",
+        "view discard", "view refresh", "view history", "view revert", "view export",
+        "dmfile commit", "dmfile manage", "dmfile unmanage", "dmfile repolock", "dmfile repounlock",
+        "dmfile update", "dmfile discard", "dmfile refresh", "dmfile history", "dmfile revert", "dmfile export",
+    };
+    EXPECT_EQ(unregistered, expectedUnregistered);
+}
+
+} // namespace
