@@ -34,6 +34,7 @@ TInstancesActionPtr gMakeCellCopy(const TCellNameMap& cells, const CStringU& des
     r->type = eCopyAction;
     r->kind = TContainerKind::Cell;
     r->copy = options;
+    r->destinationLibrary = destination;
     for (const auto& [cell, newName] : cells)
         if (cell)
             r->items.push_back({cell, {TContainerKind::Cell, destination, Or(newName, cell->GetName()), {}}, {}, false});
@@ -53,6 +54,17 @@ TInstancesActionPtr gMakeViewCopy(const TViewNameMap& views, const CStringU& des
                                  Or(names.second, view->GetName())},
                                 {},
                                 false});
+    r->destinationLibrary = destinationLibrary;
+    r->destinationCell = destinationCell;
+    // Views that all go into one cell name it as the destination cell.
+    for (const TActionItem& item : r->items) {
+        if (r->destinationCell.IsEmpty())
+            r->destinationCell = item.target.cell;
+        else if (!(item.target.cell == r->destinationCell)) {
+            r->destinationCell = destinationCell;
+            break;
+        }
+    }
     return Make(std::move(r));
 }
 

@@ -60,6 +60,9 @@ struct TActionRequest {
     TDeleteOptions remove;
     TUpdateInstancesInfo update;                ///< rename (copy: copy.update)
     bool overwrite = false;                     ///< rename (copy: copy.overwrite)
+    CStringU destinationLibrary;                ///< copies of cells and views
+    CStringU destinationCell;                   ///< copies of views into one cell
+    bool remainder = false;                     ///< what is left after taking sources out; may be empty
 };
 
 /// @brief Old master names to new ones (or to nothing when removing).

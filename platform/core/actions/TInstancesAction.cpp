@@ -129,15 +129,10 @@ TInstancesAction::TInstancesAction(std::unique_ptr<TActionRequest> request) : m_
         TUpdateInstancesInfo update = r.copy.update;
         update.update = r.copy.replaceInstances;
         std::shared_ptr<qvcs::TVcsObject> destination, destinationCell;
-        if (!r.items.empty() && r.kind != TContainerKind::Library) {
-            const TObjectName& t = r.items.front().target;
-            destination = std::make_shared<qvcs::TVcsLib>(t.library);
-            bool oneCell = r.kind == TContainerKind::View;
-            for (const TActionItem& item : r.items)
-                oneCell = oneCell && item.target.cell == t.cell && item.target.library == t.library;
-            if (oneCell)
-                destinationCell = std::make_shared<qvcs::TVcsCell>(t.library, t.cell);
-        }
+        if (!r.destinationLibrary.IsEmpty())
+            destination = std::make_shared<qvcs::TVcsLib>(r.destinationLibrary);
+        if (!r.destinationCell.IsEmpty())
+            destinationCell = std::make_shared<qvcs::TVcsCell>(r.destinationLibrary, r.destinationCell);
         m_info = TActionInfo(update, r.copy.manage, destination, destinationCell);
     } else if (r.type == eRenameAction) {
         m_info = TActionInfo(r.update, false, nullptr, nullptr);
@@ -230,14 +225,14 @@ void TInstancesAction::Check() {
             }
             fail(CStringU("cannot ") + verb + ": these names exist already: " + list);
         }
-        if (r.items.empty())
+        if (r.items.empty() && !r.remainder)
             fail(CStringU("nothing to ") + verb);
     } else if (r.type == eDeleteAction || r.type == eReplaceInstancesAction) {
         for (const TContainerPtr& object : r.objects)
             if (!gIsInModel(object))
                 fail(CStringU("an object to ") + (r.type == eDeleteAction ? "delete" : "replace instances in") +
                      " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
-        if (r.objects.empty())
+        if (r.objects.empty() && !r.remainder)
             fail(r.type == eDeleteAction ? "nothing to delete" : "no objects to replace instances in");
         for (const auto& [from, to] : r.pairs) {
             if (!from || !to || from->GetKind() != to->GetKind())
@@ -439,8 +434,7 @@ std::shared_ptr<TInstancesAction> TInstancesAction::WithoutSources(const std::ve
     auto request = std::make_unique<TActionRequest>(*m_request);
     std::erase_if(request->items, [&](const TActionItem& item) { return item.source && drop.count(gNameOf(*item.source)); });
     std::erase_if(request->objects, [&](const TContainerPtr& object) { return object && drop.count(gNameOf(*object)); });
-    if (request->items.empty() && request->objects.empty())
-        return nullptr;
+    request->remainder = true;
     return std::make_shared<TInstancesAction>(std::move(request));
 }
 

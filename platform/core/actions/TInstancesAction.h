@@ -54,8 +54,10 @@ public:
     const TNameConflicts& GetNameConflicts() const { return m_conflicts; }
     bool HasNameConflicts() const { return !m_conflicts.empty(); }
 
-    /// @brief The same action without the given sources (and, for a copy,
-    /// without the hierarchy they alone brought in); null when no source is left.
+    /// @brief The same action, with the same parameters and information,
+    /// without the given sources (for a copy also without the hierarchy only
+    /// they brought in). Never null: when no source is left it is a valid
+    /// action that changes nothing.
     std::shared_ptr<TInstancesAction> WithoutSources(const std::vector<TContainerPtr>& sources) const;
 
     /// @brief After Preprocess: some views whose instances are to be

@@ -42,7 +42,16 @@ TEST_F(ConflictTest, CopyOntoExistingNamesReportsEachDestinationWithItsSources) 
     auto rest = action->WithoutSources({Cell("base", "nand")});
     ASSERT_TRUE(rest);
     EXPECT_EQ(rest->GetNameConflicts().size(), 1u);
-    EXPECT_FALSE(action->WithoutSources({Cell("base", "nand"), Cell("base", "inv")}));
+
+    // With no source left it keeps its kind and information and changes nothing.
+    auto none = action->WithoutSources({Cell("base", "nand"), Cell("base", "inv")});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->GetErrorMessage().IsEmpty()) << none->GetErrorMessage().GetContent();
+    EXPECT_EQ(TGetInstanceActionType::GetActionType(none), 0);
+    ASSERT_TRUE(TGetInstanceActionInfo::GetInfo(none).GetDestination());
+    EXPECT_EQ(TGetInstanceActionInfo::GetInfo(none).GetDestination()->GetLibName(), CStringU("top"));
+    EXPECT_TRUE(none->Run());
+    EXPECT_EQ(gSnapshot(m_root), before);
 }
 
 TEST_F(ConflictTest, RenameDryRunClaimsItsNamesAndKeepsItsInfo) {
