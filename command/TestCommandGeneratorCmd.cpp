@@ -14,7 +14,7 @@
 
 #include "foundation/FileSystem.h"
 
-#include <cstdlib>
+#include <cstdlib>  // mkdtemp
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -99,8 +99,6 @@ std::shared_ptr<TContainerDmObject> gContainer(TContainerKind kind, const std::s
 }
 
 } // namespace
-
-CStringU gMakeTestLibDefsPath(const CStringU& folder) { return folder + "lib.defs"; }
 
 CStringU gMakeTestLibraryPath(const CStringU& prefix, const CStringU& libraryName) { return prefix + libraryName; }
 

@@ -32,8 +32,6 @@ private:
     void WriteTexts(const CStringU& folder) const;
 };
 
-/// @brief folder followed by "lib.defs" (folder ends with '/').
-CStringU gMakeTestLibDefsPath(const CStringU& folder);
 /// @brief prefix (a folder ending with '/') followed by the library name.
 CStringU gMakeTestLibraryPath(const CStringU& prefix, const CStringU& libraryName);
 
