@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qlog {
-class TLog;
-}
+#include "platform/log/Log.h"
 
 namespace qor::cmd::test {
 

@@ -1,0 +1,26 @@
+#pragma once
+// The "libdefs" command: the library definitions file of the design.
+//
+//   libdefs new -path FOLDER -name FILE      writes a new file (not opened)
+//   libdefs open -path FILE                  opens a file, replacing the open one
+//   libdefs add -namealias NAME -path FOLDER defines a library
+//   libdefs remove -namealias NAME | -path FILE   removes a library definition
+//                                            or an included file (by its path)
+//   libdefs include -path FILE               includes another definitions file
+//   libdefs swap -itempair {FIRST SECOND}    exchanges two members (library
+//                                            names or included files' paths)
+//   libdefs report                           the members of the open file
+//
+// Relative paths are taken from the current folder. Changing verbs return an
+// empty result; "report" returns a Tcl list with one element per member in
+// file order: {library NAME PATH} or {include FILENAME PATH}.
+
+namespace qor::cmd {
+
+class TCommandRegistry;
+
+/// @brief Registers the libdefs verbs in the order of the command list:
+/// new, open, add, remove, include, swap, report.
+void gRegisterLibDefsCommands(TCommandRegistry& registry);
+
+} // namespace qor::cmd

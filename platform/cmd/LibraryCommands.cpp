@@ -1,0 +1,331 @@
+#include "platform/cmd/LibraryCommands.h"
+
+#include "platform/cmd/ActionRunner.h"
+#include "platform/cmd/Command.h"
+#include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/ModelLookup.h"
+#include "platform/cmd/OptionWords.h"
+
+#include "platform/core/TCore.h"
+#include "platform/core/TModelError.h"
+#include "platform/core/Utils.h"
+#include "platform/core/actions/TInstancesAction.h"
+
+#include "foundation/FileSystem.h"
+#include "foundation/Format.h"
+
+#include <tcl.h>
+
+#include <set>
+
+namespace qor::cmd {
+
+using qor::core::TContainerPtr;
+using qor::core::TCore;
+using qor::core::TModelError;
+namespace utils = qor::core::utils;
+
+namespace {
+
+void gRequireWritable(const qor::core::TContainerDmObject& library)
+{
+    if (gIsReadOnly(library))
+        throw TModelError(gFormat("library %s is read-only", gQuoted(library.GetName())));
+}
+
+/// Library names of an option, each checked and looked up.
+std::set<CStringU> gLibraryNameSet(const TStringList& names)
+{
+    std::set<CStringU> result;
+    for (const CStringU& name : names) {
+        gRequireLibrary(name);
+        result.insert(name);
+    }
+    return result;
+}
+
+/// Names that only select (skip lists): checked as names, need not exist.
+std::set<CStringU> gNameSet(const TStringList& names)
+{
+    std::set<CStringU> result;
+    for (const CStringU& name : names) {
+        gRequireValidName(name, utils::eOaLibrary, "library");
+        result.insert(name);
+    }
+    return result;
+}
+
+/// A library that is about to be created under a name: the name is valid
+/// and not taken.
+void gRequireNewLibraryName(const CStringU& name)
+{
+    gRequireValidName(name, utils::eOaLibrary, "library");
+    if (TCore::GetInstance().FindLibrary(name))
+        throw TModelError(gFormat("library %s already exists", gQuoted(name)));
+}
+
+std::vector<CStringU> gSplitWords(const CStringU& element)
+{
+    int count = 0;
+    const char** words = nullptr;
+    const std::string bytes = gToStandardUtf8(element);
+    if (Tcl_SplitList(nullptr, bytes.c_str(), &count, &words) != TCL_OK)
+        throw TModelError(gFormat("%s is not a valid list of names", gQuoted(element)));
+    std::vector<CStringU> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back(gFromStandardUtf8(words[i]));
+    Tcl_Free(reinterpret_cast<char*>(words));
+    return result;
+}
+
+/// One side of a cell or view pair: {lib cell} or {lib cell view}.
+TContainerPtr gRequireNamedContainer(const CStringU& element, std::size_t count)
+{
+    const std::vector<CStringU> words = gSplitWords(element);
+    if (words.size() != count)
+        throw TModelError(gFormat("%s must hold %s", gQuoted(element),
+                                  count == 2 ? "a library and a cell name" : "a library, a cell and a view name"));
+    return count == 2 ? gRequireCell(words[0], words[1]) : gRequireView(words[0], words[1], words[2]);
+}
+
+// ---- library new -------------------------------------------------------------
+
+class TLibraryCreateCmd final : public TCommandImpl<TLibraryCreateCmd> {
+public:
+    TLibraryCreateCmd() : TCommandImpl("library", "new", "__$$Translatable$$_Create a library.")
+    {
+        m_name = AddValue<CStringU, arg::TName, TRequired>("name of the new library");
+        m_path = AddValue<CStringU, arg::TPath, TRequired>("folder of the new library (must not exist)");
+        m_tech = AddChoice<arg::TTech>({CStringU("reference"), CStringU("attach"), CStringU("local")}, nullptr,
+                                       CStringU("reference"));
+        m_techLibrary = AddValue<CStringU, arg::TTechLibrary>();
+        m_manage = AddFlag<arg::TManage>();
+    }
+
+private:
+    bool DoExecute() override
+    {
+        gRequireLibDefs();
+        const CStringU& name = m_name->GetValue();
+        gRequireNewLibraryName(name);
+        if (IsArgumentGiven(m_techLibrary))
+            gRequireValidName(m_techLibrary->GetValue(), utils::eOaLibrary, "technology library");
+        const CStringU path = gAbsolutePath(m_path->GetValue(), "library folder");
+        if (gFileExists(path) || gDirectoryExists(path))
+            throw TModelError(gFormat("%s already exists", gQuoted(path)));
+        if (m_manage->GetValue())
+            return Fail(gManageUnavailableMessage());
+        TCore::GetInstance().CreateLibrary(name, path);
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_name, m_path, m_techLibrary;
+    std::shared_ptr<TChoiceArgument> m_tech;
+    std::shared_ptr<TFlagArgument> m_manage;
+};
+
+// ---- library delete ----------------------------------------------------------
+
+class TLibraryDeleteCmd final : public TCommandImpl<TLibraryDeleteCmd> {
+public:
+    TLibraryDeleteCmd() : TCommandImpl("library", "delete", "__$$Translatable$$_Delete libraries.")
+    {
+        m_libraries = AddValue<TStringList, arg::TLibraries, TRequired>("the libraries to delete");
+        m_skip = AddValue<TStringList, arg::TSkipLibraries>();
+        m_inLibraries = AddValue<TStringList, arg::TInLibraries>("libraries in which instances are looked at");
+        m_hierarchy = AddFlag<arg::THierarchy>();
+        m_deleteInstances = AddFlag<arg::TDeleteInstances>();
+        m_preserve = AddFlag<arg::TPreserveIntantiated>();
+    }
+
+private:
+    bool DoExecute() override
+    {
+        if (m_deleteInstances->GetValue() && m_preserve->GetValue())
+            return Fail(gFormat("-%s and -%s exclude each other", arg::TDeleteInstances::mfcName.GetWord(),
+                                arg::TPreserveIntantiated::mfcName.GetWord()));
+        gRequireLibDefs();
+        std::vector<TContainerPtr> libraries;
+        for (const CStringU& name : m_libraries->GetValue()) {
+            TContainerPtr library = gRequireLibrary(name);
+            gRequireWritable(*library);
+            libraries.push_back(std::move(library));
+        }
+        if (libraries.empty())
+            return Fail(gFormat("-%s names no library", arg::TLibraries::mfcName.GetWord()));
+        qor::core::TDeleteOptions options;
+        options.hierarchy = m_hierarchy->GetValue();
+        options.skipLibraries = gNameSet(m_skip->GetValue());
+        options.deleteInstances = m_deleteInstances->GetValue();
+        options.preserveInstantiated = m_preserve->GetValue();
+        options.inLibraries = gLibraryNameSet(m_inLibraries->GetValue());
+        CStringU error;
+        if (!gRunInstancesAction(qor::core::actions::gMakeDelete(libraries, options), error))
+            return Fail(error);
+        return true;
+    }
+
+    std::shared_ptr<TStringListArgument> m_libraries, m_skip, m_inLibraries;
+    std::shared_ptr<TFlagArgument> m_hierarchy, m_deleteInstances, m_preserve;
+};
+
+// ---- library replaceinstances ------------------------------------------------
+
+class TLibraryReplaceInstancesCmd final : public TCommandImpl<TLibraryReplaceInstancesCmd> {
+public:
+    TLibraryReplaceInstancesCmd()
+        : TCommandImpl("library", "replaceinstances", "__$$Translatable$$_Replace instances in libraries.")
+    {
+        m_inLibraries = AddValue<TStringList, arg::TInLibraries, TRequired>("libraries whose views are changed");
+        m_libPairs = AddValue<TStringPairList, arg::TLibPairs>();
+        m_cellPairs = AddValue<TStringPairList, arg::TCellPairs>();
+        m_viewPairs = AddValue<TStringPairList, arg::TViewPairs>();
+    }
+
+private:
+    bool DoExecute() override
+    {
+        gRequireLibDefs();
+        std::vector<TContainerPtr> libraries;
+        for (const CStringU& name : m_inLibraries->GetValue())
+            libraries.push_back(gRequireLibrary(name));
+        std::vector<std::pair<TContainerPtr, TContainerPtr>> pairs;
+        for (const TStringPair& pair : m_libPairs->GetValue())
+            pairs.emplace_back(gRequireLibrary(pair[0]), gRequireLibrary(pair[1]));
+        for (const TStringPair& pair : m_cellPairs->GetValue())
+            pairs.emplace_back(gRequireNamedContainer(pair[0], 2), gRequireNamedContainer(pair[1], 2));
+        for (const TStringPair& pair : m_viewPairs->GetValue())
+            pairs.emplace_back(gRequireNamedContainer(pair[0], 3), gRequireNamedContainer(pair[1], 3));
+        if (libraries.empty() || pairs.empty())
+            return true; // nothing to replace
+        CStringU error;
+        if (!gRunInstancesAction(qor::core::actions::gMakeReplaceInstances(libraries, pairs), error))
+            return Fail(error);
+        return true;
+    }
+
+    std::shared_ptr<TStringListArgument> m_inLibraries;
+    std::shared_ptr<TStringPairListArgument> m_libPairs, m_cellPairs, m_viewPairs;
+};
+
+// ---- library copy ------------------------------------------------------------
+
+class TLibraryCopyCmd final : public TCommandImpl<TLibraryCopyCmd> {
+public:
+    TLibraryCopyCmd() : TCommandImpl("library", "copy", "__$$Translatable$$_Copy a library.")
+    {
+        m_library = AddValue<CStringU, arg::TLibrary, TRequired>("the library to copy");
+        m_newName = AddValue<CStringU, arg::TNewName, TRequired>("name of the copy");
+        m_path = AddValue<CStringU, arg::TPath, TRequired>("folder of the copy (must not exist)");
+        m_skip = AddValue<TStringList, arg::TSkipLibraries>();
+        m_inLibraries = AddValue<TStringList, arg::TInLibraries>();
+        m_hierarchy = AddFlag<arg::THierarchy>();
+        m_replaceInstances = AddFlag<arg::TReplaceInstances>();
+        m_overwrite = AddFlag<arg::TOverwrite>();
+        m_manage = AddFlag<arg::TManage>();
+    }
+
+private:
+    bool DoExecute() override
+    {
+        gRequireLibDefs();
+        const TContainerPtr library = gRequireLibrary(m_library->GetValue());
+        const CStringU& newName = m_newName->GetValue();
+        gRequireValidName(newName, utils::eOaLibrary, "library");
+        if (TCore::GetInstance().FindLibrary(newName) && !m_overwrite->GetValue())
+            throw TModelError(gFormat("library %s already exists", gQuoted(newName)));
+        const CStringU path = gAbsolutePath(m_path->GetValue(), "library folder");
+        if (gFileExists(path) || gDirectoryExists(path))
+            throw TModelError(gFormat("%s already exists", gQuoted(path)));
+        if (m_manage->GetValue())
+            return Fail(gManageUnavailableMessage());
+
+        qor::core::TCopyOptions options;
+        options.hierarchy = m_hierarchy->GetValue();
+        options.skipLibraries = gNameSet(m_skip->GetValue());
+        options.replaceInstances = m_replaceInstances->GetValue();
+        options.update.update = options.replaceInstances;
+        options.update.libraries = gLibraryNameSet(m_inLibraries->GetValue());
+        options.overwrite = m_overwrite->GetValue();
+        CStringU error;
+        const std::vector<qor::core::TLibraryCopy> copies{{library, newName, path}};
+        if (!gRunInstancesAction(qor::core::actions::gMakeLibraryCopy(copies, options), error))
+            return Fail(error);
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_library, m_newName, m_path;
+    std::shared_ptr<TStringListArgument> m_skip, m_inLibraries;
+    std::shared_ptr<TFlagArgument> m_hierarchy, m_replaceInstances, m_overwrite, m_manage;
+};
+
+// ---- library rename ----------------------------------------------------------
+
+class TLibraryRenameCmd final : public TCommandImpl<TLibraryRenameCmd> {
+public:
+    TLibraryRenameCmd() : TCommandImpl("library", "rename", "__$$Translatable$$_Rename libraries.")
+    {
+        m_library = AddValue<CStringU, arg::TLibrary>("the library to rename");
+        m_newName = AddValue<CStringU, arg::TNewName>("its new name");
+        m_maps = AddValue<TStringPairList, arg::TLibraryMaps>();
+        m_inLibraries = AddValue<TStringList, arg::TInLibraries>();
+        m_replaceInstances = AddFlag<arg::TReplaceInstances>();
+        m_overwrite = AddFlag<arg::TOverwrite>("accepted; an existing library is never overwritten by a rename");
+        InstallMutuallyExclusive({m_library, m_maps});
+        InstallMutuallyExclusive({m_newName, m_maps});
+    }
+
+private:
+    bool DoExecute() override
+    {
+        TStringPairList renames = m_maps->GetValue();
+        if (IsArgumentGiven(m_library) || IsArgumentGiven(m_newName)) {
+            if (!IsArgumentGiven(m_library) || !IsArgumentGiven(m_newName))
+                return Fail(gFormat("library rename: -%s and -%s go together", arg::TLibrary::mfcName.GetWord(),
+                                    arg::TNewName::mfcName.GetWord()));
+            renames.push_back({m_library->GetValue(), m_newName->GetValue()});
+        } else if (!IsArgumentGiven(m_maps)) {
+            return Fail(gFormat("library rename: give -%s with -%s, or -%s", arg::TLibrary::mfcName.GetWord(),
+                                arg::TNewName::mfcName.GetWord(), arg::TLibraryMaps::mfcName.GetWord()));
+        }
+        gRequireLibDefs();
+        qor::core::TCellNameMap map;
+        std::set<CStringU> newNames;
+        for (const TStringPair& rename : renames) {
+            const TContainerPtr library = gRequireLibrary(rename[0]);
+            gRequireWritable(*library);
+            gRequireNewLibraryName(rename[1]);
+            if (!newNames.insert(rename[1]).second)
+                throw TModelError(gFormat("two libraries cannot both be renamed to %s", gQuoted(rename[1])));
+            if (!map.emplace(library, rename[1]).second)
+                throw TModelError(gFormat("library %s is renamed twice", gQuoted(rename[0])));
+        }
+        if (map.empty())
+            return true;
+        qor::core::TUpdateInstancesInfo update;
+        update.update = m_replaceInstances->GetValue();
+        update.libraries = gLibraryNameSet(m_inLibraries->GetValue());
+        CStringU error;
+        if (!gRunInstancesAction(qor::core::actions::gMakeLibraryRename(map, update), error))
+            return Fail(error);
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_library, m_newName;
+    std::shared_ptr<TStringPairListArgument> m_maps;
+    std::shared_ptr<TStringListArgument> m_inLibraries;
+    std::shared_ptr<TFlagArgument> m_replaceInstances, m_overwrite;
+};
+
+} // namespace
+
+void gRegisterLibraryCommands(TCommandRegistry& registry)
+{
+    registry.RegisterCommand(std::make_shared<TLibraryCreateCmd>());
+    registry.RegisterCommand(std::make_shared<TLibraryDeleteCmd>());
+    registry.RegisterCommand(std::make_shared<TLibraryReplaceInstancesCmd>());
+    registry.RegisterCommand(std::make_shared<TLibraryCopyCmd>());
+    registry.RegisterCommand(std::make_shared<TLibraryRenameCmd>());
+}
+
+} // namespace qor::cmd

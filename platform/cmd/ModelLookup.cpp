@@ -1,0 +1,129 @@
+#include "platform/cmd/ModelLookup.h"
+
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCore.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/core/TModelError.h"
+#include "platform/core/Utils.h"
+#include "platform/vcsobj/TVcsObjectNameFormatter.h"
+
+#include "foundation/Format.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qor::cmd {
+
+using qor::core::TModelError;
+
+CStringU gQuoted(const CStringU& text)
+{
+    return gFormat("'%s'", text);
+}
+
+CStringU gSlashName(const qor::core::TBaseObject& object)
+{
+    const auto vcsObject = object.GetObjectPtr();
+    if (!vcsObject)
+        return object.GetName();
+    return qvcs::TVcsObjectNameFormatter(CStringU("/")).FormatObject(*vcsObject);
+}
+
+std::shared_ptr<qor::core::TLibDefs> gRequireLibDefs()
+{
+    auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
+    if (!libDefs)
+        throw TModelError(CStringU("no library definitions file is open"));
+    return libDefs;
+}
+
+void gRequireValidName(const CStringU& name, int kind, const char* what)
+{
+    if (!qor::core::utils::gIsValidOaObjectName(name, kind))
+        throw TModelError(gFormat("%s is not a valid %s name: names must not be empty, \".\" or \"..\", "
+                                  "and must not hold white space or any of / \\ \" { } [ ] $ ;",
+                                  gQuoted(name), what));
+}
+
+qor::core::TContainerPtr gRequireLibrary(const CStringU& library)
+{
+    gRequireLibDefs();
+    gRequireValidName(library, qor::core::utils::eOaLibrary, "library");
+    auto found = qor::core::TCore::GetInstance().FindLibrary(library);
+    if (!found)
+        throw TModelError(gFormat("library %s does not exist", gQuoted(library)));
+    return found;
+}
+
+qor::core::TContainerPtr gRequireCell(const CStringU& library, const CStringU& cell)
+{
+    gRequireLibrary(library);
+    gRequireValidName(cell, qor::core::utils::eOaCell, "cell");
+    auto found = qor::core::TCore::GetInstance().FindCell(library, cell);
+    if (!found)
+        throw TModelError(gFormat("cell %s does not exist", gQuoted(library + "/" + cell)));
+    return found;
+}
+
+qor::core::TContainerPtr gRequireView(const CStringU& library, const CStringU& cell, const CStringU& view)
+{
+    gRequireCell(library, cell);
+    gRequireValidName(view, qor::core::utils::eOaView, "view");
+    auto found = qor::core::TCore::GetInstance().FindView(library, cell, view);
+    if (!found)
+        throw TModelError(gFormat("view %s does not exist", gQuoted(library + "/" + cell + "/" + view)));
+    return found;
+}
+
+std::shared_ptr<qor::core::TDmFile> gRequireDesignFile(const std::vector<CStringU>& words, int depth)
+{
+    if (static_cast<int>(words.size()) <= depth) {
+        CStringU joined;
+        for (const CStringU& word : words)
+            joined += joined.IsEmpty() ? word : CStringU(" ") + word;
+        throw TModelError(gFormat("%s does not name a design file: it needs %d container name(s) and a file name", gQuoted(joined), depth));
+    }
+    qor::core::TContainerPtr container;
+    if (depth == 1)
+        container = gRequireLibrary(words[0]);
+    else if (depth == 2)
+        container = gRequireCell(words[0], words[1]);
+    else
+        container = gRequireView(words[0], words[1], words[2]);
+    CStringU fileName;
+    for (std::size_t i = static_cast<std::size_t>(depth); i < words.size(); ++i)
+        fileName += i == static_cast<std::size_t>(depth) ? words[i] : CStringU(" ") + words[i];
+    // A file name is a single path piece: it never leads out of its folder.
+    const std::string_view content = fileName.GetContent();
+    if (fileName.IsEmpty() || content == "." || content == ".." || content.find('/') != std::string_view::npos)
+        throw TModelError(gFormat("%s is not a valid file name", gQuoted(fileName)));
+    auto file = container->FindFile(fileName);
+    if (!file)
+        throw TModelError(gFormat("design file %s does not exist", gQuoted(gSlashName(*container) + "/" + fileName)));
+    return file;
+}
+
+bool gIsReadOnly(const qor::core::TBaseObject& object)
+{
+    return object.GetAttributes().Get(CStringU(qor::core::attr::kReadOnly))->GetValue() == CStringU("Yes");
+}
+
+CStringU gAbsolutePath(const CStringU& path, const char* what)
+{
+    if (path.IsEmpty())
+        throw TModelError(gFormat("the %s is empty", what));
+    std::filesystem::path native(gToStandardUtf8(path));
+    if (native.is_relative()) {
+        std::error_code error;
+        const auto current = std::filesystem::current_path(error);
+        if (error)
+            throw TModelError(gFormat("cannot resolve the %s %s: %s", what, gQuoted(path), error.message()));
+        native = current / native;
+    }
+    std::string text = native.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return gFromStandardUtf8(text);
+}
+
+} // namespace qor::cmd

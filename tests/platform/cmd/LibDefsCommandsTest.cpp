@@ -1,0 +1,210 @@
+// The libdefs command through the real interpreter on real files: every
+// verb's main path, its messages in order, and the bad inputs that must
+// change nothing.
+
+#include "LibraryCommandFixture.h"
+
+#include "platform/cmd/LibDefsMessages.h"
+#include "platform/core/TChangeMessages.h"
+#include "platform/core/TCore.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/core/TMessageBroadcaster.h"
+
+#include <gmock/gmock.h>
+
+namespace qor::cmd::test {
+namespace {
+
+using ::testing::ElementsAre;
+using qor::core::TMessageListener;
+
+/// Records the messages of opening and creating, by name, in order.
+class TMessageRecorder : public TMessageListener<TBeginOpenLibDefsMsg>,
+                         public TMessageListener<TEndOpenLibDefsMsg>,
+                         public TMessageListener<TBeginCreateLibDefsMsg>,
+                         public TMessageListener<TCreateLibDefsFailedMsg>,
+                         public TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
+                         public TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
+                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
+                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>>,
+                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>>,
+                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>>,
+                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>> {
+public:
+    std::vector<std::string> names;
+    std::vector<std::string> endLibraries;
+    bool endSuccess = false;
+    std::string beginPath, createPath, createName;
+
+    void OnMessage(const TBeginOpenLibDefsMsg& m) override
+    {
+        names.push_back("begin-open");
+        beginPath = std::string(m.GetPath().GetContent());
+    }
+    void OnMessage(const TEndOpenLibDefsMsg& m) override
+    {
+        names.push_back("end-open");
+        endSuccess = m.IsSuccessful();
+        for (const auto& library : m.GetLibraries())
+            endLibraries.emplace_back(library->GetName().GetContent());
+    }
+    void OnMessage(const TBeginCreateLibDefsMsg& m) override
+    {
+        names.push_back("begin-create");
+        createPath = std::string(m.GetPath().GetContent());
+        createName = std::string(m.GetName().GetContent());
+    }
+    void OnMessage(const TCreateLibDefsFailedMsg&) override { names.push_back("create-failed"); }
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>&) override { names.push_back("post-create"); }
+    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>&) override { names.push_back("pre-destroy"); }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>&) override { names.push_back("modify-0"); }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>&) override { names.push_back("modify-1"); }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>&) override { names.push_back("modify-2"); }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>&) override { names.push_back("modify-3"); }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>&) override { names.push_back("modify-4"); }
+};
+
+using LibDefsCommandTest = TLibraryCommandFixture;
+
+TEST_F(LibDefsCommandTest, NewWritesTheFileAnnouncesItAndDoesNotOpenIt)
+{
+    TMessageRecorder recorder;
+    ExpectOk("libdefs new -path " + Quote(Path("")) + " -name top.defs");
+    EXPECT_TRUE(Exists("top.defs"));
+    EXPECT_THAT(recorder.names, ElementsAre("begin-create", "post-create"));
+    EXPECT_EQ(recorder.createPath, Path(""));
+    EXPECT_EQ(recorder.createName, "top.defs");
+    EXPECT_FALSE(qor::core::TCore::GetInstance().IsLibDefsLoaded());
+}
+
+TEST_F(LibDefsCommandTest, NewOverAnExistingFileFailsAfterItsBeginAndKeepsTheFile)
+{
+    WriteFile("lib.defs", "DEFINE mine mine\n");
+    TMessageRecorder recorder;
+    ExpectError("libdefs new -path " + Quote(Path("")) + " -name lib.defs", {"lib.defs"});
+    EXPECT_THAT(recorder.names, ElementsAre("begin-create", "create-failed"));
+    EXPECT_EQ(ReadFile("lib.defs"), "DEFINE mine mine\n");
+}
+
+TEST_F(LibDefsCommandTest, OpenAnnouncesBeginAndEndWithTheLibrariesAndReplacesTheOpenFile)
+{
+    MakeAndOpenDesign();
+    WriteFile("other/other.defs", "DEFINE solo solo\n");
+    std::filesystem::create_directories(Path("other/solo"));
+    TMessageRecorder recorder;
+    ExpectOk("libdefs open -path " + Quote(Path("other/other.defs")));
+    ASSERT_GE(recorder.names.size(), 3u);
+    EXPECT_EQ(recorder.names.front(), "begin-open");
+    EXPECT_EQ(recorder.names[1], "pre-destroy");
+    EXPECT_EQ(recorder.names.back(), "end-open");
+    EXPECT_TRUE(recorder.endSuccess);
+    EXPECT_THAT(recorder.endLibraries, ElementsAre("solo"));
+    EXPECT_EQ(recorder.beginPath, Path("other/other.defs"));
+}
+
+TEST_F(LibDefsCommandTest, OpenOfAMissingFileFailsWithoutMessagesAndKeepsTheOpenDesign)
+{
+    MakeAndOpenDesign();
+    TMessageRecorder recorder;
+    ExpectError("libdefs open -path " + Quote(Path("missing.defs")), {"missing.defs", "does not exist"});
+    EXPECT_TRUE(recorder.names.empty());
+    ASSERT_TRUE(qor::core::TCore::GetInstance().IsLibDefsLoaded());
+    EXPECT_NE(qor::core::TCore::GetInstance().FindLibrary(CStringU("lib1")), nullptr);
+}
+
+TEST_F(LibDefsCommandTest, EditsChangeOnlyTheirLinesAndReportFollows)
+{
+    MakeAndOpenDesign();
+    std::filesystem::create_directories(Path("third lib"));
+    WriteFile("inc/extra.defs", "DEFINE extra extra\n");
+    std::filesystem::create_directories(Path("inc/extra"));
+
+    TMessageRecorder recorder;
+    // The texts the Edit page of the backstage issues.
+    ExpectOk("libdefs add -namealias lib3 -path " + Quote(Path("third lib")));
+    ExpectOk("libdefs include -path " + Quote(Path("inc/extra.defs")));
+    ExpectOk("libdefs swap -itempair {lib2 lib1}");
+    ExpectOk("libdefs remove -namealias lib3");
+    ExpectOk("libdefs remove -path " + Quote(Path("inc/extra.defs")));
+    EXPECT_THAT(recorder.names, ElementsAre("modify-0", "modify-1", "modify-4", "modify-2", "modify-3"));
+
+    EXPECT_EQ(ReadFile("lib.defs"), "# test design\nDEFINE lib2 lib2\nDEFINE lib1 lib1\n");
+    ASSERT_EQ(Eval("libdefs report"), TCL_OK) << Result();
+    EXPECT_EQ(Result(), "{library lib2 " + Quote(Path("lib2")) + "} {library lib1 " + Quote(Path("lib1")) + "}");
+    EXPECT_TRUE(std::filesystem::is_directory(Path("third lib"))) << "removing a definition keeps the folder";
+}
+
+TEST_F(LibDefsCommandTest, ReportListsLibrariesAndIncludedFilesInFileOrder)
+{
+    MakeAndOpenDesign();
+    WriteFile("inc/extra.defs", "DEFINE extra extra\n");
+    std::filesystem::create_directories(Path("inc/extra"));
+    ExpectOk("libdefs include -path " + Quote(Path("inc/extra.defs")));
+    ASSERT_EQ(Eval("libdefs report"), TCL_OK) << Result();
+    EXPECT_EQ(Result(), "{library lib1 " + Quote(Path("lib1")) + "} {library lib2 " + Quote(Path("lib2")) +
+                            "} {include extra.defs " + Quote(Path("inc/extra.defs")) + "}");
+}
+
+struct TBadLibDefsCase {
+    const char* name;
+    std::string script;           ///< with @ standing for the temporary folder
+    std::vector<std::string> parts; ///< the message must hold each
+};
+
+class LibDefsBadInputTest : public TLibraryCommandFixture, public ::testing::WithParamInterface<TBadLibDefsCase> {};
+
+std::string gExpand(std::string text, const std::string& root)
+{
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + root.size()))
+        text.replace(at, 1, root);
+    return text;
+}
+
+TEST_P(LibDefsBadInputTest, RefusesAndChangesNothing)
+{
+    MakeAndOpenDesign();
+    std::filesystem::create_directories(Path("newlib"));
+    const std::string before = ReadFile("lib.defs");
+    const auto treeBefore = Tree();
+    TMessageRecorder recorder;
+    ExpectError(gExpand(GetParam().script, Path("")), GetParam().parts);
+    EXPECT_EQ(ReadFile("lib.defs"), before);
+    EXPECT_EQ(Tree(), treeBefore);
+    EXPECT_TRUE(recorder.names.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibDefsBadInputTest,
+    ::testing::Values(
+        TBadLibDefsCase{"AliasWithBracket", "libdefs add -namealias {a[exec touch @/x]} -path @/newlib",
+                        {"a[exec touch", "not a valid library name"}},
+        TBadLibDefsCase{"AliasWithDollar", "libdefs add -namealias {$env} -path @/newlib", {"$env", "not a valid"}},
+        TBadLibDefsCase{"AliasWithBlank", "libdefs add -namealias {my lib} -path @/newlib", {"my lib", "not a valid"}},
+        TBadLibDefsCase{"AliasDotDot", "libdefs add -namealias .. -path @/newlib", {"'..'", "not a valid"}},
+        TBadLibDefsCase{"AliasTaken", "libdefs add -namealias lib1 -path @/newlib", {"lib1", "already defined"}},
+        TBadLibDefsCase{"FolderMissing", "libdefs add -namealias lib9 -path @/nowhere", {"nowhere", "does not exist"}},
+        TBadLibDefsCase{"RemoveUnknown", "libdefs remove -namealias lib9", {"lib9", "not defined"}},
+        TBadLibDefsCase{"RemoveBoth", "libdefs remove -namealias lib1 -path @/lib.defs", {"namealias", "path"}},
+        TBadLibDefsCase{"RemoveNothing", "libdefs remove", {"-namealias", "-path"}},
+        TBadLibDefsCase{"RemoveNotIncluded", "libdefs remove -path @/other.defs", {"other.defs", "not included"}},
+        TBadLibDefsCase{"IncludeMissing", "libdefs include -path @/missing.defs", {"missing.defs", "does not exist"}},
+        TBadLibDefsCase{"SwapOne", "libdefs swap -itempair lib1", {"exactly two"}},
+        TBadLibDefsCase{"SwapUnknown", "libdefs swap -itempair {lib1 lib9}", {"lib9"}},
+        TBadLibDefsCase{"NewHostileName", "libdefs new -path @ -name {x;y.defs}", {"x;y.defs", "not a valid"}},
+        TBadLibDefsCase{"NewNameWithSlash", "libdefs new -path @ -name ../up.defs", {"../up.defs", "not a valid"}},
+        TBadLibDefsCase{"NewFolderMissing", "libdefs new -path @/nowhere -name a.defs", {"nowhere", "does not exist"}},
+        TBadLibDefsCase{"UnknownOption", "libdefs add -alias lib9 -path @/newlib", {"-alias"}},
+        TBadLibDefsCase{"MissingValue", "libdefs open -path", {"-path"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibDefsCommandTest, EditsNeedAnOpenFile)
+{
+    std::filesystem::create_directories(Path("lib"));
+    for (const std::string& script : {"libdefs add -namealias lib -path " + Quote(Path("lib")),
+                                      std::string("libdefs remove -namealias lib"), std::string("libdefs report"),
+                                      std::string("libdefs swap -itempair {a b}")})
+        ExpectError(script, {"no library definitions file is open"});
+}
+
+} // namespace
+} // namespace qor::cmd::test
