@@ -6,7 +6,7 @@ namespace cellarium::designgen {
 
 using namespace qor::core;
 
-std::int64_t gOpenDesignThroughModel(const std::string& libDefs) {
+std::int64_t gOpenDesignThroughModel(const std::string& libDefs, bool readViewTypes) {
     TCore::ResetInstance();
     TCore& core = TCore::GetInstance();
     if (!core.OpenLibDefs(gFromStandardUtf8(libDefs)).opened)
@@ -17,7 +17,11 @@ std::int64_t gOpenDesignThroughModel(const std::string& libDefs) {
             if (auto cell = std::dynamic_pointer_cast<TContainerDmObject>(child))
                 for (const TDmObjectPtr& grandChild : cell->GetObjects())
                     if (auto view = std::dynamic_pointer_cast<TContainerDmObject>(grandChild))
-                        views += view->GetKind() == TContainerKind::View;
+                        if (view->GetKind() == TContainerKind::View) {
+                            ++views;
+                            if (readViewTypes && view->GetViewType().IsEmpty())
+                                --views; // a view whose type could not be read does not count
+                        }
     return views;
 }
 

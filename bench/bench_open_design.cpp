@@ -73,28 +73,31 @@ void BM_BareScan(benchmark::State& state) {
 }
 
 #ifdef CELLARIUM_BENCH_WITH_MODEL
+// state.range(0): 1 also reads every view's type, as the bare scan reads every master.tag.
 void BM_ModelOpen(benchmark::State& state) {
   TBenchDesign& bench = Design();
+  // Resident growth is only meaningful for the first open in this process:
+  // later opens reuse the pages freed by the ones before.
+  static bool firstInProcess = true;
   std::int64_t views = 0;
-  double bytesPerView = 0;
-  bool first = true;
+  double bytesPerView = -1;
   for (auto _ : state) {
     std::int64_t before = gResidentBytes();
-    views = gOpenDesignThroughModel(bench.design.libDefs.string());
-    if (first) {
-      // Resident growth of the first open in this process: later opens reuse freed pages.
+    views = gOpenDesignThroughModel(bench.design.libDefs.string(), state.range(0) != 0);
+    if (firstInProcess) {
       bytesPerView = views ? static_cast<double>(gResidentBytes() - before) / views : 0;
-      first = false;
+      firstInProcess = false;
     }
     state.PauseTiming();
     gCloseDesignOfModel();
     state.ResumeTiming();
   }
   state.counters["views"] = static_cast<double>(views);
-  state.counters["bytes_per_view"] = bytesPerView;
+  if (bytesPerView >= 0)
+    state.counters["bytes_per_view"] = bytesPerView;
   if (views != bench.design.views) state.SkipWithError("the model did not load every view");
 }
-BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ModelOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Iterations(3);
