@@ -204,3 +204,32 @@ TEST_F(Loading, FindViewsFiltersByTypeAndHierarchyFollowsInstances)
 }
 
 } // namespace
+
+namespace {
+
+// Walks a container depth first, as the tables' collectors do.
+class TKindCounter : public TObjectVisitor {
+public:
+    void VisitLibDefs(const TLibDefs&) override { text += "D"; }
+    void VisitDmFile(const TDmFile& file) override { text += file.GetFileType() == eCategoryFile ? "K" : "F"; }
+    void VisitContainer(const TContainerDmObject& container) override
+    {
+        text += "LCV"[static_cast<int>(container.GetKind()) - 1];
+        for (const auto& child : container.GetObjects())
+            child->Accept(*this);
+    }
+    std::string text;
+};
+
+TEST_F(Loading, AcceptCallsTheSlotOfEachKind)
+{
+    Write("lib/group.Cat", "cell inv\n");
+    Open();
+    TKindCounter counter;
+    Core().GetLibDefs()->Accept(counter);
+    Core().FindLibrary(CStringU("lib"))->Accept(counter);
+    // lib: inv (schematic with 3 files, symbol with 2, notes.txt), nand (layout with 2), category, readme
+    EXPECT_EQ(counter.text, "DLCVFFFVFFFCVFFKF");
+}
+
+} // namespace
