@@ -145,6 +145,54 @@ TEST_F(LibDefsCommandTest, ReportListsLibrariesAndIncludedFilesInFileOrder)
                             "} {include extra.defs " + Quote(Path("inc/extra.defs")) + "}");
 }
 
+/// Opens a created file from inside the creation's message, as the main
+/// window does: a nested command runs while "libdefs new" broadcasts.
+class TOpenWhenCreated : public TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>> {
+public:
+    explicit TOpenWhenCreated(Tcl_Interp* interp) : m_interp(interp) {}
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>& message) override
+    {
+        const std::string script =
+            "libdefs open -path " + TLibraryCommandFixture::Quote(std::string(message.GetObject()->GetPath().GetContent()));
+        nestedCode = Tcl_Eval(m_interp, script.c_str());
+        nestedResult = Tcl_GetStringResult(m_interp);
+    }
+    int nestedCode = -1;
+    std::string nestedResult;
+
+private:
+    Tcl_Interp* m_interp;
+};
+
+TEST_F(LibDefsCommandTest, ANestedOpenInsideTheCreationMessageLeavesTheOuterResultEmpty)
+{
+    TMessageRecorder recorder;
+    TOpenWhenCreated opener(m_interp);
+    ExpectOk("libdefs new -path " + Quote(Path("")) + " -name lib.defs");
+    EXPECT_EQ(opener.nestedCode, TCL_OK) << opener.nestedResult;
+    EXPECT_THAT(recorder.names, ElementsAre("begin-create", "post-create", "begin-open", "end-open"));
+    EXPECT_TRUE(recorder.endSuccess);
+    ASSERT_TRUE(qor::core::TCore::GetInstance().IsLibDefsLoaded());
+    EXPECT_EQ(std::string(qor::core::TCore::GetInstance().GetLibDefs()->GetPath().GetContent()), Path("lib.defs"));
+}
+
+TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblem)
+{
+    WriteFile("lib.defs", "DEFINE good good\nDEFINE gone gone\nFROBNICATE x\n");
+    std::filesystem::create_directories(Path("good"));
+    const std::size_t before = m_log->GetMessageCount();
+    TMessageRecorder recorder;
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    EXPECT_TRUE(recorder.endSuccess);
+    EXPECT_THAT(recorder.endLibraries, ElementsAre("good"));
+    std::vector<std::string> warnings;
+    for (std::size_t i = before; i < m_log->GetMessageCount(); ++i)
+        if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
+            warnings.emplace_back(m_log->GetMessage(i).GetText().GetContent());
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_THAT(warnings.front(), ::testing::HasSubstr("lib.defs:2"));
+}
+
 struct TBadLibDefsCase {
     const char* name;
     std::string script;           ///< with @ standing for the temporary folder

@@ -17,6 +17,10 @@
 namespace qor::cmd::test {
 
 class TLibraryCommandFixture : public ::testing::Test {
+public:
+    /// @brief Text of a Tcl word as the script would write it ("{a b}").
+    static std::string Quote(const std::string& word);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -50,8 +54,6 @@ protected:
     /// folders with a trailing '/', sorted.
     std::vector<std::string> Tree() const;
 
-    /// @brief Text of a Tcl word as the script would write it ("{a b}").
-    static std::string Quote(const std::string& word);
 
     Tcl_Interp* m_interp = nullptr;
     std::unique_ptr<qlog::TLog> m_log;

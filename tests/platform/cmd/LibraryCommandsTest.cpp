@@ -4,7 +4,9 @@
 
 #include "LibraryCommandFixture.h"
 
+#include "platform/cmd/CommandPrompting.h"
 #include "platform/core/TCore.h"
+#include "platform/ctrl/MessageBox.h"
 
 #include <gmock/gmock.h>
 
@@ -83,6 +85,41 @@ TEST_F(LibraryCommandTest, ReplaceInstancesRewritesTheMastersOfTheGivenLibraries
     ExpectOk("library replaceinstances -inlibraries lib1 -libpairs {{lib1 lib2}}");
     EXPECT_THAT(ReadFile("lib1/top/schematic/.cellarium-instances"), HasSubstr("lib2 inv symbol"));
     EXPECT_THAT(ReadFile("lib1/top/schematic/.cellarium-instances"), Not(HasSubstr("lib1 inv symbol")));
+}
+
+TEST_F(LibraryCommandTest, InstancesThatCannotBeUpdatedAreAskedAboutUnlessPromptingIsDisabled)
+{
+    WriteView("lib2/chip/schematic", "schematic");
+    WriteFile("lib2/chip/schematic/.cellarium-instances", "lib1 inv symbol\n");
+    fs::permissions(Path("lib2/chip/schematic"), fs::perms::owner_write | fs::perms::group_write |
+                                                     fs::perms::others_write, fs::perm_options::remove);
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    const auto tree = Tree();
+
+    int asked = 0;
+    {
+        qctrl::TMessageBoxAnswerer no([&](const qctrl::TMessageBoxRequest& request) {
+            ++asked;
+            EXPECT_NE(std::string(request.text.GetContent()).find("lib2/chip/schematic"), std::string::npos);
+            return qctrl::IDNO;
+        });
+        ExpectError("library rename -library lib1 -newname core -replaceinstances", {"cancelled"});
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Tree(), tree) << "declining changes nothing";
+
+    {
+        qctrl::TMessageBoxAnswerer never([&](const qctrl::TMessageBoxRequest&) {
+            ++asked;
+            return qctrl::IDNO;
+        });
+        TDisableCommandPrompting quiet;
+        ExpectOk("library rename -library lib1 -newname core -replaceinstances");
+    }
+    EXPECT_EQ(asked, 1) << "nobody is asked while prompting is disabled";
+    EXPECT_TRUE(Exists("core/top/layout/master.tag"));
+    EXPECT_EQ(ReadFile("lib2/chip/schematic/.cellarium-instances"), "lib1 inv symbol\n")
+        << "the read-only view keeps its instances";
 }
 
 struct TBadLibraryCase {
