@@ -113,7 +113,7 @@ bool TCommandBase::Fail(const CStringU& message) const
 
 bool TCommandBase::WriteOutput(const CStringU& text) const
 {
-    Tcl_Channel channel = Tcl_GetStdChannel(TCL_STDOUT);
+    Tcl_Channel channel = m_interp ? Tcl_GetChannel(m_interp, "stdout", nullptr) : Tcl_GetStdChannel(TCL_STDOUT);
     if (!channel)
         return false;
     const std::string bytes = gToStandardUtf8(text);

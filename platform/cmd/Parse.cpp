@@ -41,15 +41,6 @@ bool TParseImpl::DoParse(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words,
 
     const TArguments declared = arguments.GetArguments();
     const std::shared_ptr<TArgumentIfc> help = arguments.GetHelpArgument();
-    const std::string helpWord = std::string("-") + help->GetName().GetWord();
-    for (Tcl_Obj* word : words) {
-        if (word && helpWord == Tcl_GetString(word)) {
-            help->ExtractValue(interp, nullptr);
-            m_parsed.Add(help);
-            m_helpMode = true;
-            return true;
-        }
-    }
 
     std::vector<Tcl_Obj*> positional;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -61,6 +52,13 @@ bool TParseImpl::DoParse(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words,
         }
         const std::string word(bytes.substr(1));
         const std::shared_ptr<TArgumentIfc> argument = declared.Find(TArgumentName(word.c_str()));
+        if (argument == help) {
+            // Only in an option's place: a value "-help" is just a value.
+            help->ExtractValue(interp, nullptr);
+            m_parsed.Add(help);
+            m_helpMode = true;
+            return true;
+        }
         if (!argument) {
             return Fail(gFormat("unknown option \"%s\" for \"%s\": must be %s", text, commandText,
                                 gOptionList(declared)));

@@ -4,8 +4,8 @@
 // Syntax: "-word" names an argument; a value argument takes the next word
 // as its value; a flag takes none. Words that do not start with "-" go, as
 // one Tcl list, to the implicit argument when the command has one. "-help"
-// anywhere puts the parse in help mode: nothing is checked further and the
-// command is not executed.
+// in an option's place puts the parse in help mode: nothing after it is
+// checked and the command is not executed.
 
 #include "platform/cmd/Arguments.h"
 

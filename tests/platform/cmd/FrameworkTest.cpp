@@ -55,6 +55,15 @@ TEST_F(FrameworkTest, ParsesEveryValueKind)
     EXPECT_FALSE(r.overwrite);
 }
 
+TEST_F(FrameworkTest, ValuesThatLookLikeOptionsAreValues)
+{
+    ASSERT_EQ(Eval("probe set -name -help -libraries {-manage -name}"), TCL_OK) << Result();
+    EXPECT_EQ(probe::gRecord.calls, 1);
+    EXPECT_EQ(probe::gRecord.name, CStringU("-help"));
+    EXPECT_EQ(probe::gRecord.libraries, (TStringList{"-manage", "-name"}));
+    EXPECT_FALSE(probe::gRecord.manage);
+}
+
 TEST_F(FrameworkTest, ArgumentsNotGivenKeepTheirDefaultsAndEmptyListsAreLists)
 {
     ASSERT_EQ(Eval("probe set -name x -libraries {} -cells {} -views {}"), TCL_OK) << Result();
@@ -106,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrameworkTest, HelpOptionDescribesTheCommandWithoutRunningIt)
 {
-    ASSERT_EQ(Eval("probe set -bogus -help"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("probe set -cells {{l c}} -help -bogus"), TCL_OK) << Result();
     const std::string help = Result();
     EXPECT_EQ(probe::gRecord.calls, 0);
     EXPECT_EQ(help.rfind("probe set - Record the values.", 0), 0u) << help;
