@@ -1,0 +1,48 @@
+#include "ObjectCommandFixture.h"
+
+#include "platform/cmd/CategoryCommands.h"
+#include "platform/cmd/CellCommands.h"
+#include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/LibDefsCommands.h"
+#include "platform/cmd/LibraryCommands.h"
+#include "platform/cmd/NameConflictStorage.h"
+#include "platform/cmd/PropertyCommands.h"
+#include "platform/cmd/ViewCommands.h"
+
+namespace qor::cmd::test {
+
+void TObjectCommandFixture::SetUp()
+{
+    TLibraryCommandFixture::SetUp();
+    TNameConflictStorage::GetInstance().ClearConflicts();
+}
+
+void TObjectCommandFixture::RegisterFamilies()
+{
+    TCommandRegistry& registry = *TCommandRegistry::GetInstance();
+    gRegisterLibDefsCommands(registry);
+    gRegisterLibraryCommands(registry);
+    gRegisterCellCommands(registry);
+    gRegisterViewCommands(registry);
+    gRegisterPropertyCommands(registry);
+    gRegisterCategoryCommands(registry);
+}
+
+void TObjectCommandFixture::ArmScriptTrap()
+{
+    ASSERT_EQ(Eval("set ::ran 0; proc boom {args} {set ::ran 1}; set x {}"), TCL_OK) << Result();
+}
+
+bool TObjectCommandFixture::ScriptTrapFired()
+{
+    return Eval("set ::ran") == TCL_OK && Result() == "1";
+}
+
+void TObjectCommandFixture::ExpectRefusedUnchanged(const std::string& script, const std::vector<std::string>& parts)
+{
+    const std::vector<std::string> before = Tree();
+    ExpectError(script, parts);
+    EXPECT_EQ(Tree(), before) << script;
+}
+
+} // namespace qor::cmd::test

@@ -1,0 +1,28 @@
+#pragma once
+// The library-command fixture with every family registered, plus the checks
+// the tests of the cell, view, category and property commands share.
+
+#include "LibraryCommandFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace qor::cmd::test {
+
+class TObjectCommandFixture : public TLibraryCommandFixture {
+protected:
+    void SetUp() override;
+    void RegisterFamilies() override;
+
+    /// @brief Defines the procedure "boom", which records in ::ran that it
+    /// ran, so a test can see that no word was evaluated as script.
+    void ArmScriptTrap();
+    /// @brief Whether "boom" ran since ArmScriptTrap.
+    bool ScriptTrapFired();
+
+    /// @brief Evaluates and expects TCL_ERROR with every part in the message
+    /// and the folder tree exactly as before.
+    void ExpectRefusedUnchanged(const std::string& script, const std::vector<std::string>& parts);
+};
+
+} // namespace qor::cmd::test
