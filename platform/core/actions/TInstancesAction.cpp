@@ -9,6 +9,7 @@
 #include "platform/core/actions/TLibraryFolders.h"
 #include "platform/vcsobj/TVcsObjectKinds.h"
 
+#include <algorithm>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -70,6 +71,12 @@ bool IsReservedByOther(const fs::path& folder) {
 }
 
 bool IsReadOnly(const TContainerDmObject& object) { return !IsWritableByUser(PathOf(object)); }
+
+// An object can be renamed or removed when neither it nor its folder's
+// parent is read-only.
+bool IsChangeable(const TContainerDmObject& object) {
+    return !IsReadOnly(object) && IsWritableByUser(PathOf(object).parent_path());
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -190,9 +197,22 @@ void TInstancesAction::Check() {
                 fail(CStringU("cannot ") + verb + " " + from + " onto itself");
                 continue;
             }
+            if (r.type == eRenameAction && !IsChangeable(*item.source)) {
+                fail(CStringU("cannot rename ") + from + ": it is read-only");
+                continue;
+            }
             if (t.kind == TContainerKind::Library) {
+                fs::path folder = NativePath(gResolveLibraryPath(item.targetPath));
+                fs::path source = PathOf(*item.source).lexically_normal();
+                auto [end, unused] = std::mismatch(source.begin(), source.end(), folder.begin(), folder.end());
                 if (core.FindLibrary(t.library))
                     fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " already exists");
+                else if (r.type == eCopyAction && !item.targetPath.IsEmpty() && end == source.end())
+                    fail(CStringU("cannot copy ") + from + " into itself: " + item.targetPath);
+                else if (r.type == eCopyAction && !item.targetPath.IsEmpty() &&
+                         (!fs::is_directory(folder.parent_path()) || !IsWritableByUser(folder.parent_path())))
+                    fail(CStringU("cannot copy ") + from + ": the folder " + gFromNativePath(folder.parent_path().string()) +
+                         " is read-only or missing");
                 else if (item.targetPath.IsEmpty() && r.type == eCopyAction)
                     fail(CStringU("cannot copy ") + from + ": no folder given for the copy");
                 else if (fs::exists(NativePath(gResolveLibraryPath(item.targetPath))) &&
@@ -203,6 +223,15 @@ void TInstancesAction::Check() {
             if (!core.FindLibrary(t.library)) {
                 fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " is not part of the design");
                 continue;
+            }
+            if (r.type == eCopyAction) {
+                TContainerPtr into = t.kind == TContainerKind::View ? core.FindCell(t.library, t.cell) : nullptr;
+                if (!into)
+                    into = core.FindLibrary(t.library);
+                if (IsReadOnly(*into)) {
+                    fail(CStringU("cannot copy ") + from + ": " + gNameOf(*into).Format() + " is read-only");
+                    continue;
+                }
             }
             TContainerPtr existing = gFindByName(t);
             if (!existing)
@@ -228,10 +257,13 @@ void TInstancesAction::Check() {
         if (r.items.empty() && !r.remainder)
             fail(CStringU("nothing to ") + verb);
     } else if (r.type == eDeleteAction || r.type == eReplaceInstancesAction) {
-        for (const TContainerPtr& object : r.objects)
+        for (const TContainerPtr& object : r.objects) {
             if (!gIsInModel(object))
                 fail(CStringU("an object to ") + (r.type == eDeleteAction ? "delete" : "replace instances in") +
                      " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
+            else if (r.type == eDeleteAction && !IsChangeable(*object))
+                fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only");
+        }
         if (r.objects.empty() && !r.remainder)
             fail(r.type == eDeleteAction ? "nothing to delete" : "no objects to replace instances in");
         for (const auto& [from, to] : r.pairs) {

@@ -152,6 +152,24 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TActionsTest&) {
                      return gMakeDelete({std::make_shared<TContainerDmObject>(TContainerKind::Cell, nullptr, "ghost")}, {});
                  }},
+        BadInput{"library_into_itself",
+                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "inner", "base/inner"}}, {}); }},
+        BadInput{"library_into_missing_folder",
+                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "b2", "no/such/b2"}}, {}); }},
+        BadInput{"delete_read_only",
+                 [](TActionsTest& t) {
+                     ::chmod((t.m_root / "top" / "pad").c_str(), 0555);
+                     auto action = gMakeDelete({t.Cell("top", "pad")}, {});
+                     ::chmod((t.m_root / "top" / "pad").c_str(), 0755);
+                     return action;
+                 }},
+        BadInput{"copy_into_read_only_library",
+                 [](TActionsTest& t) {
+                     ::chmod((t.m_root / "top").c_str(), 0555);
+                     auto action = gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "top", {});
+                     ::chmod((t.m_root / "top").c_str(), 0755);
+                     return action;
+                 }},
         BadInput{"overwrite_read_only",
                  [](TActionsTest& t) {
                      auto& s = t;

@@ -99,8 +99,8 @@ TEST_F(CopyTest, OverwriteReplacesTheDestination) {
 
 TEST_F(CopyTest, LibraryCopyAddsItsDefinition) {
     TMessageLog log;
-    auto action = gMakeLibraryCopy({{Library("base"), "base2", "copies/base2"}}, {});
     fs::create_directories(m_root / "copies");
+    auto action = gMakeLibraryCopy({{Library("base"), "base2", "copies/base2"}}, {});
     ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
     EXPECT_TRUE(fs::exists(m_root / "copies" / "base2" / "inv" / "symbol" / "master.tag"));
     EXPECT_NE(TDesignWriter::Read(m_root / "lib.defs").find("base2"), std::string::npos);
