@@ -17,7 +17,7 @@ std::string ParseLibDefsLine(TLibDefsLine& line);
 bool ExpandVariables(const std::string& text, std::string& out, std::string& error);
 
 /// @brief The text of a statement line with its fields, a field quoted
-/// only when it holds a blank, tab or quote-free special character.
+/// only when it is empty, holds a blank or tab, or would start a comment.
 std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& first,
                               const std::string& second = std::string(), const std::string& third = std::string());
 
