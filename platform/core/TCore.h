@@ -181,7 +181,8 @@ public:
     std::shared_ptr<TDmFile> AttachFile(const TContainerPtr& parent, const CStringU& fileName);
     /// @brief Takes an object out of the model before its folder or file is
     /// removed: TPreDestroyMessage<TDmObject>, then the object leaves; for a
-    /// library with removeDefinition also the definition's removal messages.
+    /// library with removeDefinition also the definition's removal messages
+    /// (without it the library leaves the model and its line stays as written).
     void DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDefinition = true);
     /// @brief A library whose folder was renamed on disk: its definition line
     /// is rewritten in place with the new name and path; messages

@@ -137,9 +137,17 @@ void TCore::DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDe
         std::static_pointer_cast<TContainerDmObject>(object)->GetKind() == TContainerKind::Library) {
         if (removeDefinition) {
             RemoveLibraryDefinition(object->GetName());
-        } else {
-            Broadcast(TPreDestroyMessage<TDmObject>(object));
+            return;
         }
+        // The definition line stays as written; the library leaves this
+        // session's model (the next open reads the line again).
+        TLibDefsPtr file;
+        std::size_t index = 0;
+        if (!m_impl->FindDefinition(object->GetName(), file, index) || file->m_lines[index].member != object)
+            throw TModelError(SlashName(*object) + " is not part of the open design");
+        Broadcast(TPreDestroyMessage<TDmObject>(object));
+        file->m_lines[index].member = nullptr;
+        m_impl->Relink();
         return;
     }
     auto parent = object->GetParent();
