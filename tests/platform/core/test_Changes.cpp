@@ -91,6 +91,9 @@ TEST_F(Changes, BadCreationsChangeNothing)
                     fs::perm_options::remove);
     EXPECT_THROW(Core().CreateCell(Lib("lib"), CStringU("n")), TModelError) << "read-only library folder";
     EXPECT_FALSE(Exists("lib/n"));
+    EXPECT_THROW(Core().DeleteObject(Core().FindCell(CStringU("lib"), CStringU("c"))), TModelError);
+    EXPECT_TRUE(Exists("lib/c/v/master.tag"));
+    EXPECT_TRUE(Core().FindCell(CStringU("lib"), CStringU("c")));
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(Read("lib.defs"), "# top\nDEFINE lib lib\nDEFINE lib2 lib2\n");
 }
