@@ -116,6 +116,29 @@ TEST_F(CellViewCommandTest, ReplaceInstancesRewritesTheChosenViewsOnly)
     EXPECT_THAT(ReadFile("lib1/top/layout/.cellarium-instances"), HasSubstr("lib1 buf symbol"));
 }
 
+TEST_F(CellViewCommandTest, DeleteOptionsDecideAboutInstancesAndMasters)
+{
+    MakeAndOpenDesign();
+    WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\n");
+    ExpectOk("cell delete -cells {{lib1 inv}} -preserveinstantiated -inlibraries lib1");
+    EXPECT_TRUE(Exists("lib1/inv/symbol/"));
+    ExpectOk("cell delete -cells {{lib1 inv}} -deleteinstances -inlibraries lib1");
+    EXPECT_FALSE(Exists("lib1/inv/"));
+    EXPECT_THAT(ReadFile("lib1/top/schematic/.cellarium-instances"), ::testing::Not(HasSubstr("lib1 inv symbol")));
+}
+
+TEST_F(CellViewCommandTest, HierarchyDeleteTakesThePlacedMastersUnlessSkipped)
+{
+    MakeAndOpenDesign();
+    ExpectOk("cell new -name leaf -inlibrary lib2");
+    ExpectOk("view new -name symbol -incell {lib2 leaf} -type symbol");
+    WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\nlib2 leaf symbol\n");
+    ExpectOk("view delete -views {{lib1 top schematic}} -hierarchy -skiplibraries lib2");
+    EXPECT_FALSE(Exists("lib1/top/schematic/"));
+    EXPECT_FALSE(Exists("lib1/inv/symbol/"));
+    EXPECT_TRUE(Exists("lib2/leaf/symbol/"));
+}
+
 struct TRefusalCase {
     const char* script;
     std::vector<std::string> parts;
