@@ -94,7 +94,7 @@ CStringU ViewTypeOfMaster(const std::string& masterName, const std::string& view
             return CStringU(row.type);
     if (masterName == kOwnMasterFile) {
         std::string text;
-        if (!ReadFile(Join(viewFolder, kOwnMasterFile), text))
+        if (!ReadFileHead(Join(viewFolder, kOwnMasterFile), text))
             return CStringU();
         for (const auto& line : SplitLines(text)) {
             const auto words = Words(line);
@@ -109,7 +109,7 @@ CStringU ViewTypeOfMaster(const std::string& masterName, const std::string& view
 CStringU ReadViewType(const std::string& viewFolder)
 {
     std::string text;
-    if (!ReadFile(Join(viewFolder, kMasterTagFile), text))
+    if (!ReadFileHead(Join(viewFolder, kMasterTagFile), text))
         return CStringU();
     for (const auto& line : SplitLines(text)) {
         const std::string t = Trim(line);

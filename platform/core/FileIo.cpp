@@ -132,6 +132,23 @@ bool ReadFile(const std::string& path, std::string& content)
     return true;
 }
 
+bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    content.resize(limit);
+    ssize_t n;
+    do {
+        n = ::read(fd, content.data(), limit);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0)
+        return false;
+    content.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
 bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error)
 {
     std::string dir = DirName(path);

@@ -38,6 +38,10 @@ bool Exists(const std::string& path);
 
 /// @brief Reads a whole file. @return false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& content);
+/// @brief Reads at most limit bytes from the start of a small file (one
+/// read, no size query: for the short tag files read per view).
+/// @return false when it cannot be read.
+bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit = 4096);
 /// @brief Writes a file whole or not at all: a temporary file in the same
 /// folder, then a rename over the target (an existing file's permission
 /// bits are kept). @return false with the reason in error.
