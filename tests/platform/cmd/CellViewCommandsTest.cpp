@@ -289,5 +289,40 @@ TEST_F(CellViewCommandTest, OverwriteReplacesAnExistingDestination)
     EXPECT_TRUE(Exists("lib2/inv/symbol/master.tag"));
 }
 
+TEST_F(CellViewCommandTest, ScopesNestAndOnlyAnOpenScopeStores)
+{
+    MakeAndOpenDesign();
+    TNameConflictStorage& storage = TNameConflictStorage::GetInstance();
+    auto inv = qor::core::TCore::GetInstance().FindCell("lib1", "inv");
+    qor::core::TNameConflicts conflicts;
+    conflicts[qor::core::TNameConflictDestination(inv, false)].push_back(inv);
+    EXPECT_FALSE(storage.IsScopeOpen());
+    EXPECT_FALSE(storage.StoreConflicts(conflicts, nullptr));
+    {
+        TNameConflictScope outer;
+        {
+            TNameConflictScope inner;
+        }
+        EXPECT_TRUE(storage.IsScopeOpen());
+        EXPECT_FALSE(storage.StoreConflicts({}, nullptr));
+        EXPECT_TRUE(storage.StoreConflicts(conflicts, nullptr));
+        EXPECT_FALSE(storage.StoreConflicts(conflicts, nullptr));
+    }
+    EXPECT_FALSE(storage.IsScopeOpen());
+    EXPECT_TRUE(storage.HasConflicts());
+}
+
+TEST_F(CellViewCommandTest, HelpShowsTheVerbsAndTheirOptions)
+{
+    ASSERT_EQ(Eval("help cell"), TCL_OK) << Result();
+    for (const char* verb : {"new", "delete", "replaceinstances", "copy", "rename"})
+        EXPECT_THAT(Result(), HasSubstr(std::string("cell ") + verb));
+    ASSERT_EQ(Eval("view copy -help"), TCL_OK) << Result();
+    for (const char* option : {"-views", "-view", "-cellviewmaps", "-tocell", "-suffix", "-newname", "-incopiedviews"})
+        EXPECT_THAT(Result(), HasSubstr(option));
+    ASSERT_EQ(Eval("help property get"), TCL_OK) << Result();
+    EXPECT_THAT(Result(), HasSubstr("-inview"));
+}
+
 } // namespace
 } // namespace qor::cmd::test

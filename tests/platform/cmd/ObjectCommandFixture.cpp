@@ -3,6 +3,7 @@
 #include "platform/cmd/CategoryCommands.h"
 #include "platform/cmd/CellCommands.h"
 #include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/HelpCmd.h"
 #include "platform/cmd/LibDefsCommands.h"
 #include "platform/cmd/LibraryCommands.h"
 #include "platform/cmd/NameConflictStorage.h"
@@ -17,9 +18,17 @@ void TObjectCommandFixture::SetUp()
     TNameConflictStorage::GetInstance().ClearConflicts();
 }
 
+void TObjectCommandFixture::TearDown()
+{
+    // The storage is process-wide; what a test left there must not outlive it.
+    TNameConflictStorage::GetInstance().ClearConflicts();
+    TLibraryCommandFixture::TearDown();
+}
+
 void TObjectCommandFixture::RegisterFamilies()
 {
     TCommandRegistry& registry = *TCommandRegistry::GetInstance();
+    registry.RegisterCommand(std::make_shared<THelpCmd>());
     gRegisterLibDefsCommands(registry);
     gRegisterLibraryCommands(registry);
     gRegisterCellCommands(registry);

@@ -12,6 +12,7 @@ namespace qor::cmd::test {
 class TObjectCommandFixture : public TLibraryCommandFixture {
 protected:
     void SetUp() override;
+    void TearDown() override;
     void RegisterFamilies() override;
 
     /// @brief Defines the procedure "boom", which records in ::ran that it
