@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace qor::cmd::test {
 namespace {
 
@@ -145,6 +147,18 @@ TEST_F(PropertyCommandTest, HostileNamesAreRefusedAndHostileValuesAreKeptAsText)
     ExpectOk("property new -name note -type string -value " + Quote(value) + " -inlibraries lib1");
     EXPECT_EQ(Get("note", "-inlibrary lib1"), value);
     EXPECT_FALSE(ScriptTrapFired());
+}
+
+TEST_F(PropertyCommandTest, ReadOnlyFoldersAreRefusedForPropertiesAndCategories)
+{
+    MakeAndOpenDesign();
+    std::filesystem::permissions(Path("lib2"),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    ExpectRefusedUnchanged("property new -name p -type string -value v -inlibraries {lib1 lib2}", {"'lib2'", "read-only"});
+    EXPECT_THAT(Get("p", "-inlibrary lib1"), HasSubstr("<error"));
+    ExpectRefusedUnchanged("category new -name c -inlibrary lib2", {"'lib2'", "read-only"});
 }
 
 } // namespace
