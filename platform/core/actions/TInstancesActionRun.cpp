@@ -45,6 +45,20 @@ void RewriteInside(const fs::path& folder, const TMasterMapping& mapping) {
     }
 }
 
+// Reservations and disk locks belong to the original, not to its copy.
+void DropMarks(const fs::path& copy) {
+    std::vector<fs::path> marks;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(copy, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.ends_with(".cellarium-reserved") || name.ends_with(".cellarium-locked"))
+            marks.push_back(it->path());
+    }
+    for (const fs::path& mark : marks)
+        fs::remove(mark);
+}
+
 // Copied cells keep only the views asked for (none asked for: all of them).
 void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, const TCopyOptions& options) {
     if (options.viewsToCopy.empty() && options.viewTypesToCopy.empty())
@@ -95,6 +109,7 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
                     copy = disk.StageFolderCopy(PathOf(*item.source), cellFolder / t.view.GetNativePath(), replace);
                 }
             }
+            DropMarks(copy);
             if (plan.rewriteCopies)
                 RewriteInside(copy, plan.mapping);
         }

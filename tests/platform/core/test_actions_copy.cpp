@@ -20,12 +20,18 @@ TCellNameMap CellMap(std::initializer_list<std::pair<TContainerPtr, const char*>
 using CopyTest = TActionsTest;
 
 TEST_F(CopyTest, CellCopyUnderNewNameIsOnDiskAndAnnouncedOnce) {
+    m_design->Write(m_root / "base" / "inv" / "symbol" / ".cellarium-reserved", "someone\n");
+    m_design->Write(m_root / "base" / "inv" / ".cellarium-locked", "someone\n");
     TMessageLog log;
     auto action = gMakeCellCopy(CellMap({{Cell("base", "inv"), "inv2"}}), "top", {});
     ASSERT_TRUE(action->GetErrorMessage().IsEmpty()) << action->GetErrorMessage().GetContent();
     ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
     EXPECT_TRUE(fs::exists(m_root / "top" / "inv2" / "schematic" / "master.tag"));
     EXPECT_TRUE(fs::exists(m_root / "base" / "inv" / "schematic"));
+    EXPECT_FALSE(fs::exists(m_root / "top" / "inv2" / "symbol" / ".cellarium-reserved"))
+        << "a reservation stays with the original";
+    EXPECT_FALSE(fs::exists(m_root / "top" / "inv2" / ".cellarium-locked"));
+    EXPECT_TRUE(fs::exists(m_root / "base" / "inv" / ".cellarium-locked"));
     EXPECT_EQ(log.entries, std::vector<std::string>{"create top/inv2"});
     ASSERT_TRUE(Cell("top", "inv2"));
     EXPECT_TRUE(View("top", "inv2", "layout"));
