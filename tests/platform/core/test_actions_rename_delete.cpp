@@ -69,6 +69,9 @@ TEST_F(RenameTest, LibraryRenameMovesTheFolderAndRewritesItsLine) {
     EXPECT_NE(libDefs.find("# test design"), std::string::npos) << "comments are kept";
     EXPECT_TRUE(Cell("basic", "nand"));
     EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"basic inv symbol", "basic nand symbol"}));
+    std::vector<std::string> library(log.entries.begin(), log.entries.begin() + std::min<size_t>(5, log.entries.size()));
+    EXPECT_EQ(library, (std::vector<std::string>{"destroy base", "prelibdefs2 base", "libdefs2 base", "create basic",
+                                                 "libdefs0 basic"}));
 }
 
 TEST_F(RenameTest, OverwriteRemovesTheOldDestinationFirst) {
@@ -138,8 +141,7 @@ TEST_F(DeleteTest, LibraryDeleteRemovesFolderAndDefinition) {
     EXPECT_FALSE(fs::exists(m_root / "top"));
     EXPECT_EQ(TDesignWriter::Read(m_root / "lib.defs").find("DEFINE top"), std::string::npos);
     EXPECT_FALSE(Library("top"));
-    ASSERT_GE(log.entries.size(), 3u);
-    EXPECT_EQ(log.entries[0], "destroy top");
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"destroy top", "prelibdefs2 top", "libdefs2 top"}));
 }
 
 TEST_F(DeleteTest, ReplaceInstancesByPairsOfEachKind) {
