@@ -375,7 +375,7 @@ void TInstancesAction::Preprocess() {
                 auto views = ViewsOfLibraries(r.remove.inLibraries);
                 for (bool changed = true; changed;) {
                     changed = false;
-                    std::vector<TMasterName> placed;
+                    std::set<TObjectName> placed; // every placed view, its cell and its library
                     for (const TContainerPtr& view : views) {
                         TObjectName viewName = gNameOf(*view);
                         bool removed = false;
@@ -383,18 +383,17 @@ void TInstancesAction::Preprocess() {
                             removed = removed || IsWithin(viewName, n);
                         if (removed)
                             continue;
-                        for (const TMasterName& m : gReadInstances(PathOf(*view)))
-                            placed.push_back(m);
+                        for (const TMasterName& m : gReadInstances(PathOf(*view))) {
+                            placed.insert({TContainerKind::View, m.library, m.cell, m.view});
+                            placed.insert({TContainerKind::Cell, m.library, m.cell, {}});
+                            placed.insert({TContainerKind::Library, m.library, {}, {}});
+                        }
                     }
-                    for (size_t i = 0; i < unique.size(); ++i) {
-                        bool used = false;
-                        for (const TMasterName& m : placed)
-                            used = used || IsWithin({TContainerKind::View, m.library, m.cell, m.view}, uniqueNames[i]);
-                        if (used) {
+                    for (size_t i = unique.size(); i-- > 0;) {
+                        if (placed.count(uniqueNames[i])) {
                             unique.erase(unique.begin() + i);
                             uniqueNames.erase(uniqueNames.begin() + i);
                             changed = true;
-                            break;
                         }
                     }
                 }
