@@ -135,6 +135,23 @@ TEST_F(DeleteTest, PreserveInstantiatedKeepsWhatIsStillPlaced) {
     EXPECT_FALSE(Cell("top", "pad"));
 }
 
+TEST_F(DeleteTest, PreserveInstantiatedFollowsWhatKeptObjectsPlace) {
+    // Only inv is placed from outside; nand is placed by inv alone.
+    m_design->Write(m_root / "top" / "chip" / "schematic" / ".cellarium-instances", "base inv symbol\n");
+    m_design->Write(m_root / "top" / "chip" / "layout" / ".cellarium-instances", "");
+    Open();
+    TDeleteOptions options;
+    options.preserveInstantiated = true;
+    ASSERT_TRUE(gMakeDelete({Cell("base", "inv"), Cell("base", "nand")}, options)->Run());
+    EXPECT_TRUE(Cell("base", "inv"));
+    EXPECT_TRUE(Cell("base", "nand")) << "the kept inv still places it";
+
+    options.inLibraries = {"base"}; // top/chip no longer counts
+    ASSERT_TRUE(gMakeDelete({Cell("base", "inv"), Cell("base", "nand")}, options)->Run());
+    EXPECT_FALSE(Cell("base", "inv"));
+    EXPECT_FALSE(Cell("base", "nand"));
+}
+
 TEST_F(DeleteTest, LibraryDeleteRemovesFolderAndDefinition) {
     TMessageLog log;
     ASSERT_TRUE(gMakeDelete({Library("top")}, {})->Run());
