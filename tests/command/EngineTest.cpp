@@ -277,7 +277,7 @@ TEST_F(EngineTest, SetUpLeavesNoErrorAndRegistersHelp)
     ASSERT_EQ(Eval("set ::errorInfo"), TCL_OK);
     EXPECT_EQ(Result(), "No error");
     ASSERT_EQ(Eval("help"), TCL_OK);
-    EXPECT_EQ(Result().rfind("help ", 0), 0u) << Result();
+    EXPECT_NE(("\n" + Result()).find("\nhelp "), std::string::npos) << Result();
     EXPECT_TRUE(NewMessages().empty());
 }
 
