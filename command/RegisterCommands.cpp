@@ -1,7 +1,14 @@
 #include "command/RegisterCommands.h"
 
+#include "platform/cmd/CategoryCommands.h"
+#include "platform/cmd/CellCommands.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/HelpCmd.h"
+#include "platform/cmd/LibDefsCommands.h"
+#include "platform/cmd/LibraryCommands.h"
+#include "platform/cmd/OpenCommands.h"
+#include "platform/cmd/PropertyCommands.h"
+#include "platform/cmd/ViewCommands.h"
 
 #include <memory>
 
@@ -11,6 +18,16 @@ void gRegisterCommands()
 {
     qor::cmd::TCommandRegistry* registry = qor::cmd::TCommandRegistry::GetInstance();
     registry->RegisterCommand(std::make_shared<qor::cmd::THelpCmd>());
+    // The library command set, family by family in the order of the command
+    // list. The version-control verbs come with version control.
+    qor::cmd::gRegisterLibDefsCommands(*registry);
+    qor::cmd::gRegisterLibraryCommands(*registry);
+    qor::cmd::gRegisterCellCommands(*registry);
+    qor::cmd::gRegisterViewCommands(*registry);
+    qor::cmd::gRegisterViewOpenCommand(*registry);
+    qor::cmd::gRegisterPropertyCommands(*registry);
+    qor::cmd::gRegisterCategoryCommands(*registry);
+    qor::cmd::gRegisterDmFileCommands(*registry);
 }
 
 } // namespace qor::gui
