@@ -176,7 +176,7 @@ TEST_F(LibDefsCommandTest, ANestedOpenInsideTheCreationMessageLeavesTheOuterResu
     EXPECT_EQ(std::string(qor::core::TCore::GetInstance().GetLibDefs()->GetPath().GetContent()), Path("lib.defs"));
 }
 
-TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblem)
+TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblemAsAnError)
 {
     WriteFile("lib.defs", "DEFINE good good\nDEFINE gone gone\nFROBNICATE x\n");
     std::filesystem::create_directories(Path("good"));
@@ -185,12 +185,13 @@ TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblem)
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
     EXPECT_TRUE(recorder.endSuccess);
     EXPECT_THAT(recorder.endLibraries, ElementsAre("good"));
-    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
     for (std::size_t i = before; i < m_log->GetMessageCount(); ++i)
-        if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
-            warnings.emplace_back(m_log->GetMessage(i).GetText().GetContent());
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_THAT(warnings.front(), ::testing::HasSubstr("lib.defs:2"));
+        if (m_log->GetMessage(i).GetType() == qlog::eLogError)
+            errors.emplace_back(m_log->GetMessage(i).GetText().GetContent());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("lib.defs:2"));
+    EXPECT_THAT(errors[1], ::testing::HasSubstr("lib.defs:3"));
 }
 
 struct TBadLibDefsCase {
