@@ -3,6 +3,7 @@
 #include "platform/cmd/ActionRunner.h"
 #include "platform/cmd/Command.h"
 #include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/InstancesActionCommand.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
 
@@ -13,8 +14,6 @@
 
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
-
-#include <tcl.h>
 
 #include <set>
 
@@ -33,28 +32,6 @@ void gRequireWritable(const qor::core::TContainerDmObject& library)
         throw TModelError(gFormat("library %s is read-only", gQuoted(library.GetName())));
 }
 
-/// Library names of an option, each checked and looked up.
-std::set<CStringU> gLibraryNameSet(const TStringList& names)
-{
-    std::set<CStringU> result;
-    for (const CStringU& name : names) {
-        gRequireLibrary(name);
-        result.insert(name);
-    }
-    return result;
-}
-
-/// Names that only select (skip lists): checked as names, need not exist.
-std::set<CStringU> gNameSet(const TStringList& names)
-{
-    std::set<CStringU> result;
-    for (const CStringU& name : names) {
-        gRequireValidName(name, utils::eOaLibrary, "library");
-        result.insert(name);
-    }
-    return result;
-}
-
 /// A library that is about to be created under a name: the name is valid
 /// and not taken.
 void gRequireNewLibraryName(const CStringU& name)
@@ -62,30 +39,6 @@ void gRequireNewLibraryName(const CStringU& name)
     gRequireValidName(name, utils::eOaLibrary, "library");
     if (TCore::GetInstance().FindLibrary(name))
         throw TModelError(gFormat("library %s already exists", gQuoted(name)));
-}
-
-std::vector<CStringU> gSplitWords(const CStringU& element)
-{
-    int count = 0;
-    const char** words = nullptr;
-    const std::string bytes = gToStandardUtf8(element);
-    if (Tcl_SplitList(nullptr, bytes.c_str(), &count, &words) != TCL_OK)
-        throw TModelError(gFormat("%s is not a valid list of names", gQuoted(element)));
-    std::vector<CStringU> result;
-    for (int i = 0; i < count; ++i)
-        result.push_back(gFromStandardUtf8(words[i]));
-    Tcl_Free(reinterpret_cast<char*>(words));
-    return result;
-}
-
-/// One side of a cell or view pair: {lib cell} or {lib cell view}.
-TContainerPtr gRequireNamedContainer(const CStringU& element, std::size_t count)
-{
-    const std::vector<CStringU> words = gSplitWords(element);
-    if (words.size() != count)
-        throw TModelError(gFormat("%s must hold %s", gQuoted(element),
-                                  count == 2 ? "a library and a cell name" : "a library, a cell and a view name"));
-    return count == 2 ? gRequireCell(words[0], words[1]) : gRequireView(words[0], words[1], words[2]);
 }
 
 // ---- library new -------------------------------------------------------------
@@ -155,10 +108,10 @@ private:
             return Fail(gFormat("-%s names no library", arg::TLibraries::mfcName.GetWord()));
         qor::core::TDeleteOptions options;
         options.hierarchy = m_hierarchy->GetValue();
-        options.skipLibraries = gNameSet(m_skip->GetValue());
+        options.skipLibraries = gLibraryNameSet(m_skip->GetValue(), false);
         options.deleteInstances = m_deleteInstances->GetValue();
         options.preserveInstantiated = m_preserve->GetValue();
-        options.inLibraries = gLibraryNameSet(m_inLibraries->GetValue());
+        options.inLibraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeDelete(libraries, options), error))
             return Fail(error);
@@ -189,15 +142,10 @@ private:
         std::vector<TContainerPtr> libraries;
         for (const CStringU& name : m_inLibraries->GetValue())
             libraries.push_back(gRequireLibrary(name));
-        std::vector<std::pair<TContainerPtr, TContainerPtr>> pairs;
-        for (const TStringPair& pair : m_libPairs->GetValue())
-            pairs.emplace_back(gRequireLibrary(pair[0]), gRequireLibrary(pair[1]));
-        for (const TStringPair& pair : m_cellPairs->GetValue())
-            pairs.emplace_back(gRequireNamedContainer(pair[0], 2), gRequireNamedContainer(pair[1], 2));
-        for (const TStringPair& pair : m_viewPairs->GetValue())
-            pairs.emplace_back(gRequireNamedContainer(pair[0], 3), gRequireNamedContainer(pair[1], 3));
-        if (libraries.empty() || pairs.empty())
-            return true; // nothing to replace
+        const auto pairs =
+            gRequireReplacementPairs(m_libPairs->GetValue(), m_cellPairs->GetValue(), m_viewPairs->GetValue());
+        if (libraries.empty())
+            return Fail(gFormat("-%s names no library", arg::TInLibraries::mfcName.GetWord()));
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeReplaceInstances(libraries, pairs), error))
             return Fail(error);
@@ -242,10 +190,10 @@ private:
 
         qor::core::TCopyOptions options;
         options.hierarchy = m_hierarchy->GetValue();
-        options.skipLibraries = gNameSet(m_skip->GetValue());
+        options.skipLibraries = gLibraryNameSet(m_skip->GetValue(), false);
         options.replaceInstances = m_replaceInstances->GetValue();
         options.update.update = options.replaceInstances;
-        options.update.libraries = gLibraryNameSet(m_inLibraries->GetValue());
+        options.update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
         options.overwrite = m_overwrite->GetValue();
         CStringU error;
         const std::vector<qor::core::TLibraryCopy> copies{{library, newName, path}};
@@ -304,7 +252,7 @@ private:
             return true;
         qor::core::TUpdateInstancesInfo update;
         update.update = m_replaceInstances->GetValue();
-        update.libraries = gLibraryNameSet(m_inLibraries->GetValue());
+        update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryRename(map, update), error))
             return Fail(error);

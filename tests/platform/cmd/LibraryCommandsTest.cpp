@@ -177,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"librarymaps"}},
         TBadLibraryCase{"ReplaceMissingTarget", "library replaceinstances -inlibraries lib1 -libpairs {{lib1 nothere}}",
                         {"nothere", "does not exist"}},
+        TBadLibraryCase{"ReplaceWithoutPairs", "library replaceinstances -inlibraries lib1", {"no replacement"}},
         TBadLibraryCase{"ReplaceBadCellPair", "library replaceinstances -inlibraries lib1 -cellpairs {{lib1 {lib1 top}}}",
                         {"lib1"}}),
     [](const auto& info) { return std::string(info.param.name); });
