@@ -1,5 +1,7 @@
 #include "command/RegisterCommands.h"
 
+#include "command/TestCommandGeneratorCmd.h"
+
 #include "platform/cmd/CategoryCommands.h"
 #include "platform/cmd/CellCommands.h"
 #include "platform/cmd/CommandRegistry.h"
@@ -28,6 +30,8 @@ void gRegisterCommands()
     qor::cmd::gRegisterPropertyCommands(*registry);
     qor::cmd::gRegisterCategoryCommands(*registry);
     qor::cmd::gRegisterDmFileCommands(*registry);
+    // The program's own commands, last.
+    registry->RegisterCommand(std::make_shared<TTestCommandGeneratorCmd>());
 }
 
 } // namespace qor::gui
