@@ -48,9 +48,13 @@ class TPrivateFolder {
 public:
     TPrivateFolder()
     {
-        std::string pattern = gToStandardUtf8(gGetTempPath()) + "cellarium-commandgenerator-XXXXXX";
+        const std::string temp = gToStandardUtf8(gGetTempPath());
+        // Without a temporary folder mkdtemp would make ours in the current folder.
+        if (temp.empty())
+            throw std::runtime_error("there is no temporary folder to make the test design in");
+        std::string pattern = temp + "cellarium-commandgenerator-XXXXXX";
         if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder in " + gToStandardUtf8(gGetTempPath()));
+            throw std::runtime_error("cannot make a folder in the temporary folder " + temp);
         m_path = pattern;
     }
     ~TPrivateFolder()

@@ -106,6 +106,25 @@ TEST_F(TestCommandGenerator, RunsAgainAndTakesNoArguments)
     EXPECT_NE(Result().find("bogus"), std::string::npos) << Result();
 }
 
+TEST_F(TestCommandGenerator, FailsWithAClearMessageWhenItCannotMakeItsDesign)
+{
+    // A temporary folder that does not exist: the design cannot be made.
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("TMPDIR", "/nonexistent-cellarium-folder", 1);
+    int code = -1;
+    const std::vector<std::string> texts = Run(code);
+    if (saved)
+        ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    EXPECT_EQ(code, TCL_ERROR);
+    EXPECT_NE(Result().find("no temporary folder"), std::string::npos) << Result();
+    // The working-copy texts come before the design and stay written.
+    EXPECT_EQ(texts, (std::vector<std::string>{"workingcopy update", "workingcopy refresh"}));
+}
+
 TEST_F(TestCommandGenerator, EveryTextIsOneCommandOfLiteralWords)
 {
     int code = -1;
