@@ -19,10 +19,11 @@
 
 namespace qor::gui {
 
-/// @brief Words the version-control names of command texts: the names of
+/// @brief Formats version-control names for command texts: the names of
 /// library, cell, view and file, each quoted as one Tcl list element, one
-/// blank apart. For names that need no quoting this is the plain
-/// blank-separated form; a name holding a blank or a brace stays one word.
+/// blank apart (a library alone is its plain name; callers quote the whole
+/// name once more). For names that need no quoting this is the plain
+/// blank-separated form; a name holding a blank or a brace stays one element.
 class TCommandTextNameFormatter : public qvcs::TVcsObjectNameFormatter {
 public:
     TCommandTextNameFormatter() : qvcs::TVcsObjectNameFormatter(" ") {}

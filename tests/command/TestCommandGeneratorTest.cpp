@@ -104,6 +104,8 @@ TEST_F(TestCommandGenerator, RunsAgainAndTakesNoArguments)
     EXPECT_EQ(Run(code).size(), first);
     EXPECT_EQ(Eval("test commandgenerator -bogus"), TCL_ERROR);
     EXPECT_NE(Result().find("bogus"), std::string::npos) << Result();
+    ASSERT_EQ(Eval("help test commandgenerator"), TCL_OK) << Result();
+    EXPECT_NE(Result().find("Test command generator."), std::string::npos) << Result();
 }
 
 TEST_F(TestCommandGenerator, FailsWithAClearMessageWhenItCannotMakeItsDesign)
