@@ -121,7 +121,12 @@ void TCellariumApp::RegisterShellIntegration() {}
 void TCellariumApp::InitTcl() {
   m_engine = std::make_unique<TCommandEngine>(m_log.get());
   m_engine->InitTcl();
-  gRegisterExitCommand(m_engine->GetInterp(), [this](int code) { RequestShutdown(code); });
+  gRegisterExitCommand(m_engine->GetInterp(), [this](int code) {
+    // The evaluation now unwinds with an error that only says "exit": it is
+    // the program ending as asked, so the engine neither shows nor logs it.
+    m_engine->SetExitRequested(true);
+    RequestShutdown(code);
+  });
 }
 
 // The design model on disk needs no start-up call of its own.

@@ -7,7 +7,9 @@
 #include "app/FrameIds.h"
 #include "app/LookTables.h"
 #include "app/MainFrame.h"
+#include "command/TclQuoting.h"
 #include "foundation/Profile.h"
+#include "platform/ctrl/MessageBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <tcl.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace qor::gui::test {
 namespace {
@@ -227,6 +231,91 @@ TEST(FrameSettingsTest, PartialOrBrokenSettingsKeepTheDefaults) {
   EXPECT_EQ(app->GetMainFrame()->geometry(), defaultRect);
   EXPECT_EQ(app->GetMainFrame()->dockWidgetArea(app->GetMainFrame()->FindPane(cPaneCommandLine)),
             Qt::BottomDockWidgetArea);
+}
+
+} // namespace
+} // namespace qor::gui::test
+
+namespace qor::gui::test {
+namespace {
+
+// The offer to reload a library definition file changed on disk by someone else.
+class ReloadOfferTest : public testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_fixture.Path("design/lib0"));
+    const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib0 ./lib0\n");
+    m_app = m_fixture.Start();
+    ASSERT_TRUE(m_fixture.Started());
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path {" + libDefs + "}"), 1), TCL_OK);
+    m_path = m_app->GetLoadedLibDefsPath();
+    ASSERT_FALSE(m_path.IsEmpty());
+  }
+
+  std::size_t Reloads() const {
+    std::size_t count = 0;
+    for (const TLogLine& line : gLogLines(*m_app->GetLog()))
+      count += line.type == 4 && line.text.rfind("libdefs open -path", 0) == 0 ? 1 : 0;
+    return count - 1; // the opening of SetUp
+  }
+
+  TAppFixture m_fixture;
+  std::unique_ptr<TCellariumApp> m_app;
+  CStringU m_path;
+};
+
+TEST_F(ReloadOfferTest, OnlyAModificationOfTheOpenFileWithANewTimeIsOffered) {
+  int asked = 0;
+  qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest& request) {
+    ++asked;
+    EXPECT_EQ(request.text.GetBytes(),
+              "Library definition file has been modified on the disk.\nPress OK to reload it.");
+    return qctrl::IDOK;
+  });
+  TMainFrame* frame = m_app->GetMainFrame();
+  const CStringU now = m_app->GetFileTimeText(m_path);
+  ASSERT_FALSE(now.IsEmpty());
+
+  frame->SetLibDefsTime(CStringU("2000-01-01 00:00:00.000000000"));
+  frame->OnFileSystemChange(m_path, 0); // added
+  frame->OnFileSystemChange(m_path, 1); // removed
+  frame->OnFileSystemChange(m_path + CStringU(".bak"), 2);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Reloads(), 0u);
+
+  frame->OnFileSystemChange(m_path, 2);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Reloads(), 1u);
+  EXPECT_EQ(frame->GetLibDefsTime(), now);
+
+  frame->OnFileSystemChange(m_path, 2); // same time: the change is known already
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Reloads(), 1u);
+}
+
+TEST_F(ReloadOfferTest, ReloadUsesTheQuotedPathAndRefusalChangesNothing) {
+  TMainFrame* frame = m_app->GetMainFrame();
+  {
+    qctrl::TMessageBoxAnswerer refuse([](const qctrl::TMessageBoxRequest&) { return qctrl::IDCANCEL; });
+    frame->OnFileSystemChange(m_path, 2);
+  }
+  EXPECT_EQ(Reloads(), 0u);
+  EXPECT_TRUE(frame->GetLibDefsTime().IsEmpty());
+
+  qctrl::TMessageBoxAnswerer accept([](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; });
+  frame->OnFileSystemChange(m_path, 2);
+  EXPECT_TRUE(gHasLine(*m_app->GetLog(), 4, "libdefs open -path " + gTclSanitizeInputU(m_path).GetBytes()));
+  EXPECT_TRUE(m_app->GetLog()->GetMessage(m_app->GetLog()->GetMessageCount() - 1).GetType() != qlog::eLogError);
+}
+
+TEST(ReloadOfferWithoutFileTest, NothingIsOfferedWhileNoFileIsLoaded) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  int asked = 0;
+  qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest&) { return ++asked, qctrl::IDOK; });
+  app->GetMainFrame()->OnFileSystemChange(CStringU(fixture.WriteFile("lib.defs", "")), 2);
+  EXPECT_EQ(asked, 0);
 }
 
 } // namespace
