@@ -230,22 +230,25 @@ void TLogView::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
 }
 
-// A dropped file becomes its quoted path in the command line, ready to be used
-// in a command; nothing runs until the user submits it.
 void TLogView::dropEvent(QDropEvent* event) {
+  if (InsertDroppedFiles(event->mimeData()->urls()))
+    event->acceptProposedAction();
+}
+
+bool TLogView::InsertDroppedFiles(const QList<QUrl>& urls) {
   QStringList paths;
   const TTclSanitizeInputU quote = gGetTclSanitizeInputUPointer();
-  for (const QUrl& url : event->mimeData()->urls()) {
+  for (const QUrl& url : urls) {
     if (!url.isLocalFile())
       continue;
     const CStringU path(url.toLocalFile().toStdU16String());
     paths.push_back(gToQString(quote ? quote(path) : path));
   }
   if (paths.isEmpty())
-    return;
+    return false;
   m_input->insert(paths.join(u' '));
   m_input->setFocus();
-  event->acceptProposedAction();
+  return true;
 }
 
 } // namespace qlog

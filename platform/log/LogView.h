@@ -9,7 +9,9 @@
 /// the transcript's order, nested results included. It never evaluates
 /// anything itself.
 
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstddef>
@@ -49,6 +51,11 @@ public:
   /// @brief The inner display window and the command line.
   QTextBrowser* GetDisplay() const { return m_display; }
   QLineEdit* GetCommandLine() const;
+
+  /// @brief What a drop of files does: their local paths, quoted as Tcl list
+  /// elements, go into the command line; nothing runs until the user submits.
+  /// @return false when none of the addresses is a local file.
+  bool InsertDroppedFiles(const QList<QUrl>& urls);
 
   /// @brief Plain text of the display (for tests and dumps).
   QString GetDisplayedText() const;
