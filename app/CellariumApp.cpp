@@ -209,6 +209,12 @@ void TCellariumApp::RequestShutdown(int code) {
 int TCellariumApp::ExitInstance() {
   if (m_exited)
     return m_exitCode;
+  if (m_engine && m_engine->IsEvaluating()) {
+    // Asked from inside a command: the frame and the interpreter are still in
+    // use on the stack. Shut down once the evaluation has ended instead.
+    RequestShutdown(m_exitCode);
+    return m_exitCode;
+  }
   m_exited = true;
   StopLocalServer();
   StopDirectoryWatcher();

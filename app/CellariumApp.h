@@ -57,9 +57,10 @@ public:
   /// @brief The event loop, unless shut-down was asked for already.
   /// @return the exit code: the code given to exit, or the loop's.
   int Run();
-  /// @brief The shut-down sequence: settings saved, frame gone, viewer
-  /// unregistered, interpreter deleted, log channels detached, log deleted.
-  /// Runs once. @return the exit code.
+  /// @brief The shut-down sequence: settings saved, viewer unregistered,
+  /// frame gone, interpreter deleted, log channels detached, log deleted.
+  /// Runs once. Called while a command is being evaluated, it only asks for
+  /// shut-down and leaves everything in place. @return the exit code.
   int ExitInstance();
 
   /// @brief Records the exit code and asks the program to shut down; the

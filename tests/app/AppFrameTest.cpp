@@ -51,6 +51,10 @@ TEST(FrameTest, FirstStartHasTheDefaultArrangement) {
   for (unsigned id : {cCmdShowFiles, cCmdOpen, 235u, 236u, 237u, 238u, 239u, 240u})
     EXPECT_FALSE(frame->GetCommandState(id)) << id;
 
+  ASSERT_NE(frame->GetCommandInput(), nullptr);
+  EXPECT_EQ(frame->GetCommandInput()->GetDisplay()->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(frame->FindPane(cPaneCommandLine)->widget(), frame->GetCommandInput());
+
   ASSERT_EQ(frame->GetTabs()->count(), 3);
   EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
   EXPECT_EQ(frame->GetTabs()->tabText(2), QStringLiteral("Views"));

@@ -137,6 +137,28 @@ TEST(AppShutdownTest, ViewerGoesFirstThenInterpreterThenChannelsAndLog) {
   EXPECT_EQ(app->GetMainFrame(), nullptr);
 }
 
+int gExitInstanceCmd(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+  static_cast<TCellariumApp*>(data)->ExitInstance();
+  // Still here: the interpreter must be alive and usable.
+  return Tcl_EvalEx(interp, "set ::stillAlive 1", -1, 0);
+}
+
+TEST(AppShutdownTest, ShutDownAskedForDuringAnEvaluationWaitsForItsEnd) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  Tcl_CreateObjCommand(app->GetEngine()->GetInterp(), "shutdown_now", gExitInstanceCmd, app.get(), nullptr);
+  EXPECT_EQ(app->ExecuteCommand(CStringU("shutdown_now"), 1), TCL_OK);
+  ASSERT_NE(app->GetEngine(), nullptr);
+  EXPECT_NE(Tcl_GetVar(app->GetEngine()->GetInterp(), "::stillAlive", TCL_GLOBAL_ONLY), nullptr);
+  EXPECT_NE(app->GetMainFrame(), nullptr);
+  EXPECT_TRUE(app->IsShutdownRequested());
+  EXPECT_EQ(app->Run(), 0);
+  app->ExitInstance();
+  EXPECT_EQ(app->GetEngine(), nullptr);
+  EXPECT_EQ(app->GetLog(), nullptr);
+}
+
 TEST(AppShutdownTest, TypedExitRecordsTheCodeAndNothingAfterItRuns) {
   TAppFixture fixture;
   auto app = fixture.Start();
