@@ -26,7 +26,7 @@ namespace qor::gui {
 
 namespace {
 
-struct TPaneSpec {
+struct TPaneDescription {
   unsigned id;
   const char* caption;
   Qt::DockWidgetArea area;
@@ -34,7 +34,7 @@ struct TPaneSpec {
 };
 
 // 206 and 207 have no close button; 207 shares the place of 206 as a tab.
-constexpr TPaneSpec cPanes[] = {
+constexpr TPaneDescription cPanes[] = {
     {cPaneLibraries, "Available Libraries", Qt::LeftDockWidgetArea, false},
     {cPaneCategories, "Categories", Qt::LeftDockWidgetArea, false},
     {cPaneProperties, "Properties", Qt::RightDockWidgetArea, true},
@@ -116,15 +116,15 @@ bool TMainFrame::CreateStatusBar() {
 
 bool TMainFrame::CreateDockingPanes() {
   setDockNestingEnabled(true);
-  for (const TPaneSpec& spec : cPanes) {
-    auto* pane = new TDockingPane(spec.id, qlang::gTranslate(spec.caption), this,
+  for (const TPaneDescription& description : cPanes) {
+    auto* pane = new TDockingPane(description.id, qlang::gTranslate(description.caption), this,
                                   [this](unsigned id) { OnDockingPaneNotify(id, cPaneNotifyClosed); });
     QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
-    if (spec.closable)
+    if (description.closable)
       features |= QDockWidget::DockWidgetClosable;
     pane->setFeatures(features);
-    addDockWidget(spec.area, pane);
-    m_panes[spec.id] = pane;
+    addDockWidget(description.area, pane);
+    m_panes[description.id] = pane;
   }
   tabifyDockWidget(m_panes[cPaneLibraries], m_panes[cPaneCategories]);
   m_panes[cPaneLibraries]->raise();
