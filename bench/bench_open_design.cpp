@@ -24,8 +24,8 @@ using namespace cellarium::designgen;
 
 namespace {
 
-TDesignSpec BenchSpec() {
-  TDesignSpec spec;
+TDesignShape BenchSpec() {
+  TDesignShape spec;
   spec.libraries = 20;
   spec.cellsPerLibrary = 2000;
   spec.viewsPerCell = 5;
@@ -39,7 +39,7 @@ struct TBenchDesign {
 
 TBenchDesign& Design() {
   static TBenchDesign bench = [] {
-    TDesignSpec spec = BenchSpec();
+    TDesignShape spec = BenchSpec();
     const char* env = std::getenv("CELLARIUM_BENCH_DIR");
     fs::path dir = env && *env ? fs::path(env) : fs::temp_directory_path() / "cellarium-bench-20x2000x5";
     TBenchDesign result;

@@ -1,6 +1,6 @@
 #include "command/CreationCommandTexts.h"
 
-#include "command/CommandTextPieces.h"
+#include "command/CommandTextQuoting.h"
 #include "command/NameTables.h"
 #include "command/OptionFormat.h"
 #include "platform/cmd/OptionWords.h"

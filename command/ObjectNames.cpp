@@ -1,6 +1,6 @@
 #include "command/ObjectNames.h"
 
-#include "command/CommandTextPieces.h"
+#include "command/CommandTextQuoting.h"
 #include "platform/core/TGetTitle.h"
 #include "platform/vcsobj/TVcsObjectKinds.h"
 

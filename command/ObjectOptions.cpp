@@ -1,6 +1,6 @@
 #include "command/ObjectOptions.h"
 
-#include "command/CommandTextPieces.h"
+#include "command/CommandTextQuoting.h"
 #include "platform/cmd/OptionWords.h"
 
 #include "foundation/Format.h"

@@ -1,6 +1,6 @@
 #include "command/PropertyCommandTexts.h"
 
-#include "command/CommandTextPieces.h"
+#include "command/CommandTextQuoting.h"
 #include "command/ObjectOptions.h"
 #include "command/OptionFormat.h"
 #include "platform/cmd/OptionWords.h"

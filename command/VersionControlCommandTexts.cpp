@@ -1,7 +1,7 @@
 #include "command/VersionControlCommandTexts.h"
 
 #include "command/CommandNameGenerator.h"
-#include "command/CommandTextPieces.h"
+#include "command/CommandTextQuoting.h"
 #include "command/OptionFormat.h"
 #include "platform/cmd/OptionWords.h"
 

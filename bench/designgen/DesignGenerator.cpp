@@ -41,16 +41,16 @@ void WriteNewFile(const fs::path& path, const std::string& text) {
   if (::close(fd) != 0) Fail(path, std::strerror(errno));
 }
 
-std::string LibraryName(const TDesignSpec& spec, int index) {
+std::string LibraryName(const TDesignShape& spec, int index) {
   return spec.libraryPrefix + std::to_string(index);
 }
 
-std::string CellName(const TDesignSpec& spec, int index) {
+std::string CellName(const TDesignShape& spec, int index) {
   return spec.cellPrefix + std::to_string(index);
 }
 
 // The masters that view @p viewIndex of cell (lib, cell) places.
-std::vector<TMasterRef> MastersOf(const TDesignSpec& spec, int lib, int cell, int viewIndex) {
+std::vector<TMasterRef> MastersOf(const TDesignShape& spec, int lib, int cell, int viewIndex) {
   std::vector<TMasterRef> masters;
   std::string type = gViewTypeOf(viewIndex);
   std::string placed;
@@ -68,7 +68,7 @@ std::vector<TMasterRef> MastersOf(const TDesignSpec& spec, int lib, int cell, in
   return masters;
 }
 
-std::vector<TPropertyText> PropertiesOf(const TDesignSpec& spec, int cell) {
+std::vector<TPropertyText> PropertiesOf(const TDesignShape& spec, int cell) {
   static const TPropertyText kSamples[] = {
       {"integer", "gen.count", ""}, {"string", "gen.note", "generated"},
       {"float", "gen.scale", "1.5"}, {"boolean", "gen.flag", "True"}};
@@ -82,7 +82,7 @@ std::vector<TPropertyText> PropertiesOf(const TDesignSpec& spec, int cell) {
   return properties;
 }
 
-void WriteLibrary(const fs::path& folder, const TDesignSpec& spec, int lib) {
+void WriteLibrary(const fs::path& folder, const TDesignShape& spec, int lib) {
   MakeFolder(folder);
   for (int c = 0; c < spec.cellsPerLibrary; ++c) {
     std::string cellName = CellName(spec, c);
@@ -127,7 +127,7 @@ std::string TemporaryName(const std::string& name) {
 
 } // namespace
 
-TGeneratedDesign gGenerateDesign(const fs::path& outDir, const TDesignSpec& spec) {
+TGeneratedDesign gGenerateDesign(const fs::path& outDir, const TDesignShape& spec) {
   std::string problem = gCheckSpec(spec);
   if (!problem.empty()) Fail(outDir, problem);
 

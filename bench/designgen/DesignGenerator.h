@@ -3,7 +3,7 @@
 // views with master files, instances, properties and categories, and a
 // lib.defs naming the libraries. Used by tests, benchmarks and the demo.
 
-#include "bench/designgen/DesignSpec.h"
+#include "bench/designgen/DesignShape.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +34,6 @@ struct TGeneratedDesign {
 /// everything written is removed again and std::runtime_error is thrown with the
 /// path and the reason; an @p outDir that already holds lib.defs or one of the
 /// library folders is refused before anything is written.
-TGeneratedDesign gGenerateDesign(const std::filesystem::path& outDir, const TDesignSpec& spec);
+TGeneratedDesign gGenerateDesign(const std::filesystem::path& outDir, const TDesignShape& spec);
 
 } // namespace cellarium::designgen

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 2;
   }
-  TDesignSpec spec;
+  TDesignShape spec;
   std::string problem = gParseSpecOptions(std::vector<std::string>(argv + 2, argv + argc), spec);
   if (!problem.empty()) {
     std::fprintf(stderr, "cellarium-gendesign: %s\n", problem.c_str());

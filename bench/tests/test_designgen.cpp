@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(DesignGenerator, ModelReadsWhatItWrites) {
-    TDesignSpec spec;
+    TDesignShape spec;
     spec.libraries = 2;
     spec.cellsPerLibrary = 4;
     spec.viewsPerCell = 3;
@@ -70,7 +70,7 @@ TEST_F(DesignGenerator, ModelReadsWhatItWrites) {
 }
 
 TEST_F(DesignGenerator, RefusesToWriteOverADesign) {
-    TDesignSpec spec;
+    TDesignShape spec;
     spec.libraries = 1;
     spec.cellsPerLibrary = 1;
     gGenerateDesign(root, spec);
@@ -95,11 +95,11 @@ TEST_F(DesignGenerator, OptionsAreCheckedBeforeUse) {
         {{"--colour", "red"}, false},
     };
     for (const Case& c : cases) {
-        TDesignSpec spec;
+        TDesignShape spec;
         std::string problem = gParseSpecOptions(c.args, spec);
         EXPECT_EQ(problem.empty(), c.ok) << c.args.front() << ": " << problem;
         if (!c.ok) {
-            EXPECT_EQ(spec.libraries, TDesignSpec().libraries) << "a refused option list changes nothing";
+            EXPECT_EQ(spec.libraries, TDesignShape().libraries) << "a refused option list changes nothing";
         }
     }
 }

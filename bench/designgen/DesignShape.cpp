@@ -1,4 +1,4 @@
-#include "bench/designgen/DesignSpec.h"
+#include "bench/designgen/DesignShape.h"
 
 #include <array>
 #include <charconv>
@@ -39,7 +39,7 @@ std::string gViewTypeOf(int index) {
   return kViewTypes[static_cast<size_t>(index) % kViewTypes.size()];
 }
 
-std::string gCheckSpec(const TDesignSpec& spec) {
+std::string gCheckSpec(const TDesignShape& spec) {
   if (spec.libraries < 1) return "at least one library is needed";
   if (spec.cellsPerLibrary < 0 || spec.viewsPerCell < 0 || spec.instancesPerView < 0 ||
       spec.categoriesPerLibrary < 0 || spec.propertiesPerCell < 0)
@@ -49,8 +49,8 @@ std::string gCheckSpec(const TDesignSpec& spec) {
   return {};
 }
 
-std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignSpec& spec) {
-  TDesignSpec parsed = spec;
+std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignShape& spec) {
+  TDesignShape parsed = spec;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (i + 1 >= args.size()) return "option \"" + option + "\" needs a value";

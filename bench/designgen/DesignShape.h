@@ -8,7 +8,7 @@
 namespace cellarium::designgen {
 
 /// @brief Parameters of a generated design (N libraries x M cells x K views).
-struct TDesignSpec {
+struct TDesignShape {
   int libraries = 2;            ///< libraries, named <libraryPrefix>0, 1, ...
   int cellsPerLibrary = 10;     ///< cells per library, named <cellPrefix>0, 1, ...
   int viewsPerCell = 3;         ///< views per cell (see gViewNameOf)
@@ -28,13 +28,13 @@ std::string gViewNameOf(int index);
 std::string gViewTypeOf(int index);
 
 /// @brief Checks @p spec; returns an empty text when it is usable, else the reason.
-std::string gCheckSpec(const TDesignSpec& spec);
+std::string gCheckSpec(const TDesignShape& spec);
 
 /// @brief Parses command-line style options ("--libraries N", "--cells N",
 /// "--views N", "--instances N", "--categories N", "--properties N",
 /// "--library-prefix P", "--cell-prefix P") into @p spec.
 /// @return an empty text on success, else a message naming the bad option; @p spec
 /// is then left as it was.
-std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignSpec& spec);
+std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignShape& spec);
 
 } // namespace cellarium::designgen

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces shared by the command-text builders (not for other callers).
+// Quoting helpers shared by the command-text builders (not for other callers).
 
 #include "foundation/CStringU.h"
 

@@ -1,4 +1,4 @@
-#include "command/CommandTextPieces.h"
+#include "command/CommandTextQuoting.h"
 
 #include "command/TclQuoting.h"
 
