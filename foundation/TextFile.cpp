@@ -575,3 +575,44 @@ bool TTextFile::WriteString(const CStringU& text)
     }
     return Write(out.data(), static_cast<std::int64_t>(out.size()));
 }
+
+namespace {
+
+// One fcntl record-lock request on content bytes (the mark is not content).
+bool gSetRecordLock(int fd, short type, std::int64_t start, std::int64_t count, int* error)
+{
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = static_cast<off_t>(start);
+    request.l_len = static_cast<off_t>(count);
+    if (::fcntl(fd, F_SETLK, &request) == 0)
+        return true;
+    *error = errno;
+    return false;
+}
+
+} // namespace
+
+bool TTextFile::LockRange(std::int64_t position, std::int64_t count)
+{
+    if (m_fd < 0 || position < 0 || count <= 0)
+        return false;
+    int error = 0;
+    const short type = Writable() ? F_WRLCK : F_RDLCK;
+    if (gSetRecordLock(m_fd, type, position + MarkSize(), count, &error))
+        return true;
+    m_error = gFormat("Can't lock a range of file \"%s\": %s", gToNativePath(m_path), gGetErrorText(error));
+    return false;
+}
+
+bool TTextFile::UnlockRange(std::int64_t position, std::int64_t count)
+{
+    if (m_fd < 0 || position < 0 || count <= 0)
+        return false;
+    int error = 0;
+    if (gSetRecordLock(m_fd, F_UNLCK, position + MarkSize(), count, &error))
+        return true;
+    m_error = gFormat("Can't unlock a range of file \"%s\": %s", gToNativePath(m_path), gGetErrorText(error));
+    return false;
+}

@@ -99,6 +99,14 @@ public:
     /// @brief Writes buffered bytes to the file. @return false after a write error.
     bool FlushBuffer();
     bool Flush() { return FlushBuffer(); }
+    /// @brief Takes an advisory record lock (fcntl, exclusive for a writable
+    /// file, shared otherwise) on count content bytes from position; the lock
+    /// binds only other processes that ask for locks too. Never waits.
+    /// @return false (error message set) when the range is locked by another
+    /// process or the file is not open.
+    bool LockRange(std::int64_t position, std::int64_t count);
+    /// @brief Releases a range taken by LockRange. @return false on error.
+    bool UnlockRange(std::int64_t position, std::int64_t count);
 
     const CStringU& GetErrorMessage() const { return m_error; }
     const CStringU& GetPath() const { return m_path; }

@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -324,3 +327,45 @@ TEST(TextFile, LinesAndReadsAcrossTheBuffer)
 }
 
 } // namespace
+
+// ---- advisory range locks -----------------------------------------------------------
+
+namespace {
+
+// Asks from another process whether a write lock on the file range could be taken.
+bool RangeFreeForOtherProcess(const std::string& path, off_t start, off_t length)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = start;
+        probe.l_len = length;
+        const bool free = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+        _exit(free ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+TEST(TextFile, LockRangeHoldsContentBytesAgainstOtherProcesses)
+{
+    TTempFolder folder;
+    const std::string path = (folder.Path() / "locked.txt").string();
+    WriteBytes(path, "\xEF\xBB\xBF" "abcdef\n"); // the mark moves content positions by 3
+
+    TTextFile file(Native(path), TTextFile::kModeRead);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.LockRange(1, 2));
+    EXPECT_FALSE(RangeFreeForOtherProcess(path, 4, 2));
+    EXPECT_TRUE(RangeFreeForOtherProcess(path, 0, 4)) << "the mark and the first content byte stay free";
+
+    ASSERT_TRUE(file.UnlockRange(1, 2));
+    EXPECT_TRUE(RangeFreeForOtherProcess(path, 4, 2));
+    EXPECT_FALSE(file.LockRange(0, 0)) << "an empty range is refused";
+}
