@@ -4,6 +4,7 @@
 #include "command/TclQuoting.h"
 #include "command/UnknownCommand.h"
 
+#include "platform/appbase/TclQuotingHook.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/TclValue.h"
 #include "platform/ctrl/MessageBox.h"
@@ -93,6 +94,7 @@ void TCommandEngine::InitTcl()
     Tcl_Eval(m_interp, "rename unknown oldunknown");
     Tcl_ResetResult(m_interp);
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
+    qapp::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qor::cmd::TCommandRegistry::Create(m_interp, m_log);
     gRegisterCommands();
@@ -164,7 +166,9 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         CStringU result;
         qor::cmd::gTclObjToString(Tcl_GetObjResult(m_interp), result);
         if (!result.IsEmpty() && m_resultMode != 0) {
-            if (m_resultMode == 2)
+            // Without a screen the box would only log the text, and the
+            // result is logged below anyway: once is what the user reads.
+            if (m_resultMode == 2 && qctrl::gMessageBoxReachesUser())
                 qctrl::gMessageBox(result, qctrl::MB_OKCANCEL);
             m_log->Add(qlog::TLogMessage("QOR", result, 1, code == TCL_ERROR ? qlog::eLogError : qlog::eLogInfo,
                                          CStringU(), 0, false));

@@ -48,7 +48,8 @@ public:
     /// @brief The whole Tcl set-up: TCL_LIBRARY (only when the folder
     /// tcl/lib/tcl8.6 beside the executable exists), the executable's path,
     /// the three log channels as standard channels, the interpreter, the
-    /// "unknown" override, the quoting hook of the log library, the command
+    /// "unknown" override, the quoting hooks of the base application and
+    /// the log library, the command
     /// registry and gRegisterCommands. Does nothing when the interpreter
     /// exists already.
     /// Side effects: changes the process's standard Tcl channels.

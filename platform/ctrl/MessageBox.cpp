@@ -133,6 +133,11 @@ int gDefaultAnswer(unsigned style)
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
+bool gMessageBoxReachesUser()
+{
+    return gAnswerer || gHasScreen();
+}
+
 int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
 {
     TMessageBoxRequest request{text, title, style, gDefaultAnswer(style)};

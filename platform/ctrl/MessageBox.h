@@ -51,6 +51,11 @@ using TMessageBoxAnswer = std::function<int(const TMessageBoxRequest&)>;
 ///         MB_ICONWARNING, 1 otherwise; source "QOR").
 int gMessageBox(const CStringU& text, unsigned style = MB_OK, const CStringU& title = CStringU());
 
+/// @brief Whether gMessageBox reaches someone: a screen to show the box on,
+/// or an installed answerer. False where it would only write the text to the
+/// log, so a caller that logs the same text itself can leave the box out.
+bool gMessageBoxReachesUser();
+
 /// @brief The answer of the default button of a style.
 int gDefaultAnswer(unsigned style);
 

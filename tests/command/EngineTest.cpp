@@ -1,8 +1,11 @@
 #include "EngineFixture.h"
 
 #include "command/LogChannels.h"
+#include "command/TclQuoting.h"
 
+#include "platform/appbase/TclQuotingHook.h"
 #include "platform/ctrl/MessageBox.h"
+#include "platform/log/TclQuotingHook.h"
 
 #include "foundation/CStringU.h"
 
@@ -155,6 +158,16 @@ TEST_F(EngineTest, NothingEvaluatedIsAnErrorThatSaysWhy)
     EXPECT_EQ(m_engine->GetLastTclCode(), TCL_ERROR);
 }
 
+// With no screen and nobody answering, a box could only write the result to
+// the log; the result is logged once, with its own type.
+TEST_F(EngineTest, WithoutAScreenModeTwoLogsTheResultOnce)
+{
+    ASSERT_FALSE(qctrl::gMessageBoxReachesUser());
+    EXPECT_EQ(m_engine->ExecuteCommand("set x 42", 2), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("error boom", 2), TCL_ERROR);
+    gExpectMessages(NewMessages(), {{4, "set x 42"}, {1, "42"}, {4, "error boom"}, {3, "boom"}});
+}
+
 TEST_F(EngineTest, AfterAnExitRequestTheUnwindingErrorIsNotReported)
 {
     m_engine->SetExitRequested(true);
@@ -274,6 +287,9 @@ TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)
 
 TEST_F(EngineTest, SetUpLeavesNoErrorAndRegistersHelp)
 {
+    // Both libraries that write Tcl text of their own quote as the engine does.
+    EXPECT_EQ(qapp::gGetTclSanitizeInputUPointer(), &qor::gui::gTclSanitizeInputU);
+    EXPECT_EQ(qlog::gGetTclSanitizeInputUPointer(), &qor::gui::gTclSanitizeInputU);
     ASSERT_EQ(Eval("set ::errorInfo"), TCL_OK);
     EXPECT_EQ(Result(), "No error");
     ASSERT_EQ(Eval("help"), TCL_OK);

@@ -36,6 +36,7 @@ TEST(MessageBoxTest, AnswererSeesTheRequestAndDecides)
             seen.push_back(request);
             return qctrl::IDCANCEL;
         });
+        EXPECT_TRUE(qctrl::gMessageBoxReachesUser());
         EXPECT_EQ(qctrl::gMessageBox("Reload?", qctrl::MB_OKCANCEL | qctrl::MB_ICONWARNING), qctrl::IDCANCEL);
     }
     ASSERT_EQ(seen.size(), 1u);
@@ -62,6 +63,7 @@ TEST(MessageBoxTest, WithoutScreenLogsAndTakesTheDefault)
         {qctrl::MB_YESNOCANCEL | qctrl::MB_DEFBUTTON3 | qctrl::MB_ICONERROR, qctrl::IDCANCEL, qlog::eLogError},
         {qctrl::MB_OK | qctrl::MB_DEFBUTTON3, qctrl::IDOK, qlog::eLogInfo}, // no third button: the first
     };
+    EXPECT_FALSE(qctrl::gMessageBoxReachesUser());
     auto log = qlog::TLog::CreateLog("test");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(qctrl::gMessageBox("text", cases[i].style), cases[i].answer) << i;
