@@ -89,14 +89,13 @@ public:
         m_hierarchy = AddFlag<arg::THierarchy>();
         m_deleteInstances = AddFlag<arg::TDeleteInstances>();
         m_preserve = AddFlag<arg::TPreserveIntantiated>();
+        // Refused when the text is read, as cell and view delete do.
+        InstallMutuallyExclusive(TArguments{m_deleteInstances, m_preserve});
     }
 
 private:
     bool DoExecute() override
     {
-        if (m_deleteInstances->GetValue() && m_preserve->GetValue())
-            return Fail(gFormat("-%s and -%s exclude each other", arg::TDeleteInstances::mfcName.GetWord(),
-                                arg::TPreserveIntantiated::mfcName.GetWord()));
         gRequireLibDefs();
         std::vector<TContainerPtr> libraries;
         for (const CStringU& name : m_libraries->GetValue()) {

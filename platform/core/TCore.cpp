@@ -101,6 +101,13 @@ TContainerPtr TCore::FindLibrary(const CStringU& library) const
     return it == m_impl->byName.end() ? nullptr : it->second;
 }
 
+TLibDefsPtr TCore::FindDefiningLibDefs(const CStringU& library) const
+{
+    TLibDefsPtr file;
+    std::size_t index = 0;
+    return m_impl->FindDefinition(library, file, index) ? file : nullptr;
+}
+
 TContainerPtr TCore::FindCell(const CStringU& library, const CStringU& cell) const
 {
     auto lib = FindLibrary(library);

@@ -93,6 +93,9 @@ public:
     /// only those of the open file itself).
     std::vector<TContainerPtr> GetLibraries(bool withIncluded = true) const;
     TContainerPtr FindLibrary(const CStringU& library) const;
+    /// @brief The library definitions file (the open one or an included one)
+    /// whose line defines a library, or null when none does.
+    TLibDefsPtr FindDefiningLibDefs(const CStringU& library) const;
     TContainerPtr FindCell(const CStringU& library, const CStringU& cell) const;
     TContainerPtr FindView(const CStringU& library, const CStringU& cell, const CStringU& view) const;
     /// @brief The views of a cell whose view type is one of the words, in

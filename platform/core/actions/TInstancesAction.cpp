@@ -78,6 +78,20 @@ bool IsChangeable(const TContainerDmObject& object) {
     return !IsReadOnly(object) && IsWritableByUser(PathOf(object).parent_path());
 }
 
+// Copying, renaming or deleting a library rewrites the library definitions
+// file that holds its line (a copy's line goes into the open file). That
+// write comes after the folders have moved, so it is checked beforehand.
+bool IsLibDefsWritable(const TLibDefsPtr& file) {
+    if (!file)
+        return true;
+    const fs::path path = NativePath(file->GetPath());
+    return IsWritableByUser(path) && IsWritableByUser(path.parent_path());
+}
+
+CStringU LibDefsReadOnlyReason(const TLibDefsPtr& file) {
+    return CStringU("the library definitions file ") + Quote(file->GetPath()) + " is read-only";
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -218,6 +232,10 @@ void TInstancesAction::Check() {
                 else if (fs::exists(NativePath(gResolveLibraryPath(item.targetPath))) &&
                          !(r.type == eRenameAction && NativePath(item.targetPath) == PathOf(*item.source)))
                     fail(CStringU("cannot ") + verb + " " + from + ": " + item.targetPath + " already exists");
+                else if (TLibDefsPtr file = r.type == eCopyAction ? core.GetLibDefs()
+                                                                 : core.FindDefiningLibDefs(item.source->GetName());
+                         !IsLibDefsWritable(file))
+                    fail(CStringU("cannot ") + verb + " " + from + ": " + LibDefsReadOnlyReason(file));
                 continue;
             }
             if (!core.FindLibrary(t.library)) {
@@ -263,6 +281,11 @@ void TInstancesAction::Check() {
                      " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
             else if (r.type == eDeleteAction && !IsChangeable(*object))
                 fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only");
+            else if (TLibDefsPtr file = r.type == eDeleteAction && object->GetKind() == TContainerKind::Library
+                                            ? TCore::GetInstance().FindDefiningLibDefs(object->GetName())
+                                            : nullptr;
+                     !IsLibDefsWritable(file))
+                fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + LibDefsReadOnlyReason(file));
         }
         if (r.objects.empty() && !r.remainder)
             fail(r.type == eDeleteAction ? "nothing to delete" : "no objects to replace instances in");

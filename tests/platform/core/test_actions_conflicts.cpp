@@ -108,6 +108,15 @@ struct BadInput {
 
 class BadInputTest : public TActionsTest, public ::testing::WithParamInterface<BadInput> {};
 
+// Makes an action while the library definitions file is read-only.
+TInstancesActionPtr WithReadOnlyLibDefs(TActionsTest& t, const std::function<TInstancesActionPtr()>& make) {
+    const fs::path libDefs = t.m_root / "lib.defs";
+    ::chmod(libDefs.c_str(), 0444);
+    auto action = make();
+    ::chmod(libDefs.c_str(), 0644);
+    return action;
+}
+
 TEST_P(BadInputTest, IsRefusedWithAMessageAndChangesNothing) {
     auto before = gSnapshot(m_root);
     TMessageLog log;
@@ -169,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                      auto action = gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "top", {});
                      ::chmod((t.m_root / "top").c_str(), 0755);
                      return action;
+                 }},
+        BadInput{"library_copy_with_read_only_libdefs",
+                 [](TActionsTest& t) {
+                     return WithReadOnlyLibDefs(t, [&] {
+                         return gMakeLibraryCopy({{t.Library("base"), "b2", "b2"}}, {});
+                     });
+                 }},
+        BadInput{"library_rename_with_read_only_libdefs",
+                 [](TActionsTest& t) {
+                     return WithReadOnlyLibDefs(t, [&] { return gMakeLibraryRename({{t.Library("base"), "b2"}}, {}); });
+                 }},
+        BadInput{"library_delete_with_read_only_libdefs",
+                 [](TActionsTest& t) {
+                     return WithReadOnlyLibDefs(t, [&] { return gMakeDelete({t.Library("top")}, {}); });
                  }},
         BadInput{"overwrite_read_only",
                  [](TActionsTest& t) {
