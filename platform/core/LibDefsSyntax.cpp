@@ -175,6 +175,15 @@ bool ExpandVariables(const std::string& text, std::string& out, std::string& err
     return true;
 }
 
+std::string PathTextProblem(const std::string& path)
+{
+    if (path.empty())
+        return "the path is empty";
+    if (path.find_first_of("\"\n\r") != std::string::npos)
+        return "the path '" + path + "' holds a quote or a line break";
+    return {};
+}
+
 std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& first, const std::string& second,
                               const std::string& third)
 {

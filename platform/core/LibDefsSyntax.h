@@ -16,6 +16,10 @@ std::string ParseLibDefsLine(TLibDefsLine& line);
 /// @return false with the reason when a variable is not set or "${" is not closed.
 bool ExpandVariables(const std::string& text, std::string& out, std::string& error);
 
+/// @brief Why a path cannot stand in a line of the file (empty, or holding a
+/// quote or a line break); an empty text when it can.
+std::string PathTextProblem(const std::string& path);
+
 /// @brief The text of a statement line with its fields, a field quoted
 /// only when it is empty, holds a blank or tab, or would start a comment.
 std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& first,

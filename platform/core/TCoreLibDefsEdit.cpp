@@ -13,11 +13,9 @@ namespace {
 // A path must fit on one line of the file.
 void CheckPathText(const CStringU& path)
 {
-    const std::string_view text = path.GetContent();
-    if (text.empty())
-        throw TModelError(CStringU("the path is empty"));
-    if (text.find_first_of("\"\n\r") != std::string_view::npos)
-        throw TModelError(CStringU("the path ") + Quote(path) + " holds a quote or a line break");
+    const std::string problem = detail::PathTextProblem(gToStandardUtf8(path));
+    if (!problem.empty())
+        throw TModelError(detail::FromNative(problem));
 }
 
 // Expands variables and makes the path absolute from the file's folder.

@@ -1,6 +1,7 @@
 #include "platform/core/actions/TInstancesAction.h"
 
 #include "foundation/Paths.h"
+#include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 #include "platform/core/Utils.h"
@@ -229,6 +230,9 @@ void TInstancesAction::Check() {
                          " is read-only or missing");
                 else if (item.targetPath.IsEmpty() && r.type == eCopyAction)
                     fail(CStringU("cannot copy ") + from + ": no folder given for the copy");
+                else if (const std::string problem = detail::PathTextProblem(gToStandardUtf8(item.targetPath));
+                         !item.targetPath.IsEmpty() && !problem.empty())
+                    fail(CStringU("cannot ") + verb + " " + from + ": " + gFromStandardUtf8(problem));
                 else if (fs::exists(NativePath(gResolveLibraryPath(item.targetPath))) &&
                          !(r.type == eRenameAction && NativePath(item.targetPath) == PathOf(*item.source)))
                     fail(CStringU("cannot ") + verb + " " + from + ": " + item.targetPath + " already exists");

@@ -179,6 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                      ::chmod((t.m_root / "top").c_str(), 0755);
                      return action;
                  }},
+        BadInput{"library_copy_path_with_quote",
+                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "b2", "b\"2"}}, {}); }},
+        BadInput{"library_copy_path_with_line_break",
+                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "b2", "b\nDEFINE x y"}}, {}); }},
         BadInput{"library_copy_with_read_only_libdefs",
                  [](TActionsTest& t) {
                      return WithReadOnlyLibDefs(t, [&] {
