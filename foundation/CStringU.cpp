@@ -91,18 +91,6 @@ bool IsTrimSpace(char16_t c)
            || c == 0x3000 || c == 0xFEFF;
 }
 
-// Rebuilds a piece cut out of a string: kind 3 when the source was marked,
-// kind 0 when not, so a piece without a high byte comes back unmarked.
-CStringU PieceByKind(bool sourceMarked, std::string_view bytes)
-{
-    CStringU piece;
-    if (sourceMarked)
-        piece.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
-    else
-        piece.AssignPlain(bytes.data(), static_cast<int>(bytes.size()));
-    return piece;
-}
-
 std::uint64_t LittleEndianWord(const unsigned char* p, int n)
 {
     std::uint64_t v = 0;
@@ -501,7 +489,7 @@ CStringU CStringU::Left(int n) const
 {
     const std::string_view content = GetContent();
     const std::size_t count = n <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), content.size());
-    return PieceByKind(IsMarked(), content.substr(0, count));
+    return gPieceOf(*this, content.substr(0, count));
 }
 
 CStringU& CStringU::Append(const CStringU& other)
@@ -591,6 +579,16 @@ bool CStringU::Less(const CStringU& other) const
     return std::memcmp(pa, pb, static_cast<std::size_t>(n - tail)) < 0;
 }
 
+CStringU gPieceOf(const CStringU& source, std::string_view bytes)
+{
+    CStringU piece;
+    if (source.IsMarked())
+        piece.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
+    else
+        piece.AssignPlain(bytes.data(), static_cast<int>(bytes.size()));
+    return piece;
+}
+
 std::u16string gToWideString(const CStringU& text)
 {
     return text.ToWide();
@@ -626,7 +624,7 @@ CStringU CStringU::TrimLeft() const
             break;
         pos = next;
     }
-    return PieceByKind(IsMarked(), content.substr(static_cast<std::size_t>(pos)));
+    return gPieceOf(*this, content.substr(static_cast<std::size_t>(pos)));
 }
 
 CStringU CStringU::TrimRight() const

@@ -224,6 +224,10 @@ std::int64_t gStepBack(std::string_view content, std::int64_t pos);
 
 // ---- free conversions and comparisons ------------------------------------------
 
+/// @brief A piece cut out of source's content, rebuilt by the cutting rule:
+/// as AssignBytes when source is marked, as AssignPlain when not, so a piece
+/// without a high byte comes back unmarked.
+CStringU gPieceOf(const CStringU& source, std::string_view bytes);
 /// @brief UTF-16 form of a string (CStringU::ToWide).
 std::u16string gToWideString(const CStringU& text);
 /// @brief The bytes of a C string less one leading 0x80 (null: empty).

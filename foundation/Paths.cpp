@@ -40,16 +40,6 @@ bool ValueIsAbsolute(const std::u16string& name, const std::u16string& value)
     return absolute;
 }
 
-CStringU Piece(const CStringU& source, std::string_view bytes)
-{
-    CStringU piece;
-    if (source.IsMarked())
-        piece.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
-    else
-        piece.AssignPlain(bytes.data(), static_cast<int>(bytes.size()));
-    return piece;
-}
-
 TUtf8Position FindNext(const CStringU& path, std::int64_t from, bool (*match)(char16_t, const void*), const void* data)
 {
     const std::string_view c = path.GetContent();
@@ -253,7 +243,7 @@ CStringU gLeftBytes(const CStringU& path, std::int64_t count)
 {
     const std::string_view c = path.GetContent();
     const std::int64_t n = std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(c.size()));
-    return Piece(path, c.substr(0, static_cast<std::size_t>(n)));
+    return gPieceOf(path, c.substr(0, static_cast<std::size_t>(n)));
 }
 
 CStringU gGetFileName(const CStringU& path)
@@ -262,7 +252,7 @@ CStringU gGetFileName(const CStringU& path)
     const std::string_view c = path.GetContent();
     if (sep.offset >= static_cast<std::int64_t>(c.size()))
         return path;
-    return Piece(path, c.substr(static_cast<std::size_t>(sep.offset) + 1));
+    return gPieceOf(path, c.substr(static_cast<std::size_t>(sep.offset) + 1));
 }
 
 CStringU gGetDirectory(const CStringU& path)
@@ -285,7 +275,7 @@ CStringU gGetExtension(const CStringU& path)
     const TUtf8Position sep = gFindNextSeparator(path, dot);
     if (sep.offset < static_cast<std::int64_t>(c.size()))
         return CStringU();
-    return Piece(path, c.substr(static_cast<std::size_t>(dot.offset) + 1));
+    return gPieceOf(path, c.substr(static_cast<std::size_t>(dot.offset) + 1));
 }
 
 CStringU gToBackslashes(const CStringU& path)

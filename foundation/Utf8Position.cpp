@@ -14,16 +14,6 @@ std::int64_t Clamp(const CStringU& s, std::int64_t offset)
     return std::clamp<std::int64_t>(offset, 0, ContentLength(s));
 }
 
-CStringU Piece(const CStringU& source, std::string_view bytes)
-{
-    CStringU piece;
-    if (source.IsMarked())
-        piece.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
-    else
-        piece.AssignPlain(bytes.data(), static_cast<int>(bytes.size()));
-    return piece;
-}
-
 bool SetContains(std::string_view set, char16_t c)
 {
     std::int64_t pos = 0;
@@ -66,7 +56,7 @@ CStringU gSubstringBetween(const CStringU& source, const TUtf8Position& start, s
     const std::string_view content = owner.GetContent();
     const std::int64_t from = Clamp(owner, start.offset);
     const std::int64_t to = std::max(from, Clamp(owner, end));
-    return Piece(source, content.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    return gPieceOf(source, content.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
 }
 
 TUtf8Position gFindLastDot(const CStringU& text)
@@ -110,8 +100,8 @@ int gReplaceRange(CStringU& text, const TUtf8Position& start, const TUtf8Positio
     const std::string_view content = text.GetContent();
     const std::int64_t from = Clamp(text, start.offset);
     const std::int64_t to = std::max(from, Clamp(text, end.offset));
-    CStringU result = Piece(text, content.substr(0, static_cast<std::size_t>(from)));
-    result.Append(Piece(text, content.substr(static_cast<std::size_t>(to))));
+    CStringU result = gPieceOf(text, content.substr(0, static_cast<std::size_t>(from)));
+    result.Append(gPieceOf(text, content.substr(static_cast<std::size_t>(to))));
     text = std::move(result);
     return text.GetLength();
 }
@@ -170,7 +160,7 @@ void gGetNextToken(const CStringU& source, CStringU& result, const TDelimiterSet
         pos->offset = after;
         pos->string = &s;
     }
-    result = Piece(source, content.substr(static_cast<std::size_t>(tokenStart),
+    result = gPieceOf(source, content.substr(static_cast<std::size_t>(tokenStart),
                                           static_cast<std::size_t>(tokenEnd - tokenStart)));
 }
 
