@@ -44,6 +44,34 @@ struct TObjectSetOptions {
     }
 };
 
+/// The three options that name one object by kind with one prefix; the
+/// command refuses two of them together.
+struct TSingleObjectOptions {
+    std::shared_ptr<TStringArgument> library;
+    std::shared_ptr<TStringListArgument> cell, view;
+
+    /// The object of the option given.
+    /// @param isGiven the command's test whether an option was given.
+    /// @param what "object" or "source object", for the message when none is.
+    /// @throws TModelError for a missing object or a malformed name.
+    template <class IsGiven>
+    std::shared_ptr<TBaseObject> Resolve(const IsGiven& isGiven, const char* what) const
+    {
+        if (isGiven(library))
+            return gRequireLibrary(library->GetValue());
+        if (isGiven(cell)) {
+            const auto words = gRequireWordCount(cell->GetValue(), 2, cell->GetName());
+            return gRequireCell(words[0], words[1]);
+        }
+        if (isGiven(view)) {
+            const auto words = gRequireWordCount(view->GetValue(), 3, view->GetName());
+            return gRequireView(words[0], words[1], words[2]);
+        }
+        throw qor::core::TModelError(gFormat("no %s given: use -%s, -%s or -%s", what, library->GetName().GetWord(),
+                                             cell->GetName().GetWord(), view->GetName().GetWord()));
+    }
+};
+
 const char* gKindWord(const TBaseObject& object)
 {
     const auto* container = dynamic_cast<const qor::core::TContainerDmObject*>(&object);
@@ -133,6 +161,24 @@ protected:
     {
         return gDeclareObjectSet<arg::TInLibraries, arg::TInCells, arg::TInViews>(*this, what);
     }
+
+    /// Declares the three options that name one object, mutually exclusive.
+    template <class Library, class Cell, class View>
+    TSingleObjectOptions DeclareSingleObject(const char* library, const char* cell, const char* view)
+    {
+        TSingleObjectOptions options;
+        options.library = this->template AddValue<CStringU, Library>(library);
+        options.cell = this->template AddValue<TStringList, Cell>(cell);
+        options.view = this->template AddValue<TStringList, View>(view);
+        this->InstallMutuallyExclusive(TArguments{options.library, options.cell, options.view});
+        return options;
+    }
+
+    std::shared_ptr<TBaseObject> ResolveSingleObject(const TSingleObjectOptions& options, const char* what) const
+    {
+        return options.Resolve([this](const std::shared_ptr<TArgumentIfc>& a) { return this->IsArgumentGiven(a); },
+                               what);
+    }
 };
 
 // property new -name P -type T -value V <in-objects> ?-overwrite?
@@ -208,10 +254,8 @@ public:
     TPropertyGetCmd() : TPropertyCmd("property", "get", "__$$Translatable$$_Return the value of a property.")
     {
         m_name = AddValue<CStringU, arg::TProperty, TRequired>();
-        m_library = AddValue<CStringU, arg::TInLibrary>("the library");
-        m_cell = AddValue<TStringList, arg::TInCell>("the cell {library cell}");
-        m_view = AddValue<TStringList, arg::TInView>("the view {library cell view}");
-        InstallMutuallyExclusive(TArguments{m_library, m_cell, m_view});
+        m_object = DeclareSingleObject<arg::TInLibrary, arg::TInCell, arg::TInView>(
+            "the library", "the cell {library cell}", "the view {library cell view}");
     }
 
 private:
@@ -219,26 +263,14 @@ private:
     {
         const CStringU& name = m_name->GetValue();
         gRequireValidPropertyName(name);
-        std::shared_ptr<TBaseObject> object;
-        if (IsArgumentGiven(m_library)) {
-            object = gRequireLibrary(m_library->GetValue());
-        } else if (IsArgumentGiven(m_cell)) {
-            const auto words = gRequireWordCount(m_cell->GetValue(), 2, arg::TInCell::mfcName);
-            object = gRequireCell(words[0], words[1]);
-        } else if (IsArgumentGiven(m_view)) {
-            const auto words = gRequireWordCount(m_view->GetValue(), 3, arg::TInView::mfcName);
-            object = gRequireView(words[0], words[1], words[2]);
-        } else {
-            return Fail(gFormat("no object given: use -%s, -%s or -%s", arg::TInLibrary::mfcName.GetWord(),
-                                arg::TInCell::mfcName.GetWord(), arg::TInView::mfcName.GetWord()));
-        }
+        const auto object = ResolveSingleObject(m_object, "object");
         const CStringU value = gRequireProperty(*object, name)->GetValue();
         SetResult(value);
         return true;
     }
 
-    std::shared_ptr<TStringArgument> m_name, m_library;
-    std::shared_ptr<TStringListArgument> m_cell, m_view;
+    std::shared_ptr<TStringArgument> m_name;
+    TSingleObjectOptions m_object;
 };
 
 // property set -property P -value V <in-objects>
@@ -313,10 +345,7 @@ public:
     {
         m_name = AddValue<CStringU, arg::TProperty, TRequired>();
         m_newName = AddValue<CStringU, arg::TNewName, TRequired>("dotted name of the copies");
-        m_fromLibrary = AddValue<CStringU, arg::TFromLibrary>();
-        m_fromCell = AddValue<TStringList, arg::TFromCell>();
-        m_fromView = AddValue<TStringList, arg::TFromView>();
-        InstallMutuallyExclusive(TArguments{m_fromLibrary, m_fromCell, m_fromView});
+        m_source = DeclareSingleObject<arg::TFromLibrary, arg::TFromCell, arg::TFromView>(nullptr, nullptr, nullptr);
         m_targets = gDeclareObjectSet<arg::TToLibraries, arg::TToCells, arg::TToViews>(*this, nullptr);
         m_overwrite = AddFlag<arg::TOverwrite>();
     }
@@ -328,19 +357,7 @@ private:
         const CStringU& newName = m_newName->GetValue();
         gRequireValidPropertyName(name);
         gRequireValidPropertyName(newName);
-        std::shared_ptr<TBaseObject> source;
-        if (IsArgumentGiven(m_fromLibrary)) {
-            source = gRequireLibrary(m_fromLibrary->GetValue());
-        } else if (IsArgumentGiven(m_fromCell)) {
-            const auto words = gRequireWordCount(m_fromCell->GetValue(), 2, arg::TFromCell::mfcName);
-            source = gRequireCell(words[0], words[1]);
-        } else if (IsArgumentGiven(m_fromView)) {
-            const auto words = gRequireWordCount(m_fromView->GetValue(), 3, arg::TFromView::mfcName);
-            source = gRequireView(words[0], words[1], words[2]);
-        } else {
-            return Fail(gFormat("no source object given: use -%s, -%s or -%s", arg::TFromLibrary::mfcName.GetWord(),
-                                arg::TFromCell::mfcName.GetWord(), arg::TFromView::mfcName.GetWord()));
-        }
+        const auto source = ResolveSingleObject(m_source, "source object");
         const auto property = gRequireProperty(*source, name);
         const TPropertyType type = property->GetType();
         const CStringU value = property->GetValue();
@@ -356,8 +373,8 @@ private:
         return true;
     }
 
-    std::shared_ptr<TStringArgument> m_name, m_newName, m_fromLibrary;
-    std::shared_ptr<TStringListArgument> m_fromCell, m_fromView;
+    std::shared_ptr<TStringArgument> m_name, m_newName;
+    TSingleObjectOptions m_source;
     TObjectSetOptions m_targets;
     std::shared_ptr<TFlagArgument> m_overwrite;
 };
