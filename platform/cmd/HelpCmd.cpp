@@ -81,6 +81,8 @@ bool THelpCmd::DoExecute()
         return true;
     }
     const std::shared_ptr<TCommandIfc> command = registry->FindCommand(words[0], words[1]);
+    if (!command && registry->FindCommand(words[0], std::string()))
+        return Fail(gFormat("command \"%s\" has no subcommands", gFromStandardUtf8(words[0])));
     if (!command) {
         std::vector<CStringU> verbs;
         for (const auto& each : commands)

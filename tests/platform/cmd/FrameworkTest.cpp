@@ -180,6 +180,8 @@ TEST_F(FrameworkTest, HelpListsNounsAndVerbs)
     EXPECT_EQ(Result(), "unknown command \"nosuch\": must be help or probe");
     EXPECT_EQ(Eval("help probe nosuch"), TCL_ERROR);
     EXPECT_EQ(Result(), "unknown subcommand \"nosuch\" for \"probe\": must be fail, nest or set");
+    EXPECT_EQ(Eval("help help nosuch"), TCL_ERROR);
+    EXPECT_EQ(Result(), "command \"help\" has no subcommands");
 }
 
 struct TCheckCase {
