@@ -345,8 +345,17 @@ void TInstancesAction::Preprocess() {
             }
             for (const TActionItem& item : plan->items) {
                 plan->claimed.insert(item.target);
-                if (TContainerPtr existing = gFindByName(item.target))
+                if (TContainerPtr existing = gFindByName(item.target)) {
+                    // The sources were checked when the action was made; the
+                    // masters the hierarchy brings are checked here.
+                    if (IsReadOnly(*existing)) {
+                        m_error = CStringU(r.type == eCopyAction ? "cannot copy " : "cannot rename ") +
+                                  gNameOf(*item.source).Format() + ": " +
+                                  item.target.Format() + " is read-only and cannot be overwritten";
+                        return;
+                    }
                     plan->replaced[item.target] = existing;
+                }
                 if (item.target.kind == TContainerKind::View) {
                     TObjectName cell{TContainerKind::Cell, item.target.library, item.target.cell, {}};
                     if (!core.FindCell(cell.library, cell.cell) && !plan->claimed.count(cell)) {
@@ -425,6 +434,13 @@ void TInstancesAction::Preprocess() {
                     }
                 }
             }
+            // The objects named were checked when the action was made; the
+            // masters the hierarchy adds are checked here.
+            for (const TContainerPtr& object : unique)
+                if (!IsChangeable(*object)) {
+                    m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only";
+                    return;
+                }
             plan->removals = unique;
             if (r.remove.deleteInstances) {
                 plan->mapping.remove = true;

@@ -209,6 +209,50 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Masters that a hierarchy brings in are held to the read-only rule too.
+struct ReadOnlyMaster {
+    const char* name;
+    const char* folder; // made read-only before the action runs
+    std::function<TInstancesActionPtr(TActionsTest&)> make;
+};
+
+class ReadOnlyMasterTest : public TActionsTest, public ::testing::WithParamInterface<ReadOnlyMaster> {};
+
+TEST_P(ReadOnlyMasterTest, IsRefusedAndNothingChanges) {
+    m_design->View("top", "nand", "symbol", "symbol");
+    Open();
+    const fs::path folder = m_root / GetParam().folder;
+    ::chmod(folder.c_str(), 0555);
+    auto before = gSnapshot(m_root);
+    TMessageLog log;
+    TInstancesActionPtr action = GetParam().make(*this);
+    ASSERT_TRUE(action);
+    EXPECT_FALSE(action->Run());
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_NE(action->GetErrorMessage().GetContent().find("read-only"), std::string::npos)
+        << action->GetErrorMessage().GetContent();
+    EXPECT_EQ(gSnapshot(m_root), before);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOnlyMasterTest,
+    ::testing::Values(
+        ReadOnlyMaster{"delete_hierarchy", "base/nand",
+                       [](TActionsTest& t) {
+                           TDeleteOptions options;
+                           options.hierarchy = true;
+                           return gMakeDelete({t.Cell("top", "chip")}, options);
+                       }},
+        ReadOnlyMaster{"copy_hierarchy_overwrite", "top/nand",
+                       [](TActionsTest& t) {
+                           TCopyOptions options;
+                           options.hierarchy = true;
+                           options.overwrite = true;
+                           return gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "top", options);
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConflictTest, FailureOnDiskLeavesEverythingAsItWas) {
     // The destination appears on disk behind the model's back after the
     // action was checked: the move then fails and earlier steps are undone.
