@@ -275,7 +275,7 @@ void TCore::TImpl::WriteLibDefs(const TLibDefs& file) const
     for (std::size_t i = 0; i < file.m_lines.size(); ++i) {
         text += gToStandardUtf8(file.m_lines[i].text);
         if (i + 1 < file.m_lines.size() || file.m_endsWithNewline)
-            text += '\n';
+            text += file.m_crlf ? "\r\n" : "\n";
     }
     std::string error;
     if (!detail::WriteFileAtomic(detail::Native(file.GetPath()), text, error))

@@ -18,6 +18,8 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     auto file = std::make_shared<TLibDefs>(detail::FromNative(path));
     stack.push_back(path);
     const auto lines = detail::SplitLines(text, &file->m_endsWithNewline);
+    const auto firstBreak = text.find('\n');
+    file->m_crlf = firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
     file->m_lines.reserve(lines.size());
     int number = 0;
     for (const auto& raw : lines) {

@@ -85,6 +85,7 @@ private:
     std::vector<TLibDefsLine> m_lines;
     std::vector<TLibDefsProblem> m_problems;
     bool m_endsWithNewline = true;
+    bool m_crlf = false; ///< lines ended with CR LF when read; rewrites keep that
 };
 
 using TLibDefsPtr = std::shared_ptr<TLibDefs>;

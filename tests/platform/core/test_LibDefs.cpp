@@ -178,6 +178,19 @@ TEST_F(LibDefsFile, EditsChangeOnlyTheirOwnLines)
     ASSERT_EQ(Core().GetLibraries().size(), 1u);
 }
 
+TEST_F(LibDefsFile, EditsKeepTheLineEndsOfTheFile)
+{
+    MakeDir("libs/a");
+    MakeDir("libs/n");
+    const std::string original = "# written elsewhere\r\nDEFINE a libs/a\r\n";
+    Write("lib.defs", original);
+    Open();
+    Core().AddLibraryDefinition(CStringU("n"), CStringU("libs/n"));
+    EXPECT_EQ(Read("lib.defs"), original + "DEFINE n libs/n\r\n");
+    Core().RemoveLibraryDefinition(CStringU("n"));
+    EXPECT_EQ(Read("lib.defs"), original);
+}
+
 TEST_F(LibDefsFile, BadEditsAreRefusedAndChangeNothing)
 {
     MakeDir("libs/a");
