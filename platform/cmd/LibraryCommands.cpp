@@ -247,8 +247,8 @@ private:
             if (!map.emplace(library, rename[1]).second)
                 throw TModelError(gFormat("library %s is renamed twice", gQuoted(rename[0])));
         }
-        if (map.empty())
-            return true;
+        if (map.empty()) // as library delete and the cell and view renames do
+            return Fail(gFormat("-%s names no library", arg::TLibraryMaps::mfcName.GetWord()));
         qor::core::TUpdateInstancesInfo update;
         update.update = m_replaceInstances->GetValue();
         update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);

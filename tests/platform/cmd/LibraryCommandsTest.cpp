@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadLibraryCase{"RenameToExisting", "library rename -library lib1 -newname lib2", {"lib2", "already exists"}},
         TBadLibraryCase{"RenameReadOnly", "library rename -library locked -newname free", {"locked", "read-only"}},
         TBadLibraryCase{"RenameMapHostile", "library rename -librarymaps {{lib1 {../up}}}", {"../up", "not a valid"}},
+        TBadLibraryCase{"RenameEmptyMap", "library rename -librarymaps {}", {"-librarymaps", "names no library"}},
         TBadLibraryCase{"RenameTwoToOne", "library rename -librarymaps {{lib1 same} {lib2 same}}", {"same"}},
         TBadLibraryCase{"RenameWithoutNewName", "library rename -library lib1", {"-newname"}},
         TBadLibraryCase{"RenameBothForms", "library rename -library lib1 -newname a -librarymaps {{lib2 b}}",
