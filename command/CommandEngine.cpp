@@ -121,8 +121,10 @@ int TCommandEngine::ExecuteCommand(const CStringU& command, int mode)
 {
     TRestoreResultMode restore(*this, mode);
     m_lastTclCode = TCL_OK;
-    if (!m_log)
+    if (!m_log) {
+        m_lastTclCode = TCL_ERROR;
         return TCL_ERROR;
+    }
     const std::uint64_t id = m_log->Add(qlog::TLogMessage("QOR", command, 1, qlog::eLogAction, CStringU(), 0, false));
     if (id == 0 || m_lastEvaluatedAction != id) {
         if (!m_interp)

@@ -193,6 +193,11 @@ TEST(EngineWithoutInterpreterTest, RefusesToReportSuccess)
     EXPECT_EQ(log->GetMessage(1).GetType(), qlog::eLogError);
     EXPECT_EQ(log->GetMessage(1).GetText(), CStringU("The command was not evaluated: there is no Tcl interpreter."));
     log->RegisterViewer(nullptr);
+
+    // Without a log there is nowhere to evaluate: an error, never success.
+    TCommandEngine logless(nullptr);
+    EXPECT_EQ(logless.ExecuteCommand("set x 1", 1), TCL_ERROR);
+    EXPECT_EQ(logless.GetLastTclCode(), TCL_ERROR);
 }
 
 TEST_F(EngineTest, StandardChannelsWriteToTheLog)
