@@ -246,12 +246,14 @@ void TInstancesAction::Check() {
                 fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " is not part of the design");
                 continue;
             }
-            if (r.type == eCopyAction) {
+            {
+                // The container that receives the copy or the renamed object
+                // (a renamed view may move into another cell).
                 TContainerPtr into = t.kind == TContainerKind::View ? core.FindCell(t.library, t.cell) : nullptr;
                 if (!into)
                     into = core.FindLibrary(t.library);
                 if (IsReadOnly(*into)) {
-                    fail(CStringU("cannot copy ") + from + ": " + gNameOf(*into).Format() + " is read-only");
+                    fail(CStringU("cannot ") + verb + " " + from + ": " + gNameOf(*into).Format() + " is read-only");
                     continue;
                 }
             }

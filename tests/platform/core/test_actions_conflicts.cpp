@@ -197,6 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TActionsTest& t) {
                      return WithReadOnlyLibDefs(t, [&] { return gMakeDelete({t.Library("top")}, {}); });
                  }},
+        BadInput{"view_rename_into_read_only_cell",
+                 [](TActionsTest& t) {
+                     ::chmod((t.m_root / "base" / "nand").c_str(), 0555);
+                     auto action = gMakeViewRename({{t.View("base", "inv", "layout"), {"nand", "layout2"}}}, {}, false);
+                     ::chmod((t.m_root / "base" / "nand").c_str(), 0755);
+                     return action;
+                 }},
         BadInput{"overwrite_read_only",
                  [](TActionsTest& t) {
                      auto& s = t;
