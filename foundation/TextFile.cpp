@@ -218,6 +218,9 @@ void TTextFile::Discard()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // ends this process's range locks on the file
+    m_lockFd = -1;
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
     m_temporary.clear();
@@ -599,8 +602,20 @@ bool TTextFile::LockRange(std::int64_t position, std::int64_t count)
     if (m_fd < 0 || position < 0 || count <= 0)
         return false;
     int error = 0;
+    int fd = m_fd;
+    if (Writable()) {
+        // Writes go to a temporary file that no one else opens: the lock
+        // belongs on the file it replaces.
+        if (m_lockFd < 0)
+            m_lockFd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
+        if (m_lockFd < 0) {
+            m_error = gFormat("Can't lock a range of file \"%s\": %s", gToNativePath(m_path), gGetErrorText(errno));
+            return false;
+        }
+        fd = m_lockFd;
+    }
     const short type = Writable() ? F_WRLCK : F_RDLCK;
-    if (gSetRecordLock(m_fd, type, position + MarkSize(), count, &error))
+    if (gSetRecordLock(fd, type, position + MarkSize(), count, &error))
         return true;
     m_error = gFormat("Can't lock a range of file \"%s\": %s", gToNativePath(m_path), gGetErrorText(error));
     return false;
@@ -611,7 +626,10 @@ bool TTextFile::UnlockRange(std::int64_t position, std::int64_t count)
     if (m_fd < 0 || position < 0 || count <= 0)
         return false;
     int error = 0;
-    if (gSetRecordLock(m_fd, F_UNLCK, position + MarkSize(), count, &error))
+    const int fd = Writable() ? m_lockFd : m_fd;
+    if (fd < 0)
+        return true; // nothing was locked
+    if (gSetRecordLock(fd, F_UNLCK, position + MarkSize(), count, &error))
         return true;
     m_error = gFormat("Can't unlock a range of file \"%s\": %s", gToNativePath(m_path), gGetErrorText(error));
     return false;

@@ -101,9 +101,11 @@ public:
     bool Flush() { return FlushBuffer(); }
     /// @brief Takes an advisory record lock (fcntl, exclusive for a writable
     /// file, shared otherwise) on count content bytes from position; the lock
-    /// binds only other processes that ask for locks too. Never waits.
+    /// binds only other processes that ask for locks too. Never waits. A
+    /// written file is locked on the file that Close replaces (the one other
+    /// processes open), until Close.
     /// @return false (error message set) when the range is locked by another
-    /// process or the file is not open.
+    /// process, the file is not open, or a written file does not exist yet.
     bool LockRange(std::int64_t position, std::int64_t count);
     /// @brief Releases a range taken by LockRange. @return false on error.
     bool UnlockRange(std::int64_t position, std::int64_t count);
@@ -123,6 +125,7 @@ private:
     void Discard();
 
     int m_fd = -1;
+    int m_lockFd = -1; // the replaced file, held open for range locks (write modes)
     unsigned m_flags = 0;
     int m_encoding = kAnsi;
     CStringU m_path;

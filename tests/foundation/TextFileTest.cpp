@@ -369,3 +369,29 @@ TEST(TextFile, LockRangeHoldsContentBytesAgainstOtherProcesses)
     EXPECT_TRUE(RangeFreeForOtherProcess(path, 4, 2));
     EXPECT_FALSE(file.LockRange(0, 0)) << "an empty range is refused";
 }
+
+// A written file goes to a temporary until Close; its lock must still hold the
+// file that other processes see, and end with Close.
+TEST(TextFile, LockRangeOfAWrittenFileHoldsTheFileOthersSee)
+{
+    TTempFolder folder;
+    const std::string path = (folder.Path() / "written.txt").string();
+    WriteBytes(path, "abcdef\n");
+
+    TTextFile file(Native(path), TTextFile::kModeReadWrite);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.LockRange(0, 3)) << file.GetErrorMessage().GetContent();
+    EXPECT_FALSE(RangeFreeForOtherProcess(path, 1, 1));
+    EXPECT_TRUE(RangeFreeForOtherProcess(path, 3, 3));
+    ASSERT_TRUE(file.UnlockRange(0, 3));
+    EXPECT_TRUE(RangeFreeForOtherProcess(path, 1, 1));
+    ASSERT_TRUE(file.LockRange(0, 3));
+    ASSERT_TRUE(file.Close());
+    EXPECT_TRUE(RangeFreeForOtherProcess(path, 1, 1));
+
+    // A file that exists only once Close commits it has nothing to lock yet.
+    TTextFile fresh(Native((folder.Path() / "new.txt").string()), TTextFile::kModeWrite | TTextFile::kModeCreate);
+    ASSERT_TRUE(fresh.IsOpen());
+    EXPECT_FALSE(fresh.LockRange(0, 1));
+    EXPECT_FALSE(fresh.GetErrorMessage().IsEmpty());
+}
