@@ -52,8 +52,6 @@ TCommandEngine::TCommandEngine(qlog::TLog* log) : m_log(log), m_mainThread(std::
     m_channelStates[0].type = qlog::eLogInfo;
     m_channelStates[1].type = qlog::eLogInfo;
     m_channelStates[2].type = qlog::eLogError;
-    for (TLogChannelState& state : m_channelStates)
-        state.log = log;
     gCurrentEngine = this;
 }
 
@@ -84,6 +82,12 @@ void TCommandEngine::InitTcl()
     static std::once_flag once;
     std::call_once(once, [&executable] { Tcl_FindExecutable(executable.empty() ? nullptr : executable.c_str()); });
 
+    // Fresh channel states: a set-up after Shutdown writes to the log again.
+    for (TLogChannelState& state : m_channelStates) {
+        state.log = m_log;
+        state.pending.clear();
+        state.inputDelivered = false;
+    }
     m_channels[0] = gCreateLogChannel("log0", &m_channelStates[0], TCL_READABLE, TCL_STDIN);
     m_channels[1] = gCreateLogChannel("log1", &m_channelStates[1], TCL_WRITABLE, TCL_STDOUT);
     m_channels[2] = gCreateLogChannel("log2", &m_channelStates[2], TCL_WRITABLE, TCL_STDERR);
@@ -199,7 +203,7 @@ bool TCommandEngine::Shutdown()
             continue;
         gFlushLogChannel(&m_channelStates[i]);
         m_channelStates[i].log = nullptr;
-        gCloseLogChannel(m_channels[i], gStdTypes[i]);
+        gCloseLogChannel(m_channels[i], &m_channelStates[i], gStdTypes[i]);
         m_channels[i] = nullptr;
     }
     return true;

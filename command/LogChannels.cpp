@@ -10,8 +10,12 @@ namespace qor::gui {
 
 namespace {
 
-int gCloseNothing(ClientData, Tcl_Interp*)
+// The log is not touched; the channel only notes that Tcl let it go, so its
+// owner does not release it a second time.
+int gNoteClosed(ClientData state, Tcl_Interp*)
 {
+    if (state)
+        static_cast<TLogChannelState*>(state)->closed = true;
     return 0;
 }
 
@@ -27,7 +31,7 @@ int gOutput(ClientData state, const char* buffer, int toWrite, int* errorCode)
 Tcl_ChannelType gLogChannelType = {
     const_cast<char*>("log"),
     nullptr, // version 0: the oldest layout, no block-mode procedure
-    gCloseNothing,
+    gNoteClosed,
     gLogChannelInput,
     gOutput,
     nullptr, // seek
@@ -146,6 +150,7 @@ Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mod
     Tcl_Channel channel = Tcl_CreateChannel(&gLogChannelType, name, state, mode);
     if (!channel)
         return nullptr;
+    state->closed = false;
     Tcl_SetChannelOption(nullptr, channel, "-translation", "lf");
     Tcl_SetChannelOption(nullptr, channel, "-buffering", "none");
     Tcl_SetChannelOption(nullptr, channel, "-encoding", "utf-8");
@@ -154,9 +159,9 @@ Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mod
     return channel;
 }
 
-void gCloseLogChannel(Tcl_Channel channel, int stdType)
+void gCloseLogChannel(Tcl_Channel channel, const TLogChannelState* state, int stdType)
 {
-    if (!channel)
+    if (!channel || (state && state->closed))
         return;
     if (Tcl_GetStdChannel(stdType) == channel)
         Tcl_SetStdChannel(nullptr, stdType);

@@ -25,6 +25,9 @@ struct TLogChannelState {
     std::string pending;
     /// Whether the input line was delivered (afterwards: end of file).
     bool inputDelivered = false;
+    /// Set when Tcl closed the channel (a script's "close stdout" closes a
+    /// standard channel for good): it is gone and must not be released again.
+    bool closed = false;
 };
 
 /// @brief Shared body of the output procedures: logs the written bytes as
@@ -47,8 +50,9 @@ void gFlushLogChannel(TLogChannelState* state);
 /// @return the channel, or null when Tcl made none.
 Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mode, int stdType);
 /// @brief Undoes gCreateLogChannel: the channel stops being the standard
-/// channel stdType (when it still is) and is closed.
-void gCloseLogChannel(Tcl_Channel channel, int stdType);
+/// channel stdType (when it still is) and is closed. Nothing when Tcl has
+/// closed it already (state->closed).
+void gCloseLogChannel(Tcl_Channel channel, const TLogChannelState* state, int stdType);
 
 /// @brief The log that standard channel stdType writes to, or null when that
 /// channel is not one of the log channels.

@@ -327,4 +327,28 @@ TEST_F(EngineTest, ShutdownReleasesTheChannelsButNeverWhileEvaluating)
     EXPECT_EQ(m_engine->ExecuteCommand("set x 1", 1), TCL_ERROR);
 }
 
+// A script may close the standard channels, as in any Tcl shell: they are
+// gone for good, output to the others still reaches the log, and shutting
+// down afterwards releases only what is left.
+TEST_F(EngineTest, ScriptsMayCloseTheStandardChannels)
+{
+    ASSERT_EQ(Eval("close stdout"), TCL_OK) << Result();
+    EXPECT_EQ(Eval("puts lost"), TCL_ERROR);
+    ASSERT_EQ(Eval("puts stderr still"), TCL_OK) << Result();
+    gExpectMessages(NewMessages(), {{3, "still"}});
+    ASSERT_EQ(Eval("close stderr; close stdin"), TCL_OK) << Result();
+    EXPECT_EQ(m_engine->ExecuteCommand("set x answered", 1), TCL_OK);
+    gExpectMessages(NewMessages(), {{4, "set x answered"}, {1, "answered"}});
+
+    EXPECT_TRUE(m_engine->Shutdown());
+    for (int type : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
+        EXPECT_EQ(qor::gui::gLogChannelTarget(type), nullptr) << type;
+
+    // A new set-up makes fresh channels that write to the log again.
+    m_engine->InitTcl();
+    ASSERT_EQ(Eval("puts again"), TCL_OK) << Result();
+    SCOPED_TRACE("after a new set-up");
+    gExpectMessages(NewMessages(), {{1, "again"}});
+}
+
 } // namespace
