@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 
 #include <chrono>
@@ -55,6 +56,8 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
   setWindowTitle(QStringLiteral("Cellarium 2019.2"));
 }
 
+// The listener's slot is still null; once the listener is built the destructor
+// deletes it here, which unregisters its message types.
 TMainFrame::~TMainFrame() = default;
 
 bool TMainFrame::Create() {
@@ -104,7 +107,7 @@ bool TMainFrame::Create() {
 bool TMainFrame::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar"));
-  bar->showMessage(qlang::gTranslate("Ready"));
+  OnSetMessageString(QString());
   for (unsigned id : {cIndicatorPrimaryVc, cIndicatorSpacer, cIndicatorSelection}) {
     auto* label = new QLabel(bar);
     label->setObjectName(QString::number(id));
@@ -152,6 +155,19 @@ void TMainFrame::Destroy() {
 void TMainFrame::closeEvent(QCloseEvent* event) {
   Destroy(); // the settings describe the window as it was, not as it closes
   QMainWindow::closeEvent(event);
+}
+
+bool TMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    OnSetMessageString(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void TMainFrame::OnSetMessageString(const QString& prompt) {
+  // Leaving a widget sends an empty tip: the idle prompt comes back.
+  statusBar()->showMessage(prompt.isEmpty() ? qlang::gTranslate("Ready") : qlang::gTranslate(prompt));
 }
 
 void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) {

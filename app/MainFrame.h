@@ -6,7 +6,8 @@
 ///
 /// Stand-ins until their parts land: the central widget holds three empty
 /// tabs Libraries, Cells and Views; there is no ribbon (commands are typed in
-/// the Command Line pane); panes 206, 207 and 210 are empty.
+/// the Command Line pane); panes 206, 207 and 210 are empty; the command
+/// message listener's slot stays null.
 
 #include "foundation/CStringU.h"
 #include "platform/log/LogViewer.h"
@@ -27,6 +28,7 @@ class TLog;
 namespace qor::gui {
 
 class TCommandInput;
+class TCommandMessageListener;
 class TDockingPane;
 class TFrameHost;
 
@@ -89,12 +91,22 @@ public:
   /// last seen by the program.
   const CStringU& GetLibDefsTime() const { return m_libDefsTime; }
   void SetLibDefsTime(const CStringU& time) { m_libDefsTime = time; }
+  /// @brief The command message listener the frame owns; null until the
+  /// listener is built.
+  TCommandMessageListener* GetListener() const { return m_listener; }
+
+  /// @brief Shows a status prompt in the status bar's message pane: the
+  /// prompt translated, or the idle prompt "Ready" when it is empty.
+  void OnSetMessageString(const QString& prompt);
+
   /// @brief Name of the primary version control of the open file.
   const CStringU& GetPrimaryVcName() const { return m_primaryVcName; }
   void SetPrimaryVcName(const CStringU& name);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  /// Status tips of the widgets reach the status bar through OnSetMessageString.
+  bool event(QEvent* event) override;
 
 private:
   void SetCommandState(unsigned id, bool on);
@@ -110,6 +122,7 @@ private:
   TProfile& m_profile;
   qlog::TLog* m_log;
   unsigned m_look;
+  TCommandMessageListener* m_listener = nullptr; ///< owned; null until the listener is built
   std::map<unsigned, bool> m_commandStates;
   std::map<unsigned, TDockingPane*> m_panes;
   TCommandInput* m_commandInput = nullptr;

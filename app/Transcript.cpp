@@ -1,6 +1,7 @@
 #include "app/Transcript.h"
 
 #include "platform/log/Log.h"
+#include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
 
 namespace qor::gui {
@@ -20,7 +21,14 @@ std::string gTranscriptLine(const qlog::TLogMessage& message) {
   default:
     break;
   }
-  return prefix + gToStandardUtf8(message.GetText());
+  // A link reads as its caption with the target after it in parentheses.
+  std::string line = prefix;
+  for (const qlog::TLogTextPiece& piece : qlog::gSplitLogLinks(message.GetText())) {
+    line += gToStandardUtf8(piece.text);
+    if (!piece.target.IsEmpty())
+      line += " (" + gToStandardUtf8(piece.target) + ")";
+  }
+  return line;
 }
 
 void TTranscriptWriter::WriteNew(const qlog::TLog& log) {

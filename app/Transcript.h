@@ -2,7 +2,8 @@
 /// @file Transcript.h
 /// @brief The log as text lines, for runs without a screen: each message on
 /// its own line(s), actions after "> ", warnings after "warning: ", errors
-/// after "error: ", everything else as it is. Lines end with LF.
+/// after "error: ", everything else as it is; a link shows its caption and
+/// then its target in parentheses. Lines end with LF.
 
 #include <cstddef>
 #include <cstdio>

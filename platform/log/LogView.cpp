@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -138,6 +139,11 @@ TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log) {
   layout->addWidget(m_input);
   setFocusProxy(m_input);
   setAcceptDrops(true);
+
+  // Help texts and command output line up their columns with blanks.
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  m_display->setFont(fixed);
+  m_input->setFont(fixed);
 
   ShowFromStart();
 }

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -86,6 +88,22 @@ TEST(FrameTest, WarningsAndErrorsReopenAClosedCommandLinePane) {
   app->GetLog()->Add(qlog::TLogMessage(CStringU("VCS"), CStringU("careful"), 1, qlog::eLogWarning, CStringU(), 0, false));
   EXPECT_FALSE(pane->IsClosed());
   EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+}
+
+TEST(FrameTest, StatusPromptsAreTranslatedAndAnEmptyOneShowsReady) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+  EXPECT_EQ(frame->GetListener(), nullptr);
+  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+  QStatusTipEvent prompt(QStringLiteral("__$$Translatable$$_Open the selected views"));
+  QCoreApplication::sendEvent(frame, &prompt);
+  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Open the selected views"));
+  QStatusTipEvent leave{QString()};
+  QCoreApplication::sendEvent(frame, &leave);
+  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
 }
 
 TEST(FrameTest, ClosingOtherPanesClearsOnlyTheirState) {

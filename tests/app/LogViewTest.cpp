@@ -4,6 +4,7 @@
 #include "platform/log/LogView.h"
 #include "platform/log/TclQuotingHook.h"
 
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -76,6 +77,13 @@ TEST(LogViewTest, DroppedFilesBecomeQuotedPathsInTheCommandLineAndRunNothing) {
   qlog::gSetTclSanitizeInputUPointer(nullptr);
   EXPECT_EQ(view.GetCommandLine()->text(), QStringLiteral("{/d/my lib.defs} {/d/b.tcl}"));
   EXPECT_EQ(log->GetMessageCount(), 0u);
+}
+
+TEST(LogViewTest, LogAndCommandLineUseAFixedPitchFont) {
+  // Help lists its commands in columns padded with blanks.
+  qlog::TLogView view(nullptr);
+  EXPECT_TRUE(QFontInfo(view.GetDisplay()->font()).fixedPitch()) << QFontInfo(view.GetDisplay()->font()).family().toStdString();
+  EXPECT_TRUE(QFontInfo(view.GetCommandLine()->font()).fixedPitch());
 }
 
 TEST(LogViewTest, WithoutALogNothingIsShownOrAdded) {

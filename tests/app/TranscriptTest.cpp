@@ -23,6 +23,13 @@ TEST(TranscriptTest, EachTypeHasItsPrefix) {
   EXPECT_EQ(gTranscriptLine(gMsg("caf\xc3\xa9", 1)), "caf\xc3\xa9");
 }
 
+TEST(TranscriptTest, LinksShowCaptionAndTargetWithoutMarkup) {
+  EXPECT_EQ(gTranscriptLine(gMsg("Visit <shell>our page[[https://example.invalid/p]]</shell> now", 1)),
+            "Visit our page (https://example.invalid/p) now");
+  // An incomplete link is plain text.
+  EXPECT_EQ(gTranscriptLine(gMsg("<shell>half[[x", 2)), "warning: <shell>half[[x");
+}
+
 std::string gRead(std::FILE* file) {
   std::rewind(file);
   std::string text;
