@@ -95,6 +95,10 @@ void TCommandEngine::InitTcl()
     CreateInterp();
     if (!m_interp)
         return;
+    // The interpreter takes its hold on the standard channels now, as a shell
+    // does at start; otherwise a child interpreter that closes one before this
+    // interpreter touched it would close it for the whole process.
+    Tcl_GetChannel(m_interp, "stdout", nullptr);
     Tcl_Eval(m_interp, "rename unknown oldunknown");
     Tcl_ResetResult(m_interp);
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);

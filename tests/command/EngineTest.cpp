@@ -347,8 +347,17 @@ TEST_F(EngineTest, ScriptsMayCloseTheStandardChannels)
     // A new set-up makes fresh channels that write to the log again.
     m_engine->InitTcl();
     ASSERT_EQ(Eval("puts again"), TCL_OK) << Result();
-    SCOPED_TRACE("after a new set-up");
     gExpectMessages(NewMessages(), {{1, "again"}});
+}
+
+// A child interpreter shares the standard channels; closing one there closes
+// only its own hold, also before the main interpreter has used the channel.
+TEST_F(EngineTest, ChildInterpretersShareTheStandardChannels)
+{
+    ASSERT_EQ(Eval("interp create child; child eval {puts stderr inside; close stdout}; interp delete child"), TCL_OK)
+        << Result();
+    ASSERT_EQ(Eval("puts outside"), TCL_OK) << Result();
+    gExpectMessages(NewMessages(), {{3, "inside"}, {1, "outside"}});
 }
 
 } // namespace
