@@ -1,6 +1,7 @@
 // cellarium: browses and manages the design libraries named by a library
 // definition file. Usage: cellarium [-t script.tcl]... [file.defs]
 #include "app/CellariumApp.h"
+#include "app/CrashHandler.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  qor::gui::gInstallCrashHandler();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Cellarium"));
   QApplication::setOrganizationName(QStringLiteral("Zantrel EDA"));
