@@ -142,6 +142,9 @@ void TMainFrame::FillPanes() {
   }
   m_commandInput = new TCommandInput(m_log, m_panes[cPaneCommandLine]);
   m_panes[cPaneCommandLine]->setWidget(m_commandInput);
+  // Until the ribbon exists, typing commands is the way to work: the command
+  // line has the focus when the window first shows.
+  m_commandInput->setFocus(Qt::OtherFocusReason);
   m_panes[cPaneLibraries]->raise();
 }
 

@@ -56,6 +56,7 @@ TEST(FrameTest, FirstStartHasTheDefaultArrangement) {
   ASSERT_NE(frame->GetCommandInput(), nullptr);
   EXPECT_EQ(frame->GetCommandInput()->GetDisplay()->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(frame->FindPane(cPaneCommandLine)->widget(), frame->GetCommandInput());
+  EXPECT_EQ(frame->focusWidget(), frame->GetCommandInput()->GetCommandLine()); // typing starts there
 
   ASSERT_EQ(frame->GetTabs()->count(), 3);
   EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
