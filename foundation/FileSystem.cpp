@@ -89,7 +89,7 @@ bool gCreateDirectories(const CStringU& path, CStringU* errorText)
     const std::string_view content = path.GetContent();
     const auto size = static_cast<std::int64_t>(content.size());
     // The root '/' is never created.
-    std::int64_t from = (size > 0 && (content[0] == '/' || content[0] == '\\')) ? 1 : 0;
+    std::int64_t from = (size > 0 && content[0] == '/') ? 1 : 0;
     while (from <= size) {
         const TUtf8Position sep = gFindNextSeparator(path, TUtf8Position{from, &path});
         const CStringU prefix = gLeftBytes(path, sep.offset);

@@ -110,7 +110,6 @@ std::u16string gExpandEnvironmentVariables(std::u16string_view input)
 CStringU gNormalizePath(const CStringU& path)
 {
     std::u16string text = path.ToWide();
-    std::replace(text.begin(), text.end(), u'\\', u'/');
     const bool rooted = !text.empty() && text[0] == u'/';
 
     std::vector<std::u16string> parts;
@@ -143,7 +142,6 @@ CStringU gNormalizePath(const CStringU& path)
         rebuilt += parts[k];
     }
     rebuilt = gExpandEnvironmentVariables(rebuilt);
-    std::replace(rebuilt.begin(), rebuilt.end(), u'\\', u'/');
     return CStringU(std::u16string_view(rebuilt));
 }
 
@@ -207,14 +205,13 @@ CStringU gMakeRelativePath(const CStringU& baseText, const CStringU& pathText)
     for (int l = 0; l < levels; ++l)
         result += u"../";
     result += path.substr(static_cast<std::size_t>(j) + 1);
-    std::replace(result.begin(), result.end(), u'\\', u'/');
     return CStringU(std::u16string_view(result));
 }
 
 TUtf8Position gFindLastSeparator(const CStringU& path)
 {
     const std::string_view c = path.GetContent();
-    const std::int64_t found = gFindOneOfFrom(c, "/\\", static_cast<std::int64_t>(c.size()));
+    const std::int64_t found = gFindOneOfFrom(c, "/", static_cast<std::int64_t>(c.size()));
     return found < 0 ? gMakeEndPosition(path) : TUtf8Position{found, &path};
 }
 
@@ -285,9 +282,7 @@ CStringU gToBackslashes(const CStringU& path)
 
 std::string CStringU::GetNativePath() const
 {
-    CStringU unix = *this;
-    unix.ReplaceChar(u'\\', u'/');
-    return gToStandardUtf8(unix);
+    return gToStandardUtf8(*this);
 }
 
 CStringU gToNativePath(const CStringU& path)

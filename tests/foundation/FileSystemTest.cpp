@@ -61,9 +61,11 @@ TEST(FileSystem, CreateDirectories)
 
     CStringU relativeError;
     EXPECT_TRUE(std::filesystem::exists(tmp / "a"));
-    const CStringU withBackslash = root + "\\x\\y";
+    // '\' is part of a name on Unix: one folder is made, not two.
+    const CStringU withBackslash = root + "/x\\y";
     EXPECT_TRUE(gCreateDirectories(withBackslash, &relativeError));
-    EXPECT_TRUE(std::filesystem::is_directory(tmp / "x/y"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "x\\y"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "x"));
 }
 
 TEST(FileSystem, ErrorTexts)

@@ -18,7 +18,7 @@ struct TPair {
 TEST(Paths, Normalize)
 {
     const std::vector<TPair> cases = {
-        {"a/./b//c/", "a/b/c"}, {"a/../../b", "../b"},   {"/../a", "/a"},      {"a\\b\\..\\c", "a/c"},
+        {"a/./b//c/", "a/b/c"}, {"a/../../b", "../b"},   {"/../a", "/a"},      {"a\\b\\..\\c", "a\\b\\..\\c"},
         {"", ""},               {"/", "/"},              {"//server/share", "/server/share"},
         {"C:/x/../y", "C:/y"},  {"a:b/./c", "a:b/c"},     {"../../x", "../../x"}, {"/a/b/../../..", "/"},
     };
@@ -73,9 +73,9 @@ TEST_F(PathsEnvironment, ExpandReferences)
 
 TEST(Paths, AbsoluteAndCombine)
 {
-    for (const char* p : {"/x", "\\x", "/"})
+    for (const char* p : {"/x", "/"})
         EXPECT_TRUE(gIsAbsolutePath(p)) << p;
-    for (const char* p : {"x", "C:/x", "C:x", "", "./x"})
+    for (const char* p : {"x", "\\x", "C:/x", "C:x", "", "./x"})
         EXPECT_FALSE(gIsAbsolutePath(p)) << p;
 
     struct TCase {
@@ -85,7 +85,7 @@ TEST(Paths, AbsoluteAndCombine)
     };
     const std::vector<TCase> cases = {
         {"/a", "b", "/a/b"},   {"/a/", "b", "/a/b"}, {"/a", "/b", "/b"}, {"", "b", "b"},
-        {"/a", "", "/a"},      {"/a/b", "../c", "/a/c"}, {"a:", "b", "a:/b"}, {"/a\\", "b", "/a/b"},
+        {"/a", "", "/a"},      {"/a/b", "../c", "/a/c"}, {"a:", "b", "a:/b"}, {"/a\\", "b", "/a\\/b"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(gCombinePath(c.dir, c.rel).GetBytes(), c.out) << c.dir << " + " << c.rel;
@@ -115,7 +115,7 @@ TEST(Paths, MakeRelative)
 
 TEST(Paths, Pieces)
 {
-    const std::vector<TPair> names = {{"/a/b.txt", "b.txt"}, {"b", "b"}, {"a/", ""}, {"a\\b", "b"}, {"C:b", "C:b"}};
+    const std::vector<TPair> names = {{"/a/b.txt", "b.txt"}, {"b", "b"}, {"a/", ""}, {"a\\b", "a\\b"}, {"C:b", "C:b"}};
     for (const TPair& c : names)
         EXPECT_EQ(gGetFileName(c.in).GetBytes(), c.out) << c.in;
     const std::vector<TPair> dirs = {{"/a/b", "/a"}, {"/file", "/"}, {"file", ""}, {"a/b/", "a/b"}, {"a:b", ""}};
@@ -142,8 +142,9 @@ TEST(Paths, NativeFormRoundTrips)
     const std::string native = path.GetNativePath();
     EXPECT_EQ(native, "/lib/cell\xF0\x9F\x98\x80/v\xC3\xA9");
     EXPECT_EQ(gFromNativePath(native), path);
-    EXPECT_EQ(CStringU("a\\b").GetNativePath(), "a/b");
-    EXPECT_EQ(gToNativePath("dir\\f").GetBytes(), "dir/f");
+    // '\' is an ordinary character of a Unix file name and reaches the disk as it is.
+    EXPECT_EQ(CStringU("a\\b").GetNativePath(), "a\\b");
+    EXPECT_EQ(gToNativePath("dir\\f").GetBytes(), "dir\\f");
 }
 
 } // namespace
