@@ -4,6 +4,9 @@
 
 #include <QColor>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qor::gui {
 
 namespace {
@@ -39,6 +42,27 @@ const TLookColours& gColoursOf(unsigned look) {
   return cColours[look - cLookFirst];
 }
 
+double gLuminance(const QColor& colour) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double gContrast(const QColor& a, const QColor& b) {
+  const double la = gLuminance(a), lb = gLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The accent colour, made lighter on a dark background or darker on a light
+// one until it reads as text (links are drawn in it).
+QColor gReadableOn(QColor colour, const QColor& background) {
+  const bool dark = background.lightness() < 128;
+  for (int step = 0; step < 12 && gContrast(colour, background) < 4.5; ++step)
+    colour = dark ? colour.lighter(115) : colour.darker(115);
+  return colour;
+}
+
 } // namespace
 
 QPalette gLookPalette(unsigned look) {
@@ -57,7 +81,9 @@ QPalette gLookPalette(unsigned look) {
   palette.setColor(QPalette::PlaceholderText, window.lightness() < 128 ? text.darker(150) : text.lighter(200));
   palette.setColor(QPalette::Highlight, highlight);
   palette.setColor(QPalette::HighlightedText, QColor(Qt::white));
-  palette.setColor(QPalette::Link, highlight);
+  const QColor link = gReadableOn(highlight, base);
+  palette.setColor(QPalette::Link, link);
+  palette.setColor(QPalette::LinkVisited, link);
   palette.setColor(QPalette::Disabled, QPalette::Text, window.lightness() < 128 ? window.lighter(180) : window.darker(160));
   palette.setColor(QPalette::Disabled, QPalette::WindowText, window.lightness() < 128 ? window.lighter(180) : window.darker(160));
   palette.setColor(QPalette::Disabled, QPalette::ButtonText, window.lightness() < 128 ? window.lighter(180) : window.darker(160));
