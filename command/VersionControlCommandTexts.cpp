@@ -17,6 +17,19 @@ std::vector<CStringU> gPerKind(const char* verb, const TObjectList& objects)
     return gBuildCommandsForObjects(verb, objects, gMakeCommandNameFormatter(true), CStringU());
 }
 
+// Commit and manage: the per-kind texts with the description and keep-lock options.
+std::vector<CStringU> gPerKindWithMessage(const char* verb, const TObjectList& objects, const CStringU& message,
+                                          bool keepLock)
+{
+    std::vector<CStringU> texts = gPerKind(verb, objects);
+    for (CStringU& text : texts) {
+        text += gOptionValue<arg::TDescriptionMsg>(Q(message));
+        if (keepLock)
+            text += gOption<arg::TKeepLock>();
+    }
+    return texts;
+}
+
 CStringU gSingle(const char* verb, const std::shared_ptr<qor::core::TBaseObject>& object)
 {
     return gBuildCommandForObject(verb, object, gMakeCommandNameFormatter(true), CStringU());
@@ -26,24 +39,12 @@ CStringU gSingle(const char* verb, const std::shared_ptr<qor::core::TBaseObject>
 
 std::vector<CStringU> gBuildCommitCommands(const TObjectList& objects, const CStringU& message, bool keepLock)
 {
-    std::vector<CStringU> texts = gPerKind("commit", objects);
-    for (CStringU& text : texts) {
-        text += gOptionValue<arg::TDescriptionMsg>(Q(message));
-        if (keepLock)
-            text += gOption<arg::TKeepLock>();
-    }
-    return texts;
+    return gPerKindWithMessage("commit", objects, message, keepLock);
 }
 
 std::vector<CStringU> gBuildManageCommands(const TObjectList& objects, const CStringU& message, bool keepLock)
 {
-    std::vector<CStringU> texts = gPerKind("manage", objects);
-    for (CStringU& text : texts) {
-        text += gOptionValue<arg::TDescriptionMsg>(Q(message));
-        if (keepLock)
-            text += gOption<arg::TKeepLock>();
-    }
-    return texts;
+    return gPerKindWithMessage("manage", objects, message, keepLock);
 }
 
 std::vector<CStringU> gBuildUnmanageCommands(const TObjectList& objects) { return gPerKind("unmanage", objects); }
