@@ -8,8 +8,9 @@
 namespace qor::gui {
 
 /// @brief Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
-/// SIGABRT. Called once by main() before the application object is made;
-/// calling it again changes nothing.
+/// SIGABRT. Called once by main() once Qt is set up (so a start without a
+/// usable screen keeps Qt's own message) and before the application object
+/// is made; calling it again changes nothing.
 void gInstallCrashHandler();
 
 /// @brief The crash note for a signal, "Cellarium: crashed (NAME, signal N)"

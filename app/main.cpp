@@ -10,8 +10,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  QApplication application(argc, argv); // without a usable screen Qt says why and ends here
   qor::gui::gInstallCrashHandler();
-  QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Cellarium"));
   QApplication::setOrganizationName(QStringLiteral("Zantrel EDA"));
 
