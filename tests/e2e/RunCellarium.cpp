@@ -96,10 +96,12 @@ TRunResult TSandbox::Run(const std::vector<std::string>& args, const char* platf
     process.waitForFinished(-1);
     result.hung = true;
   }
-  result.crashed = process.exitStatus() == QProcess::CrashExit;
   result.exitCode = process.exitCode();
   result.out = process.readAllStandardOutput().toStdString();
   result.transcript = process.readAllStandardError().toStdString();
+  // The program's crash handler ends a crash with a note and a plain exit.
+  result.crashed = process.exitStatus() == QProcess::CrashExit ||
+                   result.transcript.find("Cellarium: crashed (") != std::string::npos;
   return result;
 }
 
