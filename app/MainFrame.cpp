@@ -175,6 +175,10 @@ void TMainFrame::OnSetMessageString(const QString& prompt) {
 
 void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) {
   if (type == qlog::eLogAction) {
+    // The command shows before it runs, so a message box it raises is seen
+    // under its command.
+    if (m_commandInput != nullptr)
+      m_commandInput->UpdateRightNow();
     m_host.RunLogAction(actionId);
   } else if (type == qlog::eLogWarning || type == qlog::eLogError) {
     TDockingPane* pane = FindPane(cPaneCommandLine);
