@@ -200,8 +200,10 @@ void TMainFrame::OnApplicationLook(unsigned look) {
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     app->setPalette(gLookPalette(look));
   setStyleSheet(gLookStyleSheet(look));
-  if (m_commandInput != nullptr)
+  if (m_commandInput != nullptr) {
     m_commandInput->OnThemeChanged(look);
+    m_commandInput->UpdateRightNow(); // the log again in the new look's colours
+  }
   update();
 }
 

@@ -5,6 +5,7 @@
 #include "app/CommandInput.h"
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
+#include "app/LookPalette.h"
 #include "app/LookTables.h"
 #include "app/MainFrame.h"
 #include "command/TclQuoting.h"
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -161,6 +163,21 @@ TEST(FrameTest, HistoryIsWalkedWithUpAndDown) {
   for (const auto& [key, expected] : walk) {
     QTest::keyClick(line, key);
     EXPECT_EQ(line->text(), QString::fromLatin1(expected));
+  }
+}
+
+TEST(FrameTest, EveryLookChangeShowsTheLogInTheNewColours) {
+  TAppFixture fixture;
+  auto app = fixture.Start();
+  ASSERT_TRUE(fixture.Started());
+  TMainFrame* frame = app->GetMainFrame();
+  const auto firstLineColour = [frame] {
+    const QTextBlock block = frame->GetCommandInput()->GetDisplay()->document()->firstBlock();
+    return block.begin().fragment().charFormat().foreground().color();
+  };
+  for (unsigned look : {32906u, 32914u, 32916u}) { // a light look, the dark one, another light one
+    frame->OnApplicationLook(look);
+    EXPECT_EQ(firstLineColour(), gLookPalette(look).color(QPalette::Text)) << look;
   }
 }
 
