@@ -53,12 +53,12 @@ QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette) {
 }
 
 // Only targets the desktop can open safely leave the program.
+} // namespace
+
 bool gIsOpenableLink(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"file");
+  return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
-
-} // namespace
 
 /// The command line: Enter submits, Up and Down walk the history.
 class TLogView::TCommandLineEdit : public QLineEdit {

@@ -79,4 +79,10 @@ private:
   QStringList m_history;
 };
 
+/// @brief True for a link target the view hands to the desktop: web pages
+/// only. Log text also comes from scripts and command output, so a target
+/// that names a local file or another scheme (which the desktop might run)
+/// stays a caption that does nothing when clicked.
+bool gIsOpenableLink(const QUrl& url);
+
 } // namespace qlog

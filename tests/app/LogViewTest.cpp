@@ -95,3 +95,19 @@ TEST(LogViewTest, WithoutALogNothingIsShownOrAdded) {
 }
 
 } // namespace
+
+TEST(LogViewTest, OnlyWebPagesAreOpenedFromLinks) {
+  // Log text comes from scripts and command output too: only web pages open.
+  struct TCase {
+    const char* url;
+    bool opens;
+  };
+  const TCase cases[] = {
+      {"https://example.com/product", true}, {"http://example.com", true},
+      {"file:///etc/passwd", false},         {"file:///home/u/launcher.desktop", false},
+      {"/usr/bin/xterm", false},             {"javascript:alert(1)", false},
+      {"https:relative", false},             {"smb://server/share", false},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(qlog::gIsOpenableLink(QUrl(QString::fromUtf8(c.url))), c.opens) << c.url;
+}
