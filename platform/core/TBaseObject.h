@@ -4,7 +4,7 @@
 #include "platform/core/TAttributes.h"
 #include "platform/core/TObjectVisitor.h"
 #include "platform/core/TProperty.h"
-#include "platform/vcsobj/TToolSpecificVcsObject.h"
+#include "platform/vcsobj/ToolVcsObjects.h"
 
 #include <memory>
 

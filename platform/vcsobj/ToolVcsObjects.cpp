@@ -1,4 +1,4 @@
-#include "platform/vcsobj/TToolSpecificVcsObject.h"
+#include "platform/vcsobj/ToolVcsObjects.h"
 
 namespace qvcs {
 
