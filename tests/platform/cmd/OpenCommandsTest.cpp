@@ -72,7 +72,7 @@ protected:
     /// count of them have appeared.
     std::vector<std::string> WaitForRuns(std::size_t count)
     {
-        for (int round = 0; round < 2000; ++round) {
+        for (int round = 0; round < 12000; ++round) { // up to a minute on a busy machine
             if (Runs().size() >= count)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
