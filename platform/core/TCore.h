@@ -259,6 +259,10 @@ public:
         const std::set<CStringU>& viewTypesToCopy);
 
 private:
+    /// Appends a line to the top-level library definitions file and writes it;
+    /// on a write failure the line is taken back and the error rethrown.
+    void AppendLibDefsLine(const TLibDefsLine& line);
+
     struct TImpl;
     std::unique_ptr<TImpl> m_impl;
     TLibDefsPtr m_libDefs;

@@ -57,15 +57,7 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     line.pathText = path;
     line.resolvedPath = detail::FromNative(folder);
     line.member = library;
-    m_libDefs->m_lines.push_back(line);
-    try {
-        m_impl->WriteLibDefs(*m_libDefs);
-    } catch (...) {
-        m_libDefs->m_lines.pop_back();
-        throw;
-    }
-    m_impl->Relink();
-    m_libDefs->InvalidateCache();
+    AppendLibDefsLine(line);
     Broadcast(TPostCreateMessage<TDmObject>(library));
     Broadcast(TPostModifyMessage<TLibDefs, 0>(m_libDefs, library, nullptr));
     return library;
@@ -96,6 +88,19 @@ void TCore::RemoveLibraryDefinition(const CStringU& name)
     Broadcast(TPostModifyMessage<TLibDefs, 2>(file, library, nullptr));
 }
 
+void TCore::AppendLibDefsLine(const TLibDefsLine& line)
+{
+    m_libDefs->m_lines.push_back(line);
+    try {
+        m_impl->WriteLibDefs(*m_libDefs);
+    } catch (...) {
+        m_libDefs->m_lines.pop_back();
+        throw;
+    }
+    m_impl->Relink();
+    m_libDefs->InvalidateCache();
+}
+
 TLibDefsPtr TCore::IncludeLibDefs(const CStringU& path)
 {
     m_impl->RequireOpen();
@@ -121,15 +126,7 @@ TLibDefsPtr TCore::IncludeLibDefs(const CStringU& path)
     line.pathText = path;
     line.resolvedPath = detail::FromNative(full);
     line.member = included;
-    m_libDefs->m_lines.push_back(line);
-    try {
-        m_impl->WriteLibDefs(*m_libDefs);
-    } catch (...) {
-        m_libDefs->m_lines.pop_back();
-        throw;
-    }
-    m_impl->Relink();
-    m_libDefs->InvalidateCache();
+    AppendLibDefsLine(line);
     Broadcast(TPostModifyMessage<TLibDefs, 1>(m_libDefs, nullptr, included));
     return included;
 }

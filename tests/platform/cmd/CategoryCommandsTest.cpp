@@ -117,15 +117,7 @@ TEST_F(CategoryCommandTest, HostileNamesNeverRunAndNeverReachAPath)
         "category copy -category {lib1 Logic} -newname N -tolibrary lib1",
         "category rename -category {lib1 Logic} -newname N",
     };
-    for (const std::string& pattern : templates) {
-        for (const std::string& name : names) {
-            std::string script = pattern;
-            script.replace(script.find('N'), 1, name);
-            const std::vector<std::string> before = Tree();
-            EXPECT_NE(Eval(script), TCL_OK) << script;
-            EXPECT_EQ(Tree(), before) << script;
-        }
-    }
+    ExpectEveryNameRefused(templates, names);
     EXPECT_FALSE(ScriptTrapFired());
 }
 

@@ -198,15 +198,7 @@ TEST_F(CellViewCommandTest, HostileNamesNeverRunAndNeverReachAPath)
         "view copy -view {lib1 top layout} -tocell [list lib2 N]",
         "cell copy -cells {{lib1 top}} -tolibrary lib2 -hierarchy -viewstocopy [list N]",
     };
-    for (const std::string& pattern : templates) {
-        for (const std::string& name : names) {
-            std::string script = pattern;
-            script.replace(script.find('N'), 1, name);
-            const std::vector<std::string> before = Tree();
-            EXPECT_NE(Eval(script), TCL_OK) << script;
-            EXPECT_EQ(Tree(), before) << script;
-        }
-    }
+    ExpectEveryNameRefused(templates, names);
     EXPECT_FALSE(ScriptTrapFired());
 }
 

@@ -54,4 +54,18 @@ void TObjectCommandFixture::ExpectRefusedUnchanged(const std::string& script, co
     EXPECT_EQ(Tree(), before) << script;
 }
 
+void TObjectCommandFixture::ExpectEveryNameRefused(const std::vector<std::string>& templates,
+                                                   const std::vector<std::string>& names)
+{
+    for (const std::string& pattern : templates) {
+        for (const std::string& name : names) {
+            std::string script = pattern;
+            script.replace(script.find('N'), 1, name);
+            const std::vector<std::string> before = Tree();
+            EXPECT_NE(Eval(script), TCL_OK) << script;
+            EXPECT_EQ(Tree(), before) << script;
+        }
+    }
+}
+
 } // namespace qor::cmd::test

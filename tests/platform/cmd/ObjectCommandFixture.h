@@ -24,6 +24,10 @@ protected:
     /// @brief Evaluates and expects TCL_ERROR with every part in the message
     /// and the folder tree exactly as before.
     void ExpectRefusedUnchanged(const std::string& script, const std::vector<std::string>& parts);
+
+    /// @brief For every template and name: the template with its first 'N'
+    /// replaced by the name must fail and leave the folder tree as it was.
+    void ExpectEveryNameRefused(const std::vector<std::string>& templates, const std::vector<std::string>& names);
 };
 
 } // namespace qor::cmd::test
