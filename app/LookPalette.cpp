@@ -42,18 +42,6 @@ const TLookColours& gColoursOf(unsigned look) {
   return cColours[look - cLookFirst];
 }
 
-double gLuminance(const QColor& colour) {
-  const auto channel = [](double value) {
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double gContrast(const QColor& a, const QColor& b) {
-  const double la = gLuminance(a), lb = gLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The accent colour, made lighter on a dark background or darker on a light
 // one until it reads as text (links are drawn in it).
 QColor gReadableOn(QColor colour, const QColor& background) {
@@ -96,6 +84,22 @@ QString gLookStyleSheet(unsigned look) {
                         "QDockWidget { color: %2; }\n"
                         "QStatusBar { background: %3; }\n")
       .arg(QLatin1String(c.caption), QLatin1String(c.captionText), QLatin1String(c.window));
+}
+
+namespace {
+
+double gLuminance(const QColor& colour) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+} // namespace
+
+double gContrast(const QColor& a, const QColor& b) {
+  const double la = gLuminance(a), lb = gLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace qor::gui

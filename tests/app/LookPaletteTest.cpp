@@ -14,18 +14,6 @@
 namespace qor::gui {
 namespace {
 
-double gLuminance(const QColor& colour) {
-  const auto channel = [](double value) {
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double gContrast(const QColor& a, const QColor& b) {
-  const double la = gLuminance(a), lb = gLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 class LookPaletteTest : public testing::TestWithParam<unsigned> {};
 
 TEST_P(LookPaletteTest, TextAndLinksAreReadableOnTheirBackground) {
