@@ -6,12 +6,12 @@
 namespace qor::gui {
 
 struct TBuildStamp {
-  int year = 0;
-  int month = 0; ///< 1..12; 0 when the month abbreviation is not one of Jan..Dec
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
+    int year = 0;
+    int month = 0; ///< 1..12; 0 when the month abbreviation is not one of Jan..Dec
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
 };
 
 /// @brief Parses the two texts; fields that cannot be read stay 0. Null texts

@@ -35,79 +35,85 @@ TCellariumApp* gInstance = nullptr;
 #endif
 
 qlog::TLogMessage gMessage(const CStringU& source, const CStringU& text, std::uint64_t level, int type,
-                           bool flag = false) {
-  return qlog::TLogMessage(source, text, level, type, CStringU(), 0, flag);
+                           bool flag = false)
+{
+    return qlog::TLogMessage(source, text, level, type, CStringU(), 0, flag);
 }
 
 } // namespace
 
-TCellariumApp::TCellariumApp(const QString& profileFile) : m_profileFile(profileFile) {
-  if (gInstance == nullptr)
-    gInstance = this;
+TCellariumApp::TCellariumApp(const QString& profileFile) : m_profileFile(profileFile)
+{
+    if (gInstance == nullptr)
+        gInstance = this;
 }
 
-TCellariumApp::~TCellariumApp() {
-  ExitInstance();
-  if (gInstance == this)
-    gInstance = nullptr;
+TCellariumApp::~TCellariumApp()
+{
+    ExitInstance();
+    if (gInstance == this)
+        gInstance = nullptr;
 }
 
 TCellariumApp* TCellariumApp::GetInstance() { return gInstance; }
 
-bool TCellariumApp::Fail(const QString& reason) {
-  m_failureReason = reason;
-  return false;
+bool TCellariumApp::Fail(const QString& reason)
+{
+    m_failureReason = reason;
+    return false;
 }
 
-bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args) {
-  if (gInstance != this)
-    return Fail(QStringLiteral("another application object is running"));
+bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
+{
+    if (gInstance != this)
+        return Fail(QStringLiteral("another application object is running"));
 
-  SetUpUiKit();                                                                            // 1
-  m_profile = m_profileFile.isEmpty() ? std::make_unique<TProfile>()                      // 2
-                                      : std::make_unique<TProfile>(m_profileFile);
-  m_log = qlog::TLog::CreateLog(CStringU(GetProductTitle()));                              // 3
-  const QString platform = QGuiApplication::platformName();
-  if (platform == u"offscreen" || platform == u"minimal")
-    m_transcript = std::make_unique<TTranscriptWriter>(stderr);
-  gParseCommandLine(m_commandLine, args);                                                  // 4
-  m_document = std::make_unique<TCellariumDoc>();                                          // 5
-  StartLocalServer();                                                                      // 6
-  RegisterShellIntegration();                                                              // 7
-  if (m_commandLine.IsRegistrationRun())                                                   // 8
-    return false; // a registration run ends after the registration
-  gSetUpEnvironment();                                                                     // 9
-  InitTcl();                                                                               // 10
-  if (m_engine->GetInterp() == nullptr)
-    return Fail(QStringLiteral("the Tcl interpreter could not be created"));
-  if (!qlang::gInitializeTranslator())                                                     // 11
-    return Fail(QStringLiteral("the translations could not be set up"));
-  InitDesignLibraries();                                                                   // 12
-  InitVersionControl();                                                                    // 13
-  m_frame = std::make_unique<TMainFrame>(*this, *m_profile, m_log.get());                 // 14
-  if (!m_frame->Create())                                                                  // 15
-    return Fail(QStringLiteral("the main window could not be made"));
-  // 16: files dropped on the window arrive with the shell integration.
-  m_log->RegisterViewer(m_frame.get());                                                    // 17
-  LogStartupBanner();                                                                      // 18
-  StartStateMachine();                                                                     // 19
-  m_frame->show();                                                                         // 20
-  ProcessShellCommand();                                                                   // 21
-  qlang::gSetLanguage(CStringU());                                                         // 22
-  m_frame->update();                                                                       // 23
-  if (!m_frame->isMinimized())                                                             // 24
-    gBringWindowToForeground(m_frame.get());
-  m_docsPath = gExecutableDirectory() + "/docs";                                          // 25
-  RunStartupScripts();                                                                     // 26
-  return true;                                                                             // 27
+    SetUpUiKit();                                                      // 1
+    m_profile = m_profileFile.isEmpty() ? std::make_unique<TProfile>() // 2
+                                        : std::make_unique<TProfile>(m_profileFile);
+    m_log = qlog::TLog::CreateLog(CStringU(GetProductTitle())); // 3
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal")
+        m_transcript = std::make_unique<TTranscriptWriter>(stderr);
+    gParseCommandLine(m_commandLine, args);         // 4
+    m_document = std::make_unique<TCellariumDoc>(); // 5
+    StartLocalServer();                             // 6
+    RegisterShellIntegration();                     // 7
+    if (m_commandLine.IsRegistrationRun())          // 8
+        return false;                               // a registration run ends after the registration
+    gSetUpEnvironment();                            // 9
+    InitTcl();                                      // 10
+    if (m_engine->GetInterp() == nullptr)
+        return Fail(QStringLiteral("the Tcl interpreter could not be created"));
+    if (!qlang::gInitializeTranslator()) // 11
+        return Fail(QStringLiteral("the translations could not be set up"));
+    InitDesignLibraries();                                                  // 12
+    InitVersionControl();                                                   // 13
+    m_frame = std::make_unique<TMainFrame>(*this, *m_profile, m_log.get()); // 14
+    if (!m_frame->Create())                                                 // 15
+        return Fail(QStringLiteral("the main window could not be made"));
+    // 16: files dropped on the window arrive with the shell integration.
+    m_log->RegisterViewer(m_frame.get()); // 17
+    LogStartupBanner();                   // 18
+    StartStateMachine();                  // 19
+    m_frame->show();                      // 20
+    ProcessShellCommand();                // 21
+    qlang::gSetLanguage(CStringU());      // 22
+    m_frame->update();                    // 23
+    if (!m_frame->isMinimized())          // 24
+        gBringWindowToForeground(m_frame.get());
+    m_docsPath = gExecutableDirectory() + "/docs"; // 25
+    RunStartupScripts();                           // 26
+    return true;                                   // 27
 }
 
 // The looks are palettes on the Fusion style, so every platform shows the same.
-void TCellariumApp::SetUpUiKit() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
-      app->setStyle(style);
-  }
+void TCellariumApp::SetUpUiKit()
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+            app->setStyle(style);
+    }
 }
 
 // The local socket through which a launch from the desktop hands files to the
@@ -118,15 +124,16 @@ void TCellariumApp::StopLocalServer() {}
 // The desktop entry and file type of .defs files come with the shell integration.
 void TCellariumApp::RegisterShellIntegration() {}
 
-void TCellariumApp::InitTcl() {
-  m_engine = std::make_unique<TCommandEngine>(m_log.get());
-  m_engine->InitTcl();
-  gRegisterExitCommand(m_engine->GetInterp(), [this](int code) {
-    // The evaluation now unwinds with an error that only says "exit": it is
-    // the program ending as asked, so the engine neither shows nor logs it.
-    m_engine->SetExitRequested(true);
-    RequestShutdown(code);
-  });
+void TCellariumApp::InitTcl()
+{
+    m_engine = std::make_unique<TCommandEngine>(m_log.get());
+    m_engine->InitTcl();
+    gRegisterExitCommand(m_engine->GetInterp(), [this](int code) {
+        // The evaluation now unwinds with an error that only says "exit": it is
+        // the program ending as asked, so the engine neither shows nor logs it.
+        m_engine->SetExitRequested(true);
+        RequestShutdown(code);
+    });
 }
 
 // The design model on disk needs no start-up call of its own.
@@ -143,118 +150,128 @@ void TCellariumApp::StartStateMachine() {}
 // Watching the folder of the open file comes with the directory watcher.
 void TCellariumApp::StopDirectoryWatcher() {}
 
-void TCellariumApp::ProcessShellCommand() {
-  if (m_commandLine.m_nShellCommand == TStandardCommandLine::EShellCommand::FileOpen)
-    OpenDocumentFile(m_commandLine.m_strFileName);
+void TCellariumApp::ProcessShellCommand()
+{
+    if (m_commandLine.m_nShellCommand == TStandardCommandLine::EShellCommand::FileOpen)
+        OpenDocumentFile(m_commandLine.m_strFileName);
 }
 
-TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path) {
-  ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 2);
-  return m_document.get();
+TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path)
+{
+    ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 2);
+    return m_document.get();
 }
 
 // Each script runs through the log before the next is added; a script that
 // asked to exit ends the list.
-void TCellariumApp::RunStartupScripts() {
-  for (const CStringU& script : m_commandLine.GetScripts()) {
+void TCellariumApp::RunStartupScripts()
+{
+    for (const CStringU& script : m_commandLine.GetScripts()) {
+        if (m_shutdownRequested)
+            break;
+        const CStringU text = gFormat(CStringU("source -encoding utf-8 %s"), gTclSanitizeInputU(script));
+        m_log->Add(gMessage(CStringU(), text, 1, qlog::eLogAction));
+    }
+}
+
+void TCellariumApp::LogStartupBanner()
+{
+    const CStringU qor("QOR");
+    TFileVersion version;
+    const QString exe = QCoreApplication::applicationFilePath();
+    if (!exe.isEmpty() && gGetFileVersion(CStringU(exe.toStdU16String()), &version)) {
+        m_log->Add(gMessage(qor,
+                            gFormat(qlang::gTranslateU("__$$Translatable$$_Started: %s v%d.%d build %d"),
+                                    GetProductTitle(), version.major, version.minor, version.build),
+                            1, qlog::eLogInfo, true));
+        const TBuildStamp stamp = gParseBuildStamp(gProgramCompileDate(), gProgramCompileTime());
+        const QDateTime when(QDate(stamp.year, stamp.month, stamp.day), QTime(stamp.hour, stamp.minute, stamp.second));
+        const QString text = when.isValid() ? QLocale::system().toString(when, QLocale::LongFormat) : QString();
+        m_log->Add(gMessage(qor,
+                            gFormat(qlang::gTranslateU("__$$Translatable$$_Build %d compilation time stamp: %s"),
+                                    version.build, text.toStdU16String()),
+                            3, qlog::eLogInfo));
+    }
+    qlog::TLogMessage visit = gMessage(qor, qlang::gTranslateU("__$$Translatable$$_Visit "), 1, qlog::eLogInfo);
+    const std::u16string caption = qlang::gTranslate("__$$Translatable$$_Zantrel EDA Online!").toStdU16String();
+    visit << qlog::TLogMsgLink(gFormat(CStringU("<%s>%s%s%s%s</%s>"), qlog::cszShell, caption,
+                                       CStringU(qlog::csLogBeginTargetMark).ToWide(), CELLARIUM_PRODUCT_URL,
+                                       CStringU(qlog::csLogEndTargetMark).ToWide(), qlog::cszShell))
+                 .GetText();
+    m_log->Add(visit);
+}
+
+int TCellariumApp::Run()
+{
     if (m_shutdownRequested)
-      break;
-    const CStringU text = gFormat(CStringU("source -encoding utf-8 %s"), gTclSanitizeInputU(script));
-    m_log->Add(gMessage(CStringU(), text, 1, qlog::eLogAction));
-  }
+        return m_exitCode; // asked for during start-up: the loop never starts
+    m_loopRunning = true;
+    const int loopCode = QApplication::exec();
+    m_loopRunning = false;
+    return m_shutdownRequested ? m_exitCode : loopCode;
 }
 
-void TCellariumApp::LogStartupBanner() {
-  const CStringU qor("QOR");
-  TFileVersion version;
-  const QString exe = QCoreApplication::applicationFilePath();
-  if (!exe.isEmpty() && gGetFileVersion(CStringU(exe.toStdU16String()), &version)) {
-    m_log->Add(gMessage(qor,
-                        gFormat(qlang::gTranslateU("__$$Translatable$$_Started: %s v%d.%d build %d"),
-                                GetProductTitle(), version.major, version.minor, version.build),
-                        1, qlog::eLogInfo, true));
-    const TBuildStamp stamp = gParseBuildStamp(gProgramCompileDate(), gProgramCompileTime());
-    const QDateTime when(QDate(stamp.year, stamp.month, stamp.day), QTime(stamp.hour, stamp.minute, stamp.second));
-    const QString text = when.isValid() ? QLocale::system().toString(when, QLocale::LongFormat) : QString();
-    m_log->Add(gMessage(qor,
-                        gFormat(qlang::gTranslateU("__$$Translatable$$_Build %d compilation time stamp: %s"),
-                                version.build, text.toStdU16String()),
-                        3, qlog::eLogInfo));
-  }
-  qlog::TLogMessage visit = gMessage(qor, qlang::gTranslateU("__$$Translatable$$_Visit "), 1, qlog::eLogInfo);
-  const std::u16string caption = qlang::gTranslate("__$$Translatable$$_Zantrel EDA Online!").toStdU16String();
-  visit << qlog::TLogMsgLink(gFormat(CStringU("<%s>%s%s%s%s</%s>"), qlog::cszShell, caption,
-                                     CStringU(qlog::csLogBeginTargetMark).ToWide(), CELLARIUM_PRODUCT_URL,
-                                     CStringU(qlog::csLogEndTargetMark).ToWide(), qlog::cszShell))
-               .GetText();
-  m_log->Add(visit);
+void TCellariumApp::RequestShutdown(int code)
+{
+    m_exitCode = code;
+    m_shutdownRequested = true;
+    if (m_loopRunning)
+        QCoreApplication::exit(code);
 }
 
-int TCellariumApp::Run() {
-  if (m_shutdownRequested)
-    return m_exitCode; // asked for during start-up: the loop never starts
-  m_loopRunning = true;
-  const int loopCode = QApplication::exec();
-  m_loopRunning = false;
-  return m_shutdownRequested ? m_exitCode : loopCode;
-}
-
-void TCellariumApp::RequestShutdown(int code) {
-  m_exitCode = code;
-  m_shutdownRequested = true;
-  if (m_loopRunning)
-    QCoreApplication::exit(code);
-}
-
-int TCellariumApp::ExitInstance() {
-  if (m_exited)
+int TCellariumApp::ExitInstance()
+{
+    if (m_exited)
+        return m_exitCode;
+    if (m_engine && m_engine->IsEvaluating()) {
+        // Asked from inside a command: the frame and the interpreter are still in
+        // use on the stack. Shut down once the evaluation has ended instead.
+        RequestShutdown(m_exitCode);
+        return m_exitCode;
+    }
+    m_exited = true;
+    StopLocalServer();
+    StopDirectoryWatcher();
+    if (m_frame)
+        m_frame->Destroy(); // settings and pane layout into the profile
+    if (m_log)
+        m_log->RegisterViewer(nullptr);
+    m_frame.reset();
+    OnLogMessageAdded(); // the last lines of the transcript
+    // The log goes only after the interpreter and its channels are gone; while
+    // an evaluation still runs, both stay (a leak is better than a dangling log).
+    if (m_engine && !m_engine->Shutdown()) {
+        (void)m_engine.release();
+        (void)m_log.release();
+        return m_exitCode;
+    }
+    m_engine.reset();
+    m_log.reset();
+    m_transcript.reset();
+    if (m_profile)
+        m_profile->Flush();
     return m_exitCode;
-  if (m_engine && m_engine->IsEvaluating()) {
-    // Asked from inside a command: the frame and the interpreter are still in
-    // use on the stack. Shut down once the evaluation has ended instead.
-    RequestShutdown(m_exitCode);
-    return m_exitCode;
-  }
-  m_exited = true;
-  StopLocalServer();
-  StopDirectoryWatcher();
-  if (m_frame)
-    m_frame->Destroy(); // settings and pane layout into the profile
-  if (m_log)
-    m_log->RegisterViewer(nullptr);
-  m_frame.reset();
-  OnLogMessageAdded(); // the last lines of the transcript
-  // The log goes only after the interpreter and its channels are gone; while
-  // an evaluation still runs, both stay (a leak is better than a dangling log).
-  if (m_engine && !m_engine->Shutdown()) {
-    (void)m_engine.release();
-    (void)m_log.release();
-    return m_exitCode;
-  }
-  m_engine.reset();
-  m_log.reset();
-  m_transcript.reset();
-  if (m_profile)
-    m_profile->Flush();
-  return m_exitCode;
 }
 
-void TCellariumApp::RunLogAction(std::uint64_t actionId) {
-  if (m_engine)
-    m_engine->RunLogAction(actionId);
+void TCellariumApp::RunLogAction(std::uint64_t actionId)
+{
+    if (m_engine)
+        m_engine->RunLogAction(actionId);
 }
 
-int TCellariumApp::ExecuteCommand(const CStringU& command, int mode) {
-  return m_engine ? m_engine->ExecuteCommand(command, mode) : 1;
+int TCellariumApp::ExecuteCommand(const CStringU& command, int mode)
+{
+    return m_engine ? m_engine->ExecuteCommand(command, mode) : 1;
 }
 
 CStringU TCellariumApp::GetLoadedLibDefsPath() const { return gLoadedLibDefsPath(); }
 
 CStringU TCellariumApp::GetFileTimeText(const CStringU& path) const { return gFileTimeText(path); }
 
-void TCellariumApp::OnLogMessageAdded() {
-  if (m_transcript && m_log)
-    m_transcript->WriteNew(*m_log);
+void TCellariumApp::OnLogMessageAdded()
+{
+    if (m_transcript && m_log)
+        m_transcript->WriteNew(*m_log);
 }
 
 } // namespace qor::gui

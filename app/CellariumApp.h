@@ -38,93 +38,93 @@ class TTranscriptWriter;
 
 class TCellariumApp : public TFrameHost {
 public:
-  /// @param profileFile INI file of the settings; empty: the user's profile
-  explicit TCellariumApp(const QString& profileFile = QString());
-  /// @brief Runs ExitInstance when it has not run yet.
-  ~TCellariumApp() override;
-  TCellariumApp(const TCellariumApp&) = delete;
-  TCellariumApp& operator=(const TCellariumApp&) = delete;
+    /// @param profileFile INI file of the settings; empty: the user's profile
+    explicit TCellariumApp(const QString& profileFile = QString());
+    /// @brief Runs ExitInstance when it has not run yet.
+    ~TCellariumApp() override;
+    TCellariumApp(const TCellariumApp&) = delete;
+    TCellariumApp& operator=(const TCellariumApp&) = delete;
 
-  /// @brief The application object alive, or null.
-  static TCellariumApp* GetInstance();
+    /// @brief The application object alive, or null.
+    static TCellariumApp* GetInstance();
 
-  /// @brief The start-up sequence, for the process arguments without the
-  /// program name. Ends with the start-up scripts, each evaluated before the
-  /// next is added.
-  /// @return false when start-up ends here: a registration run (not a
-  /// failure) or a failure, whose reason GetFailureReason gives.
-  bool InitInstance(const std::vector<std::u16string>& args);
-  /// @brief The event loop, unless shut-down was asked for already.
-  /// @return the exit code: the code given to exit, or the loop's.
-  int Run();
-  /// @brief The shut-down sequence: settings saved, viewer unregistered,
-  /// frame gone, interpreter deleted, log channels detached, log deleted.
-  /// Runs once. Called while a command is being evaluated, it only asks for
-  /// shut-down and leaves everything in place. @return the exit code.
-  int ExitInstance();
+    /// @brief The start-up sequence, for the process arguments without the
+    /// program name. Ends with the start-up scripts, each evaluated before the
+    /// next is added.
+    /// @return false when start-up ends here: a registration run (not a
+    /// failure) or a failure, whose reason GetFailureReason gives.
+    bool InitInstance(const std::vector<std::u16string>& args);
+    /// @brief The event loop, unless shut-down was asked for already.
+    /// @return the exit code: the code given to exit, or the loop's.
+    int Run();
+    /// @brief The shut-down sequence: settings saved, viewer unregistered,
+    /// frame gone, interpreter deleted, log channels detached, log deleted.
+    /// Runs once. Called while a command is being evaluated, it only asks for
+    /// shut-down and leaves everything in place. @return the exit code.
+    int ExitInstance();
 
-  /// @brief Records the exit code and asks the program to shut down; the
-  /// event loop ends when control returns to it (at once when it is not
-  /// running yet, see Run).
-  void RequestShutdown(int code);
-  bool IsShutdownRequested() const { return m_shutdownRequested; }
-  int GetExitCode() const { return m_exitCode; }
+    /// @brief Records the exit code and asks the program to shut down; the
+    /// event loop ends when control returns to it (at once when it is not
+    /// running yet, see Run).
+    void RequestShutdown(int code);
+    bool IsShutdownRequested() const { return m_shutdownRequested; }
+    int GetExitCode() const { return m_exitCode; }
 
-  bool IsRegistrationRun() const { return m_commandLine.IsRegistrationRun(); }
-  const QString& GetFailureReason() const { return m_failureReason; }
+    bool IsRegistrationRun() const { return m_commandLine.IsRegistrationRun(); }
+    const QString& GetFailureReason() const { return m_failureReason; }
 
-  /// @brief Opens a library definition file by command ("libdefs open -path"
-  /// in result-display mode 2); a failure is shown and logged.
-  TCellariumDoc* OpenDocumentFile(const CStringU& path);
-  /// @brief Writes the start-up lines to the log.
-  void LogStartupBanner();
+    /// @brief Opens a library definition file by command ("libdefs open -path"
+    /// in result-display mode 2); a failure is shown and logged.
+    TCellariumDoc* OpenDocumentFile(const CStringU& path);
+    /// @brief Writes the start-up lines to the log.
+    void LogStartupBanner();
 
-  // TFrameHost, forwarded to the engine and the model.
-  void RunLogAction(std::uint64_t actionId) override;
-  int ExecuteCommand(const CStringU& command, int mode) override;
-  CStringU GetLoadedLibDefsPath() const override;
-  CStringU GetFileTimeText(const CStringU& path) const override;
-  void OnLogMessageAdded() override;
+    // TFrameHost, forwarded to the engine and the model.
+    void RunLogAction(std::uint64_t actionId) override;
+    int ExecuteCommand(const CStringU& command, int mode) override;
+    CStringU GetLoadedLibDefsPath() const override;
+    CStringU GetFileTimeText(const CStringU& path) const override;
+    void OnLogMessageAdded() override;
 
-  qlog::TLog* GetLog() const { return m_log.get(); }
-  TCommandEngine* GetEngine() const { return m_engine.get(); }
-  TMainFrame* GetMainFrame() const { return m_frame.get(); }
-  TProfile& GetProfile() const { return *m_profile; }
-  const TCommandLineInfo& GetCommandLineInfo() const { return m_commandLine; }
-  /// @brief Folder of the documentation shown by online help.
-  const std::string& GetDocsPath() const { return m_docsPath; }
+    qlog::TLog* GetLog() const { return m_log.get(); }
+    TCommandEngine* GetEngine() const { return m_engine.get(); }
+    TMainFrame* GetMainFrame() const { return m_frame.get(); }
+    TProfile& GetProfile() const { return *m_profile; }
+    const TCommandLineInfo& GetCommandLineInfo() const { return m_commandLine; }
+    /// @brief Folder of the documentation shown by online help.
+    const std::string& GetDocsPath() const { return m_docsPath; }
 
-  /// @brief Product title of the program.
-  static const char* GetProductTitle() { return "Zantrel Cellarium"; }
+    /// @brief Product title of the program.
+    static const char* GetProductTitle() { return "Zantrel Cellarium"; }
 
 private:
-  bool Fail(const QString& reason);
-  void SetUpUiKit();
-  void StartLocalServer();
-  void RegisterShellIntegration();
-  void InitTcl();
-  void InitDesignLibraries();
-  void InitVersionControl();
-  void StartStateMachine();
-  void ProcessShellCommand();
-  void RunStartupScripts();
-  void StopDirectoryWatcher();
-  void StopLocalServer();
+    bool Fail(const QString& reason);
+    void SetUpUiKit();
+    void StartLocalServer();
+    void RegisterShellIntegration();
+    void InitTcl();
+    void InitDesignLibraries();
+    void InitVersionControl();
+    void StartStateMachine();
+    void ProcessShellCommand();
+    void RunStartupScripts();
+    void StopDirectoryWatcher();
+    void StopLocalServer();
 
-  QString m_profileFile;
-  std::unique_ptr<TProfile> m_profile;
-  std::unique_ptr<qlog::TLog> m_log;
-  std::unique_ptr<TTranscriptWriter> m_transcript; ///< runs without a screen only
-  std::unique_ptr<TCommandEngine> m_engine;
-  TCommandLineInfo m_commandLine;
-  std::unique_ptr<TCellariumDoc> m_document;
-  std::unique_ptr<TMainFrame> m_frame;
-  std::string m_docsPath;
-  QString m_failureReason;
-  bool m_shutdownRequested = false;
-  bool m_loopRunning = false;
-  int m_exitCode = 0;
-  bool m_exited = false;
+    QString m_profileFile;
+    std::unique_ptr<TProfile> m_profile;
+    std::unique_ptr<qlog::TLog> m_log;
+    std::unique_ptr<TTranscriptWriter> m_transcript; ///< runs without a screen only
+    std::unique_ptr<TCommandEngine> m_engine;
+    TCommandLineInfo m_commandLine;
+    std::unique_ptr<TCellariumDoc> m_document;
+    std::unique_ptr<TMainFrame> m_frame;
+    std::string m_docsPath;
+    QString m_failureReason;
+    bool m_shutdownRequested = false;
+    bool m_loopRunning = false;
+    int m_exitCode = 0;
+    bool m_exited = false;
 };
 
 } // namespace qor::gui

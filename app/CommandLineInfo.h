@@ -20,44 +20,44 @@ namespace qor::gui {
 /// would parse): shell command and file name.
 class TStandardCommandLine {
 public:
-  enum class EShellCommand { FileNew, FileOpen, AppRegister };
+    enum class EShellCommand { FileNew, FileOpen, AppRegister };
 
-  virtual ~TStandardCommandLine() = default;
+    virtual ~TStandardCommandLine() = default;
 
-  /// @brief Takes one parameter. flag: it began with '-' and arrives without
-  /// it; last: it is the final parameter.
-  virtual void ParseParam(std::u16string_view param, bool flag, bool last);
+    /// @brief Takes one parameter. flag: it began with '-' and arrives without
+    /// it; last: it is the final parameter.
+    virtual void ParseParam(std::u16string_view param, bool flag, bool last);
 
-  EShellCommand m_nShellCommand = EShellCommand::FileNew;
-  bool m_bRegisterPerUser = false;
-  CStringU m_strFileName; ///< first plain parameter; empty when none
+    EShellCommand m_nShellCommand = EShellCommand::FileNew;
+    bool m_bRegisterPerUser = false;
+    CStringU m_strFileName; ///< first plain parameter; empty when none
 
 protected:
-  /// @brief End-of-line step: a file name given earlier becomes an open request.
-  void ParseLast(bool last);
+    /// @brief End-of-line step: a file name given earlier becomes an open request.
+    void ParseLast(bool last);
 };
 
 /// @brief The command line of the application object.
 class TCommandLineInfo : public TStandardCommandLine {
 public:
-  /// @brief Single-letter switches t and r/R are handled here, the parameter
-  /// after t is a script; everything else goes to the standard parser.
-  /// A parameter consumed here that is the last one still runs the standard
-  /// end-of-line step, so "file.defs -t s.tcl" opens file.defs.
-  void ParseParam(std::u16string_view param, bool flag, bool last) override;
+    /// @brief Single-letter switches t and r/R are handled here, the parameter
+    /// after t is a script; everything else goes to the standard parser.
+    /// A parameter consumed here that is the last one still runs the standard
+    /// end-of-line step, so "file.defs -t s.tcl" opens file.defs.
+    void ParseParam(std::u16string_view param, bool flag, bool last) override;
 
-  /// @brief Appends a script path as it was given (its '/' are kept).
-  void AddScript(std::u16string_view path);
+    /// @brief Appends a script path as it was given (its '/' are kept).
+    void AddScript(std::u16string_view path);
 
-  /// @brief Start-up script paths in command-line order.
-  const std::vector<CStringU>& GetScripts() const { return m_scripts; }
+    /// @brief Start-up script paths in command-line order.
+    const std::vector<CStringU>& GetScripts() const { return m_scripts; }
 
-  /// @brief True when the parsed line asks for the registration run.
-  bool IsRegistrationRun() const { return m_nShellCommand == EShellCommand::AppRegister; }
+    /// @brief True when the parsed line asks for the registration run.
+    bool IsRegistrationRun() const { return m_nShellCommand == EShellCommand::AppRegister; }
 
 private:
-  bool m_scriptPending = false;
-  std::vector<CStringU> m_scripts;
+    bool m_scriptPending = false;
+    std::vector<CStringU> m_scripts;
 };
 
 /// @brief Parses the process arguments (without the program name) into info:

@@ -11,22 +11,22 @@ namespace qor::gui {
 
 class TDockingPane : public QDockWidget {
 public:
-  /// @brief Called with the pane id when the user closes the pane.
-  using TClosedHandler = std::function<void(unsigned paneId)>;
+    /// @brief Called with the pane id when the user closes the pane.
+    using TClosedHandler = std::function<void(unsigned paneId)>;
 
-  TDockingPane(unsigned paneId, const QString& caption, QWidget* parent, TClosedHandler onClosed);
+    TDockingPane(unsigned paneId, const QString& caption, QWidget* parent, TClosedHandler onClosed);
 
-  unsigned GetPaneId() const { return m_paneId; }
+    unsigned GetPaneId() const { return m_paneId; }
 
-  /// @brief True when the pane is closed (not merely behind another tab).
-  bool IsClosed() const;
+    /// @brief True when the pane is closed (not merely behind another tab).
+    bool IsClosed() const;
 
 protected:
-  void closeEvent(QCloseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-  unsigned m_paneId;
-  TClosedHandler m_onClosed;
+    unsigned m_paneId;
+    TClosedHandler m_onClosed;
 };
 
 } // namespace qor::gui

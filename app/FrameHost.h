@@ -12,19 +12,19 @@ namespace qor::gui {
 
 class TFrameHost {
 public:
-  virtual ~TFrameHost() = default;
+    virtual ~TFrameHost() = default;
 
-  /// @brief Evaluates the action the log holds under actionId and logs its result.
-  virtual void RunLogAction(std::uint64_t actionId) = 0;
-  /// @brief Runs a command text through the log (result-display mode 1 or 2).
-  /// @return the Tcl completion code of its evaluation.
-  virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
-  /// @brief Path of the loaded library definition file; empty when none is loaded.
-  virtual CStringU GetLoadedLibDefsPath() const = 0;
-  /// @brief Modification-time text of a file; empty when it cannot be read.
-  virtual CStringU GetFileTimeText(const CStringU& path) const = 0;
-  /// @brief The log gained a message and the frame has handled it.
-  virtual void OnLogMessageAdded() = 0;
+    /// @brief Evaluates the action the log holds under actionId and logs its result.
+    virtual void RunLogAction(std::uint64_t actionId) = 0;
+    /// @brief Runs a command text through the log (result-display mode 1 or 2).
+    /// @return the Tcl completion code of its evaluation.
+    virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
+    /// @brief Path of the loaded library definition file; empty when none is loaded.
+    virtual CStringU GetLoadedLibDefsPath() const = 0;
+    /// @brief Modification-time text of a file; empty when it cannot be read.
+    virtual CStringU GetFileTimeText(const CStringU& path) const = 0;
+    /// @brief The log gained a message and the frame has handled it.
+    virtual void OnLogMessageAdded() = 0;
 };
 
 } // namespace qor::gui

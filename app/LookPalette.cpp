@@ -12,12 +12,12 @@ namespace qor::gui {
 namespace {
 
 struct TLookColours {
-  const char* window;    // frame, pane and status-bar background
-  const char* base;      // text areas and tables
-  const char* text;      // text on window and base
-  const char* highlight; // selection and accent
-  const char* caption;   // docking pane caption background
-  const char* captionText;
+    const char* window;    // frame, pane and status-bar background
+    const char* base;      // text areas and tables
+    const char* text;      // text on window and base
+    const char* highlight; // selection and accent
+    const char* caption;   // docking pane caption background
+    const char* captionText;
 };
 
 // One row per look, in id order 32905..32916.
@@ -36,70 +36,79 @@ constexpr TLookColours cColours[] = {
     {"#d9e4f1", "#ffffff", "#1e1e1e", "#3399ff", "#c4d5ea", "#1e1e1e"}, // Windows 7 Scenic
 };
 
-const TLookColours& gColoursOf(unsigned look) {
-  if (!gIsKnownLook(look))
-    look = cDefaultLook;
-  return cColours[look - cLookFirst];
+const TLookColours& gColoursOf(unsigned look)
+{
+    if (!gIsKnownLook(look))
+        look = cDefaultLook;
+    return cColours[look - cLookFirst];
 }
 
 // The accent colour, made lighter on a dark background or darker on a light
 // one until it reads as text (links are drawn in it).
-QColor gReadableOn(QColor colour, const QColor& background) {
-  const bool dark = background.lightness() < 128;
-  for (int step = 0; step < 12 && gContrast(colour, background) < 4.5; ++step)
-    colour = dark ? colour.lighter(115) : colour.darker(115);
-  return colour;
+QColor gReadableOn(QColor colour, const QColor& background)
+{
+    const bool dark = background.lightness() < 128;
+    for (int step = 0; step < 12 && gContrast(colour, background) < 4.5; ++step)
+        colour = dark ? colour.lighter(115) : colour.darker(115);
+    return colour;
 }
 
 } // namespace
 
-QPalette gLookPalette(unsigned look) {
-  const TLookColours& c = gColoursOf(look);
-  const QColor window(c.window), base(c.base), text(c.text), highlight(c.highlight);
-  QPalette palette(window);
-  palette.setColor(QPalette::Window, window);
-  palette.setColor(QPalette::WindowText, text);
-  palette.setColor(QPalette::Base, base);
-  palette.setColor(QPalette::AlternateBase, base.lightness() < 128 ? base.lighter(120) : base.darker(104));
-  palette.setColor(QPalette::Text, text);
-  palette.setColor(QPalette::Button, window);
-  palette.setColor(QPalette::ButtonText, text);
-  palette.setColor(QPalette::ToolTipBase, base);
-  palette.setColor(QPalette::ToolTipText, text);
-  palette.setColor(QPalette::PlaceholderText, window.lightness() < 128 ? text.darker(150) : text.lighter(200));
-  palette.setColor(QPalette::Highlight, highlight);
-  palette.setColor(QPalette::HighlightedText, QColor(Qt::white));
-  const QColor link = gReadableOn(highlight, base);
-  palette.setColor(QPalette::Link, link);
-  palette.setColor(QPalette::LinkVisited, link);
-  palette.setColor(QPalette::Disabled, QPalette::Text, window.lightness() < 128 ? window.lighter(180) : window.darker(160));
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, window.lightness() < 128 ? window.lighter(180) : window.darker(160));
-  palette.setColor(QPalette::Disabled, QPalette::ButtonText, window.lightness() < 128 ? window.lighter(180) : window.darker(160));
-  return palette;
+QPalette gLookPalette(unsigned look)
+{
+    const TLookColours& c = gColoursOf(look);
+    const QColor window(c.window), base(c.base), text(c.text), highlight(c.highlight);
+    QPalette palette(window);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, base.lightness() < 128 ? base.lighter(120) : base.darker(104));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, window.lightness() < 128 ? text.darker(150) : text.lighter(200));
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, QColor(Qt::white));
+    const QColor link = gReadableOn(highlight, base);
+    palette.setColor(QPalette::Link, link);
+    palette.setColor(QPalette::LinkVisited, link);
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     window.lightness() < 128 ? window.lighter(180) : window.darker(160));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     window.lightness() < 128 ? window.lighter(180) : window.darker(160));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                     window.lightness() < 128 ? window.lighter(180) : window.darker(160));
+    return palette;
 }
 
-QString gLookStyleSheet(unsigned look) {
-  const TLookColours& c = gColoursOf(look);
-  return QStringLiteral("QDockWidget::title { background: %1; color: %2; padding: 3px 6px; }\n"
-                        "QDockWidget { color: %2; }\n"
-                        "QStatusBar { background: %3; }\n")
-      .arg(QLatin1String(c.caption), QLatin1String(c.captionText), QLatin1String(c.window));
+QString gLookStyleSheet(unsigned look)
+{
+    const TLookColours& c = gColoursOf(look);
+    return QStringLiteral("QDockWidget::title { background: %1; color: %2; padding: 3px 6px; }\n"
+                          "QDockWidget { color: %2; }\n"
+                          "QStatusBar { background: %3; }\n")
+        .arg(QLatin1String(c.caption), QLatin1String(c.captionText), QLatin1String(c.window));
 }
 
 namespace {
 
-double gLuminance(const QColor& colour) {
-  const auto channel = [](double value) {
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+double gLuminance(const QColor& colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
 } // namespace
 
-double gContrast(const QColor& a, const QColor& b) {
-  const double la = gLuminance(a), lb = gLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+double gContrast(const QColor& a, const QColor& b)
+{
+    const double la = gLuminance(a), lb = gLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace qor::gui

@@ -24,20 +24,20 @@ constexpr unsigned cDarkLook = 32914;    ///< Visual Studio 2015 Dark
 /// Families: 0 Office 2010, 1 Office 2013, 2 Visual Studio 2015, 3 Windows 7;
 /// variant -1 means the family has no variant list (Windows 7).
 struct TLookStyle {
-  int family = 0;
-  int variant = 0;
-  bool operator==(const TLookStyle&) const = default;
+    int family = 0;
+    int variant = 0;
+    bool operator==(const TLookStyle&) const = default;
 };
 
 /// @brief The six theme numbers of a look, one per group of controls.
 struct TLookThemeNumbers {
-  unsigned propertyGrid = 0;  ///< Properties pane grid
-  unsigned table = 0;         ///< the three object tables
-  unsigned tabAppearance = 0; ///< tab strip of the tables
-  unsigned control = 0;       ///< category tree, backstage pages and their controls
-  unsigned dockingPane = 0;   ///< docking panes
-  unsigned commandBars = 0;   ///< command bars, ribbon, backstage view
-  bool operator==(const TLookThemeNumbers&) const = default;
+    unsigned propertyGrid = 0;  ///< Properties pane grid
+    unsigned table = 0;         ///< the three object tables
+    unsigned tabAppearance = 0; ///< tab strip of the tables
+    unsigned control = 0;       ///< category tree, backstage pages and their controls
+    unsigned dockingPane = 0;   ///< docking panes
+    unsigned commandBars = 0;   ///< command bars, ribbon, backstage view
+    bool operator==(const TLookThemeNumbers&) const = default;
 };
 
 /// @brief Look id -> name of the look's theme resource (twelve rows).

@@ -28,10 +28,10 @@ namespace qor::gui {
 namespace {
 
 struct TPaneDescription {
-  unsigned id;
-  const char* caption;
-  Qt::DockWidgetArea area;
-  bool closable;
+    unsigned id;
+    const char* caption;
+    Qt::DockWidgetArea area;
+    bool closable;
 };
 
 // 206 and 207 have no close button; 207 shares the place of 206 as a tab.
@@ -47,239 +47,263 @@ QString gToQString(const CStringU& text) { return QString::fromStdU16String(text
 } // namespace
 
 TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
-    : m_host(host), m_profile(profile), m_log(log), m_look(cDefaultLook),
-      m_commandStates{{cPaneCategories, true}, {cPaneCommandLine, true}, {cPaneProperties, true},
-                      {cCmdShowFiles, false},  {cCmdOpen, false},         {235, false},
-                      {236, false},            {237, false},              {238, false},
-                      {239, false},            {240, false}} {
-  setObjectName(QStringLiteral("TMainFrame"));
-  setWindowTitle(QStringLiteral("Cellarium 2019.2"));
+    : m_host(host), m_profile(profile), m_log(log), m_look(cDefaultLook), m_commandStates{{cPaneCategories, true},
+                                                                                          {cPaneCommandLine, true},
+                                                                                          {cPaneProperties, true},
+                                                                                          {cCmdShowFiles, false},
+                                                                                          {cCmdOpen, false},
+                                                                                          {235, false},
+                                                                                          {236, false},
+                                                                                          {237, false},
+                                                                                          {238, false},
+                                                                                          {239, false},
+                                                                                          {240, false}}
+{
+    setObjectName(QStringLiteral("TMainFrame"));
+    setWindowTitle(QStringLiteral("Cellarium 2019.2"));
 }
 
 // The listener's slot is still null; once the listener is built the destructor
 // deletes it here, which unregisters its message types.
 TMainFrame::~TMainFrame() = default;
 
-bool TMainFrame::Create() {
-  if (m_created)
-    return true;
+bool TMainFrame::Create()
+{
+    if (m_created)
+        return true;
 
-  // Stand-in of the tabs view until the tables land.
-  m_tabs = new QTabWidget(this);
-  m_tabs->setObjectName(QStringLiteral("TTabsView"));
-  for (const char* title : {"Libraries", "Cells", "Views"}) {
-    auto* page = new QWidget(m_tabs);
-    page->setObjectName(QString::fromLatin1(title));
-    m_tabs->addTab(page, qlang::gTranslate(title));
-  }
-  setCentralWidget(m_tabs);
-
-  if (!CreateStatusBar() || !CreateDockingPanes())
-    return false;
-
-  // A first start has no stored rectangle: take most of the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
-    setGeometry(QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2,
-                                              (area.height() - size.height()) / 2),
-                      size));
-  }
-  const int width = geometry().width(), height = geometry().height();
-  resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {width / 5, width / 4}, Qt::Horizontal);
-  resizeDocks({m_panes[cPaneCommandLine]}, {height / 4}, Qt::Vertical);
-
-  const QByteArray layout = m_profile.GetSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"));
-  if (!layout.isEmpty())
-    restoreState(layout); // an unreadable layout leaves the default arrangement
-
-  FillPanes();
-  for (unsigned id : {cPaneCommandLine, cPaneCategories, cPaneProperties})
-    SetCommandState(id, m_panes.count(id) != 0 && !m_panes[id]->IsClosed());
-
-  m_created = true;
-  OnApplicationLook(cDefaultLook);
-  LoadSettings();
-  UpdateStatusIndicators();
-  return true;
-}
-
-bool TMainFrame::CreateStatusBar() {
-  QStatusBar* bar = statusBar();
-  bar->setObjectName(QStringLiteral("StatusBar"));
-  OnSetMessageString(QString());
-  for (unsigned id : {cIndicatorPrimaryVc, cIndicatorSpacer, cIndicatorSelection}) {
-    auto* label = new QLabel(bar);
-    label->setObjectName(QString::number(id));
-    bar->addPermanentWidget(label);
-    m_indicators[id] = label;
-  }
-  return true;
-}
-
-bool TMainFrame::CreateDockingPanes() {
-  setDockNestingEnabled(true);
-  for (const TPaneDescription& description : cPanes) {
-    auto* pane = new TDockingPane(description.id, qlang::gTranslate(description.caption), this,
-                                  [this](unsigned id) { OnDockingPaneNotify(id, cPaneNotifyClosed); });
-    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
-    if (description.closable)
-      features |= QDockWidget::DockWidgetClosable;
-    pane->setFeatures(features);
-    addDockWidget(description.area, pane);
-    m_panes[description.id] = pane;
-  }
-  tabifyDockWidget(m_panes[cPaneLibraries], m_panes[cPaneCategories]);
-  m_panes[cPaneLibraries]->raise();
-  return m_panes.size() == std::size(cPanes);
-}
-
-void TMainFrame::FillPanes() {
-  // Panes 206, 207 and 210 stay empty until their windows land.
-  for (unsigned id : {cPaneLibraries, cPaneCategories, cPaneProperties}) {
-    auto* placeholder = new QWidget(m_panes[id]);
-    m_panes[id]->setWidget(placeholder);
-  }
-  m_commandInput = new TCommandInput(m_log, m_panes[cPaneCommandLine]);
-  m_panes[cPaneCommandLine]->setWidget(m_commandInput);
-  // Until the ribbon exists, typing commands is the way to work: the command
-  // line has the focus when the window first shows.
-  m_commandInput->setFocus(Qt::OtherFocusReason);
-  m_panes[cPaneLibraries]->raise();
-}
-
-void TMainFrame::Destroy() {
-  if (m_destroyed || !m_created)
-    return;
-  m_destroyed = true;
-  SaveSettings();
-}
-
-void TMainFrame::closeEvent(QCloseEvent* event) {
-  Destroy(); // the settings describe the window as it was, not as it closes
-  QMainWindow::closeEvent(event);
-}
-
-bool TMainFrame::event(QEvent* event) {
-  if (event->type() == QEvent::StatusTip) {
-    OnSetMessageString(static_cast<QStatusTipEvent*>(event)->tip());
-    return true;
-  }
-  return QMainWindow::event(event);
-}
-
-void TMainFrame::OnSetMessageString(const QString& prompt) {
-  // Leaving a widget sends an empty tip: the idle prompt comes back.
-  statusBar()->showMessage(prompt.isEmpty() ? qlang::gTranslate("Ready") : qlang::gTranslate(prompt));
-}
-
-void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) {
-  if (type == qlog::eLogAction) {
-    // The command shows before it runs, so a message box it raises is seen
-    // under its command.
-    if (m_commandInput != nullptr)
-      m_commandInput->UpdateRightNow();
-    m_host.RunLogAction(actionId);
-  } else if (type == qlog::eLogWarning || type == qlog::eLogError) {
-    TDockingPane* pane = FindPane(cPaneCommandLine);
-    if (pane != nullptr && pane->IsClosed()) {
-      pane->show();
-      SetCommandState(cPaneCommandLine, true);
+    // Stand-in of the tabs view until the tables land.
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("TTabsView"));
+    for (const char* title : {"Libraries", "Cells", "Views"}) {
+        auto* page = new QWidget(m_tabs);
+        page->setObjectName(QString::fromLatin1(title));
+        m_tabs->addTab(page, qlang::gTranslate(title));
     }
-  }
-  if (m_commandInput != nullptr)
-    m_commandInput->UpdateRightNow();
-  update();
-  m_host.OnLogMessageAdded();
+    setCentralWidget(m_tabs);
+
+    if (!CreateStatusBar() || !CreateDockingPanes())
+        return false;
+
+    // A first start has no stored rectangle: take most of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
+        setGeometry(QRect(
+            area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
+    }
+    const int width = geometry().width(), height = geometry().height();
+    resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {width / 5, width / 4}, Qt::Horizontal);
+    resizeDocks({m_panes[cPaneCommandLine]}, {height / 4}, Qt::Vertical);
+
+    const QByteArray layout = m_profile.GetSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"));
+    if (!layout.isEmpty())
+        restoreState(layout); // an unreadable layout leaves the default arrangement
+
+    FillPanes();
+    for (unsigned id : {cPaneCommandLine, cPaneCategories, cPaneProperties})
+        SetCommandState(id, m_panes.count(id) != 0 && !m_panes[id]->IsClosed());
+
+    m_created = true;
+    OnApplicationLook(cDefaultLook);
+    LoadSettings();
+    UpdateStatusIndicators();
+    return true;
 }
 
-void TMainFrame::OnApplicationLook(unsigned look) {
-  if (!gIsKnownLook(look))
-    return; // a look without a row in the tables is never applied
-  m_look = look;
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-    app->setPalette(gLookPalette(look));
-  setStyleSheet(gLookStyleSheet(look));
-  if (m_commandInput != nullptr) {
-    m_commandInput->OnThemeChanged(look);
-    m_commandInput->UpdateRightNow(); // the log again in the new look's colours
-  }
-  update();
+bool TMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    OnSetMessageString(QString());
+    for (unsigned id : {cIndicatorPrimaryVc, cIndicatorSpacer, cIndicatorSelection}) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::number(id));
+        bar->addPermanentWidget(label);
+        m_indicators[id] = label;
+    }
+    return true;
+}
+
+bool TMainFrame::CreateDockingPanes()
+{
+    setDockNestingEnabled(true);
+    for (const TPaneDescription& description : cPanes) {
+        auto* pane = new TDockingPane(description.id, qlang::gTranslate(description.caption), this,
+                                      [this](unsigned id) { OnDockingPaneNotify(id, cPaneNotifyClosed); });
+        QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+        if (description.closable)
+            features |= QDockWidget::DockWidgetClosable;
+        pane->setFeatures(features);
+        addDockWidget(description.area, pane);
+        m_panes[description.id] = pane;
+    }
+    tabifyDockWidget(m_panes[cPaneLibraries], m_panes[cPaneCategories]);
+    m_panes[cPaneLibraries]->raise();
+    return m_panes.size() == std::size(cPanes);
+}
+
+void TMainFrame::FillPanes()
+{
+    // Panes 206, 207 and 210 stay empty until their windows land.
+    for (unsigned id : {cPaneLibraries, cPaneCategories, cPaneProperties}) {
+        auto* placeholder = new QWidget(m_panes[id]);
+        m_panes[id]->setWidget(placeholder);
+    }
+    m_commandInput = new TCommandInput(m_log, m_panes[cPaneCommandLine]);
+    m_panes[cPaneCommandLine]->setWidget(m_commandInput);
+    // Until the ribbon exists, typing commands is the way to work: the command
+    // line has the focus when the window first shows.
+    m_commandInput->setFocus(Qt::OtherFocusReason);
+    m_panes[cPaneLibraries]->raise();
+}
+
+void TMainFrame::Destroy()
+{
+    if (m_destroyed || !m_created)
+        return;
+    m_destroyed = true;
+    SaveSettings();
+}
+
+void TMainFrame::closeEvent(QCloseEvent* event)
+{
+    Destroy(); // the settings describe the window as it was, not as it closes
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        OnSetMessageString(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainFrame::OnSetMessageString(const QString& prompt)
+{
+    // Leaving a widget sends an empty tip: the idle prompt comes back.
+    statusBar()->showMessage(prompt.isEmpty() ? qlang::gTranslate("Ready") : qlang::gTranslate(prompt));
+}
+
+void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId)
+{
+    if (type == qlog::eLogAction) {
+        // The command shows before it runs, so a message box it raises is seen
+        // under its command.
+        if (m_commandInput != nullptr)
+            m_commandInput->UpdateRightNow();
+        m_host.RunLogAction(actionId);
+    } else if (type == qlog::eLogWarning || type == qlog::eLogError) {
+        TDockingPane* pane = FindPane(cPaneCommandLine);
+        if (pane != nullptr && pane->IsClosed()) {
+            pane->show();
+            SetCommandState(cPaneCommandLine, true);
+        }
+    }
+    if (m_commandInput != nullptr)
+        m_commandInput->UpdateRightNow();
+    update();
+    m_host.OnLogMessageAdded();
+}
+
+void TMainFrame::OnApplicationLook(unsigned look)
+{
+    if (!gIsKnownLook(look))
+        return; // a look without a row in the tables is never applied
+    m_look = look;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setPalette(gLookPalette(look));
+    setStyleSheet(gLookStyleSheet(look));
+    if (m_commandInput != nullptr) {
+        m_commandInput->OnThemeChanged(look);
+        m_commandInput->UpdateRightNow(); // the log again in the new look's colours
+    }
+    update();
 }
 
 bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }
 
-void TMainFrame::SetShowFiles(bool show) {
-  SetCommandState(cCmdShowFiles, show);
-  // The tables refill for the selected libraries once they exist.
+void TMainFrame::SetShowFiles(bool show)
+{
+    SetCommandState(cCmdShowFiles, show);
+    // The tables refill for the selected libraries once they exist.
 }
 
-void TMainFrame::ResetViews() {
-  m_primaryVcName.Empty();
-  UpdateStatusIndicators();
-  repaint();
+void TMainFrame::ResetViews()
+{
+    m_primaryVcName.Empty();
+    UpdateStatusIndicators();
+    repaint();
 }
 
-void TMainFrame::OnDockingPaneNotify(unsigned paneId, int code) {
-  if (code != cPaneNotifyClosed)
-    return;
-  if (paneId == cPaneCategories || paneId == cPaneCommandLine || paneId == cPaneProperties)
-    SetCommandState(paneId, false);
+void TMainFrame::OnDockingPaneNotify(unsigned paneId, int code)
+{
+    if (code != cPaneNotifyClosed)
+        return;
+    if (paneId == cPaneCategories || paneId == cPaneCommandLine || paneId == cPaneProperties)
+        SetCommandState(paneId, false);
 }
 
-void TMainFrame::OnFileSystemChange(const CStringU& path, int kind) {
-  const CStringU loaded = m_host.GetLoadedLibDefsPath();
-  if (loaded.IsEmpty() || kind != 2 || !(path == loaded))
-    return;
-  CStringU time = m_host.GetFileTimeText(path);
-  if (time.IsEmpty()) {
-    // The writer may still hold the file; look once more a little later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    time = m_host.GetFileTimeText(path);
-  }
-  if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent())
-    return;
-  const CStringU question = qlang::gTranslateU(
-      "__$$Translatable$$_Library definition file has been modified on the disk.\nPress OK to reload it.");
-  if (qctrl::gMessageBox(question, qctrl::MB_OK | qctrl::MB_ICONWARNING) != qctrl::IDOK)
-    return;
-  m_libDefsTime = time;
-  m_host.ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
+void TMainFrame::OnFileSystemChange(const CStringU& path, int kind)
+{
+    const CStringU loaded = m_host.GetLoadedLibDefsPath();
+    if (loaded.IsEmpty() || kind != 2 || !(path == loaded))
+        return;
+    CStringU time = m_host.GetFileTimeText(path);
+    if (time.IsEmpty()) {
+        // The writer may still hold the file; look once more a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        time = m_host.GetFileTimeText(path);
+    }
+    if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent())
+        return;
+    const CStringU question = qlang::gTranslateU(
+        "__$$Translatable$$_Library definition file has been modified on the disk.\nPress OK to reload it.");
+    if (qctrl::gMessageBox(question, qctrl::MB_OK | qctrl::MB_ICONWARNING) != qctrl::IDOK)
+        return;
+    m_libDefsTime = time;
+    m_host.ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
 }
 
-bool TMainFrame::GetCommandState(unsigned id) const {
-  const auto it = m_commandStates.find(id);
-  return it != m_commandStates.end() && it->second;
+bool TMainFrame::GetCommandState(unsigned id) const
+{
+    const auto it = m_commandStates.find(id);
+    return it != m_commandStates.end() && it->second;
 }
 
-void TMainFrame::SetCommandState(unsigned id, bool on) {
-  const auto it = m_commandStates.find(id);
-  if (it != m_commandStates.end()) // the map holds a fixed set of ids
-    it->second = on;
+void TMainFrame::SetCommandState(unsigned id, bool on)
+{
+    const auto it = m_commandStates.find(id);
+    if (it != m_commandStates.end()) // the map holds a fixed set of ids
+        it->second = on;
 }
 
-TDockingPane* TMainFrame::FindPane(unsigned paneId) const {
-  const auto it = m_panes.find(paneId);
-  return it == m_panes.end() ? nullptr : it->second;
+TDockingPane* TMainFrame::FindPane(unsigned paneId) const
+{
+    const auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? nullptr : it->second;
 }
 
-void TMainFrame::SetPrimaryVcName(const CStringU& name) {
-  m_primaryVcName = name;
-  UpdateStatusIndicators();
+void TMainFrame::SetPrimaryVcName(const CStringU& name)
+{
+    m_primaryVcName = name;
+    UpdateStatusIndicators();
 }
 
-void TMainFrame::UpdateStatusIndicators() {
-  if (m_indicators.empty())
-    return;
-  // No tables yet: nothing is selected, visible or given.
-  m_indicators[cIndicatorSelection]->setText(
-      gToQString(gFormat(CStringU(qlang::gTranslateU("__$$Translatable$$_%u selected / %u visible / %u total")),
-                         0u, 0u, 0u)));
-  m_indicators[cIndicatorPrimaryVc]->setText(
-      m_primaryVcName.IsEmpty()
-          ? qlang::gTranslate("__$$Translatable$$_No VC")
-          : gToQString(gFormat(qlang::gTranslateU("__$$Translatable$$_Primary VC: %s"), gToUpperUtf8(m_primaryVcName))));
-  m_indicators[cIndicatorSpacer]->setText(qlang::gTranslate("__$$Translatable$$_   "));
+void TMainFrame::UpdateStatusIndicators()
+{
+    if (m_indicators.empty())
+        return;
+    // No tables yet: nothing is selected, visible or given.
+    m_indicators[cIndicatorSelection]->setText(gToQString(
+        gFormat(CStringU(qlang::gTranslateU("__$$Translatable$$_%u selected / %u visible / %u total")), 0u, 0u, 0u)));
+    m_indicators[cIndicatorPrimaryVc]->setText(
+        m_primaryVcName.IsEmpty() ? qlang::gTranslate("__$$Translatable$$_No VC")
+                                  : gToQString(gFormat(qlang::gTranslateU("__$$Translatable$$_Primary VC: %s"),
+                                                       gToUpperUtf8(m_primaryVcName))));
+    m_indicators[cIndicatorSpacer]->setText(qlang::gTranslate("__$$Translatable$$_   "));
 }
 
 } // namespace qor::gui

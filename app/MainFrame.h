@@ -34,104 +34,104 @@ class TFrameHost;
 
 class TMainFrame : public QMainWindow, public qlog::TLogViewer {
 public:
-  /// @brief Constructs the frame object without its contents: look 32913,
-  /// command states 207, 209, 210 on and the others off.
-  /// @param host evaluates actions and runs commands; must outlive the frame
-  /// @param profile where the settings live; must outlive the frame
-  /// @param log shown by the Command Line pane; may be null
-  TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log);
-  ~TMainFrame() override;
+    /// @brief Constructs the frame object without its contents: look 32913,
+    /// command states 207, 209, 210 on and the others off.
+    /// @param host evaluates actions and runs commands; must outlive the frame
+    /// @param profile where the settings live; must outlive the frame
+    /// @param log shown by the Command Line pane; may be null
+    TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log);
+    ~TMainFrame() override;
 
-  /// @brief Builds status bar, central tabs and the four panes (each named by
-  /// its id), restores the pane layout "NormalLayout", fills the panes,
-  /// applies look 32913 and then the stored settings.
-  /// @return false when a part could not be made (the frame is unusable).
-  bool Create();
+    /// @brief Builds status bar, central tabs and the four panes (each named by
+    /// its id), restores the pane layout "NormalLayout", fills the panes,
+    /// applies look 32913 and then the stored settings.
+    /// @return false when a part could not be made (the frame is unusable).
+    bool Create();
 
-  /// @brief Stores the window rectangle, look, Show Files and the pane layout
-  /// in the profile. Runs once; later calls do nothing.
-  void Destroy();
+    /// @brief Stores the window rectangle, look, Show Files and the pane layout
+    /// in the profile. Runs once; later calls do nothing.
+    void Destroy();
 
-  /// @brief Log hand-back: an action is evaluated at once; a warning or error
-  /// opens a closed Command Line pane; then the pane is redrawn.
-  void OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) override;
+    /// @brief Log hand-back: an action is evaluated at once; a warning or error
+    /// opens a closed Command Line pane; then the pane is redrawn.
+    void OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) override;
 
-  /// @brief Applies a look (32905..32916); any other id is ignored.
-  void OnApplicationLook(unsigned look);
-  unsigned GetLook() const { return m_look; }
-  /// @brief True while the dark look (32914) is applied.
-  bool OnQueryDarkLook() const;
+    /// @brief Applies a look (32905..32916); any other id is ignored.
+    void OnApplicationLook(unsigned look);
+    unsigned GetLook() const { return m_look; }
+    /// @brief True while the dark look (32914) is applied.
+    bool OnQueryDarkLook() const;
 
-  /// @brief Switches Show Files (command state 1049).
-  void SetShowFiles(bool show);
+    /// @brief Switches Show Files (command state 1049).
+    void SetShowFiles(bool show);
 
-  /// @brief Empties every view of the open design.
-  void ResetViews();
+    /// @brief Empties every view of the open design.
+    void ResetViews();
 
-  /// @brief A pane notification; code 3 (closed by the user) clears the
-  /// command state of pane 207, 209 or 210. Everything else is ignored.
-  void OnDockingPaneNotify(unsigned paneId, int code);
+    /// @brief A pane notification; code 3 (closed by the user) clears the
+    /// command state of pane 207, 209 or 210. Everything else is ignored.
+    void OnDockingPaneNotify(unsigned paneId, int code);
 
-  /// @brief A change in the watched folder tree of the library definition
-  /// file. Only a modification (kind 2) of the loaded file itself, whose time
-  /// text differs from the last one seen, offers to reload it; OK reloads with
-  /// "libdefs open -path".
-  void OnFileSystemChange(const CStringU& path, int kind);
+    /// @brief A change in the watched folder tree of the library definition
+    /// file. Only a modification (kind 2) of the loaded file itself, whose time
+    /// text differs from the last one seen, offers to reload it; OK reloads with
+    /// "libdefs open -path".
+    void OnFileSystemChange(const CStringU& path, int kind);
 
-  /// @brief The command state of id; false for an id the map does not hold.
-  bool GetCommandState(unsigned id) const;
-  /// @brief The pane with the id, or null.
-  TDockingPane* FindPane(unsigned paneId) const;
-  /// @brief The Command Line view; null when the pane is missing.
-  TCommandInput* GetCommandInput() const { return m_commandInput; }
-  /// @brief The central tabs (stand-in of the tabs view).
-  QTabWidget* GetTabs() const { return m_tabs; }
+    /// @brief The command state of id; false for an id the map does not hold.
+    bool GetCommandState(unsigned id) const;
+    /// @brief The pane with the id, or null.
+    TDockingPane* FindPane(unsigned paneId) const;
+    /// @brief The Command Line view; null when the pane is missing.
+    TCommandInput* GetCommandInput() const { return m_commandInput; }
+    /// @brief The central tabs (stand-in of the tabs view).
+    QTabWidget* GetTabs() const { return m_tabs; }
 
-  /// @brief Modification-time text of the loaded library definition file as
-  /// last seen by the program.
-  const CStringU& GetLibDefsTime() const { return m_libDefsTime; }
-  void SetLibDefsTime(const CStringU& time) { m_libDefsTime = time; }
-  /// @brief The command message listener the frame owns; null until the
-  /// listener is built.
-  TCommandMessageListener* GetListener() const { return m_listener; }
+    /// @brief Modification-time text of the loaded library definition file as
+    /// last seen by the program.
+    const CStringU& GetLibDefsTime() const { return m_libDefsTime; }
+    void SetLibDefsTime(const CStringU& time) { m_libDefsTime = time; }
+    /// @brief The command message listener the frame owns; null until the
+    /// listener is built.
+    TCommandMessageListener* GetListener() const { return m_listener; }
 
-  /// @brief Shows a status prompt in the status bar's message pane: the
-  /// prompt translated, or the idle prompt "Ready" when it is empty.
-  void OnSetMessageString(const QString& prompt);
+    /// @brief Shows a status prompt in the status bar's message pane: the
+    /// prompt translated, or the idle prompt "Ready" when it is empty.
+    void OnSetMessageString(const QString& prompt);
 
-  /// @brief Name of the primary version control of the open file.
-  const CStringU& GetPrimaryVcName() const { return m_primaryVcName; }
-  void SetPrimaryVcName(const CStringU& name);
+    /// @brief Name of the primary version control of the open file.
+    const CStringU& GetPrimaryVcName() const { return m_primaryVcName; }
+    void SetPrimaryVcName(const CStringU& name);
 
 protected:
-  void closeEvent(QCloseEvent* event) override;
-  /// Status tips of the widgets reach the status bar through OnSetMessageString.
-  bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    /// Status tips of the widgets reach the status bar through OnSetMessageString.
+    bool event(QEvent* event) override;
 
 private:
-  void SetCommandState(unsigned id, bool on);
-  bool CreateStatusBar();
-  bool CreateDockingPanes();
-  void FillPanes();
-  void LoadSettings();
-  void RestoreWindowRectangle();
-  void SaveSettings();
-  void UpdateStatusIndicators();
+    void SetCommandState(unsigned id, bool on);
+    bool CreateStatusBar();
+    bool CreateDockingPanes();
+    void FillPanes();
+    void LoadSettings();
+    void RestoreWindowRectangle();
+    void SaveSettings();
+    void UpdateStatusIndicators();
 
-  TFrameHost& m_host;
-  TProfile& m_profile;
-  qlog::TLog* m_log;
-  unsigned m_look;
-  TCommandMessageListener* m_listener = nullptr; ///< owned; null until the listener is built
-  std::map<unsigned, bool> m_commandStates;
-  std::map<unsigned, TDockingPane*> m_panes;
-  TCommandInput* m_commandInput = nullptr;
-  QTabWidget* m_tabs = nullptr;
-  std::map<unsigned, QLabel*> m_indicators;
-  CStringU m_primaryVcName;
-  CStringU m_libDefsTime;
-  bool m_created = false;
-  bool m_destroyed = false;
+    TFrameHost& m_host;
+    TProfile& m_profile;
+    qlog::TLog* m_log;
+    unsigned m_look;
+    TCommandMessageListener* m_listener = nullptr; ///< owned; null until the listener is built
+    std::map<unsigned, bool> m_commandStates;
+    std::map<unsigned, TDockingPane*> m_panes;
+    TCommandInput* m_commandInput = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    std::map<unsigned, QLabel*> m_indicators;
+    CStringU m_primaryVcName;
+    CStringU m_libDefsTime;
+    bool m_created = false;
+    bool m_destroyed = false;
 };
 
 } // namespace qor::gui

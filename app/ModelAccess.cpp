@@ -6,13 +6,15 @@
 
 namespace qor::gui {
 
-CStringU gLoadedLibDefsPath() {
-  const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
-  return libDefs ? libDefs->GetPath() : CStringU();
+CStringU gLoadedLibDefsPath()
+{
+    const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
+    return libDefs ? libDefs->GetPath() : CStringU();
 }
 
-CStringU gFileTimeText(const CStringU& path) {
-  return qor::core::utils::gGetTime(path, qor::core::utils::eTimeModifiedPrecise);
+CStringU gFileTimeText(const CStringU& path)
+{
+    return qor::core::utils::gGetTime(path, qor::core::utils::eTimeModifiedPrecise);
 }
 
 } // namespace qor::gui

@@ -19,9 +19,8 @@
 /// @brief Build line: "Build %d compilation time stamp: %s" with the build number and the time text.
 CStringU gFormat(const CStringU& pattern, std::uint16_t number, const std::u16string& wide);
 /// @brief Link line: "<%s>%s%s%s%s</%s>" with tag, link text, begin mark, address, end mark, tag.
-CStringU gFormat(const CStringU& pattern, const char* tag, const std::u16string& text,
-                 const std::u16string& beginMark, const char* address,
-                 const std::u16string& endMark, const char* closingTag);
+CStringU gFormat(const CStringU& pattern, const char* tag, const std::u16string& text, const std::u16string& beginMark,
+                 const char* address, const std::u16string& endMark, const char* closingTag);
 /// @brief One wide text.
 CStringU gFormat(const CStringU& pattern, const std::u16string& wide);
 /// @brief One wide C string (null counts as empty).

@@ -22,14 +22,14 @@ std::string gTranscriptLine(const qlog::TLogMessage& message);
 /// @brief Writes the messages a log gained since the last call.
 class TTranscriptWriter {
 public:
-  /// @param out where to write (not owned; stays open); null writes nothing
-  explicit TTranscriptWriter(std::FILE* out) : m_out(out) {}
-  /// @brief Writes every message from the last written one on and flushes.
-  void WriteNew(const qlog::TLog& log);
+    /// @param out where to write (not owned; stays open); null writes nothing
+    explicit TTranscriptWriter(std::FILE* out) : m_out(out) {}
+    /// @brief Writes every message from the last written one on and flushes.
+    void WriteNew(const qlog::TLog& log);
 
 private:
-  std::FILE* m_out;
-  std::size_t m_written = 0;
+    std::FILE* m_out;
+    std::size_t m_written = 0;
 };
 
 } // namespace qor::gui

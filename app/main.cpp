@@ -9,25 +9,26 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv); // without a usable screen Qt says why and ends here
-  qor::gui::gInstallCrashHandler();
-  QApplication::setApplicationName(QStringLiteral("Cellarium"));
-  QApplication::setOrganizationName(QStringLiteral("Zantrel EDA"));
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv); // without a usable screen Qt says why and ends here
+    qor::gui::gInstallCrashHandler();
+    QApplication::setApplicationName(QStringLiteral("Cellarium"));
+    QApplication::setOrganizationName(QStringLiteral("Zantrel EDA"));
 
-  std::vector<std::u16string> args;
-  const QStringList arguments = QApplication::arguments();
-  for (qsizetype i = 1; i < arguments.size(); ++i)
-    args.push_back(arguments.at(i).toStdU16String());
+    std::vector<std::u16string> args;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments.at(i).toStdU16String());
 
-  qor::gui::TCellariumApp app;
-  if (!app.InitInstance(args)) {
-    app.ExitInstance();
-    if (app.IsRegistrationRun())
-      return 0;
-    std::fprintf(stderr, "cellarium: start-up failed: %s\n", qUtf8Printable(app.GetFailureReason()));
-    return 1;
-  }
-  app.Run();
-  return app.ExitInstance();
+    qor::gui::TCellariumApp app;
+    if (!app.InitInstance(args)) {
+        app.ExitInstance();
+        if (app.IsRegistrationRun())
+            return 0;
+        std::fprintf(stderr, "cellarium: start-up failed: %s\n", qUtf8Printable(app.GetFailureReason()));
+        return 1;
+    }
+    app.Run();
+    return app.ExitInstance();
 }

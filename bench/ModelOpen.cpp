@@ -6,7 +6,8 @@ namespace cellarium::designgen {
 
 using namespace qor::core;
 
-std::int64_t gOpenDesignThroughModel(const std::string& libDefs, bool readViewTypes) {
+std::int64_t gOpenDesignThroughModel(const std::string& libDefs, bool readViewTypes)
+{
     TCore::ResetInstance();
     TCore& core = TCore::GetInstance();
     if (!core.OpenLibDefs(gFromStandardUtf8(libDefs)).opened)

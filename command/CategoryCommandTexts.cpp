@@ -30,14 +30,13 @@ CStringU gMembersCommand(const CStringU& command, const std::shared_ptr<qor::cor
 {
     if (cells.empty() && categories.empty())
         return CStringU();
-    return command + " " + gCategoryName(category) +
-           gBuildMemberListOptions(cellWord, cells, categoryWord, categories);
+    return command + " " + gCategoryName(category) + gBuildMemberListOptions(cellWord, cells, categoryWord, categories);
 }
 
 } // namespace
 
-CStringU gBuildCategoryNewCommand(const CStringU& libraryName, const CStringU& categoryName,
-                                  const TObjectList& cells, const TCategoryList& categories, bool manage)
+CStringU gBuildCategoryNewCommand(const CStringU& libraryName, const CStringU& categoryName, const TObjectList& cells,
+                                  const TCategoryList& categories, bool manage)
 {
     CStringU text = CStringU("category new") + gOptionValue<arg::TName>(Q(categoryName)) +
                     gOptionValue<arg::TInLibrary>(Q(libraryName)) +

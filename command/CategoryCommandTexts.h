@@ -11,8 +11,8 @@ using TCategoryList = std::vector<std::shared_ptr<qor::core::TCategory>>;
 
 /// @brief "category new -name N -inlibrary L" with -addcells, -addcategories
 /// (when not empty) and -manage (when set).
-CStringU gBuildCategoryNewCommand(const CStringU& libraryName, const CStringU& categoryName,
-                                  const TObjectList& cells, const TCategoryList& categories, bool manage);
+CStringU gBuildCategoryNewCommand(const CStringU& libraryName, const CStringU& categoryName, const TObjectList& cells,
+                                  const TCategoryList& categories, bool manage);
 
 /// @brief "category add -intocategory {lib category}" with -cellnames and
 /// -categorynames; empty text when there are no members to add.

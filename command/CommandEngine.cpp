@@ -62,10 +62,7 @@ TCommandEngine::~TCommandEngine()
         gCurrentEngine = nullptr;
 }
 
-TCommandEngine* TCommandEngine::GetInstance()
-{
-    return gCurrentEngine;
-}
+TCommandEngine* TCommandEngine::GetInstance() { return gCurrentEngine; }
 
 void TCommandEngine::InitTcl()
 {
@@ -120,7 +117,8 @@ void TCommandEngine::CreateInterp()
         return;
     }
     if (m_log) {
-        const CStringU text = gFormat("Tcl_Init failed %d (%s)", code, gFromStandardUtf8(Tcl_GetStringResult(m_interp)));
+        const CStringU text =
+            gFormat("Tcl_Init failed %d (%s)", code, gFromStandardUtf8(Tcl_GetStringResult(m_interp)));
         m_log->Add(qlog::TLogMessage("QOR", text, 1, qlog::eLogError, CStringU(), 0, false));
     }
 }
@@ -149,8 +147,8 @@ int TCommandEngine::ExecuteCommand(const CStringU& command, int mode)
 
 void TCommandEngine::LogNotEvaluated(const char* reason)
 {
-    const CStringU text =
-        gFormat(qlang::gTranslateU("__$$Translatable$$_The command was not evaluated: %s."), qlang::gTranslateU(reason));
+    const CStringU text = gFormat(qlang::gTranslateU("__$$Translatable$$_The command was not evaluated: %s."),
+                                  qlang::gTranslateU(reason));
     m_log->Add(qlog::TLogMessage("QOR", text, 1, qlog::eLogError, CStringU(), 0, false));
 }
 
@@ -219,10 +217,7 @@ TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, int mode)
     m_engine.SetResultMode(mode);
 }
 
-TRestoreResultMode::~TRestoreResultMode()
-{
-    m_engine.SetResultMode(m_saved);
-}
+TRestoreResultMode::~TRestoreResultMode() { m_engine.SetResultMode(m_saved); }
 
 void gRunLogAction(std::uint64_t actionId)
 {

@@ -4,10 +4,7 @@
 
 namespace qor::gui::cmdtext {
 
-CStringU Q(const CStringU& text)
-{
-    return gTclSanitizeInputU(text);
-}
+CStringU Q(const CStringU& text) { return gTclSanitizeInputU(text); }
 
 CStringU gJoin(const std::vector<CStringU>& texts)
 {

@@ -77,9 +77,9 @@ CStringU gBuildCopyLibraryCommand(const std::shared_ptr<qor::core::TBaseObject>&
 
 std::vector<CStringU> gBuildCopyCellsCommands(const TObjectList& objects, const CStringU& toLibrary,
                                               const CStringU& suffix, bool hierarchy, const TNameList& skipLibraries,
-                                              const TNameList& views, const TNameList& viewTypes,
-                                              bool replaceInstances, bool inCopiedCells,
-                                              const TNameList& inLibraries, bool overwrite, bool manage)
+                                              const TNameList& views, const TNameList& viewTypes, bool replaceInstances,
+                                              bool inCopiedCells, const TNameList& inLibraries, bool overwrite,
+                                              bool manage)
 {
     std::vector<CStringU> texts = gBuildCommandsForObjects("copy", objects, gFormatter(), CStringU());
     CStringU pieces;
@@ -108,9 +108,8 @@ CStringU gBuildCopyCellCommand(const std::shared_ptr<qor::core::TBaseObject>& ob
 
 CStringU gBuildCopyCellsWithMapsCommand(const TRenameMap& map, const CStringU& toLibrary, bool /*hierarchy*/,
                                         const TNameList& skipLibraries, const TNameList& views,
-                                        const TNameList& viewTypes, bool /*replaceInstances*/,
-                                        bool /*inCopiedCells*/, const TNameList& inLibraries, bool overwrite,
-                                        bool manage)
+                                        const TNameList& viewTypes, bool /*replaceInstances*/, bool /*inCopiedCells*/,
+                                        const TNameList& inLibraries, bool overwrite, bool manage)
 {
     if (map.empty())
         return CStringU();
@@ -121,9 +120,8 @@ CStringU gBuildCopyCellsWithMapsCommand(const TRenameMap& map, const CStringU& t
 
 std::vector<CStringU> gBuildCopyViewsCommands(const TObjectList& objects, const CStringU& toLibrary,
                                               const CStringU& toCell, const CStringU& suffix, bool hierarchy,
-                                              const TNameList& skipLibraries, bool replaceInstances,
-                                              bool inCopiedViews, const TNameList& inLibraries, bool overwrite,
-                                              bool manage)
+                                              const TNameList& skipLibraries, bool replaceInstances, bool inCopiedViews,
+                                              const TNameList& inLibraries, bool overwrite, bool manage)
 {
     std::vector<CStringU> texts = gBuildCommandsForObjects("copy", objects, gFormatter(), CStringU());
     CStringU pieces;
@@ -146,14 +144,13 @@ CStringU gBuildCopyViewCommand(const std::shared_ptr<qor::core::TBaseObject>& ob
         return text;
     if (!newName.IsEmpty())
         text += gOptionValue<arg::TNewName>(Q(newName));
-    return text + gBuildCopyViewsArguments(toLibrary, toCell, skipLibraries, hierarchy, replaceInstances,
-                                           inLibraries, inCopiedViews, overwrite, manage);
+    return text + gBuildCopyViewsArguments(toLibrary, toCell, skipLibraries, hierarchy, replaceInstances, inLibraries,
+                                           inCopiedViews, overwrite, manage);
 }
 
 CStringU gBuildCopyViewsWithMapsCommand(const TCellViewMap& map, const CStringU& toLibrary, const CStringU& toCell,
-                                        bool /*hierarchy*/, const TNameList& skipLibraries,
-                                        bool /*replaceInstances*/, bool inCopiedViews,
-                                        const TNameList& inLibraries, bool overwrite, bool manage)
+                                        bool /*hierarchy*/, const TNameList& skipLibraries, bool /*replaceInstances*/,
+                                        bool inCopiedViews, const TNameList& inLibraries, bool overwrite, bool manage)
 {
     if (map.empty())
         return CStringU();

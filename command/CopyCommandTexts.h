@@ -35,9 +35,9 @@ CStringU gBuildCopyLibraryCommand(const std::shared_ptr<qor::core::TBaseObject>&
 /// empty, then the cell-copy arguments.
 std::vector<CStringU> gBuildCopyCellsCommands(const TObjectList& objects, const CStringU& toLibrary,
                                               const CStringU& suffix, bool hierarchy, const TNameList& skipLibraries,
-                                              const TNameList& views, const TNameList& viewTypes,
-                                              bool replaceInstances, bool inCopiedCells,
-                                              const TNameList& inLibraries, bool overwrite, bool manage);
+                                              const TNameList& views, const TNameList& viewTypes, bool replaceInstances,
+                                              bool inCopiedCells, const TNameList& inLibraries, bool overwrite,
+                                              bool manage);
 
 /// @brief "<kind> copy -<kind> N", -newname M when M is not empty, then the
 /// cell-copy arguments; empty text for an object of no kind.
@@ -58,9 +58,8 @@ CStringU gBuildCopyCellsWithMapsCommand(const TRenameMap& map, const CStringU& t
 /// empty, then the view-copy arguments.
 std::vector<CStringU> gBuildCopyViewsCommands(const TObjectList& objects, const CStringU& toLibrary,
                                               const CStringU& toCell, const CStringU& suffix, bool hierarchy,
-                                              const TNameList& skipLibraries, bool replaceInstances,
-                                              bool inCopiedViews, const TNameList& inLibraries, bool overwrite,
-                                              bool manage);
+                                              const TNameList& skipLibraries, bool replaceInstances, bool inCopiedViews,
+                                              const TNameList& inLibraries, bool overwrite, bool manage);
 
 /// @brief "<kind> copy -<kind> N", -newname M when M is not empty, then the
 /// view-copy arguments; empty text for an object of no kind.
@@ -74,7 +73,6 @@ CStringU gBuildCopyViewCommand(const std::shared_ptr<qor::core::TBaseObject>& ob
 /// -overwrite and -manage follow); empty map: empty text.
 CStringU gBuildCopyViewsWithMapsCommand(const TCellViewMap& map, const CStringU& toLibrary, const CStringU& toCell,
                                         bool hierarchy, const TNameList& skipLibraries, bool replaceInstances,
-                                        bool inCopiedViews, const TNameList& inLibraries, bool overwrite,
-                                        bool manage);
+                                        bool inCopiedViews, const TNameList& inLibraries, bool overwrite, bool manage);
 
 } // namespace qor::gui

@@ -25,8 +25,8 @@ CStringU gBuildLibraryNewCommand(const CStringU& libraryName, const CStringU& pa
 
 CStringU gBuildCellNewCommand(const CStringU& cellName, const CStringU& libraryName, bool manage)
 {
-    CStringU text = CStringU("cell new") + gOptionValue<arg::TName>(Q(cellName)) +
-                    gOptionValue<arg::TInLibrary>(Q(libraryName));
+    CStringU text =
+        CStringU("cell new") + gOptionValue<arg::TName>(Q(cellName)) + gOptionValue<arg::TInLibrary>(Q(libraryName));
     if (manage)
         text += gOption<arg::TManage>();
     return text;

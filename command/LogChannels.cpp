@@ -19,9 +19,7 @@ int gNoteClosed(ClientData state, Tcl_Interp*)
     return 0;
 }
 
-void gWatchNothing(ClientData, int)
-{
-}
+void gWatchNothing(ClientData, int) {}
 
 int gOutput(ClientData state, const char* buffer, int toWrite, int* errorCode)
 {
@@ -140,10 +138,7 @@ int gLogChannelInput(ClientData data, char* buffer, int bufferSize, int* errorCo
     return length;
 }
 
-int gLogChannelGetHandle(ClientData, int, ClientData*)
-{
-    return TCL_ERROR;
-}
+int gLogChannelGetHandle(ClientData, int, ClientData*) { return TCL_ERROR; }
 
 Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mode, int stdType)
 {

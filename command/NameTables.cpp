@@ -18,20 +18,11 @@ TNameTable::TNameTable(const std::vector<TRow>& rows) : m_impl(std::make_unique<
 
 TNameTable::~TNameTable() = default;
 
-const CStringU& TNameTable::GetWord(int number) const
-{
-    return m_impl->table.left.at(number);
-}
+const CStringU& TNameTable::GetWord(int number) const { return m_impl->table.left.at(number); }
 
-int TNameTable::GetNumber(const CStringU& word) const
-{
-    return m_impl->table.right.at(word);
-}
+int TNameTable::GetNumber(const CStringU& word) const { return m_impl->table.right.at(word); }
 
-bool TNameTable::HasWord(const CStringU& word) const
-{
-    return m_impl->table.right.count(word) != 0;
-}
+bool TNameTable::HasWord(const CStringU& word) const { return m_impl->table.right.count(word) != 0; }
 
 std::vector<CStringU> TNameTable::GetWords() const
 {

@@ -41,11 +41,9 @@ CStringU TCommandTextNameFormatter::Format(const qvcs::TVcsFile& file) const
 
 // ---- TObjectNameFormatter ------------------------------------------------------
 
-TObjectNameFormatter::TObjectNameFormatter(bool alwaysVcName,
-                                           std::shared_ptr<qvcs::TVcsObjectNameFormatter> formatter)
+TObjectNameFormatter::TObjectNameFormatter(bool alwaysVcName, std::shared_ptr<qvcs::TVcsObjectNameFormatter> formatter)
     : m_alwaysVcName(alwaysVcName), m_formatter(std::move(formatter))
-{
-}
+{}
 
 void TObjectNameFormatter::VisitLibDefs(const qor::core::TLibDefs&)
 {

@@ -9,9 +9,6 @@ CStringU gFormatArgument(const CStringU& pattern, const qor::cmd::TArgumentName&
     return gFormat(pattern, name.GetText());
 }
 
-CStringU gOptionValueText(const CStringU& option, const CStringU& value)
-{
-    return gFormat("%s %s", option, value);
-}
+CStringU gOptionValueText(const CStringU& option, const CStringU& value) { return gFormat("%s %s", option, value); }
 
 } // namespace qor::gui

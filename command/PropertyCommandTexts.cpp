@@ -41,8 +41,8 @@ CStringU gBuildPropertyRenameCommand(const CStringU& name, const CStringU& newNa
 }
 
 CStringU gBuildPropertyCopyCommand(const CStringU& name, const CStringU& newName,
-                                   const std::shared_ptr<qor::core::TBaseObject>& source,
-                                   const TObjectList& targets, bool overwrite)
+                                   const std::shared_ptr<qor::core::TBaseObject>& source, const TObjectList& targets,
+                                   bool overwrite)
 {
     CStringU text = CStringU("property copy") + gOptionValue<arg::TProperty>(Q(name)) +
                     gOptionValue<arg::TNewName>(Q(newName)) + " " + gBuildObjectOption(source, "from") + " " +

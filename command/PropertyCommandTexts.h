@@ -23,8 +23,8 @@ CStringU gBuildPropertyRenameCommand(const CStringU& name, const CStringU& newNa
 /// @brief "property copy -property N -newname M -from<kind> S -to<kinds> ...",
 /// then -overwrite.
 CStringU gBuildPropertyCopyCommand(const CStringU& name, const CStringU& newName,
-                                   const std::shared_ptr<qor::core::TBaseObject>& source,
-                                   const TObjectList& targets, bool overwrite);
+                                   const std::shared_ptr<qor::core::TBaseObject>& source, const TObjectList& targets,
+                                   bool overwrite);
 
 /// @brief "property set -property N -value V <targets>".
 CStringU gBuildPropertySetCommand(const CStringU& name, const CStringU& value, const TObjectList& targets);

@@ -28,8 +28,8 @@ void gSplitKindAndVerb(const CStringU& text, CStringU& kind, CStringU& verb)
     const std::size_t first = content.find(' ');
     const std::size_t second = content.find(' ', first + 1);
     kind = CStringU(content.substr(0, first));
-    verb = CStringU(content.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
-                                                                                : second - first - 1));
+    verb = CStringU(
+        content.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
 }
 
 /// The map option of a kind: -librarymaps, -cellmaps, -viewmaps.
@@ -74,11 +74,11 @@ CStringU gBuildRenameCommand(const std::shared_ptr<qor::core::TBaseObject>& obje
     return text + gOptionValue<arg::TNewName>(Q(newName)) + gBuildReplaceInstancesOption(replaceInstances, inLibraries);
 }
 
-std::vector<CStringU> gBuildRenameCommands(const TRenameMap& map, bool replaceInstances,
-                                           const TNameList& inLibraries, bool overwrite)
+std::vector<CStringU> gBuildRenameCommands(const TRenameMap& map, bool replaceInstances, const TNameList& inLibraries,
+                                           bool overwrite)
 {
-    CStringU argument = gBuildRenameMapList(map, gFormatter()) +
-                        gBuildReplaceInstancesOption(replaceInstances, inLibraries);
+    CStringU argument =
+        gBuildRenameMapList(map, gFormatter()) + gBuildReplaceInstancesOption(replaceInstances, inLibraries);
     if (overwrite)
         argument += gOption<arg::TOverwrite>();
     std::vector<CStringU> texts = gBuildCommandsForObjects("rename", gKeys(map), gFormatter(), CStringU());

@@ -18,8 +18,8 @@ CStringU gBuildRenameCommand(const std::shared_ptr<qor::core::TBaseObject>& obje
 /// @brief One text per kind of the map: "cell rename -cellmaps {...}"
 /// (library: -librarymaps, view: -viewmaps), then the replace-instances
 /// piece, then -overwrite. Every kind's text carries the whole map.
-std::vector<CStringU> gBuildRenameCommands(const TRenameMap& map, bool replaceInstances,
-                                           const TNameList& inLibraries, bool overwrite);
+std::vector<CStringU> gBuildRenameCommands(const TRenameMap& map, bool replaceInstances, const TNameList& inLibraries,
+                                           bool overwrite);
 
 /// @brief One text per kind of the map: "view rename -cellviewmaps {...}",
 /// then -overwrite. The replace-instances inputs are accepted and never

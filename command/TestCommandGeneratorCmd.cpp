@@ -14,7 +14,7 @@
 
 #include "foundation/FileSystem.h"
 
-#include <cstdlib>  // mkdtemp
+#include <cstdlib> // mkdtemp
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -108,8 +108,7 @@ CStringU gMakeTestLibraryPath(const CStringU& prefix, const CStringU& libraryNam
 
 TTestCommandGeneratorCmd::TTestCommandGeneratorCmd()
     : TCommandImpl("test", "commandgenerator", "__$$Translatable$$_Test command generator.")
-{
-}
+{}
 
 void TTestCommandGeneratorCmd::Write(const CStringU& text) const
 {
@@ -182,9 +181,13 @@ void TTestCommandGeneratorCmd::WriteTexts(const CStringU& folder) const
     const TObjectList cells{c1, c2};
     const TObjectList views{v1, v2};
     const std::vector<TObjectList> targets{{l1, l2}, {c1, c2}, {v1, v2}, {l1, c1, v1}};
-    const std::vector<TObjectPairs> replacements{
-        {{l1, l2}}, {{c1, c2}}, {{v1, v2}}, {{l1, l2}, {c1, c2}}, {{l1, l2}, {v1, v2}}, {{c1, c2}, {v1, v2}},
-        {{l1, l2}, {c1, c2}, {v1, v2}}};
+    const std::vector<TObjectPairs> replacements{{{l1, l2}},
+                                                 {{c1, c2}},
+                                                 {{v1, v2}},
+                                                 {{l1, l2}, {c1, c2}},
+                                                 {{l1, l2}, {v1, v2}},
+                                                 {{c1, c2}, {v1, v2}},
+                                                 {{l1, l2}, {c1, c2}, {v1, v2}}};
     const std::vector<TCategoryList> categorySets{{k1, k2}, {}};
     const std::vector<TObjectList> cellSets{{c1, c2}, {}};
     const std::vector<TObjectList> librarySets{{l1, l2}, {}};
@@ -242,9 +245,9 @@ void TTestCommandGeneratorCmd::WriteTexts(const CStringU& folder) const
                                         Write(gBuildCopyCellCommand(c1, csNewLibName, csNewCellName, hierarchy, skip,
                                                                     viewNames, viewTypes, replace, inCopied, in,
                                                                     overwrite, manage));
-                                        WriteAll(gBuildCopyCellsCommands(cells, csNewLibName, csSuffix, hierarchy,
-                                                                         skip, viewNames, viewTypes, replace, inCopied,
-                                                                         in, overwrite, manage));
+                                        WriteAll(gBuildCopyCellsCommands(cells, csNewLibName, csSuffix, hierarchy, skip,
+                                                                         viewNames, viewTypes, replace, inCopied, in,
+                                                                         overwrite, manage));
                                     }
                                 Write(gBuildCopyViewCommand(v1, csNewLibName, csNewCellName, csNewViewName, hierarchy,
                                                             skip, replace, inCopied, in, overwrite, manage));

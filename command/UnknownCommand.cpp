@@ -53,8 +53,7 @@ int gTclUnknownCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const
     }
 
     const auto* engine = static_cast<const TCommandEngine*>(data);
-    if (engine && engine->IsMainThread() &&
-        Tcl_FindCommand(interp, "vrd_unknown_command", nullptr, TCL_GLOBAL_ONLY)) {
+    if (engine && engine->IsMainThread() && Tcl_FindCommand(interp, "vrd_unknown_command", nullptr, TCL_GLOBAL_ONLY)) {
         return gEvalWords(interp, gWithHead("vrd_unknown_command", objc, objv));
     }
     // Without Tcl's own handler (Tcl_Init failed) evaluating it would come

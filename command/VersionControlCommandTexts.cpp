@@ -77,8 +77,7 @@ CStringU gBuildExportCommand(const std::shared_ptr<qor::core::TBaseObject>& obje
     return text;
 }
 
-CStringU gBuildRevertCommand(const std::shared_ptr<qor::core::TBaseObject>& object, const CStringU& version,
-                             bool force)
+CStringU gBuildRevertCommand(const std::shared_ptr<qor::core::TBaseObject>& object, const CStringU& version, bool force)
 {
     CStringU text = gSingle("revert", object);
     if (text.IsEmpty())

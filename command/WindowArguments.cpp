@@ -37,9 +37,8 @@ TPaneFlags gDeclarePaneFlags(TArgumentsImpl& arguments)
     flags.views = gFlag<TViewsPane>(arguments);
     flags.properties = gFlag<TPropertiesPane>(arguments);
     flags.categories = gFlag<TCategoriesPane>(arguments);
-    arguments.InstallDependency(std::make_shared<TMutuallyExclusive>(
-        TArguments{flags.availableLibraries, flags.libraries, flags.cells, flags.views, flags.properties,
-                   flags.categories}));
+    arguments.InstallDependency(std::make_shared<TMutuallyExclusive>(TArguments{
+        flags.availableLibraries, flags.libraries, flags.cells, flags.views, flags.properties, flags.categories}));
     return flags;
 }
 
@@ -52,17 +51,14 @@ struct TOutputWord {
 
 } // namespace
 
-TPaneFlags gDeclareActivateArguments(TArgumentsImpl& arguments)
-{
-    return gDeclarePaneFlags(arguments);
-}
+TPaneFlags gDeclareActivateArguments(TArgumentsImpl& arguments) { return gDeclarePaneFlags(arguments); }
 
 TDumpArguments gDeclareDumpArguments(TArgumentsImpl& arguments)
 {
     TDumpArguments dump;
     dump.panes = gDeclarePaneFlags(arguments);
-    dump.attributes = gValue<TStringList, TAttributesWord>(
-        arguments, TArgumentDescription("attribute names", "<string list>"));
+    dump.attributes =
+        gValue<TStringList, TAttributesWord>(arguments, TArgumentDescription("attribute names", "<string list>"));
     dump.output = gValue<CStringU, TOutputWord>(arguments, TArgumentDescription("output file name", "<string>"));
     return dump;
 }

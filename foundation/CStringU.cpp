@@ -31,10 +31,7 @@ bool HasHighByte(std::string_view s)
     return false;
 }
 
-bool IsContinuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Sequence length from the lead byte alone (the decoding table).
 int SequenceLength(unsigned char b0)
@@ -59,10 +56,12 @@ std::string FoldFourByteSequences(std::string_view in)
     std::size_t i = 0;
     while (i < in.size()) {
         const auto b0 = static_cast<unsigned char>(in[i]);
-        if (b0 >= 0xF0 && b0 <= 0xF4 && i + 3 < in.size() + 0 && IsContinuation(static_cast<unsigned char>(in[i + 1]))
-            && IsContinuation(static_cast<unsigned char>(in[i + 2])) && IsContinuation(static_cast<unsigned char>(in[i + 3]))) {
-            const char32_t cp = (char32_t(b0 & 0x07) << 18) | (char32_t(in[i + 1] & 0x3F) << 12)
-                                | (char32_t(in[i + 2] & 0x3F) << 6) | char32_t(in[i + 3] & 0x3F);
+        if (b0 >= 0xF0 && b0 <= 0xF4 && i + 3 < in.size() + 0 &&
+            IsContinuation(static_cast<unsigned char>(in[i + 1])) &&
+            IsContinuation(static_cast<unsigned char>(in[i + 2])) &&
+            IsContinuation(static_cast<unsigned char>(in[i + 3]))) {
+            const char32_t cp = (char32_t(b0 & 0x07) << 18) | (char32_t(in[i + 1] & 0x3F) << 12) |
+                                (char32_t(in[i + 2] & 0x3F) << 6) | char32_t(in[i + 3] & 0x3F);
             if (cp >= 0x10000 && cp <= 0x10FFFF) {
                 const char32_t v = cp - 0x10000;
                 gAppendUtf8(out, static_cast<char16_t>(0xD800 + (v >> 10)));
@@ -87,8 +86,8 @@ bool HasFourByteLead(std::string_view s)
 
 bool IsTrimSpace(char16_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F
-           || c == 0x3000 || c == 0xFEFF;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
 }
 
 std::uint64_t LittleEndianWord(const unsigned char* p, int n)
@@ -101,10 +100,7 @@ std::uint64_t LittleEndianWord(const unsigned char* p, int n)
 
 } // namespace
 
-unsigned gAnsiCodePage()
-{
-    return kCodePageUtf8;
-}
+unsigned gAnsiCodePage() { return kCodePageUtf8; }
 
 // ---- UTF-8 primitives -------------------------------------------------------------
 
@@ -168,8 +164,8 @@ char16_t gDecodeUtf8Char(std::string_view content, std::int64_t pos, std::int64_
     case 2:
         return static_cast<char16_t>(((b0 & 0x1F) << 6) | (Byte(content, pos + 1) & 0x3F));
     case 3:
-        return static_cast<char16_t>(((b0 & 0x0F) << 12) | ((Byte(content, pos + 1) & 0x3F) << 6)
-                                     | (Byte(content, pos + 2) & 0x3F));
+        return static_cast<char16_t>(((b0 & 0x0F) << 12) | ((Byte(content, pos + 1) & 0x3F) << 6) |
+                                     (Byte(content, pos + 2) & 0x3F));
     default:
         // A four-byte sequence cannot be one 16-bit character; the internal
         // form never holds one (see the storage rule in the header).
@@ -220,10 +216,7 @@ std::int64_t gStepBack(std::string_view content, std::int64_t pos)
 
 // ---- standard UTF-8 ------------------------------------------------------------------
 
-CStringU gFromStandardUtf8(std::string_view bytes)
-{
-    return CStringU(bytes);
-}
+CStringU gFromStandardUtf8(std::string_view bytes) { return CStringU(bytes); }
 
 std::string gToStandardUtf8(const CStringU& text)
 {
@@ -233,10 +226,11 @@ std::string gToStandardUtf8(const CStringU& text)
     std::size_t i = 0;
     while (i < c.size()) {
         // ED A0..AF xx (high surrogate) followed by ED B0..BF xx (low surrogate).
-        if (i + 5 < c.size() + 0 && static_cast<unsigned char>(c[i]) == 0xED
-            && (static_cast<unsigned char>(c[i + 1]) & 0xF0) == 0xA0 && IsContinuation(static_cast<unsigned char>(c[i + 2]))
-            && static_cast<unsigned char>(c[i + 3]) == 0xED && (static_cast<unsigned char>(c[i + 4]) & 0xF0) == 0xB0
-            && IsContinuation(static_cast<unsigned char>(c[i + 5]))) {
+        if (i + 5 < c.size() + 0 && static_cast<unsigned char>(c[i]) == 0xED &&
+            (static_cast<unsigned char>(c[i + 1]) & 0xF0) == 0xA0 &&
+            IsContinuation(static_cast<unsigned char>(c[i + 2])) && static_cast<unsigned char>(c[i + 3]) == 0xED &&
+            (static_cast<unsigned char>(c[i + 4]) & 0xF0) == 0xB0 &&
+            IsContinuation(static_cast<unsigned char>(c[i + 5]))) {
             const char32_t hi = 0xD000 | ((c[i + 1] & 0x3F) << 6) | (c[i + 2] & 0x3F);
             const char32_t lo = 0xD000 | ((c[i + 4] & 0x3F) << 6) | (c[i + 5] & 0x3F);
             const char32_t cp = 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
@@ -255,25 +249,13 @@ std::string gToStandardUtf8(const CStringU& text)
 
 // ---- construction ------------------------------------------------------------------
 
-CStringU::CStringU(const char* text)
-{
-    AssignBytes(text, -1);
-}
+CStringU::CStringU(const char* text) { AssignBytes(text, -1); }
 
-CStringU::CStringU(const std::string& text)
-{
-    AssignBytes(text.data(), static_cast<int>(text.size()));
-}
+CStringU::CStringU(const std::string& text) { AssignBytes(text.data(), static_cast<int>(text.size())); }
 
-CStringU::CStringU(std::string_view text)
-{
-    AssignBytes(text.data(), static_cast<int>(text.size()));
-}
+CStringU::CStringU(std::string_view text) { AssignBytes(text.data(), static_cast<int>(text.size())); }
 
-CStringU::CStringU(std::u16string_view wide)
-{
-    SetWide(wide);
-}
+CStringU::CStringU(std::u16string_view wide) { SetWide(wide); }
 
 CStringU CStringU::FromBytes(const char* bytes, int kind, int length)
 {
@@ -418,10 +400,7 @@ std::u16string CStringU::ToWide() const
     return wide;
 }
 
-std::string CStringU::GetBytes() const
-{
-    return std::string(GetContent());
-}
+std::string CStringU::GetBytes() const { return std::string(GetContent()); }
 
 std::string CStringU::ToCodePage(unsigned codePage, bool* lossless) const
 {
@@ -436,9 +415,10 @@ std::string CStringU::ToCodePage(unsigned codePage, bool* lossless) const
             std::string clean;
             clean.reserve(c.size());
             for (std::size_t i = 0; i < c.size(); ++i) {
-                if (i + 2 < c.size() && static_cast<unsigned char>(c[i]) == 0xED
-                    && static_cast<unsigned char>(c[i + 1]) >= 0xA0 && IsContinuation(static_cast<unsigned char>(c[i + 1]))
-                    && IsContinuation(static_cast<unsigned char>(c[i + 2]))) {
+                if (i + 2 < c.size() && static_cast<unsigned char>(c[i]) == 0xED &&
+                    static_cast<unsigned char>(c[i + 1]) >= 0xA0 &&
+                    IsContinuation(static_cast<unsigned char>(c[i + 1])) &&
+                    IsContinuation(static_cast<unsigned char>(c[i + 2]))) {
                     clean.push_back('?');
                     ok = false;
                     i += 2;
@@ -589,10 +569,7 @@ CStringU gPieceOf(const CStringU& source, std::string_view bytes)
     return piece;
 }
 
-std::u16string gToWideString(const CStringU& text)
-{
-    return text.ToWide();
-}
+std::u16string gToWideString(const CStringU& text) { return text.ToWide(); }
 
 std::string gToUtf8Bytes(const char* text)
 {

@@ -17,10 +17,7 @@ locale_t Utf8Locale()
     return loc;
 }
 
-bool IsSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 char16_t MapCase(char16_t c, bool upper)
 {
@@ -44,10 +41,7 @@ inline unsigned char Byte(std::string_view s, std::int64_t i)
     return static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
 }
 
-inline std::int64_t End(std::string_view s)
-{
-    return static_cast<std::int64_t>(s.size());
-}
+inline std::int64_t End(std::string_view s) { return static_cast<std::int64_t>(s.size()); }
 
 // Offset of the character holding the first differing byte of a and b (both
 // walked to their ends or a 0 byte), stepped back to its lead byte.
@@ -56,11 +50,13 @@ std::int64_t CommonPrefix(std::string_view a, std::string_view b)
     if (a.empty() || b.empty() || a[0] != b[0])
         return 0;
     std::int64_t i = 0;
-    while (i < End(a) && i < End(b) && a[static_cast<std::size_t>(i)] == b[static_cast<std::size_t>(i)]
-           && a[static_cast<std::size_t>(i)] != 0)
+    while (i < End(a) && i < End(b) && a[static_cast<std::size_t>(i)] == b[static_cast<std::size_t>(i)] &&
+           a[static_cast<std::size_t>(i)] != 0)
         ++i;
     // Step back to the lead byte of the character there.
-    const auto continuation = [](std::string_view s, std::int64_t k) { return k < End(s) && (Byte(s, k) & 0xC0) == 0x80; };
+    const auto continuation = [](std::string_view s, std::int64_t k) {
+        return k < End(s) && (Byte(s, k) & 0xC0) == 0x80;
+    };
     while (i > 0 && (continuation(a, i) || continuation(b, i)))
         --i;
     return i;
@@ -68,8 +64,9 @@ std::int64_t CommonPrefix(std::string_view a, std::string_view b)
 
 // The natural-order digit test: the ASCII digit of c, or 0 when c is none.
 constexpr std::array<char16_t, 30> kZeros = {
-    0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20,
-    0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xAA50, 0xFF10,
+    0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66,
+    0x0CE6, 0x0D66, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946,
+    0x19D0, 0x1B50, 0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xAA50, 0xFF10,
 };
 
 struct TNaturalChar {
@@ -128,15 +125,9 @@ void BackOverZeros(std::string_view s, std::int64_t& pz, std::int64_t& po, TNatu
 
 } // namespace
 
-char16_t gCharUpper(char16_t c)
-{
-    return MapCase(c, true);
-}
+char16_t gCharUpper(char16_t c) { return MapCase(c, true); }
 
-char16_t gCharLower(char16_t c)
-{
-    return MapCase(c, false);
-}
+char16_t gCharLower(char16_t c) { return MapCase(c, false); }
 
 char16_t gToAsciiDigit(char16_t c)
 {

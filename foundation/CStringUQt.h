@@ -16,5 +16,6 @@ inline QString gToQString(const CStringU& s)
 /// @brief A QString as a CStringU.
 inline CStringU gFromQString(const QString& s)
 {
-    return CStringU(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
+    return CStringU(
+        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
 }

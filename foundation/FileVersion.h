@@ -11,11 +11,11 @@
 
 /// @brief Version record, all 0 before anything is read.
 struct TFileVersion {
-  std::uint16_t major = 0;
-  std::uint16_t minor = 0;
-  std::uint16_t build = 0;
-  std::uint16_t revision = 0;
-  std::int64_t lastWriteTime = 0; ///< seconds since the epoch
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    std::uint16_t build = 0;
+    std::uint16_t revision = 0;
+    std::int64_t lastWriteTime = 0; ///< seconds since the epoch
 };
 
 /// @brief The running program's version numbers (lastWriteTime 0).

@@ -46,10 +46,7 @@ std::size_t ParseSpec(std::string_view p, std::size_t i, TSpec& spec)
 }
 
 // Characters (UTF-16 units) in a piece of content.
-int CharCount(std::string_view text)
-{
-    return gCountUtf8Chars(text);
-}
+int CharCount(std::string_view text) { return gCountUtf8Chars(text); }
 
 // The first n characters of text.
 std::string_view FirstChars(std::string_view text, int n)

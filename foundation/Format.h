@@ -35,9 +35,11 @@ public:
     TFormatArg(const char* text) : m_kind(kText), m_text(text ? StripMarker(text) : std::string_view()) {}
     TFormatArg(const std::string& text) : m_kind(kText), m_text(StripMarker(text)) {}
     template <std::signed_integral T>
-    TFormatArg(T value) : m_kind(kSigned), m_signed(value) {}
+    TFormatArg(T value) : m_kind(kSigned), m_signed(value)
+    {}
     template <std::unsigned_integral T>
-    TFormatArg(T value) : m_kind(kUnsigned), m_unsigned(value) {}
+    TFormatArg(T value) : m_kind(kUnsigned), m_unsigned(value)
+    {}
     // Characters would print as numbers: say what is meant instead.
     TFormatArg(bool) = delete;
     TFormatArg(char) = delete;

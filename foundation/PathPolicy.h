@@ -18,7 +18,4 @@ inline constexpr char16_t kPathSeparator = u'/';
 inline constexpr char16_t kPathListSeparator = u':';
 
 /// @brief True for the character that separates names in a path ('/').
-inline constexpr bool gIsPathSeparator(char16_t c)
-{
-    return c == u'/';
-}
+inline constexpr bool gIsPathSeparator(char16_t c) { return c == u'/'; }

@@ -63,8 +63,8 @@ std::u16string gExpandEnvironmentVariables(std::u16string_view input)
     std::size_t e = 0;
     while (text.size() > 1 && e < text.size() - 1) {
         std::size_t nameStart = 0;
-        std::size_t nameEnd = 0;  // one past the name
-        std::size_t refEnd = 0;   // one past the reference
+        std::size_t nameEnd = 0; // one past the name
+        std::size_t refEnd = 0;  // one past the reference
         bool found = false;
         if (text[e] == u'$' && text[e + 1] == u'{') {
             const std::size_t close = text.find(u'}', e + 2);
@@ -91,8 +91,7 @@ std::u16string gExpandEnvironmentVariables(std::u16string_view input)
             }
         }
         std::u16string value;
-        if (!found || nameEnd == nameStart
-            || !LookUp(text.substr(nameStart, nameEnd - nameStart), value)) {
+        if (!found || nameEnd == nameStart || !LookUp(text.substr(nameStart, nameEnd - nameStart), value)) {
             e = found ? refEnd : e + 1;
             continue;
         }
@@ -217,7 +216,8 @@ TUtf8Position gFindLastSeparator(const CStringU& path)
 
 TUtf8Position gFindNextSeparator(const CStringU& path, const TUtf8Position& pos)
 {
-    return FindNext(path, pos.offset, [](char16_t c, const void*) { return gIsPathSeparator(c); }, nullptr);
+    return FindNext(
+        path, pos.offset, [](char16_t c, const void*) { return gIsPathSeparator(c); }, nullptr);
 }
 
 TUtf8Position gFindNextOf(const CStringU& path, std::u16string_view set, const TUtf8Position& pos)
@@ -231,10 +231,7 @@ TUtf8Position gFindNextOf(const CStringU& path, std::u16string_view set, const T
         &set);
 }
 
-CStringU gLeftAtPosition(const CStringU& path, const TUtf8Position& pos)
-{
-    return gLeftBytes(path, pos.offset);
-}
+CStringU gLeftAtPosition(const CStringU& path, const TUtf8Position& pos) { return gLeftBytes(path, pos.offset); }
 
 CStringU gLeftBytes(const CStringU& path, std::int64_t count)
 {
@@ -275,22 +272,10 @@ CStringU gGetExtension(const CStringU& path)
     return gPieceOf(path, c.substr(static_cast<std::size_t>(dot.offset) + 1));
 }
 
-CStringU gToBackslashes(const CStringU& path)
-{
-    return path;
-}
+CStringU gToBackslashes(const CStringU& path) { return path; }
 
-std::string CStringU::GetNativePath() const
-{
-    return gToStandardUtf8(*this);
-}
+std::string CStringU::GetNativePath() const { return gToStandardUtf8(*this); }
 
-CStringU gToNativePath(const CStringU& path)
-{
-    return gFromNativePath(path.GetNativePath());
-}
+CStringU gToNativePath(const CStringU& path) { return gFromNativePath(path.GetNativePath()); }
 
-CStringU gFromNativePath(std::string_view bytes)
-{
-    return gFromStandardUtf8(bytes);
-}
+CStringU gFromNativePath(std::string_view bytes) { return gFromStandardUtf8(bytes); }

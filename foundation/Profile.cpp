@@ -5,10 +5,10 @@
 TProfile::TProfile()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QString::fromUtf8(cProfileOrganisation),
-                                             QString::fromUtf8(cProfileApplication))) {}
+                                             QString::fromUtf8(cProfileApplication)))
+{}
 
-TProfile::TProfile(const QString& iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+TProfile::TProfile(const QString& iniFile) : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
 
 TProfile::~TProfile() = default;
 
@@ -16,33 +16,37 @@ namespace {
 QString gKey(const QString& section, const QString& entry) { return section + u'/' + entry; }
 } // namespace
 
-int TProfile::GetSectionInt(const QString& section, const QString& entry, int defaultValue) const {
-  const QVariant value = m_settings->value(gKey(section, entry));
-  if (!value.isValid())
-    return defaultValue;
-  bool ok = false;
-  const int number = value.toInt(&ok);
-  return ok ? number : defaultValue;
+int TProfile::GetSectionInt(const QString& section, const QString& entry, int defaultValue) const
+{
+    const QVariant value = m_settings->value(gKey(section, entry));
+    if (!value.isValid())
+        return defaultValue;
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return ok ? number : defaultValue;
 }
 
-bool TProfile::WriteSectionInt(const QString& section, const QString& entry, int value) {
-  m_settings->setValue(gKey(section, entry), value);
-  return m_settings->status() == QSettings::NoError;
+bool TProfile::WriteSectionInt(const QString& section, const QString& entry, int value)
+{
+    m_settings->setValue(gKey(section, entry), value);
+    return m_settings->status() == QSettings::NoError;
 }
 
-QByteArray TProfile::GetSectionBinary(const QString& section, const QString& entry) const {
-  return m_settings->value(gKey(section, entry)).toByteArray();
+QByteArray TProfile::GetSectionBinary(const QString& section, const QString& entry) const
+{
+    return m_settings->value(gKey(section, entry)).toByteArray();
 }
 
-bool TProfile::WriteSectionBinary(const QString& section, const QString& entry,
-                                  const QByteArray& value) {
-  m_settings->setValue(gKey(section, entry), value);
-  return m_settings->status() == QSettings::NoError;
+bool TProfile::WriteSectionBinary(const QString& section, const QString& entry, const QByteArray& value)
+{
+    m_settings->setValue(gKey(section, entry), value);
+    return m_settings->status() == QSettings::NoError;
 }
 
-bool TProfile::Flush() {
-  m_settings->sync();
-  return m_settings->status() == QSettings::NoError;
+bool TProfile::Flush()
+{
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
 }
 
 QString TProfile::FileName() const { return m_settings->fileName(); }

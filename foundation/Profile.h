@@ -16,29 +16,29 @@ class QSettings;
 /// @brief Read and write access to the profile. Not copyable.
 class TProfile {
 public:
-  /// @brief The user's profile of the application.
-  TProfile();
-  /// @brief A profile kept in the given INI file (tests, portable runs).
-  explicit TProfile(const QString& iniFile);
-  ~TProfile();
-  TProfile(const TProfile&) = delete;
-  TProfile& operator=(const TProfile&) = delete;
+    /// @brief The user's profile of the application.
+    TProfile();
+    /// @brief A profile kept in the given INI file (tests, portable runs).
+    explicit TProfile(const QString& iniFile);
+    ~TProfile();
+    TProfile(const TProfile&) = delete;
+    TProfile& operator=(const TProfile&) = delete;
 
-  /// @brief The entry's integer; defaultValue when it is absent or not a number.
-  int GetSectionInt(const QString& section, const QString& entry, int defaultValue) const;
-  /// @return false when the value could not be stored.
-  bool WriteSectionInt(const QString& section, const QString& entry, int value);
-  /// @brief The entry's bytes; empty when absent.
-  QByteArray GetSectionBinary(const QString& section, const QString& entry) const;
-  bool WriteSectionBinary(const QString& section, const QString& entry, const QByteArray& value);
-  /// @brief Writes pending changes to the disk.
-  /// @return false when the file could not be written.
-  bool Flush();
-  /// @brief The file behind the profile.
-  QString FileName() const;
+    /// @brief The entry's integer; defaultValue when it is absent or not a number.
+    int GetSectionInt(const QString& section, const QString& entry, int defaultValue) const;
+    /// @return false when the value could not be stored.
+    bool WriteSectionInt(const QString& section, const QString& entry, int value);
+    /// @brief The entry's bytes; empty when absent.
+    QByteArray GetSectionBinary(const QString& section, const QString& entry) const;
+    bool WriteSectionBinary(const QString& section, const QString& entry, const QByteArray& value);
+    /// @brief Writes pending changes to the disk.
+    /// @return false when the file could not be written.
+    bool Flush();
+    /// @brief The file behind the profile.
+    QString FileName() const;
 
 private:
-  std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings;
 };
 
 /// @brief Organisation and application names of the profile.

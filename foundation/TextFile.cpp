@@ -72,28 +72,19 @@ bool CopyAll(int from, int to)
 
 bool IsUtf16(int code)
 {
-    return code == TTextFile::kUtf16Le || code == TTextFile::kUtf16Be || code == TTextFile::kUtf16LeBom
-           || code == TTextFile::kUtf16BeBom;
+    return code == TTextFile::kUtf16Le || code == TTextFile::kUtf16Be || code == TTextFile::kUtf16LeBom ||
+           code == TTextFile::kUtf16BeBom;
 }
 
-bool IsBigEndian(int code)
-{
-    return code == TTextFile::kUtf16Be || code == TTextFile::kUtf16BeBom;
-}
+bool IsBigEndian(int code) { return code == TTextFile::kUtf16Be || code == TTextFile::kUtf16BeBom; }
 
 } // namespace
 
 TTextFile::TTextFile() = default;
 
-TTextFile::TTextFile(const CStringU& path, unsigned flags)
-{
-    Open(path, flags);
-}
+TTextFile::TTextFile(const CStringU& path, unsigned flags) { Open(path, flags); }
 
-TTextFile::~TTextFile()
-{
-    Close();
-}
+TTextFile::~TTextFile() { Close(); }
 
 int TTextFile::MarkSize() const
 {
@@ -293,7 +284,10 @@ bool TTextFile::SetEncoding(int code)
     static const char kUtf8Mark[] = "\xEF\xBB\xBF";
     static const char kLeMark[] = "\xFF\xFE";
     static const char kBeMark[] = "\xFE\xFF";
-    const char* mark = code == kUtf8Bom ? kUtf8Mark : code == kUtf16LeBom ? kLeMark : code == kUtf16BeBom ? kBeMark : nullptr;
+    const char* mark = code == kUtf8Bom      ? kUtf8Mark
+                       : code == kUtf16LeBom ? kLeMark
+                       : code == kUtf16BeBom ? kBeMark
+                                             : nullptr;
     if (mark) {
         int error = 0;
         if (!WriteRaw(mark, MarkSize(), 0, &error)) {
@@ -309,7 +303,8 @@ bool TTextFile::SetEncoding(int code)
 bool TTextFile::WriteRaw(const char* data, std::int64_t count, std::int64_t offset, int* error)
 {
     while (count > 0) {
-        const ssize_t w = ::pwrite(m_fd, data, static_cast<std::size_t>(std::min<std::int64_t>(count, INT_MAX)), offset);
+        const ssize_t w =
+            ::pwrite(m_fd, data, static_cast<std::size_t>(std::min<std::int64_t>(count, INT_MAX)), offset);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
@@ -418,7 +413,8 @@ std::int64_t TTextFile::Read(void* destination, std::int64_t count)
         const std::int64_t direct = rest - kBufferSize;
         std::int64_t got = 0;
         while (got < direct) {
-            const ssize_t n = ::pread(m_fd, out + delivered + got, static_cast<std::size_t>(direct - got), m_bufferStart + got);
+            const ssize_t n =
+                ::pread(m_fd, out + delivered + got, static_cast<std::size_t>(direct - got), m_bufferStart + got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

@@ -4,10 +4,7 @@
 
 namespace {
 
-std::int64_t ContentLength(const CStringU& s)
-{
-    return static_cast<std::int64_t>(s.GetContent().size());
-}
+std::int64_t ContentLength(const CStringU& s) { return static_cast<std::int64_t>(s.GetContent().size()); }
 
 std::int64_t Clamp(const CStringU& s, std::int64_t offset)
 {
@@ -35,10 +32,7 @@ bool TDelimiterSet::Contains(char16_t c) const
     return SetContains(delimiters.GetContent(), exact ? c : gCharLower(c));
 }
 
-TUtf8Position gMakeEndPosition(const CStringU& text)
-{
-    return TUtf8Position{ContentLength(text), &text};
-}
+TUtf8Position gMakeEndPosition(const CStringU& text) { return TUtf8Position{ContentLength(text), &text}; }
 
 void gStepBackCodePoints(TUtf8Position& pos, int n)
 {
@@ -160,8 +154,8 @@ void gGetNextToken(const CStringU& source, CStringU& result, const TDelimiterSet
         pos->offset = after;
         pos->string = &s;
     }
-    result = gPieceOf(source, content.substr(static_cast<std::size_t>(tokenStart),
-                                          static_cast<std::size_t>(tokenEnd - tokenStart)));
+    result = gPieceOf(
+        source, content.substr(static_cast<std::size_t>(tokenStart), static_cast<std::size_t>(tokenEnd - tokenStart)));
 }
 
 void gNextTokenStep(TTokenIterator& it, CStringU& result)
@@ -181,8 +175,8 @@ void gAdvanceToken(TTokenIterator& it)
         ++*it.count;
 }
 
-void gMakeReverseRange(TTokenIterator& it, const CStringU& source, const TDelimiterSet& delimiters,
-                       std::int64_t* count, bool begin)
+void gMakeReverseRange(TTokenIterator& it, const CStringU& source, const TDelimiterSet& delimiters, std::int64_t* count,
+                       bool begin)
 {
     it.source = &source;
     it.delimiters = &delimiters;

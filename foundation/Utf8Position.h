@@ -39,8 +39,8 @@ struct TDelimiterSet {
 struct TTokenIterator {
     const CStringU* source = nullptr;
     const TDelimiterSet* delimiters = nullptr;
-    TUtf8Position start;       ///< where the current token is looked for
-    TUtf8Position next;        ///< where the token after it begins (== start until read)
+    TUtf8Position start;           ///< where the current token is looked for
+    TUtf8Position next;            ///< where the token after it begins (== start until read)
     std::int64_t* count = nullptr; ///< increments made; owned by the caller (may be null)
 };
 
@@ -76,5 +76,5 @@ void gNextTokenStep(TTokenIterator& it, CStringU& result);
 void gAdvanceToken(TTokenIterator& it);
 /// @brief Makes a begin (begin set: offset 0, counter reset to 0) or end
 /// (offset = content length, counter untouched) iterator.
-void gMakeReverseRange(TTokenIterator& it, const CStringU& source, const TDelimiterSet& delimiters,
-                       std::int64_t* count, bool begin);
+void gMakeReverseRange(TTokenIterator& it, const CStringU& source, const TDelimiterSet& delimiters, std::int64_t* count,
+                       bool begin);

@@ -10,10 +10,10 @@ namespace cellarium::designgen {
 
 /// @brief Counts of a bare scan.
 struct TBareScanResult {
-  std::int64_t libraries = 0;
-  std::int64_t cells = 0;
-  std::int64_t views = 0;       ///< view folders that hold a readable master.tag
-  std::int64_t tagBytes = 0;    ///< bytes read from master.tag files
+    std::int64_t libraries = 0;
+    std::int64_t cells = 0;
+    std::int64_t views = 0;    ///< view folders that hold a readable master.tag
+    std::int64_t tagBytes = 0; ///< bytes read from master.tag files
 };
 
 /// @brief Scans the given library folders: their sub-folders are cells, the

@@ -11,9 +11,9 @@ namespace cellarium::designgen {
 
 /// @brief A design object named by library, cell and view (view may be empty).
 struct TMasterRef {
-  std::string library;
-  std::string cell;
-  std::string view;
+    std::string library;
+    std::string cell;
+    std::string view;
 };
 
 /// @brief File name of the master-file tag in a view folder.
@@ -35,16 +35,15 @@ const char* gPropertiesFileName();
 /// @brief A property: type name ("integer", "string", ...), dotted name, value
 /// (plain text: no tab, line feed or backslash).
 struct TPropertyText {
-  std::string type;
-  std::string name;
-  std::string value;
+    std::string type;
+    std::string name;
+    std::string value;
 };
 /// @brief Text of a properties file.
 std::string gPropertiesText(const std::vector<TPropertyText>& properties);
 
 /// @brief Text of a category file whose members are @p cells and @p subCategories.
-std::string gCategoryText(const std::vector<std::string>& cells,
-                          const std::vector<std::string>& subCategories);
+std::string gCategoryText(const std::vector<std::string>& cells, const std::vector<std::string>& subCategories);
 
 /// @brief File name (in the library folder) of a category named @p name.
 inline std::string gCategoryFileName(const std::string& name) { return name + ".Cat"; }

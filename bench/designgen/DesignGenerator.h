@@ -14,10 +14,10 @@ namespace cellarium::designgen {
 
 /// @brief What gGenerateDesign wrote.
 struct TGeneratedDesign {
-  std::filesystem::path libDefs;       ///< the written lib.defs
-  std::vector<std::string> libraries;  ///< library names, in lib.defs order
-  std::int64_t cells = 0;
-  std::int64_t views = 0;
+    std::filesystem::path libDefs;      ///< the written lib.defs
+    std::vector<std::string> libraries; ///< library names, in lib.defs order
+    std::int64_t cells = 0;
+    std::int64_t views = 0;
 };
 
 /// @brief Writes the design @p spec describes into @p outDir (created when missing).

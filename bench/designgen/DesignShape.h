@@ -9,14 +9,14 @@ namespace cellarium::designgen {
 
 /// @brief Parameters of a generated design (N libraries x M cells x K views).
 struct TDesignShape {
-  int libraries = 2;            ///< libraries, named <libraryPrefix>0, 1, ...
-  int cellsPerLibrary = 10;     ///< cells per library, named <cellPrefix>0, 1, ...
-  int viewsPerCell = 3;         ///< views per cell (see gViewNameOf)
-  int instancesPerView = 2;     ///< masters placed by each schematic or layout view
-  int categoriesPerLibrary = 2; ///< top categories per library (each with one sub-category)
-  int propertiesPerCell = 2;    ///< properties written for each cell
-  std::string libraryPrefix = "lib";
-  std::string cellPrefix = "cell";
+    int libraries = 2;            ///< libraries, named <libraryPrefix>0, 1, ...
+    int cellsPerLibrary = 10;     ///< cells per library, named <cellPrefix>0, 1, ...
+    int viewsPerCell = 3;         ///< views per cell (see gViewNameOf)
+    int instancesPerView = 2;     ///< masters placed by each schematic or layout view
+    int categoriesPerLibrary = 2; ///< top categories per library (each with one sub-category)
+    int propertiesPerCell = 2;    ///< properties written for each cell
+    std::string libraryPrefix = "lib";
+    std::string cellPrefix = "cell";
 };
 
 /// @brief The name of view number @p index of a cell: the common view-type words

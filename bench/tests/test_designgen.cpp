@@ -18,19 +18,22 @@ using namespace qor::core;
 
 class DesignGenerator : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "cellarium-designgen-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         TCore::ResetInstance();
         fs::remove_all(root);
     }
     fs::path root;
 };
 
-TEST_F(DesignGenerator, ModelReadsWhatItWrites) {
+TEST_F(DesignGenerator, ModelReadsWhatItWrites)
+{
     TDesignShape spec;
     spec.libraries = 2;
     spec.cellsPerLibrary = 4;
@@ -69,7 +72,8 @@ TEST_F(DesignGenerator, ModelReadsWhatItWrites) {
     EXPECT_FALSE(hierarchy.empty());
 }
 
-TEST_F(DesignGenerator, RefusesToWriteOverADesign) {
+TEST_F(DesignGenerator, RefusesToWriteOverADesign)
+{
     TDesignShape spec;
     spec.libraries = 1;
     spec.cellsPerLibrary = 1;
@@ -81,7 +85,8 @@ TEST_F(DesignGenerator, RefusesToWriteOverADesign) {
     EXPECT_THROW(gGenerateDesign(root, spec), std::runtime_error) << "lib0 is still there";
 }
 
-TEST_F(DesignGenerator, OptionsAreCheckedBeforeUse) {
+TEST_F(DesignGenerator, OptionsAreCheckedBeforeUse)
+{
     struct Case {
         std::vector<std::string> args;
         bool ok;

@@ -6,14 +6,8 @@ namespace {
 TTclSanitizeInputU gQuoting = nullptr;
 }
 
-void gSetTclSanitizeInputUPointer(TTclSanitizeInputU function)
-{
-    gQuoting = function;
-}
+void gSetTclSanitizeInputUPointer(TTclSanitizeInputU function) { gQuoting = function; }
 
-TTclSanitizeInputU gGetTclSanitizeInputUPointer()
-{
-    return gQuoting;
-}
+TTclSanitizeInputU gGetTclSanitizeInputUPointer() { return gQuoting; }
 
 } // namespace qapp

@@ -84,8 +84,8 @@ bool TAppLauncher::Open(const std::vector<std::shared_ptr<qor::core::TBaseObject
     for (const TStart& start : starts) {
         std::string reason;
         if (!gStartDetached(start.program, start.arguments, reason)) {
-            error = gFormat("cannot open %s with %s: %s", gQuoted(start.name), gQuoted(gFromStandardUtf8(start.program)),
-                            gFromStandardUtf8(reason));
+            error = gFormat("cannot open %s with %s: %s", gQuoted(start.name),
+                            gQuoted(gFromStandardUtf8(start.program)), gFromStandardUtf8(reason));
             return false;
         }
     }

@@ -8,8 +8,7 @@ TChoiceArgument::TChoiceArgument(const TArgumentName& name, const TArgumentDescr
                                  std::vector<CStringU> words, CStringU defaultValue)
     : TNamedArgument(name, description), m_words(std::move(words)), m_value(defaultValue),
       m_default(std::move(defaultValue))
-{
-}
+{}
 
 bool TChoiceArgument::DoExtractValue(Tcl_Interp*, Tcl_Obj* object)
 {
@@ -22,10 +21,7 @@ bool TChoiceArgument::DoExtractValue(Tcl_Interp*, Tcl_Obj* object)
     return true;
 }
 
-CStringU TChoiceArgument::DoGetValueKindText() const
-{
-    return CStringU("one of ") + gJoinAlternatives(m_words);
-}
+CStringU TChoiceArgument::DoGetValueKindText() const { return CStringU("one of ") + gJoinAlternatives(m_words); }
 
 CStringU gJoinAlternatives(const std::vector<CStringU>& words)
 {

@@ -50,8 +50,7 @@ class TNamedArgument : public TArgumentIfc {
 public:
     TNamedArgument(const TArgumentName& name, const TArgumentDescription& description)
         : m_name(name), m_description(description)
-    {
-    }
+    {}
 
 private:
     TArgumentName DoGetName() const override { return m_name; }
@@ -90,8 +89,7 @@ class TArgument : public TNamedArgument {
 public:
     TArgument(const TArgumentName& name, const TArgumentDescription& description, T defaultValue = T())
         : TNamedArgument(name, description), m_value(defaultValue), m_default(std::move(defaultValue))
-    {
-    }
+    {}
 
     T& GetValue() { return m_value; }
     const T& GetValue() const { return m_value; }
@@ -117,8 +115,8 @@ using TStringTripleListArgument = TArgument<TStringTripleList>;
 /// @brief A string argument that accepts only the given words (exact match).
 class TChoiceArgument final : public TNamedArgument {
 public:
-    TChoiceArgument(const TArgumentName& name, const TArgumentDescription& description,
-                    std::vector<CStringU> words, CStringU defaultValue = CStringU());
+    TChoiceArgument(const TArgumentName& name, const TArgumentDescription& description, std::vector<CStringU> words,
+                    CStringU defaultValue = CStringU());
 
     CStringU& GetValue() { return m_value; }
     const CStringU& GetValue() const { return m_value; }

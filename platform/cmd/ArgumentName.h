@@ -37,8 +37,7 @@ public:
     constexpr TArgumentDescription() = default;
     constexpr TArgumentDescription(const char* text, const char* hint)
         : m_text(text ? text : ""), m_hint(hint ? hint : "")
-    {
-    }
+    {}
 
     constexpr const char* GetTextLiteral() const { return m_text; }
     constexpr const char* GetHintLiteral() const { return m_hint; }

@@ -45,8 +45,7 @@ bool TMutuallyExclusive::DoCheck(const TArguments& given, CStringU& error) const
 
 TArgumentsImpl::TArgumentsImpl()
     : m_help(std::make_shared<TFlagArgument>(arg::THelp::mfcName, arg::THelp::mfcDescription))
-{
-}
+{}
 
 void TArgumentsImpl::Add(std::shared_ptr<TArgumentIfc> argument, bool required)
 {

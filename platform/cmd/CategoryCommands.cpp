@@ -28,7 +28,7 @@ TCategoryPtr gRequireCategoryOf(const TStringList& value, const TArgumentName& o
 {
     if (value.size() != 2) {
         throw qor::core::TModelError(gFormat("invalid value for -%s: expected {library category}, got %d words",
-                                         option.GetWord(), static_cast<int>(value.size())));
+                                             option.GetWord(), static_cast<int>(value.size())));
     }
     return gRequireCategory(value.front(), value.back());
 }
@@ -146,8 +146,7 @@ class TCategoryAddCmd final : public TCategoryMembersCmdBase {
 public:
     TCategoryAddCmd()
         : TCategoryMembersCmdBase("add", "__$$Translatable$$_Add cells and categories to a category.", true)
-    {
-    }
+    {}
 
 private:
     bool DoExecute() override { return Run(true); }
@@ -163,10 +162,8 @@ private:
 class TCategoryRemoveCmd final : public TCategoryMembersCmdBase {
 public:
     TCategoryRemoveCmd()
-        : TCategoryMembersCmdBase("remove", "__$$Translatable$$_Remove cells and categories from a category.",
-                                  false)
-    {
-    }
+        : TCategoryMembersCmdBase("remove", "__$$Translatable$$_Remove cells and categories from a category.", false)
+    {}
 
 private:
     bool DoExecute() override { return Run(false); }

@@ -179,7 +179,7 @@ private:
             options.viewTypesToCopy.insert(type);
         }
         gRunObjectAction(qor::core::actions::gMakeCellCopy(map, m_library->GetValue(), options),
-                            TConflictHandling::StoreInScope);
+                         TConflictHandling::StoreInScope);
         return true;
     }
 
@@ -222,7 +222,7 @@ private:
         for (const auto& [cell, name] : map)
             gRequireWritable(*gRequireLibrary(cell->GetLibraryName()), "library");
         gRunObjectAction(qor::core::actions::gMakeCellRename(map, ReadUpdateOptions(), Overwrite()),
-                            TConflictHandling::StoreInScope);
+                         TConflictHandling::StoreInScope);
         return true;
     }
 

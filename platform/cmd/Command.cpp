@@ -25,10 +25,7 @@ TCommandDescriptor::TCommandDescriptor(const TCommandName& name)
         m_verb = words[1];
 }
 
-CStringU TCommandDescriptor::GetText() const
-{
-    return CStringU(m_verb.empty() ? m_noun : m_noun + " " + m_verb);
-}
+CStringU TCommandDescriptor::GetText() const { return CStringU(m_verb.empty() ? m_noun : m_noun + " " + m_verb); }
 
 void TCommandDescription::AddArgumentDescription(const TArgumentName& name, const TArgumentDescription& description,
                                                  bool required)
@@ -62,8 +59,7 @@ CStringU TCommandDescription::ToText(const TCommandDescriptor& descriptor) const
 TCommandBase::TCommandBase(const char* noun, const char* verb, const char* summary)
     : m_descriptor(verb && *verb ? TCommandName(noun).SubCommandName(verb) : TCommandName(noun)),
       m_summary(qlang::gTranslateU(summary))
-{
-}
+{}
 
 void TCommandBase::AddArgument(std::shared_ptr<TArgumentIfc> argument, bool required)
 {

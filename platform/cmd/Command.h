@@ -164,8 +164,8 @@ protected:
     template <class T, class Tag, class Policy = TOptional>
     std::shared_ptr<TArgument<T>> AddValue(const char* description = nullptr, T defaultValue = T())
     {
-        auto argument = std::make_shared<TArgument<T>>(Tag::mfcName, Describe<Tag>(description),
-                                                       std::move(defaultValue));
+        auto argument =
+            std::make_shared<TArgument<T>>(Tag::mfcName, Describe<Tag>(description), std::move(defaultValue));
         m_arguments.Add(argument, Policy::mfRequired);
         return argument;
     }
@@ -174,8 +174,8 @@ protected:
     std::shared_ptr<TChoiceArgument> AddChoice(std::vector<CStringU> words, const char* description = nullptr,
                                                CStringU defaultValue = CStringU())
     {
-        auto argument = std::make_shared<TChoiceArgument>(Tag::mfcName, Describe<Tag>(description),
-                                                          std::move(words), std::move(defaultValue));
+        auto argument = std::make_shared<TChoiceArgument>(Tag::mfcName, Describe<Tag>(description), std::move(words),
+                                                          std::move(defaultValue));
         m_arguments.Add(argument, Policy::mfRequired);
         return argument;
     }

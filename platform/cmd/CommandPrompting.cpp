@@ -11,20 +11,11 @@ namespace {
 int gPromptingDisabledDepth = 0;
 }
 
-TDisableCommandPrompting::TDisableCommandPrompting()
-{
-    ++gPromptingDisabledDepth;
-}
+TDisableCommandPrompting::TDisableCommandPrompting() { ++gPromptingDisabledDepth; }
 
-TDisableCommandPrompting::~TDisableCommandPrompting()
-{
-    --gPromptingDisabledDepth;
-}
+TDisableCommandPrompting::~TDisableCommandPrompting() { --gPromptingDisabledDepth; }
 
-bool gIsCommandPromptingEnabled()
-{
-    return gPromptingDisabledDepth == 0;
-}
+bool gIsCommandPromptingEnabled() { return gPromptingDisabledDepth == 0; }
 
 int gPromptUpdateInstanceFailures(const std::vector<std::shared_ptr<qor::core::TDmObject>>& objects)
 {

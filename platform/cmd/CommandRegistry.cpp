@@ -36,8 +36,8 @@ int gSetError(Tcl_Interp* interp, const CStringU& message)
 
 // Finds the command that the words call; on failure the message says why.
 // first receives the index of the first word after the noun (and verb).
-std::shared_ptr<TCommandIfc> gResolve(const TCommandRegistry::TNoun& noun, int objc, Tcl_Obj* const objv[],
-                                      int& first, CStringU& error)
+std::shared_ptr<TCommandIfc> gResolve(const TCommandRegistry::TNoun& noun, int objc, Tcl_Obj* const objv[], int& first,
+                                      CStringU& error)
 {
     if (noun.own) {
         first = 1;
@@ -77,10 +77,7 @@ int gDispatchNoun(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return TCL_ERROR;
 }
 
-void gNounDeleted(ClientData data)
-{
-    static_cast<TCommandRegistry::TNoun*>(data)->token = nullptr;
-}
+void gNounDeleted(ClientData data) { static_cast<TCommandRegistry::TNoun*>(data)->token = nullptr; }
 
 // Appends the decoded text of one word token; false when the word holds a
 // substitution (variable, command, expansion), which a check cannot decide.
@@ -112,19 +109,11 @@ TCommandRegistry* TCommandRegistry::Create(Tcl_Interp* interp, qlog::TLog* log)
     return gRegistry.get();
 }
 
-TCommandRegistry* TCommandRegistry::GetInstance()
-{
-    return gRegistry.get();
-}
+TCommandRegistry* TCommandRegistry::GetInstance() { return gRegistry.get(); }
 
-void TCommandRegistry::Destroy()
-{
-    gRegistry.reset();
-}
+void TCommandRegistry::Destroy() { gRegistry.reset(); }
 
-TCommandRegistry::TCommandRegistry(Tcl_Interp* interp, qlog::TLog* log) : m_interp(interp), m_log(log)
-{
-}
+TCommandRegistry::TCommandRegistry(Tcl_Interp* interp, qlog::TLog* log) : m_interp(interp), m_log(log) {}
 
 TCommandRegistry::~TCommandRegistry()
 {

@@ -24,10 +24,7 @@ CStringU gQuotedName(const CStringU& library, const CStringU& cell, const CStrin
     return gQuoted(name);
 }
 
-CStringU gQuotedName(const qor::core::TBaseObject& object)
-{
-    return gQuoted(gSlashName(object));
-}
+CStringU gQuotedName(const qor::core::TBaseObject& object) { return gQuoted(gSlashName(object)); }
 
 void gRequireValidPropertyName(const CStringU& name)
 {
@@ -58,8 +55,8 @@ std::vector<CStringU> gSplitNameList(const CStringU& text, std::size_t count, co
     const bool parsed = gParseStringList(nullptr, object, words);
     Tcl_DecrRefCount(object);
     if (!parsed || words.size() != count)
-        throw TModelError(gFormat("invalid %s %s: expected a list of %d names", what, gQuoted(text),
-                                  static_cast<int>(count)));
+        throw TModelError(
+            gFormat("invalid %s %s: expected a list of %d names", what, gQuoted(text), static_cast<int>(count)));
     return {words.begin(), words.end()};
 }
 
@@ -101,7 +98,9 @@ std::vector<CStringU> gRequireWordCount(const TStringList& value, std::size_t co
 {
     if (value.size() != count) {
         throw TModelError(gFormat("invalid value for -%s: expected %s, got %d words", option.GetWord(),
-                                  count == 2 ? "{library cell}" : count == 3 ? "{library cell view}" : "{library}",
+                                  count == 2   ? "{library cell}"
+                                  : count == 3 ? "{library cell view}"
+                                               : "{library}",
                                   static_cast<int>(value.size())));
     }
     return {value.begin(), value.end()};

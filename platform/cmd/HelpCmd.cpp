@@ -36,8 +36,8 @@ CStringU gListCommands(const std::vector<std::shared_ptr<TCommandIfc>>& commands
 
 THelpCmd::THelpCmd() : TCommandImpl("help", nullptr, "__$$Translatable$$_Show the commands and their options.")
 {
-    m_words = std::make_shared<TStringListArgument>(TArgumentName("words"),
-                                                    TArgumentDescription("NOUN ?VERB?", "<words>"));
+    m_words =
+        std::make_shared<TStringListArgument>(TArgumentName("words"), TArgumentDescription("NOUN ?VERB?", "<words>"));
     SetImplicitArgument(m_words);
 }
 
@@ -67,8 +67,8 @@ bool THelpCmd::DoExecute()
         std::vector<CStringU> known;
         for (const std::string& noun : nouns)
             known.push_back(CStringU(noun));
-        return Fail(gFormat("unknown command \"%s\": must be %s", gFromStandardUtf8(words[0]),
-                            gJoinAlternatives(known)));
+        return Fail(
+            gFormat("unknown command \"%s\": must be %s", gFromStandardUtf8(words[0]), gJoinAlternatives(known)));
     }
     const auto commands = registry->GetCommands(words[0]);
     if (words.size() == 1) {

@@ -64,9 +64,9 @@ std::vector<CStringU> gSplitElement(const CStringU& element, std::size_t count, 
     return gSplitNameList(element, count, gFormat("element of -%s (expected %s)", option.GetWord(), shape));
 }
 
-std::vector<std::pair<TContainerPtr, TContainerPtr>>
-gRequireReplacementPairs(const TStringPairList& libraryPairs, const TStringPairList& cellPairs,
-                         const TStringPairList& viewPairs)
+std::vector<std::pair<TContainerPtr, TContainerPtr>> gRequireReplacementPairs(const TStringPairList& libraryPairs,
+                                                                              const TStringPairList& cellPairs,
+                                                                              const TStringPairList& viewPairs)
 {
     std::vector<std::pair<TContainerPtr, TContainerPtr>> pairs;
     for (const TStringPair& pair : libraryPairs)

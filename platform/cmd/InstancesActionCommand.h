@@ -103,8 +103,8 @@ protected:
         m_skipLibraries = this->template AddValue<TStringList, arg::TSkipLibraries>();
         m_deleteInstances = this->template AddFlag<arg::TDeleteInstances>();
         m_preserveInstantiated = this->template AddFlag<arg::TPreserveIntantiated>();
-        m_inLibraries = this->template AddValue<TStringList, arg::TInLibraries>(
-            "libraries in which instances are looked at");
+        m_inLibraries =
+            this->template AddValue<TStringList, arg::TInLibraries>("libraries in which instances are looked at");
         this->InstallMutuallyExclusive(TArguments{m_deleteInstances, m_preserveInstantiated});
     }
     qor::core::TDeleteOptions ReadDeleteOptions() const

@@ -115,8 +115,8 @@ private:
             TEndOpenLibDefsMsg(report.opened, std::move(libraries)));
 
         if (!report.opened)
-            return Fail(gFormat("cannot open library definitions file %s:%s", gQuoted(path),
-                                gJoinProblems(report.problems)));
+            return Fail(
+                gFormat("cannot open library definitions file %s:%s", gQuoted(path), gJoinProblems(report.problems)));
         gLogProblems(report.problems);
         return true;
     }
@@ -176,8 +176,8 @@ private:
             const CStringU& alias = m_alias->GetValue();
             gRequireValidName(alias, qor::core::utils::eOaLibrary, "library");
             if (!IsMember(*libDefs, alias, qor::core::eContainerObject))
-                throw TModelError(gFormat("library %s is not defined in %s", gQuoted(alias),
-                                          gQuoted(libDefs->GetPath())));
+                throw TModelError(
+                    gFormat("library %s is not defined in %s", gQuoted(alias), gQuoted(libDefs->GetPath())));
             TCore::GetInstance().RemoveLibraryDefinition(alias);
         } else {
             const CStringU& path = m_path->GetValue();

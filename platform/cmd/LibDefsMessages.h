@@ -41,7 +41,8 @@ public:
     using TLibraries = std::vector<std::shared_ptr<qor::core::TContainerDmObject>>;
 
     TEndOpenLibDefsMsg(bool successful, TLibraries libraries)
-        : m_successful(successful), m_libraries(std::move(libraries)) {}
+        : m_successful(successful), m_libraries(std::move(libraries))
+    {}
     /// @brief Whether the file is open now.
     bool IsSuccessful() const { return m_successful; }
     /// @brief All libraries of the opened design in file order, included

@@ -16,10 +16,7 @@ namespace qor::cmd {
 
 using qor::core::TModelError;
 
-CStringU gQuoted(const CStringU& text)
-{
-    return gFormat("'%s'", text);
-}
+CStringU gQuoted(const CStringU& text) { return gFormat("'%s'", text); }
 
 CStringU gSlashName(const qor::core::TBaseObject& object)
 {
@@ -81,7 +78,8 @@ std::shared_ptr<qor::core::TDmFile> gRequireDesignFile(const std::vector<CString
         CStringU joined;
         for (const CStringU& word : words)
             joined += joined.IsEmpty() ? word : CStringU(" ") + word;
-        throw TModelError(gFormat("%s does not name a design file: it needs %d container name(s) and a file name", gQuoted(joined), depth));
+        throw TModelError(gFormat("%s does not name a design file: it needs %d container name(s) and a file name",
+                                  gQuoted(joined), depth));
     }
     qor::core::TContainerPtr container;
     if (depth == 1)

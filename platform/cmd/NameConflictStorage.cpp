@@ -28,15 +28,9 @@ bool TNameConflictStorage::StoreConflicts(qor::core::TNameConflicts conflicts,
     return true;
 }
 
-TNameConflictScope::TNameConflictScope()
-{
-    ++TNameConflictStorage::GetInstance().m_scopeDepth;
-}
+TNameConflictScope::TNameConflictScope() { ++TNameConflictStorage::GetInstance().m_scopeDepth; }
 
-TNameConflictScope::~TNameConflictScope()
-{
-    --TNameConflictStorage::GetInstance().m_scopeDepth;
-}
+TNameConflictScope::~TNameConflictScope() { --TNameConflictStorage::GetInstance().m_scopeDepth; }
 
 CStringU gFormatNameConflicts(const qor::core::TNameConflicts& conflicts)
 {

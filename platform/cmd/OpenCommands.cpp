@@ -20,10 +20,7 @@ namespace {
 
 using TObjects = std::vector<std::shared_ptr<qor::core::TBaseObject>>;
 
-bool gOpenObjects(const TObjects& objects, CStringU& error)
-{
-    return TAppLauncher().Open(objects, error);
-}
+bool gOpenObjects(const TObjects& objects, CStringU& error) { return TAppLauncher().Open(objects, error); }
 
 /// The words of one list element ({lib cell view file}).
 std::vector<CStringU> gSplitElement(const CStringU& element)

@@ -39,7 +39,8 @@ struct TForce {
 };
 struct TReplaceInstances {
     static constexpr TArgumentName mfcName{"replaceinstances"};
-    static constexpr TArgumentDescription mfcDescription{"update the instances of the objects to their new names", "flag"};
+    static constexpr TArgumentDescription mfcDescription{"update the instances of the objects to their new names",
+                                                         "flag"};
 };
 struct TDeleteInstances {
     static constexpr TArgumentName mfcName{"deleteinstances"};
@@ -137,11 +138,13 @@ struct TCategories {
 };
 struct TIntoCategory {
     static constexpr TArgumentName mfcName{"intocategory"};
-    static constexpr TArgumentDescription mfcDescription{"category that receives the members {library category}", "<string list>"};
+    static constexpr TArgumentDescription mfcDescription{"category that receives the members {library category}",
+                                                         "<string list>"};
 };
 struct TFromCategory {
     static constexpr TArgumentName mfcName{"fromcategory"};
-    static constexpr TArgumentDescription mfcDescription{"category that loses the members {library category}", "<string list>"};
+    static constexpr TArgumentDescription mfcDescription{"category that loses the members {library category}",
+                                                         "<string list>"};
 };
 struct TAddCells {
     static constexpr TArgumentName mfcName{"addcells"};
@@ -181,7 +184,8 @@ struct TViewMaps {
 };
 struct TCellViewMaps {
     static constexpr TArgumentName mfcName{"cellviewmaps"};
-    static constexpr TArgumentDescription mfcDescription{"pairs {{library cell view} {newcell newview}}", "<pair list>"};
+    static constexpr TArgumentDescription mfcDescription{"pairs {{library cell view} {newcell newview}}",
+                                                         "<pair list>"};
 };
 struct TLibPairs {
     static constexpr TArgumentName mfcName{"libpairs"};
@@ -271,7 +275,8 @@ struct TInView {
 };
 struct TInViews {
     static constexpr TArgumentName mfcName{"inviews"};
-    static constexpr TArgumentDescription mfcDescription{"objects in: the views, each {library cell view}", "<string list>"};
+    static constexpr TArgumentDescription mfcDescription{"objects in: the views, each {library cell view}",
+                                                         "<string list>"};
 };
 struct TInLibFile {
     static constexpr TArgumentName mfcName{"inlibfile"};
@@ -311,7 +316,8 @@ struct TToView {
 };
 struct TToViews {
     static constexpr TArgumentName mfcName{"toviews"};
-    static constexpr TArgumentDescription mfcDescription{"destination views, each {library cell view}", "<string list>"};
+    static constexpr TArgumentDescription mfcDescription{"destination views, each {library cell view}",
+                                                         "<string list>"};
 };
 struct TToLibFile {
     static constexpr TArgumentName mfcName{"tolibfile"};

@@ -60,8 +60,8 @@ bool TParseImpl::DoParse(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words,
             return true;
         }
         if (!argument) {
-            return Fail(gFormat("unknown option \"%s\" for \"%s\": must be %s", text, commandText,
-                                gOptionList(declared)));
+            return Fail(
+                gFormat("unknown option \"%s\" for \"%s\": must be %s", text, commandText, gOptionList(declared)));
         }
         if (m_parsed.Contains(argument->GetName()))
             return Fail(gFormat("option \"%s\" given more than once in \"%s\"", text, commandText));
@@ -104,8 +104,8 @@ bool TParseImpl::DoParse(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words,
 
     for (const auto& argument : declared) {
         if (arguments.IsRequired(argument) && !m_parsed.Contains(argument->GetName()))
-            return Fail(gFormat("missing required option \"-%s\" for \"%s\"", argument->GetName().GetText(),
-                                commandText));
+            return Fail(
+                gFormat("missing required option \"-%s\" for \"%s\"", argument->GetName().GetText(), commandText));
     }
     for (const auto& dependency : arguments.GetArgumentDependencies()) {
         CStringU error;

@@ -36,9 +36,8 @@ struct TObjectSetOptions {
         for (const auto& view : gRequireViews(views->GetValue()))
             objects.push_back(view);
         if (objects.empty()) {
-            throw qor::core::TModelError(gFormat("no object given: use -%s, -%s or -%s",
-                                             libraries->GetName().GetWord(), cells->GetName().GetWord(),
-                                             views->GetName().GetWord()));
+            throw qor::core::TModelError(gFormat("no object given: use -%s, -%s or -%s", libraries->GetName().GetWord(),
+                                                 cells->GetName().GetWord(), views->GetName().GetWord()));
         }
         return objects;
     }
@@ -89,10 +88,7 @@ const char* gKindWord(const TBaseObject& object)
 }
 
 /// "cell "lib/cell"" for messages.
-CStringU gObjectText(const TBaseObject& object)
-{
-    return gFormat("%s %s", gKindWord(object), gQuotedName(object));
-}
+CStringU gObjectText(const TBaseObject& object) { return gFormat("%s %s", gKindWord(object), gQuotedName(object)); }
 
 std::shared_ptr<qor::core::TProperty> gRequireProperty(const TBaseObject& object, const CStringU& name)
 {
@@ -112,7 +108,7 @@ void gRequireNewName(const TBaseObject& object, const CStringU& name, bool overw
 {
     if (!overwrite && object.FindProperty(name)) {
         throw qor::core::TModelError(gFormat("property %s exists already on %s (use -%s to replace it)", gQuoted(name),
-                                         gObjectText(object), arg::TOverwrite::mfcName.GetWord()));
+                                             gObjectText(object), arg::TOverwrite::mfcName.GetWord()));
     }
 }
 
@@ -364,7 +360,8 @@ private:
         const TObjects objects = m_targets.Resolve();
         for (const auto& object : objects) {
             if (object == source && newName == name)
-                return Fail(gFormat("property %s of %s cannot be copied onto itself", gQuoted(name), gObjectText(*object)));
+                return Fail(
+                    gFormat("property %s of %s cannot be copied onto itself", gQuoted(name), gObjectText(*object)));
             gRequireNewName(*object, newName, m_overwrite->GetValue());
         }
         gRequireWritableObjects(objects);

@@ -89,10 +89,7 @@ bool gParseStringTripleList(Tcl_Interp* interp, Tcl_Obj* object, TStringTripleLi
     return gParseTupleList<3>(interp, object, out);
 }
 
-bool gExtractValue(Tcl_Interp*, Tcl_Obj* object, CStringU& value)
-{
-    return gTclObjToString(object, value);
-}
+bool gExtractValue(Tcl_Interp*, Tcl_Obj* object, CStringU& value) { return gTclObjToString(object, value); }
 
 bool gExtractValue(Tcl_Interp* interp, Tcl_Obj* object, TStringList& value)
 {
@@ -109,24 +106,12 @@ bool gExtractValue(Tcl_Interp* interp, Tcl_Obj* object, TStringTripleList& value
     return gParseStringTripleList(interp, object, value);
 }
 
-const char* gValueKindText(const CStringU*)
-{
-    return "a string";
-}
+const char* gValueKindText(const CStringU*) { return "a string"; }
 
-const char* gValueKindText(const TStringList*)
-{
-    return "a list";
-}
+const char* gValueKindText(const TStringList*) { return "a list"; }
 
-const char* gValueKindText(const TStringPairList*)
-{
-    return "a list of two-element lists";
-}
+const char* gValueKindText(const TStringPairList*) { return "a list of two-element lists"; }
 
-const char* gValueKindText(const TStringTripleList*)
-{
-    return "a list of three-element lists";
-}
+const char* gValueKindText(const TStringTripleList*) { return "a list of three-element lists"; }
 
 } // namespace qor::cmd

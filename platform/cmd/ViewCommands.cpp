@@ -193,7 +193,7 @@ private:
         qor::core::TCopyOptions options = ReadCopyOptions();
         options.update.inCopiedOnly = m_inCopiedViews->GetValue() && options.update.update;
         gRunObjectAction(qor::core::actions::gMakeViewCopy(map, destination[0], destination[1], options),
-                            TConflictHandling::StoreInScope);
+                         TConflictHandling::StoreInScope);
         return true;
     }
 
@@ -240,7 +240,7 @@ private:
         for (const auto& [view, names] : map)
             gRequireWritable(*view->GetParent(), "cell");
         gRunObjectAction(qor::core::actions::gMakeViewRename(map, ReadUpdateOptions(), Overwrite()),
-                            TConflictHandling::StoreInScope);
+                         TConflictHandling::StoreInScope);
         return true;
     }
 

@@ -51,11 +51,20 @@ std::string Escape(const std::string& value)
     std::string out;
     for (char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -84,10 +93,9 @@ CStringU ViewTypeOfMaster(const std::string& masterName, const std::string& view
         const char* type;
     };
     static const TRow rows[] = {
-        {"layout.oa", "layout"},     {"sch.oa", "schematic"},      {"schematic.oa", "schematic"},
-        {"symbol.oa", "symbol"},     {"netlist", "spice"},         {"spice.sp", "spice"},
-        {"netlist.sp", "spice"},     {"spice.cir", "spice"},       {"verilog.v", "verilog"},
-        {"veriloga.va", "veriloga"}, {"verilog.vams", "verilogams"},
+        {"layout.oa", "layout"},  {"sch.oa", "schematic"},     {"schematic.oa", "schematic"},  {"symbol.oa", "symbol"},
+        {"netlist", "spice"},     {"spice.sp", "spice"},       {"netlist.sp", "spice"},        {"spice.cir", "spice"},
+        {"verilog.v", "verilog"}, {"veriloga.va", "veriloga"}, {"verilog.vams", "verilogams"},
     };
     for (const TRow& row : rows)
         if (masterName == row.master)

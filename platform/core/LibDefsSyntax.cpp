@@ -188,13 +188,20 @@ std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& fi
                               const std::string& third)
 {
     switch (statement) {
-    case TLibDefsStatement::Define: return "DEFINE " + Field(first) + " " + Field(second);
-    case TLibDefsStatement::SoftDefine: return "SOFTDEFINE " + Field(first) + " " + Field(second);
-    case TLibDefsStatement::Undefine: return "UNDEFINE " + Field(first);
-    case TLibDefsStatement::Include: return "INCLUDE " + Field(first);
-    case TLibDefsStatement::SoftInclude: return "SOFTINCLUDE " + Field(first);
-    case TLibDefsStatement::Assign: return "ASSIGN " + Field(first) + " " + Field(second) + " " + Field(third);
-    default: return first;
+    case TLibDefsStatement::Define:
+        return "DEFINE " + Field(first) + " " + Field(second);
+    case TLibDefsStatement::SoftDefine:
+        return "SOFTDEFINE " + Field(first) + " " + Field(second);
+    case TLibDefsStatement::Undefine:
+        return "UNDEFINE " + Field(first);
+    case TLibDefsStatement::Include:
+        return "INCLUDE " + Field(first);
+    case TLibDefsStatement::SoftInclude:
+        return "SOFTINCLUDE " + Field(first);
+    case TLibDefsStatement::Assign:
+        return "ASSIGN " + Field(first) + " " + Field(second) + " " + Field(third);
+    default:
+        return first;
     }
 }
 

@@ -9,9 +9,22 @@ namespace qor::core {
 namespace {
 
 enum : int {
-    kLibrary, kCell, kView, kViewType, kCategories, kReadOnly, kPath, kCreated, kModified, kModifiedBy, kReservedBy,
+    kLibrary,
+    kCell,
+    kView,
+    kViewType,
+    kCategories,
+    kReadOnly,
+    kPath,
+    kCreated,
+    kModified,
+    kModifiedBy,
+    kReservedBy,
     // version-control values, kept when the others are read again
-    kRepoLockedBy, kVcStatus, kVersion, kBranch
+    kRepoLockedBy,
+    kVcStatus,
+    kVersion,
+    kBranch
 };
 constexpr int kFirstVersionControl = kRepoLockedBy;
 

@@ -29,8 +29,7 @@ bool IsCellOf(const TBaseObject& object)
 
 TCategory::TCategory(const std::shared_ptr<TContainerDmObject>& library, CStringU categoryName)
     : TDmFile(library, categoryName + detail::kCategorySuffix), m_categoryName(std::move(categoryName))
-{
-}
+{}
 
 const std::vector<TCategoryMemberName>& TCategory::GetMemberNames() const
 {
@@ -77,8 +76,7 @@ bool gIsCategory(const std::shared_ptr<TBaseObject>& object) { return object && 
 
 TLibraryCategories::TLibraryCategories(const std::shared_ptr<TContainerDmObject>& library)
     : TDmFile(library, CStringU(detail::kTopCategoriesFile))
-{
-}
+{}
 
 TCategoryPtr TLibraryCategories::FindCategory(const CStringU& name) const
 {
@@ -166,7 +164,8 @@ std::vector<TCategoryPtr> TCategories::GetParentCategories(const std::shared_ptr
     return categories ? categories->GetParentCategories(member) : std::vector<TCategoryPtr>();
 }
 
-std::shared_ptr<TLibraryCategories> TCategories::FindLibraryCategories(const std::shared_ptr<TBaseObject>& library) const
+std::shared_ptr<TLibraryCategories>
+TCategories::FindLibraryCategories(const std::shared_ptr<TBaseObject>& library) const
 {
     if (!library || library->GetType() != eContainerObject)
         return nullptr;

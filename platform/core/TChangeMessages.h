@@ -85,7 +85,8 @@ class TModifyPayload<TLibDefs> {
 public:
     TModifyPayload(std::shared_ptr<TLibDefs> object, std::shared_ptr<TContainerDmObject> library,
                    std::shared_ptr<TLibDefs> libDefs)
-        : m_object(std::move(object)), m_library(std::move(library)), m_libDefs(std::move(libDefs)) {}
+        : m_object(std::move(object)), m_library(std::move(library)), m_libDefs(std::move(libDefs))
+    {}
     /// @brief The file whose lines changed.
     const std::shared_ptr<TLibDefs>& GetObject() const { return m_object; }
     /// @brief Kinds 0 and 2: the library added or removed; else null.
@@ -105,7 +106,8 @@ public:
     TModifyPayload(std::shared_ptr<TCategory> category, std::shared_ptr<TBaseObject> member, CStringU oldName = {},
                    CStringU newName = {})
         : m_object(std::move(category)), m_member(std::move(member)), m_oldName(std::move(oldName)),
-          m_newName(std::move(newName)) {}
+          m_newName(std::move(newName))
+    {}
     const std::shared_ptr<TCategory>& GetObject() const { return m_object; }
     /// @brief Kinds 0 and 1: the member added or removed (a cell or category).
     const std::shared_ptr<TBaseObject>& GetMember() const { return m_member; }
@@ -126,7 +128,8 @@ public:
     TModifyPayload(std::shared_ptr<TBaseObject> owner, CStringU name, std::shared_ptr<TProperty> property,
                    CStringU oldName = {})
         : m_owner(std::move(owner)), m_name(std::move(name)), m_property(std::move(property)),
-          m_oldName(std::move(oldName)) {}
+          m_oldName(std::move(oldName))
+    {}
     /// @brief The object whose properties changed.
     const std::shared_ptr<TBaseObject>& GetOwner() const { return m_owner; }
     /// @brief The property's (new) name.

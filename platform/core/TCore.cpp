@@ -23,10 +23,7 @@ std::string CurrentDirectory()
 
 } // namespace
 
-CStringU SlashName(const TBaseObject& object)
-{
-    return object.GetName(qvcs::TVcsObjectNameFormatter("/"));
-}
+CStringU SlashName(const TBaseObject& object) { return object.GetName(qvcs::TVcsObjectNameFormatter("/")); }
 
 TCore& TCore::GetInstance()
 {
@@ -51,8 +48,8 @@ TOpenReport TCore::OpenLibDefs(const CStringU& path)
     const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
     std::string text;
     if (!detail::ReadFile(full, text)) {
-        report.problems.push_back({detail::FromNative(full), 0, CStringU("cannot read the file: ") +
-                                                                    detail::FromNative(detail::LastErrorText())});
+        report.problems.push_back({detail::FromNative(full), 0,
+                                   CStringU("cannot read the file: ") + detail::FromNative(detail::LastErrorText())});
         return report;
     }
     std::unordered_map<std::string, TContainerPtr> defined;

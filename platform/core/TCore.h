@@ -36,7 +36,7 @@ struct TInstanceRef {
 
 /// @brief Result of opening a library definitions file.
 struct TOpenReport {
-    bool opened = false;                  ///< false: the file itself could not be read
+    bool opened = false;                   ///< false: the file itself could not be read
     std::vector<TLibDefsProblem> problems; ///< every problem of every file read
 };
 
@@ -192,7 +192,8 @@ public:
     /// TPreDestroyMessage<TDmObject> (old), TPreModifyMessage<TLibDefs, 2>,
     /// write, TPostModifyMessage<TLibDefs, 2>, TPostCreateMessage<TDmObject>
     /// (new, read from disk), TPostModifyMessage<TLibDefs, 0>.
-    TContainerPtr RenameLibraryDefinition(const TContainerPtr& library, const CStringU& newName, const CStringU& newPath);
+    TContainerPtr RenameLibraryDefinition(const TContainerPtr& library, const CStringU& newName,
+                                          const CStringU& newPath);
     /// @brief Re-reads a container from disk: TPreDestroyMessage of the old
     /// object, TPostCreateMessage of the new one (libraries keep their
     /// definition line and send no library definitions messages).
@@ -245,18 +246,18 @@ public:
                                                            const std::set<CStringU>& inLibraries, bool overwrite);
     std::shared_ptr<TInstancesAction> InitiateRenameAction(const TCellNameMap& cells, bool updateInstances,
                                                            const std::set<CStringU>& inLibraries, bool overwrite);
-    std::shared_ptr<TInstancesAction> InitiateCopyAction(
-        const std::vector<std::shared_ptr<TContainerDmObject>>& sources,
-        const std::shared_ptr<qvcs::TVcsObject>& destination, const TViewNameMap& newNames, bool hierarchy,
-        const std::set<CStringU>& skipLibraries, bool replaceInstances, bool overwrite,
-        const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
-        const std::set<CStringU>& viewTypesToCopy);
-    std::shared_ptr<TInstancesAction> InitiateCopyAction(
-        const std::vector<std::shared_ptr<TContainerDmObject>>& sources,
-        const std::shared_ptr<qvcs::TVcsObject>& destination, const TCellNameMap& newNames, bool hierarchy,
-        const std::set<CStringU>& skipLibraries, bool replaceInstances, bool overwrite,
-        const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
-        const std::set<CStringU>& viewTypesToCopy);
+    std::shared_ptr<TInstancesAction>
+    InitiateCopyAction(const std::vector<std::shared_ptr<TContainerDmObject>>& sources,
+                       const std::shared_ptr<qvcs::TVcsObject>& destination, const TViewNameMap& newNames,
+                       bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances, bool overwrite,
+                       const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
+                       const std::set<CStringU>& viewTypesToCopy);
+    std::shared_ptr<TInstancesAction>
+    InitiateCopyAction(const std::vector<std::shared_ptr<TContainerDmObject>>& sources,
+                       const std::shared_ptr<qvcs::TVcsObject>& destination, const TCellNameMap& newNames,
+                       bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances, bool overwrite,
+                       const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
+                       const std::set<CStringU>& viewTypesToCopy);
 
 private:
     /// Appends a line to the top-level library definitions file and writes it;

@@ -27,8 +27,8 @@ void CheckMembers(const TContainerDmObject& library, const std::vector<std::shar
             ok = (isCell || gIsCategory(member)) && object.GetLibrary().get() == &library;
         }
         if (!ok)
-            throw TModelError((member ? SlashName(*member) : CStringU("(none)")) + " is not a cell or category of library " +
-                              Quote(library.GetName()));
+            throw TModelError((member ? SlashName(*member) : CStringU("(none)")) +
+                              " is not a cell or category of library " + Quote(library.GetName()));
     }
 }
 
@@ -114,8 +114,9 @@ TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU&
     const std::string folder = detail::Native(library->GetPath());
     TImpl::RequireWritable(folder, CStringU("library folder"));
     if (!existing && detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix)))
-        throw TModelError(Quote(detail::FromNative(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix))) +
-                          " already exists");
+        throw TModelError(
+            Quote(detail::FromNative(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix))) +
+            " already exists");
 
     if (existing)
         DeleteCategory(existing);
@@ -180,7 +181,8 @@ void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<s
         Broadcast(TPostModifyMessage<TCategory, 0>(category, m));
 }
 
-void TCore::RemoveCategoryMembers(const TCategoryPtr& category, const std::vector<std::shared_ptr<TBaseObject>>& members)
+void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
+                                  const std::vector<std::shared_ptr<TBaseObject>>& members)
 {
     m_impl->RequireOpen();
     auto library = category ? category->GetParent() : nullptr;
@@ -274,7 +276,8 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
     // Parents lose their member line first, each file written before its message.
     for (const auto& parent : list->GetParentCategories(category)) {
         auto names = parent->GetMemberNames();
-        names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}), names.end());
+        names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}),
+                    names.end());
         WriteCategoryFile(*parent, names);
         parent->m_loaded = false;
         Broadcast(TPostModifyMessage<TCategory, 1>(parent, category));

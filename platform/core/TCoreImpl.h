@@ -27,8 +27,9 @@ struct TCore::TImpl {
     TLibDefsPtr ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
                             std::vector<std::string>& stack, bool announce, std::vector<TLibDefsProblem>& problems);
     /// Resolves one line (after parsing) into its member.
-    void ResolveLine(TLibDefs& file, TLibDefsLine& line, int number, std::unordered_map<std::string, TContainerPtr>& defined,
-                     std::vector<std::string>& stack, bool announce, std::vector<TLibDefsProblem>& problems);
+    void ResolveLine(TLibDefs& file, TLibDefsLine& line, int number,
+                     std::unordered_map<std::string, TContainerPtr>& defined, std::vector<std::string>& stack,
+                     bool announce, std::vector<TLibDefsProblem>& problems);
     /// Builds a library with its cells and views from disk.
     TContainerPtr ScanLibrary(const CStringU& name, const std::string& path, bool announce);
     /// Builds a cell or view with its children from disk, not yet inserted.

@@ -50,8 +50,8 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
 
     auto library = m_impl->ScanLibrary(name, folder, false);
     TLibDefsLine line;
-    line.text = detail::FromNative(detail::FormatLibDefsLine(TLibDefsStatement::Define, gToStandardUtf8(name),
-                                                             gToStandardUtf8(path)));
+    line.text = detail::FromNative(
+        detail::FormatLibDefsLine(TLibDefsStatement::Define, gToStandardUtf8(name), gToStandardUtf8(path)));
     line.statement = TLibDefsStatement::Define;
     line.name = name;
     line.pathText = path;
@@ -134,7 +134,8 @@ TLibDefsPtr TCore::IncludeLibDefs(const CStringU& path)
 void TCore::RemoveInclude(const CStringU& path)
 {
     m_impl->RequireOpen();
-    const std::string full = detail::MakeAbsolute(detail::Native(path), detail::DirName(detail::Native(m_libDefs->GetPath())));
+    const std::string full =
+        detail::MakeAbsolute(detail::Native(path), detail::DirName(detail::Native(m_libDefs->GetPath())));
     auto& lines = m_libDefs->m_lines;
     const auto it = std::find_if(lines.begin(), lines.end(), [&](const TLibDefsLine& line) {
         return IsIncludeLine(line) && (line.pathText == path || detail::Native(line.resolvedPath) == full);
@@ -168,9 +169,10 @@ void TCore::SwapMembers(const CStringU& first, const CStringU& second)
             const auto& line = lines[i];
             if (!line.member)
                 continue;
-            if (line.member->GetType() == eContainerObject ? line.member->GetName() == name
-                                                           : (line.pathText == name || detail::Native(line.resolvedPath) ==
-                                                                                           detail::MakeAbsolute(detail::Native(name), folder)))
+            if (line.member->GetType() == eContainerObject
+                    ? line.member->GetName() == name
+                    : (line.pathText == name ||
+                       detail::Native(line.resolvedPath) == detail::MakeAbsolute(detail::Native(name), folder)))
                 return i;
         }
         throw TModelError(Quote(name) + " is not a member of " + Quote(m_libDefs->GetPath()));
@@ -216,7 +218,8 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
     }
 }
 
-TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const CStringU& newName, const CStringU& newPath)
+TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const CStringU& newName,
+                                             const CStringU& newPath)
 {
     m_impl->RequireOpen();
     if (!library || library->GetKind() != TContainerKind::Library)
@@ -242,8 +245,8 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
     line.name = newName;
     line.pathText = newPath;
     line.resolvedPath = detail::FromNative(folder);
-    line.text = detail::FromNative(detail::FormatLibDefsLine(line.statement, gToStandardUtf8(newName),
-                                                             gToStandardUtf8(newPath)));
+    line.text = detail::FromNative(
+        detail::FormatLibDefsLine(line.statement, gToStandardUtf8(newName), gToStandardUtf8(newPath)));
     line.member = nullptr;
     try {
         m_impl->WriteLibDefs(*file);

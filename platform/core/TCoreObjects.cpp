@@ -23,9 +23,12 @@ void RequireInDesign(const TCore& core, const TContainerPtr& container)
 const char* KindWord(TContainerKind kind)
 {
     switch (kind) {
-    case TContainerKind::Library: return "library";
-    case TContainerKind::Cell: return "cell";
-    case TContainerKind::View: return "view";
+    case TContainerKind::Library:
+        return "library";
+    case TContainerKind::Cell:
+        return "cell";
+    case TContainerKind::View:
+        return "view";
     }
     return "object";
 }
@@ -73,8 +76,8 @@ TContainerPtr TCore::CreateView(const TContainerPtr& cell, const CStringU& name,
     std::string error;
     if (!detail::MakeDir(path, error))
         throw TModelError(detail::FromNative(error));
-    if (!detail::WriteFileAtomic(detail::Join(path, detail::kOwnMasterFile), detail::OwnMasterText(detail::Native(viewType)),
-                                 error) ||
+    if (!detail::WriteFileAtomic(detail::Join(path, detail::kOwnMasterFile),
+                                 detail::OwnMasterText(detail::Native(viewType)), error) ||
         !detail::WriteFileAtomic(detail::Join(path, detail::kMasterTagFile), detail::MasterTagText(), error)) {
         std::string ignored;
         detail::RemoveTree(path, ignored);
@@ -151,7 +154,8 @@ void TCore::DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDe
         return;
     }
     auto parent = object->GetParent();
-    if (!parent || parent->m_objects.find(object) == parent->m_objects.end() || *parent->m_objects.find(object) != object)
+    if (!parent || parent->m_objects.find(object) == parent->m_objects.end() ||
+        *parent->m_objects.find(object) != object)
         throw TModelError(SlashName(*object) + " is not part of the open design");
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     parent->m_objects.erase(object);
@@ -169,7 +173,8 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
     }
     const std::string path = detail::Native(object->GetPath());
     const bool isContainer = object->GetType() == eContainerObject;
-    const bool isLibrary = isContainer && std::static_pointer_cast<TContainerDmObject>(object)->GetKind() == TContainerKind::Library;
+    const bool isLibrary =
+        isContainer && std::static_pointer_cast<TContainerDmObject>(object)->GetKind() == TContainerKind::Library;
     if (isLibrary) {
         if (FindLibrary(object->GetName()) != object)
             throw TModelError(SlashName(*object) + " is not part of the open design");
@@ -206,8 +211,9 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
                 auto parent = object->GetParent();
                 parent->m_objects.erase(object);
                 if (isContainer) {
-                    auto reread = m_impl->ScanContainer(parent, std::static_pointer_cast<TContainerDmObject>(object)->GetKind(),
-                                                        object->GetName(), false);
+                    auto reread =
+                        m_impl->ScanContainer(parent, std::static_pointer_cast<TContainerDmObject>(object)->GetKind(),
+                                              object->GetName(), false);
                     parent->m_objects.insert(reread);
                     Broadcast(TPostCreateMessage<TDmObject>(reread));
                 } else {
@@ -216,8 +222,8 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
                     Broadcast(TPostCreateMessage<TDmObject>(reread));
                 }
             }
-            throw TModelError(CStringU("deleting ") + SlashName(*object) + " was not completed; what is left stays: " +
-                              message);
+            throw TModelError(CStringU("deleting ") + SlashName(*object) +
+                              " was not completed; what is left stays: " + message);
         }
         // The folder is gone after all; carry on as if the removal worked.
     }

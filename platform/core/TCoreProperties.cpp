@@ -23,7 +23,8 @@ void CheckName(const CStringU& name)
         throw TModelError(CStringU("invalid property name ") + Quote(name));
 }
 
-void WriteProperties(const std::shared_ptr<TBaseObject>& object, const std::string& folder, const TProperties& properties)
+void WriteProperties(const std::shared_ptr<TBaseObject>& object, const std::string& folder,
+                     const TProperties& properties)
 {
     const std::string path = detail::Join(folder, detail::kPropertiesFile);
     std::string old, error;

@@ -26,7 +26,8 @@ struct TLink {
 };
 
 // The chain from the library down to the object (or key).
-void BuildChain(const TDmObject* object, std::vector<TLink>& chain, std::vector<std::shared_ptr<TContainerDmObject>>& keep)
+void BuildChain(const TDmObject* object, std::vector<TLink>& chain,
+                std::vector<std::shared_ptr<TContainerDmObject>>& keep)
 {
     std::vector<TLink> reversed;
     const TDmObject* current = object;
@@ -75,7 +76,8 @@ int CompareObjects(const TDmObject& a, const TDmObject& b)
     auto parentA = a.GetParent();
     auto parentB = b.GetParent();
     if (parentA == parentB)
-        return CompareLocal(IsFileObject(a), a.GetEntryName().GetContent(), IsFileObject(b), b.GetEntryName().GetContent());
+        return CompareLocal(IsFileObject(a), a.GetEntryName().GetContent(), IsFileObject(b),
+                            b.GetEntryName().GetContent());
     std::vector<std::shared_ptr<TContainerDmObject>> keep;
     std::vector<TLink> chainA, chainB;
     BuildChain(&a, chainA, keep);
@@ -116,12 +118,12 @@ bool TDmObjectComparator::operator()(const TDmObject& a, const TDmObject& b) con
 
 TDmObject::TDmObject(const std::shared_ptr<TContainerDmObject>& parent, CStringU name)
     : m_parent(parent), m_name(std::move(name))
-{
-}
+{}
 
 std::shared_ptr<TContainerDmObject> TDmObject::GetLibrary() const
 {
-    if (GetType() == eContainerObject && static_cast<const TContainerDmObject*>(this)->GetKind() == TContainerKind::Library)
+    if (GetType() == eContainerObject &&
+        static_cast<const TContainerDmObject*>(this)->GetKind() == TContainerKind::Library)
         return std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
     auto parent = GetParent();
     return parent ? parent->GetLibrary() : nullptr;
@@ -129,7 +131,8 @@ std::shared_ptr<TContainerDmObject> TDmObject::GetLibrary() const
 
 CStringU TDmObject::GetLibraryName() const
 {
-    if (GetType() == eContainerObject && static_cast<const TContainerDmObject*>(this)->GetKind() == TContainerKind::Library)
+    if (GetType() == eContainerObject &&
+        static_cast<const TContainerDmObject*>(this)->GetKind() == TContainerKind::Library)
         return m_name;
     auto parent = GetParent();
     return parent ? parent->GetLibraryName() : CStringU();
@@ -139,9 +142,12 @@ CStringU TDmObject::GetCellName() const
 {
     if (GetType() == eContainerObject) {
         switch (static_cast<const TContainerDmObject*>(this)->GetKind()) {
-        case TContainerKind::Library: return CStringU();
-        case TContainerKind::Cell: return m_name;
-        case TContainerKind::View: break;
+        case TContainerKind::Library:
+            return CStringU();
+        case TContainerKind::Cell:
+            return m_name;
+        case TContainerKind::View:
+            break;
         }
     }
     auto parent = GetParent();
@@ -153,8 +159,10 @@ CStringU TDmObject::GetViewName() const
     if (GetType() == eContainerObject) {
         switch (static_cast<const TContainerDmObject*>(this)->GetKind()) {
         case TContainerKind::Library:
-        case TContainerKind::Cell: return CStringU();
-        case TContainerKind::View: return m_name;
+        case TContainerKind::Cell:
+            return CStringU();
+        case TContainerKind::View:
+            return m_name;
         }
     }
     auto parent = GetParent();
@@ -171,7 +179,8 @@ TProperties TDmObject::LoadProperties() const
 
 // ---- TContainerDmObject --------------------------------------------------------
 
-TContainerDmObject::TContainerDmObject(TContainerKind kind, const std::shared_ptr<TContainerDmObject>& parent, CStringU name)
+TContainerDmObject::TContainerDmObject(TContainerKind kind, const std::shared_ptr<TContainerDmObject>& parent,
+                                       CStringU name)
     : TDmObject(parent, std::move(name)), m_kind(kind)
 {
     if (kind == TContainerKind::Library)
@@ -195,9 +204,12 @@ CStringU TContainerDmObject::GetPath() const
 std::shared_ptr<qvcs::TVcsObject> TContainerDmObject::GetObjectPtr() const
 {
     switch (m_kind) {
-    case TContainerKind::Library: return std::make_shared<qvcs::TVcsLib>(m_name);
-    case TContainerKind::Cell: return std::make_shared<qvcs::TVcsCell>(GetLibraryName(), m_name);
-    case TContainerKind::View: break;
+    case TContainerKind::Library:
+        return std::make_shared<qvcs::TVcsLib>(m_name);
+    case TContainerKind::Cell:
+        return std::make_shared<qvcs::TVcsCell>(GetLibraryName(), m_name);
+    case TContainerKind::View:
+        break;
     }
     return std::make_shared<qvcs::TVcsCellView>(GetLibraryName(), GetCellName(), m_name);
 }
@@ -213,7 +225,8 @@ const TDmObjectSet& TContainerDmObject::GetObjects() const
             if (!e.isDir && e.name[0] != '.')
                 files.push_back(std::move(e.name));
         std::sort(files.begin(), files.end());
-        auto self = std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
+        auto self =
+            std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
         for (const auto& f : files)
             m_objects.insert(m_objects.end(), std::make_shared<TDmFile>(self, detail::FromNative(f)));
     }
@@ -249,8 +262,7 @@ const CStringU& TContainerDmObject::GetViewType() const
 
 TDmFile::TDmFile(const std::shared_ptr<TContainerDmObject>& parent, CStringU fileName)
     : TDmObject(parent, std::move(fileName))
-{
-}
+{}
 
 CStringU TDmFile::GetPath() const
 {

@@ -12,25 +12,25 @@ class TLibDefs;
 
 /// @brief Statement of one line of a library definitions file.
 enum class TLibDefsStatement : unsigned char {
-    Blank,       ///< empty or white space only
-    Comment,     ///< "#" or "--"
+    Blank,   ///< empty or white space only
+    Comment, ///< "#" or "--"
     Define,
     SoftDefine,
     Undefine,
     Include,
     SoftInclude,
     Assign,
-    Unknown,     ///< kept as written, reported
+    Unknown, ///< kept as written, reported
 };
 
 /// @brief One line, kept as written so that a rewrite loses nothing.
 struct TLibDefsLine {
-    CStringU text;                 ///< the line as in the file, without line end
+    CStringU text; ///< the line as in the file, without line end
     TLibDefsStatement statement = TLibDefsStatement::Blank;
-    CStringU name;                 ///< library name (define, undefine, assign)
-    CStringU pathText;             ///< path or file as written (define, include)
-    CStringU attribute, value;     ///< assign
-    CStringU resolvedPath;         ///< absolute path after $VAR expansion
+    CStringU name;                       ///< library name (define, undefine, assign)
+    CStringU pathText;                   ///< path or file as written (define, include)
+    CStringU attribute, value;           ///< assign
+    CStringU resolvedPath;               ///< absolute path after $VAR expansion
     std::shared_ptr<TBaseObject> member; ///< the library or included file it made, or null
 };
 

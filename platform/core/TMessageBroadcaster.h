@@ -16,7 +16,10 @@ class TMessageBroadcaster;
 template <class T>
 class TMessageListener {
 public:
-    explicit TMessageListener(bool enabled = true) : m_enabled(enabled) { TMessageBroadcaster<T>::RegisterListener(this); }
+    explicit TMessageListener(bool enabled = true) : m_enabled(enabled)
+    {
+        TMessageBroadcaster<T>::RegisterListener(this);
+    }
     TMessageListener(const TMessageListener&) = delete;
     TMessageListener& operator=(const TMessageListener&) = delete;
     virtual ~TMessageListener() { TMessageBroadcaster<T>::UnregisterListener(this); }

@@ -13,7 +13,8 @@ namespace qor::core {
 class TModelError : public std::runtime_error {
 public:
     explicit TModelError(const CStringU& message)
-        : std::runtime_error(std::string(message.GetContent())), m_message(message) {}
+        : std::runtime_error(std::string(message.GetContent())), m_message(message)
+    {}
     const CStringU& GetMessage() const { return m_message; }
 
 private:

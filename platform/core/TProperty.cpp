@@ -125,10 +125,16 @@ bool gIsValidPropertyValue(TPropertyType type, const CStringU& value, CStringU* 
     const std::string_view text = value.GetContent();
     bool ok = true;
     switch (type) {
-    case ePropInteger: ok = IsInteger(text); break;
+    case ePropInteger:
+        ok = IsInteger(text);
+        break;
     case ePropFloat:
-    case ePropDouble: ok = IsFloat(text); break;
-    case ePropBoolean: ok = IsBoolean(text); break;
+    case ePropDouble:
+        ok = IsFloat(text);
+        break;
+    case ePropBoolean:
+        ok = IsBoolean(text);
+        break;
     default:
         if (gGetPropertyTypeWord(type).IsEmpty()) {
             if (reason)

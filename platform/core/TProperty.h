@@ -46,7 +46,8 @@ bool gIsValidPropertyValue(TPropertyType type, const CStringU& value, CStringU* 
 class TProperty {
 public:
     TProperty(CStringU name, TPropertyType type, CStringU value)
-        : m_name(std::move(name)), m_type(type), m_value(std::move(value)) {}
+        : m_name(std::move(name)), m_type(type), m_value(std::move(value))
+    {}
     const CStringU& GetName() const { return m_name; }
     TPropertyType GetType() const { return m_type; }
     const CStringU& GetValue() const { return m_value; }

@@ -24,7 +24,15 @@ bool gIsValidOaObjectName(const CStringU& name, int kind)
             c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF)
             return false;
         switch (c) {
-        case '/': case '\\': case '"': case '{': case '}': case '[': case ']': case '$': case ';':
+        case '/':
+        case '\\':
+        case '"':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case '$':
+        case ';':
             return false;
         default:
             break;
@@ -106,17 +114,20 @@ std::vector<std::shared_ptr<TBaseObject>> Filter(const std::vector<std::shared_p
 
 } // namespace
 
-std::vector<std::shared_ptr<TBaseObject>> gExtractManagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+std::vector<std::shared_ptr<TBaseObject>>
+gExtractManagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
 {
     return Filter(objects, [](const CStringU& s) { return !IsUnmanagedStatus(s); });
 }
 
-std::vector<std::shared_ptr<TBaseObject>> gExtractUnmanagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+std::vector<std::shared_ptr<TBaseObject>>
+gExtractUnmanagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
 {
     return Filter(objects, [](const CStringU& s) { return IsUnmanagedStatus(s); });
 }
 
-std::vector<std::shared_ptr<TBaseObject>> gExtractUncommittedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+std::vector<std::shared_ptr<TBaseObject>>
+gExtractUncommittedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects)
 {
     return Filter(objects, [](const CStringU& s) {
         return s == CStringU("modified") || s == CStringU("added") || s == CStringU("deleted") ||

@@ -22,8 +22,8 @@ bool gIsValidOaObjectName(const CStringU& name, int kind);
 
 /// @brief Time types of gGetTime.
 enum TTimeType : int {
-    eTimeCreated = 0,  ///< "YYYY-MM-DD hh:mm:ss" (birth time where known, else status change)
-    eTimeModified = 1, ///< "YYYY-MM-DD hh:mm:ss"
+    eTimeCreated = 0,         ///< "YYYY-MM-DD hh:mm:ss" (birth time where known, else status change)
+    eTimeModified = 1,        ///< "YYYY-MM-DD hh:mm:ss"
     eTimeModifiedPrecise = 2, ///< "YYYY-MM-DD hh:mm:ss.nnnnnnnnn", for change detection
 };
 /// @brief A file's or folder's time in local time; empty when the path does
@@ -40,11 +40,14 @@ bool gDeleteDirectory(const CStringU& path, CStringU* message = nullptr);
 
 /// @brief Objects under version control: "VC Status" neither empty nor
 /// "unmanaged".
-std::vector<std::shared_ptr<TBaseObject>> gExtractManagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects);
+std::vector<std::shared_ptr<TBaseObject>>
+gExtractManagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects);
 /// @brief Objects not under version control ("VC Status" empty or "unmanaged").
-std::vector<std::shared_ptr<TBaseObject>> gExtractUnmanagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects);
+std::vector<std::shared_ptr<TBaseObject>>
+gExtractUnmanagedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects);
 /// @brief Managed objects with changes to commit ("VC Status" one of
 /// "modified", "added", "deleted", "replaced", "conflicted").
-std::vector<std::shared_ptr<TBaseObject>> gExtractUncommittedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects);
+std::vector<std::shared_ptr<TBaseObject>>
+gExtractUncommittedObjects(const std::vector<std::shared_ptr<TBaseObject>>& objects);
 
 } // namespace qor::core::utils

@@ -133,10 +133,7 @@ int gDefaultAnswer(unsigned style)
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-bool gMessageBoxReachesUser()
-{
-    return gAnswerer || gHasScreen();
-}
+bool gMessageBoxReachesUser() { return gAnswerer || gHasScreen(); }
 
 int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
 {
@@ -150,13 +147,10 @@ int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
     return gShowBox(request);
 }
 
-TMessageBoxAnswerer::TMessageBoxAnswerer(TMessageBoxAnswer answer) : m_previous(std::exchange(gAnswerer, std::move(answer)))
-{
-}
+TMessageBoxAnswerer::TMessageBoxAnswerer(TMessageBoxAnswer answer)
+    : m_previous(std::exchange(gAnswerer, std::move(answer)))
+{}
 
-TMessageBoxAnswerer::~TMessageBoxAnswerer()
-{
-    gAnswerer = std::move(m_previous);
-}
+TMessageBoxAnswerer::~TMessageBoxAnswerer() { gAnswerer = std::move(m_previous); }
 
 } // namespace qctrl

@@ -16,10 +16,7 @@ QString gTranslate(const QString& literal)
     return literal;
 }
 
-QString gTranslate(const char* literal)
-{
-    return literal ? gTranslate(QString::fromUtf8(literal)) : QString();
-}
+QString gTranslate(const char* literal) { return literal ? gTranslate(QString::fromUtf8(literal)) : QString(); }
 
 CStringU gTranslateU(const char* literal)
 {
@@ -27,19 +24,10 @@ CStringU gTranslateU(const char* literal)
     return CStringU(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
-bool gInitializeTranslator()
-{
-    return true;
-}
+bool gInitializeTranslator() { return true; }
 
-void gSetLanguage(const CStringU& language)
-{
-    gLanguage = language;
-}
+void gSetLanguage(const CStringU& language) { gLanguage = language; }
 
-CStringU gGetLanguage()
-{
-    return gLanguage;
-}
+CStringU gGetLanguage() { return gLanguage; }
 
 } // namespace qlang

@@ -22,15 +22,9 @@ TLog::~TLog()
         gApplicationLog = nullptr;
 }
 
-std::unique_ptr<TLog> TLog::CreateLog(const CStringU& name)
-{
-    return std::unique_ptr<TLog>(new TLog(name));
-}
+std::unique_ptr<TLog> TLog::CreateLog(const CStringU& name) { return std::unique_ptr<TLog>(new TLog(name)); }
 
-TLog* TLog::GetApplicationLog()
-{
-    return gApplicationLog;
-}
+TLog* TLog::GetApplicationLog() { return gApplicationLog; }
 
 std::uint64_t TLog::Add(const TLogMessage& message)
 {
@@ -57,10 +51,7 @@ TLog& TLog::operator<<(const TLogMessage& message)
     return *this;
 }
 
-void TLog::RegisterViewer(TLogViewer* viewer)
-{
-    m_viewer = viewer;
-}
+void TLog::RegisterViewer(TLogViewer* viewer) { m_viewer = viewer; }
 
 bool TLog::ReadAction(std::uint64_t id, CStringU& text) const
 {

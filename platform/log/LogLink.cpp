@@ -7,10 +7,7 @@ namespace qlog {
 
 namespace {
 
-CStringU gPiece(std::string_view bytes)
-{
-    return CStringU(bytes);
-}
+CStringU gPiece(std::string_view bytes) { return CStringU(bytes); }
 
 } // namespace
 

@@ -6,14 +6,12 @@ TLogMessage::TLogMessage(const CStringU& source, const CStringU& text, std::uint
                          const CStringU& thirdText, std::uint64_t number, bool flag)
     : m_source(source), m_text(text), m_level(level), m_type(type), m_thirdText(thirdText), m_number(number),
       m_flag(flag)
-{
-}
+{}
 
 TLogMessage::TLogMessage(const CStringU& source, const CStringU& text, std::uint64_t level, int type,
                          const CStringU& thirdText, std::uint64_t number, bool flag)
     : TLogMessage(source, text, level, static_cast<TLogMessageType>(type), thirdText, number, flag)
-{
-}
+{}
 
 TLogMessage& TLogMessage::operator<<(const CStringU& text)
 {

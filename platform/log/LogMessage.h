@@ -25,8 +25,8 @@ public:
     TLogMessage(const CStringU& source, const CStringU& text, std::uint64_t level, TLogMessageType type,
                 const CStringU& thirdText, std::uint64_t number, bool flag);
     /// @brief Same, with the type as a plain number (1 to 4).
-    TLogMessage(const CStringU& source, const CStringU& text, std::uint64_t level, int type,
-                const CStringU& thirdText, std::uint64_t number, bool flag);
+    TLogMessage(const CStringU& source, const CStringU& text, std::uint64_t level, int type, const CStringU& thirdText,
+                std::uint64_t number, bool flag);
 
     /// @brief Appends text to the message text.
     TLogMessage& operator<<(const CStringU& text);

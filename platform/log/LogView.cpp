@@ -31,230 +31,243 @@ QString gToQString(const CStringU& text) { return QString::fromStdU16String(text
 bool gIsDark(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
 
 // Colours that stay readable on the palette's base colour.
-QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette) {
-  const bool dark = gIsDark(palette);
-  QTextCharFormat format;
-  switch (type) {
-  case eLogWarning:
-    format.setForeground(dark ? QColor(0xff, 0xc6, 0x6d) : QColor(0xa0, 0x5a, 0x00));
-    break;
-  case eLogError:
-    format.setForeground(dark ? QColor(0xff, 0x80, 0x80) : QColor(0xc0, 0x00, 0x00));
-    break;
-  case eLogAction:
-    format.setForeground(dark ? QColor(0x8c, 0xc8, 0xff) : QColor(0x00, 0x40, 0x99));
-    format.setFontWeight(QFont::DemiBold);
-    break;
-  default:
-    format.setForeground(palette.color(QPalette::Text));
-    break;
-  }
-  return format;
+QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette)
+{
+    const bool dark = gIsDark(palette);
+    QTextCharFormat format;
+    switch (type) {
+    case eLogWarning:
+        format.setForeground(dark ? QColor(0xff, 0xc6, 0x6d) : QColor(0xa0, 0x5a, 0x00));
+        break;
+    case eLogError:
+        format.setForeground(dark ? QColor(0xff, 0x80, 0x80) : QColor(0xc0, 0x00, 0x00));
+        break;
+    case eLogAction:
+        format.setForeground(dark ? QColor(0x8c, 0xc8, 0xff) : QColor(0x00, 0x40, 0x99));
+        format.setFontWeight(QFont::DemiBold);
+        break;
+    default:
+        format.setForeground(palette.color(QPalette::Text));
+        break;
+    }
+    return format;
 }
 
 // Only targets the desktop can open safely leave the program.
 } // namespace
 
-bool gIsOpenableLink(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+bool gIsOpenableLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
 /// The command line: Enter submits, Up and Down walk the history.
 class TLogView::TCommandLineEdit : public QLineEdit {
 public:
-  explicit TCommandLineEdit(TLogView* view) : QLineEdit(view), m_view(view) {}
+    explicit TCommandLineEdit(TLogView* view) : QLineEdit(view), m_view(view) {}
 
-  void ResetHistoryPosition() { m_position = -1; }
+    void ResetHistoryPosition() { m_position = -1; }
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const QStringList& history = m_view->GetHistory();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-      const QString command = text();
-      clear();
-      ResetHistoryPosition();
-      m_view->SubmitCommand(command);
-      return;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QStringList& history = m_view->GetHistory();
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            const QString command = text();
+            clear();
+            ResetHistoryPosition();
+            m_view->SubmitCommand(command);
+            return;
+        }
+        case Qt::Key_Up:
+            if (history.isEmpty())
+                return;
+            if (m_position == -1) {
+                m_draft = text();
+                m_position = static_cast<int>(history.size()) - 1;
+            } else if (m_position > 0) {
+                --m_position;
+            }
+            setText(history.at(m_position));
+            return;
+        case Qt::Key_Down:
+            if (m_position == -1)
+                return;
+            if (m_position + 1 < history.size()) {
+                ++m_position;
+                setText(history.at(m_position));
+            } else {
+                m_position = -1;
+                setText(m_draft);
+            }
+            return;
+        case Qt::Key_Escape:
+            ResetHistoryPosition();
+            clear();
+            return;
+        default:
+            QLineEdit::keyPressEvent(event);
+        }
     }
-    case Qt::Key_Up:
-      if (history.isEmpty())
-        return;
-      if (m_position == -1) {
-        m_draft = text();
-        m_position = static_cast<int>(history.size()) - 1;
-      } else if (m_position > 0) {
-        --m_position;
-      }
-      setText(history.at(m_position));
-      return;
-    case Qt::Key_Down:
-      if (m_position == -1)
-        return;
-      if (m_position + 1 < history.size()) {
-        ++m_position;
-        setText(history.at(m_position));
-      } else {
-        m_position = -1;
-        setText(m_draft);
-      }
-      return;
-    case Qt::Key_Escape:
-      ResetHistoryPosition();
-      clear();
-      return;
-    default:
-      QLineEdit::keyPressEvent(event);
-    }
-  }
 
 private:
-  TLogView* m_view;
-  int m_position = -1; // index into the history while walking it; -1: not walking
-  QString m_draft;     // what was typed before walking the history
+    TLogView* m_view;
+    int m_position = -1; // index into the history while walking it; -1: not walking
+    QString m_draft;     // what was typed before walking the history
 };
 
-TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(2);
+TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
 
-  m_display = new QTextBrowser(this);
-  m_display->setObjectName(QStringLiteral("logDisplay"));
-  m_display->setOpenLinks(false);
-  m_display->setUndoRedoEnabled(false);
-  m_display->document()->setMaximumBlockCount(cMaxDisplayedBlocks);
-  m_display->setFocusPolicy(Qt::ClickFocus);
-  connect(m_display, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-    if (gIsOpenableLink(url))
-      QDesktopServices::openUrl(url);
-  });
-  layout->addWidget(m_display, 1);
+    m_display = new QTextBrowser(this);
+    m_display->setObjectName(QStringLiteral("logDisplay"));
+    m_display->setOpenLinks(false);
+    m_display->setUndoRedoEnabled(false);
+    m_display->document()->setMaximumBlockCount(cMaxDisplayedBlocks);
+    m_display->setFocusPolicy(Qt::ClickFocus);
+    connect(m_display, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (gIsOpenableLink(url))
+            QDesktopServices::openUrl(url);
+    });
+    layout->addWidget(m_display, 1);
 
-  m_input = new TCommandLineEdit(this);
-  m_input->setObjectName(QStringLiteral("commandLine"));
-  m_input->setPlaceholderText(QStringLiteral("Tcl command"));
-  layout->addWidget(m_input);
-  setFocusProxy(m_input);
-  setAcceptDrops(true);
+    m_input = new TCommandLineEdit(this);
+    m_input->setObjectName(QStringLiteral("commandLine"));
+    m_input->setPlaceholderText(QStringLiteral("Tcl command"));
+    layout->addWidget(m_input);
+    setFocusProxy(m_input);
+    setAcceptDrops(true);
 
-  // Help texts and command output line up their columns with blanks.
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  m_display->setFont(fixed);
-  m_input->setFont(fixed);
+    // Help texts and command output line up their columns with blanks.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_display->setFont(fixed);
+    m_input->setFont(fixed);
 
-  ShowFromStart();
+    ShowFromStart();
 }
 
 TLogView::~TLogView() = default;
 
-void TLogView::SetLog(TLog* log) {
-  m_log = log;
-  ShowFromStart();
+void TLogView::SetLog(TLog* log)
+{
+    m_log = log;
+    ShowFromStart();
 }
 
-void TLogView::ShowFromStart() {
-  m_display->clear();
-  m_shown = 0;
-  m_restyle = false;
-  UpdateRightNow();
-}
-
-void TLogView::UpdateRightNow() {
-  if (m_restyle) {
+void TLogView::ShowFromStart()
+{
     m_display->clear();
     m_shown = 0;
     m_restyle = false;
-  }
-  if (m_log == nullptr)
-    return;
-  const std::size_t count = m_log->GetMessageCount();
-  if (m_shown == count)
-    return;
-  QScrollBar* bar = m_display->verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum();
-  for (; m_shown < count; ++m_shown)
-    AppendMessage(m_log->GetMessage(m_shown));
-  if (atEnd)
-    bar->setValue(bar->maximum());
-  if (isVisible())
-    m_display->viewport()->repaint();
+    UpdateRightNow();
 }
 
-void TLogView::AppendMessage(const TLogMessage& message) {
-  const TLogMessageType type = message.GetType();
-  if (type == eLogAction && message.GetText().IsEmpty())
-    return; // the refresh request of a look change: nothing to show
-
-  QTextCursor cursor(m_display->document());
-  cursor.movePosition(QTextCursor::End);
-  if (!m_display->document()->isEmpty())
-    cursor.insertBlock();
-
-  const QTextCharFormat format = gFormatOf(type, m_display->palette());
-  if (type == eLogAction)
-    cursor.insertText(QStringLiteral("> "), format);
-  for (const TLogTextPiece& piece : gSplitLogLinks(message.GetText())) {
-    if (piece.target.IsEmpty()) {
-      cursor.insertText(gToQString(piece.text), format);
-      continue;
+void TLogView::UpdateRightNow()
+{
+    if (m_restyle) {
+        m_display->clear();
+        m_shown = 0;
+        m_restyle = false;
     }
-    QTextCharFormat link = format;
-    link.setAnchor(true);
-    link.setAnchorHref(gToQString(piece.target));
-    link.setForeground(m_display->palette().color(QPalette::Link));
-    link.setFontUnderline(true);
-    cursor.insertText(gToQString(piece.text), link);
-  }
+    if (m_log == nullptr)
+        return;
+    const std::size_t count = m_log->GetMessageCount();
+    if (m_shown == count)
+        return;
+    QScrollBar* bar = m_display->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    for (; m_shown < count; ++m_shown)
+        AppendMessage(m_log->GetMessage(m_shown));
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    if (isVisible())
+        m_display->viewport()->repaint();
 }
 
-void TLogView::SubmitCommand(const QString& command) {
-  if (command.trimmed().isEmpty())
-    return;
-  if (m_history.isEmpty() || m_history.back() != command)
-    m_history.push_back(command);
-  if (m_log == nullptr)
-    return;
-  const CStringU text(command.toStdU16String());
-  m_log->Add(TLogMessage(CStringU(), text, 1, eLogAction, CStringU(), 0, false));
+void TLogView::AppendMessage(const TLogMessage& message)
+{
+    const TLogMessageType type = message.GetType();
+    if (type == eLogAction && message.GetText().IsEmpty())
+        return; // the refresh request of a look change: nothing to show
+
+    QTextCursor cursor(m_display->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_display->document()->isEmpty())
+        cursor.insertBlock();
+
+    const QTextCharFormat format = gFormatOf(type, m_display->palette());
+    if (type == eLogAction)
+        cursor.insertText(QStringLiteral("> "), format);
+    for (const TLogTextPiece& piece : gSplitLogLinks(message.GetText())) {
+        if (piece.target.IsEmpty()) {
+            cursor.insertText(gToQString(piece.text), format);
+            continue;
+        }
+        QTextCharFormat link = format;
+        link.setAnchor(true);
+        link.setAnchorHref(gToQString(piece.target));
+        link.setForeground(m_display->palette().color(QPalette::Link));
+        link.setFontUnderline(true);
+        cursor.insertText(gToQString(piece.text), link);
+    }
+}
+
+void TLogView::SubmitCommand(const QString& command)
+{
+    if (command.trimmed().isEmpty())
+        return;
+    if (m_history.isEmpty() || m_history.back() != command)
+        m_history.push_back(command);
+    if (m_log == nullptr)
+        return;
+    const CStringU text(command.toStdU16String());
+    m_log->Add(TLogMessage(CStringU(), text, 1, eLogAction, CStringU(), 0, false));
 }
 
 QLineEdit* TLogView::GetCommandLine() const { return m_input; }
 
 QString TLogView::GetDisplayedText() const { return m_display->toPlainText(); }
 
-void TLogView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange)
-    m_restyle = true; // colours were chosen for the old palette
-  QWidget::changeEvent(event);
+void TLogView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_restyle = true; // colours were chosen for the old palette
+    QWidget::changeEvent(event);
 }
 
-void TLogView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls())
-    event->acceptProposedAction();
+void TLogView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
 }
 
-void TLogView::dropEvent(QDropEvent* event) {
-  if (InsertDroppedFiles(event->mimeData()->urls()))
-    event->acceptProposedAction();
+void TLogView::dropEvent(QDropEvent* event)
+{
+    if (InsertDroppedFiles(event->mimeData()->urls()))
+        event->acceptProposedAction();
 }
 
-bool TLogView::InsertDroppedFiles(const QList<QUrl>& urls) {
-  QStringList paths;
-  const TTclSanitizeInputU quote = gGetTclSanitizeInputUPointer();
-  for (const QUrl& url : urls) {
-    if (!url.isLocalFile())
-      continue;
-    const CStringU path(url.toLocalFile().toStdU16String());
-    paths.push_back(gToQString(quote ? quote(path) : path));
-  }
-  if (paths.isEmpty())
-    return false;
-  m_input->insert(paths.join(u' '));
-  m_input->setFocus();
-  return true;
+bool TLogView::InsertDroppedFiles(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    const TTclSanitizeInputU quote = gGetTclSanitizeInputUPointer();
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const CStringU path(url.toLocalFile().toStdU16String());
+        paths.push_back(gToQString(quote ? quote(path) : path));
+    }
+    if (paths.isEmpty())
+        return false;
+    m_input->insert(paths.join(u' '));
+    m_input->setFocus();
+    return true;
 }
 
 } // namespace qlog

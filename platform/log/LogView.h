@@ -28,55 +28,55 @@ class TLogMessage;
 /// log must outlive the view or be detached with SetLog(nullptr).
 class TLogView : public QWidget {
 public:
-  /// @param log the log to show and to add typed commands to (may be null)
-  explicit TLogView(TLog* log, QWidget* parent = nullptr);
-  ~TLogView() override;
+    /// @param log the log to show and to add typed commands to (may be null)
+    explicit TLogView(TLog* log, QWidget* parent = nullptr);
+    ~TLogView() override;
 
-  /// @brief Shows every message the log gained since the last call and
-  /// repaints at once. After a palette change the whole log is shown again in
-  /// the new colours.
-  void UpdateRightNow();
+    /// @brief Shows every message the log gained since the last call and
+    /// repaints at once. After a palette change the whole log is shown again in
+    /// the new colours.
+    void UpdateRightNow();
 
-  /// @brief Changes the log shown (null: none); the display starts over.
-  void SetLog(TLog* log);
+    /// @brief Changes the log shown (null: none); the display starts over.
+    void SetLog(TLog* log);
 
-  /// @brief Adds a command to the history and to the log as an action (empty
-  /// source). Text that is empty or only blanks is ignored.
-  void SubmitCommand(const QString& command);
+    /// @brief Adds a command to the history and to the log as an action (empty
+    /// source). Text that is empty or only blanks is ignored.
+    void SubmitCommand(const QString& command);
 
-  /// @brief Commands submitted so far, oldest first (a repeat of the last one
-  /// is kept once).
-  const QStringList& GetHistory() const { return m_history; }
+    /// @brief Commands submitted so far, oldest first (a repeat of the last one
+    /// is kept once).
+    const QStringList& GetHistory() const { return m_history; }
 
-  /// @brief The inner display window and the command line.
-  QTextBrowser* GetDisplay() const { return m_display; }
-  QLineEdit* GetCommandLine() const;
+    /// @brief The inner display window and the command line.
+    QTextBrowser* GetDisplay() const { return m_display; }
+    QLineEdit* GetCommandLine() const;
 
-  /// @brief What a drop of files does: their local paths, quoted as Tcl list
-  /// elements, go into the command line; nothing runs until the user submits.
-  /// @return false when none of the addresses is a local file.
-  bool InsertDroppedFiles(const QList<QUrl>& urls);
+    /// @brief What a drop of files does: their local paths, quoted as Tcl list
+    /// elements, go into the command line; nothing runs until the user submits.
+    /// @return false when none of the addresses is a local file.
+    bool InsertDroppedFiles(const QList<QUrl>& urls);
 
-  /// @brief Plain text of the display (for tests and dumps).
-  QString GetDisplayedText() const;
+    /// @brief Plain text of the display (for tests and dumps).
+    QString GetDisplayedText() const;
 
 protected:
-  void changeEvent(QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-  class TCommandLineEdit;
+    class TCommandLineEdit;
 
-  void AppendMessage(const TLogMessage& message);
-  void ShowFromStart();
+    void AppendMessage(const TLogMessage& message);
+    void ShowFromStart();
 
-  TLog* m_log = nullptr;
-  std::size_t m_shown = 0;
-  bool m_restyle = false;
-  QTextBrowser* m_display = nullptr;
-  TCommandLineEdit* m_input = nullptr;
-  QStringList m_history;
+    TLog* m_log = nullptr;
+    std::size_t m_shown = 0;
+    bool m_restyle = false;
+    QTextBrowser* m_display = nullptr;
+    TCommandLineEdit* m_input = nullptr;
+    QStringList m_history;
 };
 
 /// @brief True for a link target the view hands to the desktop: web pages

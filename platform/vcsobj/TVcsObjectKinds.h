@@ -41,7 +41,8 @@ private:
 class TVcsCellView : public TVcsObject {
 public:
     TVcsCellView(CStringU libName, CStringU cellName, CStringU viewName)
-        : m_libName(std::move(libName)), m_cellName(std::move(cellName)), m_viewName(std::move(viewName)) {}
+        : m_libName(std::move(libName)), m_cellName(std::move(cellName)), m_viewName(std::move(viewName))
+    {}
     TVcsObjectType GetType() const override { return eVcsCellView; }
     void Accept(TVcsObjectVisitor& visitor) const override;
     void Accept(TConstVcsObjectVisitor& visitor) const override;
@@ -61,7 +62,8 @@ private:
 class TVcsFile : public TVcsObject {
 public:
     TVcsFile(std::shared_ptr<TVcsObject> parent, CStringU fileName)
-        : m_parent(std::move(parent)), m_fileName(std::move(fileName)) {}
+        : m_parent(std::move(parent)), m_fileName(std::move(fileName))
+    {}
     TVcsObjectType GetType() const override { return eVcsFile; }
     void Accept(TVcsObjectVisitor& visitor) const override;
     void Accept(TConstVcsObjectVisitor& visitor) const override;

@@ -18,8 +18,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <tcl.h>
@@ -31,221 +31,234 @@
 namespace qor::gui::test {
 namespace {
 
-TEST(FrameTest, FirstStartHasTheDefaultArrangement) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-
-  EXPECT_EQ(frame->GetLook(), cDefaultLook);
-  for (unsigned id : {cPaneLibraries, cPaneCategories, cPaneCommandLine, cPaneProperties}) {
-    TDockingPane* pane = frame->FindPane(id);
-    ASSERT_NE(pane, nullptr) << id;
-    EXPECT_EQ(pane->objectName(), QString::number(id));
-    EXPECT_FALSE(pane->IsClosed()) << id;
-  }
-  EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneLibraries)), Qt::LeftDockWidgetArea);
-  EXPECT_EQ(frame->tabifiedDockWidgets(frame->FindPane(cPaneLibraries)).value(0), frame->FindPane(cPaneCategories));
-  EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneProperties)), Qt::RightDockWidgetArea);
-  EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneCommandLine)), Qt::BottomDockWidgetArea);
-  EXPECT_FALSE(frame->FindPane(cPaneLibraries)->features() & QDockWidget::DockWidgetClosable);
-
-  for (unsigned id : {cPaneCategories, cPaneCommandLine, cPaneProperties})
-    EXPECT_TRUE(frame->GetCommandState(id)) << id;
-  for (unsigned id : {cCmdShowFiles, cCmdOpen, 235u, 236u, 237u, 238u, 239u, 240u})
-    EXPECT_FALSE(frame->GetCommandState(id)) << id;
-
-  ASSERT_NE(frame->GetCommandInput(), nullptr);
-  EXPECT_EQ(frame->GetCommandInput()->GetDisplay()->frameShape(), QFrame::NoFrame);
-  EXPECT_EQ(frame->FindPane(cPaneCommandLine)->widget(), frame->GetCommandInput());
-  EXPECT_EQ(frame->focusWidget(), frame->GetCommandInput()->GetCommandLine()); // typing starts there
-
-  ASSERT_EQ(frame->GetTabs()->count(), 3);
-  EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
-  EXPECT_EQ(frame->GetTabs()->tabText(2), QStringLiteral("Views"));
-  EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1051"))->text(), QStringLiteral("No VC"));
-  EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1048"))->text(), QStringLiteral("0 selected / 0 visible / 0 total"));
-}
-
-TEST(FrameTest, WarningsAndErrorsReopenAClosedCommandLinePane) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-  TDockingPane* pane = frame->FindPane(cPaneCommandLine);
-
-  pane->close(); // as the user's close button does
-  EXPECT_TRUE(pane->IsClosed());
-  EXPECT_FALSE(frame->GetCommandState(cPaneCommandLine));
-
-  app->GetLog()->Add(qlog::TLogMessage(CStringU("QOR"), CStringU("just so"), 1, qlog::eLogInfo, CStringU(), 0, false));
-  EXPECT_TRUE(pane->IsClosed());
-  app->ExecuteCommand(CStringU("set x 1"), 1);
-  EXPECT_TRUE(pane->IsClosed());
-
-  EXPECT_EQ(app->ExecuteCommand(CStringU("error boom"), 1), TCL_ERROR);
-  EXPECT_FALSE(pane->IsClosed());
-  EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
-
-  pane->close();
-  app->GetLog()->Add(qlog::TLogMessage(CStringU("VCS"), CStringU("careful"), 1, qlog::eLogWarning, CStringU(), 0, false));
-  EXPECT_FALSE(pane->IsClosed());
-  EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
-}
-
-TEST(FrameTest, StatusPromptsAreTranslatedAndAnEmptyOneShowsReady) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-  EXPECT_EQ(frame->GetListener(), nullptr);
-  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
-
-  QStatusTipEvent prompt(QStringLiteral("__$$Translatable$$_Open the selected views"));
-  QCoreApplication::sendEvent(frame, &prompt);
-  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Open the selected views"));
-  QStatusTipEvent leave{QString()};
-  QCoreApplication::sendEvent(frame, &leave);
-  EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
-}
-
-TEST(FrameTest, ClosingOtherPanesClearsOnlyTheirState) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-  frame->FindPane(cPaneProperties)->close();
-  EXPECT_FALSE(frame->GetCommandState(cPaneProperties));
-  EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
-  frame->OnDockingPaneNotify(cPaneCategories, 2); // other notifications change nothing
-  EXPECT_TRUE(frame->GetCommandState(cPaneCategories));
-  frame->OnDockingPaneNotify(cPaneLibraries, cPaneNotifyClosed); // 206 has no state
-  EXPECT_FALSE(frame->GetCommandState(cPaneLibraries));
-}
-
-TEST(FrameTest, TypedCommandsAreEchoedAnsweredAndKeptInTheHistory) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TCommandInput* input = app->GetMainFrame()->GetCommandInput();
-  const std::size_t before = app->GetLog()->GetMessageCount();
-
-  QLineEdit* line = input->GetCommandLine();
-  line->setText(QStringLiteral("expr {6 * 7}"));
-  QTest::keyClick(line, Qt::Key_Return);
-  line->setText(QStringLiteral("   "));
-  QTest::keyClick(line, Qt::Key_Return); // blanks only: nothing
-
-  const std::vector<TLogLine> lines = gLogLines(*app->GetLog(), before);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].type, 4);
-  EXPECT_EQ(lines[0].text, "expr {6 * 7}");
-  EXPECT_EQ(lines[1].type, 1);
-  EXPECT_EQ(lines[1].text, "42");
-  EXPECT_TRUE(input->GetDisplayedText().endsWith(QStringLiteral("> expr {6 * 7}\n42")));
-  EXPECT_EQ(input->GetHistory(), QStringList{QStringLiteral("expr {6 * 7}")});
-}
-
-TEST(FrameTest, HistoryIsWalkedWithUpAndDown) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TCommandInput* input = app->GetMainFrame()->GetCommandInput();
-  for (const char* command : {"set a 1", "set b 2", "set b 2", "set c 3"})
-    input->SubmitCommand(QString::fromLatin1(command));
-  EXPECT_EQ(input->GetHistory().size(), 3); // a repeat of the last one is kept once
-
-  QLineEdit* line = input->GetCommandLine();
-  line->setText(QStringLiteral("draft"));
-  const std::vector<std::pair<Qt::Key, const char*>> walk = {
-      {Qt::Key_Up, "set c 3"},   {Qt::Key_Up, "set b 2"},   {Qt::Key_Up, "set a 1"}, {Qt::Key_Up, "set a 1"},
-      {Qt::Key_Down, "set b 2"}, {Qt::Key_Down, "set c 3"}, {Qt::Key_Down, "draft"}};
-  for (const auto& [key, expected] : walk) {
-    QTest::keyClick(line, key);
-    EXPECT_EQ(line->text(), QString::fromLatin1(expected));
-  }
-}
-
-TEST(FrameTest, EveryLookChangeShowsTheLogInTheNewColours) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-  const auto firstLineColour = [frame] {
-    const QTextBlock block = frame->GetCommandInput()->GetDisplay()->document()->firstBlock();
-    return block.begin().fragment().charFormat().foreground().color();
-  };
-  for (unsigned look : {32906u, 32914u, 32916u}) { // a light look, the dark one, another light one
-    frame->OnApplicationLook(look);
-    EXPECT_EQ(firstLineColour(), gLookPalette(look).color(QPalette::Text)) << look;
-  }
-}
-
-TEST(FrameTest, DarkLookBorderRefreshesTheCommandLineOnce) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-  struct TStep {
-    unsigned look;
-    std::size_t emptyActions;
-    unsigned lookAfter;
-  };
-  const TStep steps[] = {{32914, 1, 32914}, {32914, 0, 32914}, {32905, 1, 32905},
-                         {32906, 0, 32906}, {12345, 0, 32906}, {32916, 0, 32916}};
-  for (const TStep& step : steps) {
-    const std::size_t before = app->GetLog()->GetMessageCount();
-    frame->OnApplicationLook(step.look);
-    std::size_t emptyActions = 0;
-    for (const TLogLine& line : gLogLines(*app->GetLog(), before))
-      emptyActions += line.type == 4 && line.text.empty() ? 1 : 0;
-    EXPECT_EQ(emptyActions, step.emptyActions) << step.look;
-    EXPECT_EQ(frame->GetLook(), step.lookAfter) << step.look;
-    EXPECT_EQ(frame->OnQueryDarkLook(), step.lookAfter == cDarkLook);
-  }
-}
-
-TEST(FrameSettingsTest, WindowLookShowFilesAndPaneLayoutComeBack) {
-  TAppFixture fixture;
-  const QRect rect(40, 30, 900, 640);
-  {
+TEST(FrameTest, FirstStartHasTheDefaultArrangement)
+{
+    TAppFixture fixture;
     auto app = fixture.Start();
     ASSERT_TRUE(fixture.Started());
     TMainFrame* frame = app->GetMainFrame();
-    frame->OnApplicationLook(32910);
-    frame->SetShowFiles(true);
-    frame->setGeometry(rect);
+
+    EXPECT_EQ(frame->GetLook(), cDefaultLook);
+    for (unsigned id : {cPaneLibraries, cPaneCategories, cPaneCommandLine, cPaneProperties}) {
+        TDockingPane* pane = frame->FindPane(id);
+        ASSERT_NE(pane, nullptr) << id;
+        EXPECT_EQ(pane->objectName(), QString::number(id));
+        EXPECT_FALSE(pane->IsClosed()) << id;
+    }
+    EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneLibraries)), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->tabifiedDockWidgets(frame->FindPane(cPaneLibraries)).value(0), frame->FindPane(cPaneCategories));
+    EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneProperties)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->FindPane(cPaneCommandLine)), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(frame->FindPane(cPaneLibraries)->features() & QDockWidget::DockWidgetClosable);
+
+    for (unsigned id : {cPaneCategories, cPaneCommandLine, cPaneProperties})
+        EXPECT_TRUE(frame->GetCommandState(id)) << id;
+    for (unsigned id : {cCmdShowFiles, cCmdOpen, 235u, 236u, 237u, 238u, 239u, 240u})
+        EXPECT_FALSE(frame->GetCommandState(id)) << id;
+
+    ASSERT_NE(frame->GetCommandInput(), nullptr);
+    EXPECT_EQ(frame->GetCommandInput()->GetDisplay()->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(frame->FindPane(cPaneCommandLine)->widget(), frame->GetCommandInput());
+    EXPECT_EQ(frame->focusWidget(), frame->GetCommandInput()->GetCommandLine()); // typing starts there
+
+    ASSERT_EQ(frame->GetTabs()->count(), 3);
+    EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
+    EXPECT_EQ(frame->GetTabs()->tabText(2), QStringLiteral("Views"));
+    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1051"))->text(), QStringLiteral("No VC"));
+    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1048"))->text(),
+              QStringLiteral("0 selected / 0 visible / 0 total"));
+}
+
+TEST(FrameTest, WarningsAndErrorsReopenAClosedCommandLinePane)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    TDockingPane* pane = frame->FindPane(cPaneCommandLine);
+
+    pane->close(); // as the user's close button does
+    EXPECT_TRUE(pane->IsClosed());
+    EXPECT_FALSE(frame->GetCommandState(cPaneCommandLine));
+
+    app->GetLog()->Add(
+        qlog::TLogMessage(CStringU("QOR"), CStringU("just so"), 1, qlog::eLogInfo, CStringU(), 0, false));
+    EXPECT_TRUE(pane->IsClosed());
+    app->ExecuteCommand(CStringU("set x 1"), 1);
+    EXPECT_TRUE(pane->IsClosed());
+
+    EXPECT_EQ(app->ExecuteCommand(CStringU("error boom"), 1), TCL_ERROR);
+    EXPECT_FALSE(pane->IsClosed());
+    EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+
+    pane->close();
+    app->GetLog()->Add(
+        qlog::TLogMessage(CStringU("VCS"), CStringU("careful"), 1, qlog::eLogWarning, CStringU(), 0, false));
+    EXPECT_FALSE(pane->IsClosed());
+    EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+}
+
+TEST(FrameTest, StatusPromptsAreTranslatedAndAnEmptyOneShowsReady)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    EXPECT_EQ(frame->GetListener(), nullptr);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+    QStatusTipEvent prompt(QStringLiteral("__$$Translatable$$_Open the selected views"));
+    QCoreApplication::sendEvent(frame, &prompt);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Open the selected views"));
+    QStatusTipEvent leave{QString()};
+    QCoreApplication::sendEvent(frame, &leave);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+}
+
+TEST(FrameTest, ClosingOtherPanesClearsOnlyTheirState)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
     frame->FindPane(cPaneProperties)->close();
-    app->ExitInstance();
-  }
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  TMainFrame* frame = app->GetMainFrame();
-  EXPECT_EQ(frame->GetLook(), 32910u);
-  EXPECT_TRUE(frame->GetCommandState(cCmdShowFiles));
-  EXPECT_EQ(frame->geometry(), rect);
-  EXPECT_TRUE(frame->FindPane(cPaneProperties)->IsClosed());
-  EXPECT_FALSE(frame->GetCommandState(cPaneProperties));
-  EXPECT_FALSE(frame->FindPane(cPaneCommandLine)->IsClosed());
+    EXPECT_FALSE(frame->GetCommandState(cPaneProperties));
+    EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
+    frame->OnDockingPaneNotify(cPaneCategories, 2); // other notifications change nothing
+    EXPECT_TRUE(frame->GetCommandState(cPaneCategories));
+    frame->OnDockingPaneNotify(cPaneLibraries, cPaneNotifyClosed); // 206 has no state
+    EXPECT_FALSE(frame->GetCommandState(cPaneLibraries));
+}
+
+TEST(FrameTest, TypedCommandsAreEchoedAnsweredAndKeptInTheHistory)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TCommandInput* input = app->GetMainFrame()->GetCommandInput();
+    const std::size_t before = app->GetLog()->GetMessageCount();
+
+    QLineEdit* line = input->GetCommandLine();
+    line->setText(QStringLiteral("expr {6 * 7}"));
+    QTest::keyClick(line, Qt::Key_Return);
+    line->setText(QStringLiteral("   "));
+    QTest::keyClick(line, Qt::Key_Return); // blanks only: nothing
+
+    const std::vector<TLogLine> lines = gLogLines(*app->GetLog(), before);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].type, 4);
+    EXPECT_EQ(lines[0].text, "expr {6 * 7}");
+    EXPECT_EQ(lines[1].type, 1);
+    EXPECT_EQ(lines[1].text, "42");
+    EXPECT_TRUE(input->GetDisplayedText().endsWith(QStringLiteral("> expr {6 * 7}\n42")));
+    EXPECT_EQ(input->GetHistory(), QStringList{QStringLiteral("expr {6 * 7}")});
+}
+
+TEST(FrameTest, HistoryIsWalkedWithUpAndDown)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TCommandInput* input = app->GetMainFrame()->GetCommandInput();
+    for (const char* command : {"set a 1", "set b 2", "set b 2", "set c 3"})
+        input->SubmitCommand(QString::fromLatin1(command));
+    EXPECT_EQ(input->GetHistory().size(), 3); // a repeat of the last one is kept once
+
+    QLineEdit* line = input->GetCommandLine();
+    line->setText(QStringLiteral("draft"));
+    const std::vector<std::pair<Qt::Key, const char*>> walk = {
+        {Qt::Key_Up, "set c 3"},   {Qt::Key_Up, "set b 2"},   {Qt::Key_Up, "set a 1"}, {Qt::Key_Up, "set a 1"},
+        {Qt::Key_Down, "set b 2"}, {Qt::Key_Down, "set c 3"}, {Qt::Key_Down, "draft"}};
+    for (const auto& [key, expected] : walk) {
+        QTest::keyClick(line, key);
+        EXPECT_EQ(line->text(), QString::fromLatin1(expected));
+    }
+}
+
+TEST(FrameTest, EveryLookChangeShowsTheLogInTheNewColours)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    const auto firstLineColour = [frame] {
+        const QTextBlock block = frame->GetCommandInput()->GetDisplay()->document()->firstBlock();
+        return block.begin().fragment().charFormat().foreground().color();
+    };
+    for (unsigned look : {32906u, 32914u, 32916u}) { // a light look, the dark one, another light one
+        frame->OnApplicationLook(look);
+        EXPECT_EQ(firstLineColour(), gLookPalette(look).color(QPalette::Text)) << look;
+    }
+}
+
+TEST(FrameTest, DarkLookBorderRefreshesTheCommandLineOnce)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    struct TStep {
+        unsigned look;
+        std::size_t emptyActions;
+        unsigned lookAfter;
+    };
+    const TStep steps[] = {{32914, 1, 32914}, {32914, 0, 32914}, {32905, 1, 32905},
+                           {32906, 0, 32906}, {12345, 0, 32906}, {32916, 0, 32916}};
+    for (const TStep& step : steps) {
+        const std::size_t before = app->GetLog()->GetMessageCount();
+        frame->OnApplicationLook(step.look);
+        std::size_t emptyActions = 0;
+        for (const TLogLine& line : gLogLines(*app->GetLog(), before))
+            emptyActions += line.type == 4 && line.text.empty() ? 1 : 0;
+        EXPECT_EQ(emptyActions, step.emptyActions) << step.look;
+        EXPECT_EQ(frame->GetLook(), step.lookAfter) << step.look;
+        EXPECT_EQ(frame->OnQueryDarkLook(), step.lookAfter == cDarkLook);
+    }
+}
+
+TEST(FrameSettingsTest, WindowLookShowFilesAndPaneLayoutComeBack)
+{
+    TAppFixture fixture;
+    const QRect rect(40, 30, 900, 640);
+    {
+        auto app = fixture.Start();
+        ASSERT_TRUE(fixture.Started());
+        TMainFrame* frame = app->GetMainFrame();
+        frame->OnApplicationLook(32910);
+        frame->SetShowFiles(true);
+        frame->setGeometry(rect);
+        frame->FindPane(cPaneProperties)->close();
+        app->ExitInstance();
+    }
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    EXPECT_EQ(frame->GetLook(), 32910u);
+    EXPECT_TRUE(frame->GetCommandState(cCmdShowFiles));
+    EXPECT_EQ(frame->geometry(), rect);
+    EXPECT_TRUE(frame->FindPane(cPaneProperties)->IsClosed());
+    EXPECT_FALSE(frame->GetCommandState(cPaneProperties));
+    EXPECT_FALSE(frame->FindPane(cPaneCommandLine)->IsClosed());
 }
 
 struct TStoredLookCase {
-  int stored;
-  unsigned expected;
+    int stored;
+    unsigned expected;
 };
 
 class StoredLookTest : public testing::TestWithParam<TStoredLookCase> {};
 
-TEST_P(StoredLookTest, OnlyAKnownNonZeroLookIsApplied) {
-  TAppFixture fixture;
-  {
-    TProfile profile(fixture.ProfileFile());
-    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), GetParam().stored);
-    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowTop"), 10); // the rest missing
-  }
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  EXPECT_EQ(app->GetMainFrame()->GetLook(), GetParam().expected);
+TEST_P(StoredLookTest, OnlyAKnownNonZeroLookIsApplied)
+{
+    TAppFixture fixture;
+    {
+        TProfile profile(fixture.ProfileFile());
+        profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("ApplicationLook"), GetParam().stored);
+        profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowTop"), 10); // the rest missing
+    }
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    EXPECT_EQ(app->GetMainFrame()->GetLook(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, StoredLookTest,
@@ -253,24 +266,25 @@ INSTANTIATE_TEST_SUITE_P(Looks, StoredLookTest,
                                          TStoredLookCase{32916, 32916}, TStoredLookCase{32904, 32913},
                                          TStoredLookCase{-5, 32913}, TStoredLookCase{40000, 32913}));
 
-TEST(FrameSettingsTest, PartialOrBrokenSettingsKeepTheDefaults) {
-  TAppFixture fixture;
-  {
-    TProfile profile(fixture.ProfileFile());
-    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowTop"), 10);
-    profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowLeft"), 10);
-    profile.WriteSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"), QByteArray("garbage"));
-  }
-  TAppFixture fresh;
-  auto reference = fresh.Start();
-  const QRect defaultRect = reference->GetMainFrame()->geometry();
-  reference.reset();
+TEST(FrameSettingsTest, PartialOrBrokenSettingsKeepTheDefaults)
+{
+    TAppFixture fixture;
+    {
+        TProfile profile(fixture.ProfileFile());
+        profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowTop"), 10);
+        profile.WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("MainWindowLeft"), 10);
+        profile.WriteSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"), QByteArray("garbage"));
+    }
+    TAppFixture fresh;
+    auto reference = fresh.Start();
+    const QRect defaultRect = reference->GetMainFrame()->geometry();
+    reference.reset();
 
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  EXPECT_EQ(app->GetMainFrame()->geometry(), defaultRect);
-  EXPECT_EQ(app->GetMainFrame()->dockWidgetArea(app->GetMainFrame()->FindPane(cPaneCommandLine)),
-            Qt::BottomDockWidgetArea);
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    EXPECT_EQ(app->GetMainFrame()->geometry(), defaultRect);
+    EXPECT_EQ(app->GetMainFrame()->dockWidgetArea(app->GetMainFrame()->FindPane(cPaneCommandLine)),
+              Qt::BottomDockWidgetArea);
 }
 
 } // namespace
@@ -282,80 +296,85 @@ namespace {
 // The offer to reload a library definition file changed on disk by someone else.
 class ReloadOfferTest : public testing::Test {
 protected:
-  void SetUp() override {
-    std::filesystem::create_directories(m_fixture.Path("design/lib0"));
-    const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib0 ./lib0\n");
-    m_app = m_fixture.Start();
-    ASSERT_TRUE(m_fixture.Started());
-    ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path {" + libDefs + "}"), 1), TCL_OK);
-    m_path = m_app->GetLoadedLibDefsPath();
-    ASSERT_FALSE(m_path.IsEmpty());
-  }
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_fixture.Path("design/lib0"));
+        const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib0 ./lib0\n");
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path {" + libDefs + "}"), 1), TCL_OK);
+        m_path = m_app->GetLoadedLibDefsPath();
+        ASSERT_FALSE(m_path.IsEmpty());
+    }
 
-  std::size_t Reloads() const {
-    std::size_t count = 0;
-    for (const TLogLine& line : gLogLines(*m_app->GetLog()))
-      count += line.type == 4 && line.text.rfind("libdefs open -path", 0) == 0 ? 1 : 0;
-    return count - 1; // the opening of SetUp
-  }
+    std::size_t Reloads() const
+    {
+        std::size_t count = 0;
+        for (const TLogLine& line : gLogLines(*m_app->GetLog()))
+            count += line.type == 4 && line.text.rfind("libdefs open -path", 0) == 0 ? 1 : 0;
+        return count - 1; // the opening of SetUp
+    }
 
-  TAppFixture m_fixture;
-  std::unique_ptr<TCellariumApp> m_app;
-  CStringU m_path;
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    CStringU m_path;
 };
 
-TEST_F(ReloadOfferTest, OnlyAModificationOfTheOpenFileWithANewTimeIsOffered) {
-  int asked = 0;
-  qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest& request) {
-    ++asked;
-    EXPECT_EQ(request.text.GetBytes(),
-              "Library definition file has been modified on the disk.\nPress OK to reload it.");
-    return qctrl::IDOK;
-  });
-  TMainFrame* frame = m_app->GetMainFrame();
-  const CStringU now = m_app->GetFileTimeText(m_path);
-  ASSERT_FALSE(now.IsEmpty());
+TEST_F(ReloadOfferTest, OnlyAModificationOfTheOpenFileWithANewTimeIsOffered)
+{
+    int asked = 0;
+    qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest& request) {
+        ++asked;
+        EXPECT_EQ(request.text.GetBytes(),
+                  "Library definition file has been modified on the disk.\nPress OK to reload it.");
+        return qctrl::IDOK;
+    });
+    TMainFrame* frame = m_app->GetMainFrame();
+    const CStringU now = m_app->GetFileTimeText(m_path);
+    ASSERT_FALSE(now.IsEmpty());
 
-  frame->SetLibDefsTime(CStringU("2000-01-01 00:00:00.000000000"));
-  frame->OnFileSystemChange(m_path, 0); // added
-  frame->OnFileSystemChange(m_path, 1); // removed
-  frame->OnFileSystemChange(m_path + CStringU(".bak"), 2);
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(Reloads(), 0u);
+    frame->SetLibDefsTime(CStringU("2000-01-01 00:00:00.000000000"));
+    frame->OnFileSystemChange(m_path, 0); // added
+    frame->OnFileSystemChange(m_path, 1); // removed
+    frame->OnFileSystemChange(m_path + CStringU(".bak"), 2);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Reloads(), 0u);
 
-  frame->OnFileSystemChange(m_path, 2);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(Reloads(), 1u);
-  EXPECT_EQ(frame->GetLibDefsTime(), now);
-
-  frame->OnFileSystemChange(m_path, 2); // same time: the change is known already
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(Reloads(), 1u);
-}
-
-TEST_F(ReloadOfferTest, ReloadUsesTheQuotedPathAndRefusalChangesNothing) {
-  TMainFrame* frame = m_app->GetMainFrame();
-  {
-    qctrl::TMessageBoxAnswerer refuse([](const qctrl::TMessageBoxRequest&) { return qctrl::IDCANCEL; });
     frame->OnFileSystemChange(m_path, 2);
-  }
-  EXPECT_EQ(Reloads(), 0u);
-  EXPECT_TRUE(frame->GetLibDefsTime().IsEmpty());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Reloads(), 1u);
+    EXPECT_EQ(frame->GetLibDefsTime(), now);
 
-  qctrl::TMessageBoxAnswerer accept([](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; });
-  frame->OnFileSystemChange(m_path, 2);
-  EXPECT_TRUE(gHasLine(*m_app->GetLog(), 4, "libdefs open -path " + gTclSanitizeInputU(m_path).GetBytes()));
-  EXPECT_TRUE(m_app->GetLog()->GetMessage(m_app->GetLog()->GetMessageCount() - 1).GetType() != qlog::eLogError);
+    frame->OnFileSystemChange(m_path, 2); // same time: the change is known already
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Reloads(), 1u);
 }
 
-TEST(ReloadOfferWithoutFileTest, NothingIsOfferedWhileNoFileIsLoaded) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  int asked = 0;
-  qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest&) { return ++asked, qctrl::IDOK; });
-  app->GetMainFrame()->OnFileSystemChange(CStringU(fixture.WriteFile("lib.defs", "")), 2);
-  EXPECT_EQ(asked, 0);
+TEST_F(ReloadOfferTest, ReloadUsesTheQuotedPathAndRefusalChangesNothing)
+{
+    TMainFrame* frame = m_app->GetMainFrame();
+    {
+        qctrl::TMessageBoxAnswerer refuse([](const qctrl::TMessageBoxRequest&) { return qctrl::IDCANCEL; });
+        frame->OnFileSystemChange(m_path, 2);
+    }
+    EXPECT_EQ(Reloads(), 0u);
+    EXPECT_TRUE(frame->GetLibDefsTime().IsEmpty());
+
+    qctrl::TMessageBoxAnswerer accept([](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; });
+    frame->OnFileSystemChange(m_path, 2);
+    EXPECT_TRUE(gHasLine(*m_app->GetLog(), 4, "libdefs open -path " + gTclSanitizeInputU(m_path).GetBytes()));
+    EXPECT_TRUE(m_app->GetLog()->GetMessage(m_app->GetLog()->GetMessageCount() - 1).GetType() != qlog::eLogError);
+}
+
+TEST(ReloadOfferWithoutFileTest, NothingIsOfferedWhileNoFileIsLoaded)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    int asked = 0;
+    qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest&) { return ++asked, qctrl::IDOK; });
+    app->GetMainFrame()->OnFileSystemChange(CStringU(fixture.WriteFile("lib.defs", "")), 2);
+    EXPECT_EQ(asked, 0);
 }
 
 } // namespace

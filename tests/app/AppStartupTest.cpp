@@ -14,160 +14,170 @@
 namespace qor::gui::test {
 namespace {
 
-TEST(AppStartupTest, BannerComesBeforeTheFirstScriptAndScriptsRunInOrder) {
-  TAppFixture fixture;
-  const std::string first = fixture.WriteFile("first.tcl", "puts first\n");
-  const std::string second = fixture.WriteFile("second dir.tcl", "puts second\n");
-  auto app = fixture.Start({u"-t", gWide(first), u"-t", gWide(second)});
-  ASSERT_TRUE(fixture.Started()) << app->GetFailureReason().toStdString();
+TEST(AppStartupTest, BannerComesBeforeTheFirstScriptAndScriptsRunInOrder)
+{
+    TAppFixture fixture;
+    const std::string first = fixture.WriteFile("first.tcl", "puts first\n");
+    const std::string second = fixture.WriteFile("second dir.tcl", "puts second\n");
+    auto app = fixture.Start({u"-t", gWide(first), u"-t", gWide(second)});
+    ASSERT_TRUE(fixture.Started()) << app->GetFailureReason().toStdString();
 
-  const std::vector<TLogLine> lines = gLogLines(*app->GetLog());
-  ASSERT_GE(lines.size(), 7u);
-  EXPECT_EQ(lines[0].source, "QOR");
-  EXPECT_EQ(lines[0].text.rfind("Started: Zantrel Cellarium v", 0), 0u) << lines[0].text;
-  EXPECT_EQ(lines[1].text.rfind("Build ", 0), 0u) << lines[1].text;
-  EXPECT_EQ(lines[2].text.rfind("Visit <shell>Zantrel EDA Online![[", 0), 0u) << lines[2].text;
-  EXPECT_EQ(app->GetLog()->GetMessage(0).GetFlag(), true);
-  EXPECT_EQ(app->GetLog()->GetMessage(1).GetLevel(), 3u);
+    const std::vector<TLogLine> lines = gLogLines(*app->GetLog());
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0].source, "QOR");
+    EXPECT_EQ(lines[0].text.rfind("Started: Zantrel Cellarium v", 0), 0u) << lines[0].text;
+    EXPECT_EQ(lines[1].text.rfind("Build ", 0), 0u) << lines[1].text;
+    EXPECT_EQ(lines[2].text.rfind("Visit <shell>Zantrel EDA Online![[", 0), 0u) << lines[2].text;
+    EXPECT_EQ(app->GetLog()->GetMessage(0).GetFlag(), true);
+    EXPECT_EQ(app->GetLog()->GetMessage(1).GetLevel(), 3u);
 
-  // Each script is an action with an empty source, its output follows it.
-  const std::vector<TLogLine> expected = {{"", "source -encoding utf-8 " + first, 4},
-                                          {"QOR", "first", 1},
-                                          {"", "source -encoding utf-8 {" + second + "}", 4},
-                                          {"QOR", "second", 1}};
-  const std::vector<TLogLine> rest(lines.begin() + 3, lines.end());
-  ASSERT_EQ(rest.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(rest[i].source, expected[i].source) << i;
-    EXPECT_EQ(rest[i].text, expected[i].text) << i;
-    EXPECT_EQ(rest[i].type, expected[i].type) << i;
-  }
-  EXPECT_FALSE(app->IsShutdownRequested());
+    // Each script is an action with an empty source, its output follows it.
+    const std::vector<TLogLine> expected = {{"", "source -encoding utf-8 " + first, 4},
+                                            {"QOR", "first", 1},
+                                            {"", "source -encoding utf-8 {" + second + "}", 4},
+                                            {"QOR", "second", 1}};
+    const std::vector<TLogLine> rest(lines.begin() + 3, lines.end());
+    ASSERT_EQ(rest.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rest[i].source, expected[i].source) << i;
+        EXPECT_EQ(rest[i].text, expected[i].text) << i;
+        EXPECT_EQ(rest[i].type, expected[i].type) << i;
+    }
+    EXPECT_FALSE(app->IsShutdownRequested());
 }
 
-TEST(AppStartupTest, FailingScriptIsLoggedAndStartUpGoesOn) {
-  TAppFixture fixture;
-  const std::string bad = fixture.WriteFile("bad.tcl", "error {script went wrong}\n");
-  const std::string marker = fixture.Path("after.txt");
-  const std::string good = fixture.WriteFile("good.tcl", "set f [open {" + marker + "} w]; close $f\n");
-  auto app = fixture.Start({u"-t", gWide(bad), u"-t", gWide(fixture.Path("missing.tcl")), u"-t", gWide(good)});
-  ASSERT_TRUE(fixture.Started());
-  EXPECT_TRUE(gHasLine(*app->GetLog(), 3, "script went wrong"));
-  EXPECT_TRUE(gHasLineContaining(*app->GetLog(), 3, "missing.tcl"));
-  EXPECT_TRUE(std::filesystem::exists(marker));
-  EXPECT_NE(app->GetMainFrame(), nullptr);
+TEST(AppStartupTest, FailingScriptIsLoggedAndStartUpGoesOn)
+{
+    TAppFixture fixture;
+    const std::string bad = fixture.WriteFile("bad.tcl", "error {script went wrong}\n");
+    const std::string marker = fixture.Path("after.txt");
+    const std::string good = fixture.WriteFile("good.tcl", "set f [open {" + marker + "} w]; close $f\n");
+    auto app = fixture.Start({u"-t", gWide(bad), u"-t", gWide(fixture.Path("missing.tcl")), u"-t", gWide(good)});
+    ASSERT_TRUE(fixture.Started());
+    EXPECT_TRUE(gHasLine(*app->GetLog(), 3, "script went wrong"));
+    EXPECT_TRUE(gHasLineContaining(*app->GetLog(), 3, "missing.tcl"));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_NE(app->GetMainFrame(), nullptr);
 }
 
-TEST(AppStartupTest, ExitInAScriptEndsTheScriptsAndIsHonouredBeforeTheLoop) {
-  TAppFixture fixture;
-  const std::string marker = fixture.Path("never.txt");
-  const std::string exits = fixture.WriteFile("exit.tcl", "set ::before 1\nexit 3\nset ::after 1\n");
-  const std::string later = fixture.WriteFile("later.tcl", "set f [open {" + marker + "} w]; close $f\n");
-  auto app = fixture.Start({u"-t", gWide(exits), u"-t", gWide(later)});
-  ASSERT_TRUE(fixture.Started());
-  EXPECT_TRUE(app->IsShutdownRequested());
-  Tcl_Interp* interp = app->GetEngine()->GetInterp();
-  EXPECT_NE(Tcl_GetVar(interp, "::before", TCL_GLOBAL_ONLY), nullptr);
-  EXPECT_EQ(Tcl_GetVar(interp, "::after", TCL_GLOBAL_ONLY), nullptr);
-  EXPECT_FALSE(std::filesystem::exists(marker));
-  EXPECT_EQ(app->Run(), 3); // returns at once: the loop never starts
-  EXPECT_EQ(app->ExitInstance(), 3);
+TEST(AppStartupTest, ExitInAScriptEndsTheScriptsAndIsHonouredBeforeTheLoop)
+{
+    TAppFixture fixture;
+    const std::string marker = fixture.Path("never.txt");
+    const std::string exits = fixture.WriteFile("exit.tcl", "set ::before 1\nexit 3\nset ::after 1\n");
+    const std::string later = fixture.WriteFile("later.tcl", "set f [open {" + marker + "} w]; close $f\n");
+    auto app = fixture.Start({u"-t", gWide(exits), u"-t", gWide(later)});
+    ASSERT_TRUE(fixture.Started());
+    EXPECT_TRUE(app->IsShutdownRequested());
+    Tcl_Interp* interp = app->GetEngine()->GetInterp();
+    EXPECT_NE(Tcl_GetVar(interp, "::before", TCL_GLOBAL_ONLY), nullptr);
+    EXPECT_EQ(Tcl_GetVar(interp, "::after", TCL_GLOBAL_ONLY), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(app->Run(), 3); // returns at once: the loop never starts
+    EXPECT_EQ(app->ExitInstance(), 3);
 }
 
-TEST(AppStartupTest, RegistrationRunEndsBeforeTclAndTheWindow) {
-  TAppFixture fixture;
-  for (const char16_t* flag : {u"-r", u"-R", u"-regserver"}) {
-    auto app = fixture.Start({u"-t", flag, u"x.tcl"});
-    EXPECT_FALSE(fixture.Started());
-    EXPECT_TRUE(app->IsRegistrationRun());
-    EXPECT_TRUE(app->GetFailureReason().isEmpty());
-    EXPECT_EQ(app->GetEngine(), nullptr);
-    EXPECT_EQ(app->GetMainFrame(), nullptr);
-  }
+TEST(AppStartupTest, RegistrationRunEndsBeforeTclAndTheWindow)
+{
+    TAppFixture fixture;
+    for (const char16_t* flag : {u"-r", u"-R", u"-regserver"}) {
+        auto app = fixture.Start({u"-t", flag, u"x.tcl"});
+        EXPECT_FALSE(fixture.Started());
+        EXPECT_TRUE(app->IsRegistrationRun());
+        EXPECT_TRUE(app->GetFailureReason().isEmpty());
+        EXPECT_EQ(app->GetEngine(), nullptr);
+        EXPECT_EQ(app->GetMainFrame(), nullptr);
+    }
 }
 
-TEST(AppStartupTest, MissingLibDefsOnTheCommandLineIsReportedAndStartUpCompletes) {
-  TAppFixture fixture;
-  const std::string missing = fixture.Path("no such/lib.defs");
-  auto app = fixture.Start({gWide(missing)});
-  ASSERT_TRUE(fixture.Started());
-  EXPECT_TRUE(gHasLine(*app->GetLog(), 4, "libdefs open -path {" + missing + "}"));
-  bool error = false;
-  for (const TLogLine& line : gLogLines(*app->GetLog()))
-    error = error || line.type == 3;
-  EXPECT_TRUE(error);
-  EXPECT_TRUE(app->GetMainFrame()->isVisible());
+TEST(AppStartupTest, MissingLibDefsOnTheCommandLineIsReportedAndStartUpCompletes)
+{
+    TAppFixture fixture;
+    const std::string missing = fixture.Path("no such/lib.defs");
+    auto app = fixture.Start({gWide(missing)});
+    ASSERT_TRUE(fixture.Started());
+    EXPECT_TRUE(gHasLine(*app->GetLog(), 4, "libdefs open -path {" + missing + "}"));
+    bool error = false;
+    for (const TLogLine& line : gLogLines(*app->GetLog()))
+        error = error || line.type == 3;
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(app->GetMainFrame()->isVisible());
 }
 
 // The order of shut-down, seen from inside: when the interpreter goes, the
 // log must still exist and must no longer have a viewer.
 struct TShutdownProbe {
-  bool called = false;
-  bool logAlive = false;
-  bool viewerGone = false;
+    bool called = false;
+    bool logAlive = false;
+    bool viewerGone = false;
 };
 
-void gProbeInterpDeleted(ClientData data, Tcl_Interp*) {
-  auto* probe = static_cast<TShutdownProbe*>(data);
-  probe->called = true;
-  qlog::TLog* log = qlog::TLog::GetApplicationLog();
-  probe->logAlive = log != nullptr;
-  probe->viewerGone = log != nullptr && log->GetViewer() == nullptr;
+void gProbeInterpDeleted(ClientData data, Tcl_Interp*)
+{
+    auto* probe = static_cast<TShutdownProbe*>(data);
+    probe->called = true;
+    qlog::TLog* log = qlog::TLog::GetApplicationLog();
+    probe->logAlive = log != nullptr;
+    probe->viewerGone = log != nullptr && log->GetViewer() == nullptr;
 }
 
-TEST(AppShutdownTest, ViewerGoesFirstThenInterpreterThenChannelsAndLog) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  qlog::TLog* log = app->GetLog();
-  ASSERT_EQ(log->GetViewer(), static_cast<qlog::TLogViewer*>(app->GetMainFrame()));
-  ASSERT_EQ(gLogChannelTarget(TCL_STDOUT), log);
+TEST(AppShutdownTest, ViewerGoesFirstThenInterpreterThenChannelsAndLog)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    qlog::TLog* log = app->GetLog();
+    ASSERT_EQ(log->GetViewer(), static_cast<qlog::TLogViewer*>(app->GetMainFrame()));
+    ASSERT_EQ(gLogChannelTarget(TCL_STDOUT), log);
 
-  TShutdownProbe probe;
-  Tcl_CallWhenDeleted(app->GetEngine()->GetInterp(), gProbeInterpDeleted, &probe);
-  app->ExitInstance();
+    TShutdownProbe probe;
+    Tcl_CallWhenDeleted(app->GetEngine()->GetInterp(), gProbeInterpDeleted, &probe);
+    app->ExitInstance();
 
-  EXPECT_TRUE(probe.called);
-  EXPECT_TRUE(probe.logAlive);
-  EXPECT_TRUE(probe.viewerGone);
-  for (int channel : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
-    EXPECT_EQ(gLogChannelTarget(channel), nullptr) << channel;
-  EXPECT_EQ(qlog::TLog::GetApplicationLog(), nullptr);
-  EXPECT_EQ(app->GetLog(), nullptr);
-  EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(probe.called);
+    EXPECT_TRUE(probe.logAlive);
+    EXPECT_TRUE(probe.viewerGone);
+    for (int channel : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
+        EXPECT_EQ(gLogChannelTarget(channel), nullptr) << channel;
+    EXPECT_EQ(qlog::TLog::GetApplicationLog(), nullptr);
+    EXPECT_EQ(app->GetLog(), nullptr);
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
 }
 
-int gExitInstanceCmd(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
-  static_cast<TCellariumApp*>(data)->ExitInstance();
-  // Still here: the interpreter must be alive and usable.
-  return Tcl_EvalEx(interp, "set ::stillAlive 1", -1, 0);
+int gExitInstanceCmd(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[])
+{
+    static_cast<TCellariumApp*>(data)->ExitInstance();
+    // Still here: the interpreter must be alive and usable.
+    return Tcl_EvalEx(interp, "set ::stillAlive 1", -1, 0);
 }
 
-TEST(AppShutdownTest, ShutDownAskedForDuringAnEvaluationWaitsForItsEnd) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  Tcl_CreateObjCommand(app->GetEngine()->GetInterp(), "shutdown_now", gExitInstanceCmd, app.get(), nullptr);
-  EXPECT_EQ(app->ExecuteCommand(CStringU("shutdown_now"), 1), TCL_OK);
-  ASSERT_NE(app->GetEngine(), nullptr);
-  EXPECT_NE(Tcl_GetVar(app->GetEngine()->GetInterp(), "::stillAlive", TCL_GLOBAL_ONLY), nullptr);
-  EXPECT_NE(app->GetMainFrame(), nullptr);
-  EXPECT_TRUE(app->IsShutdownRequested());
-  EXPECT_EQ(app->Run(), 0);
-  app->ExitInstance();
-  EXPECT_EQ(app->GetEngine(), nullptr);
-  EXPECT_EQ(app->GetLog(), nullptr);
+TEST(AppShutdownTest, ShutDownAskedForDuringAnEvaluationWaitsForItsEnd)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    Tcl_CreateObjCommand(app->GetEngine()->GetInterp(), "shutdown_now", gExitInstanceCmd, app.get(), nullptr);
+    EXPECT_EQ(app->ExecuteCommand(CStringU("shutdown_now"), 1), TCL_OK);
+    ASSERT_NE(app->GetEngine(), nullptr);
+    EXPECT_NE(Tcl_GetVar(app->GetEngine()->GetInterp(), "::stillAlive", TCL_GLOBAL_ONLY), nullptr);
+    EXPECT_NE(app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(app->IsShutdownRequested());
+    EXPECT_EQ(app->Run(), 0);
+    app->ExitInstance();
+    EXPECT_EQ(app->GetEngine(), nullptr);
+    EXPECT_EQ(app->GetLog(), nullptr);
 }
 
-TEST(AppShutdownTest, TypedExitRecordsTheCodeAndNothingAfterItRuns) {
-  TAppFixture fixture;
-  auto app = fixture.Start();
-  ASSERT_TRUE(fixture.Started());
-  app->GetMainFrame()->GetCommandInput()->SubmitCommand(QStringLiteral("set ::a 1; exit 7; set ::b 1"));
-  EXPECT_TRUE(app->IsShutdownRequested());
-  EXPECT_EQ(app->GetExitCode(), 7);
-  EXPECT_EQ(Tcl_GetVar(app->GetEngine()->GetInterp(), "::b", TCL_GLOBAL_ONLY), nullptr);
-  EXPECT_EQ(app->Run(), 7);
+TEST(AppShutdownTest, TypedExitRecordsTheCodeAndNothingAfterItRuns)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    app->GetMainFrame()->GetCommandInput()->SubmitCommand(QStringLiteral("set ::a 1; exit 7; set ::b 1"));
+    EXPECT_TRUE(app->IsShutdownRequested());
+    EXPECT_EQ(app->GetExitCode(), 7);
+    EXPECT_EQ(Tcl_GetVar(app->GetEngine()->GetInterp(), "::b", TCL_GLOBAL_ONLY), nullptr);
+    EXPECT_EQ(app->Run(), 7);
 }
 
 } // namespace

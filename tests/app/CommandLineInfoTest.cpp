@@ -11,11 +11,11 @@ namespace {
 using EShell = TStandardCommandLine::EShellCommand;
 
 struct TCommandLineCase {
-  const char* name;
-  std::vector<std::u16string> args;
-  std::vector<const char*> scripts;
-  EShell shell;
-  const char* file;
+    const char* name;
+    std::vector<std::u16string> args;
+    std::vector<const char*> scripts;
+    EShell shell;
+    const char* file;
 };
 
 std::ostream& operator<<(std::ostream& out, const TCommandLineCase& c) { return out << c.name; }
@@ -40,35 +40,38 @@ const TCommandLineCase cCases[] = {
 
 class CommandLineTest : public testing::TestWithParam<TCommandLineCase> {};
 
-TEST_P(CommandLineTest, ParsesScriptsShellCommandAndFile) {
-  const TCommandLineCase& c = GetParam();
-  TCommandLineInfo info;
-  gParseCommandLine(info, c.args);
+TEST_P(CommandLineTest, ParsesScriptsShellCommandAndFile)
+{
+    const TCommandLineCase& c = GetParam();
+    TCommandLineInfo info;
+    gParseCommandLine(info, c.args);
 
-  std::vector<std::string> scripts;
-  for (const CStringU& s : info.GetScripts())
-    scripts.push_back(s.GetBytes());
-  EXPECT_EQ(scripts, std::vector<std::string>(c.scripts.begin(), c.scripts.end()));
-  EXPECT_EQ(info.m_nShellCommand, c.shell);
-  EXPECT_EQ(info.m_strFileName.GetBytes(), c.file);
+    std::vector<std::string> scripts;
+    for (const CStringU& s : info.GetScripts())
+        scripts.push_back(s.GetBytes());
+    EXPECT_EQ(scripts, std::vector<std::string>(c.scripts.begin(), c.scripts.end()));
+    EXPECT_EQ(info.m_nShellCommand, c.shell);
+    EXPECT_EQ(info.m_strFileName.GetBytes(), c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineTest, testing::ValuesIn(cCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandLineInfoTest, ShortRegistrationSwitchRegistersPerUser) {
-  TCommandLineInfo info;
-  gParseCommandLine(info, {u"-r"});
-  EXPECT_TRUE(info.IsRegistrationRun());
-  EXPECT_TRUE(info.m_bRegisterPerUser);
+TEST(CommandLineInfoTest, ShortRegistrationSwitchRegistersPerUser)
+{
+    TCommandLineInfo info;
+    gParseCommandLine(info, {u"-r"});
+    EXPECT_TRUE(info.IsRegistrationRun());
+    EXPECT_TRUE(info.m_bRegisterPerUser);
 }
 
-TEST(CommandLineInfoTest, NonAsciiScriptIsStoredMarked) {
-  TCommandLineInfo info;
-  info.AddScript(u"a\u00e9.tcl");
-  ASSERT_EQ(info.GetScripts().size(), 1u);
-  EXPECT_TRUE(info.GetScripts()[0].IsMarked());
-  EXPECT_TRUE(info.GetScripts()[0] == std::u16string_view(u"a\u00e9.tcl"));
+TEST(CommandLineInfoTest, NonAsciiScriptIsStoredMarked)
+{
+    TCommandLineInfo info;
+    info.AddScript(u"a\u00e9.tcl");
+    ASSERT_EQ(info.GetScripts().size(), 1u);
+    EXPECT_TRUE(info.GetScripts()[0].IsMarked());
+    EXPECT_TRUE(info.GetScripts()[0] == std::u16string_view(u"a\u00e9.tcl"));
 }
 
 } // namespace

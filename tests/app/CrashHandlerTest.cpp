@@ -11,21 +11,22 @@ namespace qor::gui {
 namespace {
 
 struct TSignalCase {
-  int signal;
-  const char* note;
+    int signal;
+    const char* note;
 };
 
 class CrashHandlerDeathTest : public testing::TestWithParam<TSignalCase> {};
 
-TEST_P(CrashHandlerDeathTest, WritesTheNoteAndEndsWithMinusOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const TSignalCase& c = GetParam();
-  EXPECT_EXIT(
-      {
-        gInstallCrashHandler();
-        std::raise(c.signal);
-      },
-      testing::ExitedWithCode(255), c.note);
+TEST_P(CrashHandlerDeathTest, WritesTheNoteAndEndsWithMinusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TSignalCase& c = GetParam();
+    EXPECT_EXIT(
+        {
+            gInstallCrashHandler();
+            std::raise(c.signal);
+        },
+        testing::ExitedWithCode(255), c.note);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerDeathTest,
@@ -33,24 +34,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerDeathTest,
                                          TSignalCase{SIGFPE, "Cellarium: crashed \\(SIGFPE, signal 8\\)"},
                                          TSignalCase{SIGABRT, "Cellarium: crashed \\(SIGABRT, signal 6\\)"}));
 
-TEST(CrashHandlerDeathTest, AnUnhandledExceptionEndsTheSameWay) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        gInstallCrashHandler();
-        std::terminate();
-      },
-      testing::ExitedWithCode(255), "Cellarium: crashed \\(SIGABRT");
+TEST(CrashHandlerDeathTest, AnUnhandledExceptionEndsTheSameWay)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gInstallCrashHandler();
+            std::terminate();
+        },
+        testing::ExitedWithCode(255), "Cellarium: crashed \\(SIGABRT");
 }
 
-TEST(CrashNoteTest, IsCutToTheBufferAndAlwaysTerminated) {
-  char buffer[64];
-  EXPECT_EQ(std::string(buffer, gFormatCrashNote(99, buffer, sizeof buffer)),
-            "Cellarium: crashed (unknown signal, signal 99)\n");
-  char small[8];
-  EXPECT_EQ(gFormatCrashNote(SIGSEGV, small, sizeof small), 7u);
-  EXPECT_STREQ(small, "Cellari");
-  EXPECT_EQ(gFormatCrashNote(SIGSEGV, small, 0), 0u);
+TEST(CrashNoteTest, IsCutToTheBufferAndAlwaysTerminated)
+{
+    char buffer[64];
+    EXPECT_EQ(std::string(buffer, gFormatCrashNote(99, buffer, sizeof buffer)),
+              "Cellarium: crashed (unknown signal, signal 99)\n");
+    char small[8];
+    EXPECT_EQ(gFormatCrashNote(SIGSEGV, small, sizeof small), 7u);
+    EXPECT_STREQ(small, "Cellari");
+    EXPECT_EQ(gFormatCrashNote(SIGSEGV, small, 0), 0u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The log view on its own: what it shows, and what a dropped file becomes.
+#include "platform/log/LogView.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
-#include "platform/log/LogView.h"
 #include "platform/log/TclQuotingHook.h"
 
 #include <QFontInfo>
@@ -14,100 +14,113 @@
 
 namespace {
 
-qlog::TLogMessage gMsg(const char* text, int type) {
-  return qlog::TLogMessage(CStringU("QOR"), CStringU(text), 1, type, CStringU(), 0, false);
+qlog::TLogMessage gMsg(const char* text, int type)
+{
+    return qlog::TLogMessage(CStringU("QOR"), CStringU(text), 1, type, CStringU(), 0, false);
 }
 
-QColor gColourOfLine(const QTextBrowser* display, int line) {
-  const QTextBlock block = display->document()->findBlockByNumber(line);
-  return block.begin().fragment().charFormat().foreground().color();
+QColor gColourOfLine(const QTextBrowser* display, int line)
+{
+    const QTextBlock block = display->document()->findBlockByNumber(line);
+    return block.begin().fragment().charFormat().foreground().color();
 }
 
-TEST(LogViewTest, ShowsNewMessagesInOrderWithTheirTypesToldApart) {
-  auto log = qlog::TLog::CreateLog(CStringU("view"));
-  qlog::TLogView view(log.get());
-  log->Add(gMsg("puts a", 4));
-  log->Add(gMsg("a", 1));
-  log->Add(gMsg("", 4)); // a refresh request: not shown
-  log->Add(gMsg("careful", 2));
-  log->Add(gMsg("boom", 3));
-  view.UpdateRightNow();
-  EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("> puts a\na\ncareful\nboom"));
+TEST(LogViewTest, ShowsNewMessagesInOrderWithTheirTypesToldApart)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    log->Add(gMsg("puts a", 4));
+    log->Add(gMsg("a", 1));
+    log->Add(gMsg("", 4)); // a refresh request: not shown
+    log->Add(gMsg("careful", 2));
+    log->Add(gMsg("boom", 3));
+    view.UpdateRightNow();
+    EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("> puts a\na\ncareful\nboom"));
 
-  const QTextBrowser* display = view.GetDisplay();
-  const QColor info = gColourOfLine(display, 1), warning = gColourOfLine(display, 2),
-               error = gColourOfLine(display, 3), action = gColourOfLine(display, 0);
-  EXPECT_NE(info, warning);
-  EXPECT_NE(info, error);
-  EXPECT_NE(warning, error);
-  EXPECT_NE(action, info);
+    const QTextBrowser* display = view.GetDisplay();
+    const QColor info = gColourOfLine(display, 1), warning = gColourOfLine(display, 2),
+                 error = gColourOfLine(display, 3), action = gColourOfLine(display, 0);
+    EXPECT_NE(info, warning);
+    EXPECT_NE(info, error);
+    EXPECT_NE(warning, error);
+    EXPECT_NE(action, info);
 
-  view.UpdateRightNow(); // nothing new: nothing added twice
-  EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("> puts a\na\ncareful\nboom"));
+    view.UpdateRightNow(); // nothing new: nothing added twice
+    EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("> puts a\na\ncareful\nboom"));
 }
 
-TEST(LogViewTest, LinksBecomeAnchorsAndAPaletteChangeShowsTheLogAgainOnce) {
-  auto log = qlog::TLog::CreateLog(CStringU("view"));
-  qlog::TLogView view(log.get());
-  log->Add(gMsg("Visit <shell>our page[[https://example.invalid/p]]</shell> now", 1));
-  view.UpdateRightNow();
-  EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("Visit our page now"));
-  EXPECT_TRUE(view.GetDisplay()->toHtml().contains(QStringLiteral("href=\"https://example.invalid/p\"")));
+TEST(LogViewTest, LinksBecomeAnchorsAndAPaletteChangeShowsTheLogAgainOnce)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    log->Add(gMsg("Visit <shell>our page[[https://example.invalid/p]]</shell> now", 1));
+    view.UpdateRightNow();
+    EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("Visit our page now"));
+    EXPECT_TRUE(view.GetDisplay()->toHtml().contains(QStringLiteral("href=\"https://example.invalid/p\"")));
 
-  QPalette dark = view.palette();
-  dark.setColor(QPalette::Base, Qt::black);
-  dark.setColor(QPalette::Text, Qt::white);
-  view.setPalette(dark);
-  log->Add(gMsg("after", 1));
-  view.UpdateRightNow();
-  EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("Visit our page now\nafter"));
-  EXPECT_EQ(gColourOfLine(view.GetDisplay(), 1), QColor(Qt::white));
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Text, Qt::white);
+    view.setPalette(dark);
+    log->Add(gMsg("after", 1));
+    view.UpdateRightNow();
+    EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("Visit our page now\nafter"));
+    EXPECT_EQ(gColourOfLine(view.GetDisplay(), 1), QColor(Qt::white));
 }
 
 CStringU gBraceQuote(const CStringU& text) { return CStringU("{") + text + CStringU("}"); }
 
-TEST(LogViewTest, DroppedFilesBecomeQuotedPathsInTheCommandLineAndRunNothing) {
-  auto log = qlog::TLog::CreateLog(CStringU("view"));
-  qlog::TLogView view(log.get());
-  qlog::gSetTclSanitizeInputUPointer(gBraceQuote);
-  EXPECT_FALSE(view.InsertDroppedFiles({QUrl(QStringLiteral("https://x/y"))}));
-  EXPECT_TRUE(view.InsertDroppedFiles({QUrl::fromLocalFile(QStringLiteral("/d/my lib.defs")),
-                                       QUrl(QStringLiteral("https://x/y")),
-                                       QUrl::fromLocalFile(QStringLiteral("/d/b.tcl"))}));
-  qlog::gSetTclSanitizeInputUPointer(nullptr);
-  EXPECT_EQ(view.GetCommandLine()->text(), QStringLiteral("{/d/my lib.defs} {/d/b.tcl}"));
-  EXPECT_EQ(log->GetMessageCount(), 0u);
+TEST(LogViewTest, DroppedFilesBecomeQuotedPathsInTheCommandLineAndRunNothing)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    qlog::gSetTclSanitizeInputUPointer(gBraceQuote);
+    EXPECT_FALSE(view.InsertDroppedFiles({QUrl(QStringLiteral("https://x/y"))}));
+    EXPECT_TRUE(view.InsertDroppedFiles({QUrl::fromLocalFile(QStringLiteral("/d/my lib.defs")),
+                                         QUrl(QStringLiteral("https://x/y")),
+                                         QUrl::fromLocalFile(QStringLiteral("/d/b.tcl"))}));
+    qlog::gSetTclSanitizeInputUPointer(nullptr);
+    EXPECT_EQ(view.GetCommandLine()->text(), QStringLiteral("{/d/my lib.defs} {/d/b.tcl}"));
+    EXPECT_EQ(log->GetMessageCount(), 0u);
 }
 
-TEST(LogViewTest, LogAndCommandLineUseAFixedPitchFont) {
-  // Help lists its commands in columns padded with blanks.
-  qlog::TLogView view(nullptr);
-  EXPECT_TRUE(QFontInfo(view.GetDisplay()->font()).fixedPitch()) << QFontInfo(view.GetDisplay()->font()).family().toStdString();
-  EXPECT_TRUE(QFontInfo(view.GetCommandLine()->font()).fixedPitch());
+TEST(LogViewTest, LogAndCommandLineUseAFixedPitchFont)
+{
+    // Help lists its commands in columns padded with blanks.
+    qlog::TLogView view(nullptr);
+    EXPECT_TRUE(QFontInfo(view.GetDisplay()->font()).fixedPitch())
+        << QFontInfo(view.GetDisplay()->font()).family().toStdString();
+    EXPECT_TRUE(QFontInfo(view.GetCommandLine()->font()).fixedPitch());
 }
 
-TEST(LogViewTest, WithoutALogNothingIsShownOrAdded) {
-  qlog::TLogView view(nullptr);
-  view.UpdateRightNow();
-  view.SubmitCommand(QStringLiteral("set a 1"));
-  EXPECT_TRUE(view.GetDisplayedText().isEmpty());
-  EXPECT_EQ(view.GetHistory().size(), 1);
+TEST(LogViewTest, WithoutALogNothingIsShownOrAdded)
+{
+    qlog::TLogView view(nullptr);
+    view.UpdateRightNow();
+    view.SubmitCommand(QStringLiteral("set a 1"));
+    EXPECT_TRUE(view.GetDisplayedText().isEmpty());
+    EXPECT_EQ(view.GetHistory().size(), 1);
 }
 
 } // namespace
 
-TEST(LogViewTest, OnlyWebPagesAreOpenedFromLinks) {
-  // Log text comes from scripts and command output too: only web pages open.
-  struct TCase {
-    const char* url;
-    bool opens;
-  };
-  const TCase cases[] = {
-      {"https://example.com/product", true}, {"http://example.com", true},
-      {"file:///etc/passwd", false},         {"file:///home/u/launcher.desktop", false},
-      {"/usr/bin/xterm", false},             {"javascript:alert(1)", false},
-      {"https:relative", false},             {"smb://server/share", false},
-  };
-  for (const TCase& c : cases)
-    EXPECT_EQ(qlog::gIsOpenableLink(QUrl(QString::fromUtf8(c.url))), c.opens) << c.url;
+TEST(LogViewTest, OnlyWebPagesAreOpenedFromLinks)
+{
+    // Log text comes from scripts and command output too: only web pages open.
+    struct TCase {
+        const char* url;
+        bool opens;
+    };
+    const TCase cases[] = {
+        {"https://example.com/product", true},
+        {"http://example.com", true},
+        {"file:///etc/passwd", false},
+        {"file:///home/u/launcher.desktop", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"https:relative", false},
+        {"smb://server/share", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(qlog::gIsOpenableLink(QUrl(QString::fromUtf8(c.url))), c.opens) << c.url;
 }

@@ -16,11 +16,12 @@ namespace {
 
 class LookPaletteTest : public testing::TestWithParam<unsigned> {};
 
-TEST_P(LookPaletteTest, TextAndLinksAreReadableOnTheirBackground) {
-  const QPalette palette = gLookPalette(GetParam());
-  EXPECT_GE(gContrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
-  EXPECT_GE(gContrast(palette.color(QPalette::WindowText), palette.color(QPalette::Window)), 4.5);
-  EXPECT_GE(gContrast(palette.color(QPalette::Link), palette.color(QPalette::Base)), 4.5);
+TEST_P(LookPaletteTest, TextAndLinksAreReadableOnTheirBackground)
+{
+    const QPalette palette = gLookPalette(GetParam());
+    EXPECT_GE(gContrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
+    EXPECT_GE(gContrast(palette.color(QPalette::WindowText), palette.color(QPalette::Window)), 4.5);
+    EXPECT_GE(gContrast(palette.color(QPalette::Link), palette.color(QPalette::Base)), 4.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLooks, LookPaletteTest, testing::Range(cLookFirst, cLookLast + 1));

@@ -6,10 +6,10 @@ namespace qor::gui {
 namespace {
 
 struct TLookRow {
-  unsigned look;
-  const char16_t* resource;
-  TLookStyle style;
-  TLookThemeNumbers numbers;
+    unsigned look;
+    const char16_t* resource;
+    TLookStyle style;
+    TLookThemeNumbers numbers;
 };
 
 const TLookRow cRows[] = {
@@ -29,49 +29,54 @@ const TLookRow cRows[] = {
 
 class LookRowTest : public testing::TestWithParam<TLookRow> {};
 
-TEST_P(LookRowTest, EveryTableHasTheLooksRow) {
-  const TLookRow& row = GetParam();
-  ASSERT_TRUE(gIsKnownLook(row.look));
-  const std::u16string* resource = gFindLookThemeResource(row.look);
-  ASSERT_NE(resource, nullptr);
-  EXPECT_EQ(*resource, row.resource);
-  EXPECT_EQ(gFindLookStyle(row.look), row.style);
-  const TLookThemeNumbers* numbers = gFindLookThemeNumbers(row.look);
-  ASSERT_NE(numbers, nullptr);
-  EXPECT_EQ(*numbers, row.numbers);
+TEST_P(LookRowTest, EveryTableHasTheLooksRow)
+{
+    const TLookRow& row = GetParam();
+    ASSERT_TRUE(gIsKnownLook(row.look));
+    const std::u16string* resource = gFindLookThemeResource(row.look);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(*resource, row.resource);
+    EXPECT_EQ(gFindLookStyle(row.look), row.style);
+    const TLookThemeNumbers* numbers = gFindLookThemeNumbers(row.look);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(*numbers, row.numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLooks, LookRowTest, testing::ValuesIn(cRows));
 
-TEST(LookTablesTest, TablesHoldExactlyTheTwelveLooks) {
-  EXPECT_EQ(gLookThemeResources().size(), 12u);
-  EXPECT_EQ(gLookStyles().size(), 12u);
-  EXPECT_EQ(gLookThemeNumbers().size(), 12u);
+TEST(LookTablesTest, TablesHoldExactlyTheTwelveLooks)
+{
+    EXPECT_EQ(gLookThemeResources().size(), 12u);
+    EXPECT_EQ(gLookStyles().size(), 12u);
+    EXPECT_EQ(gLookThemeNumbers().size(), 12u);
 }
 
-TEST(LookTablesTest, IdsOutsideTheRangeAreNotFound) {
-  for (unsigned look : {0u, 1u, cLookFirst - 1, cLookLast + 1, 0xFFFFFFFFu}) {
-    SCOPED_TRACE(look);
-    EXPECT_FALSE(gIsKnownLook(look));
-    EXPECT_EQ(gFindLookThemeResource(look), nullptr);
-    EXPECT_FALSE(gFindLookStyle(look).has_value());
-    EXPECT_EQ(gFindLookThemeNumbers(look), nullptr);
-  }
+TEST(LookTablesTest, IdsOutsideTheRangeAreNotFound)
+{
+    for (unsigned look : {0u, 1u, cLookFirst - 1, cLookLast + 1, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(look);
+        EXPECT_FALSE(gIsKnownLook(look));
+        EXPECT_EQ(gFindLookThemeResource(look), nullptr);
+        EXPECT_FALSE(gFindLookStyle(look).has_value());
+        EXPECT_EQ(gFindLookThemeNumbers(look), nullptr);
+    }
 }
 
-TEST(LookTablesTest, FamilyRangesAgreeWithTheStyleTable) {
-  for (unsigned look = cLookFirst; look <= cLookLast; ++look) {
-    const int family = look <= 32907 ? 0 : look <= 32912 ? 1 : look <= 32915 ? 2 : 3;
-    EXPECT_EQ(gFindLookStyle(look)->family, family) << look;
-  }
+TEST(LookTablesTest, FamilyRangesAgreeWithTheStyleTable)
+{
+    for (unsigned look = cLookFirst; look <= cLookLast; ++look) {
+        const int family = look <= 32907 ? 0 : look <= 32912 ? 1 : look <= 32915 ? 2 : 3;
+        EXPECT_EQ(gFindLookStyle(look)->family, family) << look;
+    }
 }
 
-TEST(LookTablesTest, ObjectKindsMapToTheirTabsAndFilesHaveNone) {
-  EXPECT_EQ(gFindTabOfObjectType(1), 0);
-  EXPECT_EQ(gFindTabOfObjectType(2), 1);
-  EXPECT_EQ(gFindTabOfObjectType(3), 2);
-  EXPECT_FALSE(gFindTabOfObjectType(0).has_value());
-  EXPECT_FALSE(gFindTabOfObjectType(4).has_value());
+TEST(LookTablesTest, ObjectKindsMapToTheirTabsAndFilesHaveNone)
+{
+    EXPECT_EQ(gFindTabOfObjectType(1), 0);
+    EXPECT_EQ(gFindTabOfObjectType(2), 1);
+    EXPECT_EQ(gFindTabOfObjectType(3), 2);
+    EXPECT_FALSE(gFindTabOfObjectType(0).has_value());
+    EXPECT_FALSE(gFindTabOfObjectType(4).has_value());
 }
 
 } // namespace

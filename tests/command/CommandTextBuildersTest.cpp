@@ -55,12 +55,14 @@ TEST_F(Builders, CategoryTexts)
         const char* expected;
     };
     const TCase cases[] = {
-        {gBuildCategoryNewCommand("Library", "Category", {}, {}, false), "category new -name Category -inlibrary Library"},
+        {gBuildCategoryNewCommand("Library", "Category", {}, {}, false),
+         "category new -name Category -inlibrary Library"},
         {gBuildCategoryNewCommand("Library", "Category", cells, ab, true),
          "category new -name Category -inlibrary Library -addcells {TestCell1 TestCell2} -addcategories {a b} -manage"},
         {gBuildCategoryNewCommand("my lib", "my cat", {}, {o.catA}, false),
          "category new -name {my cat} -inlibrary {my lib} -addcategories a"},
-        {gBuildCategoryAddCommand(o.category, {}, ab), "category add -intocategory {TestLibrary1 Category} -categorynames {a b}"},
+        {gBuildCategoryAddCommand(o.category, {}, ab),
+         "category add -intocategory {TestLibrary1 Category} -categorynames {a b}"},
         {gBuildCategoryAddCommand(o.category, cells, {}),
          "category add -intocategory {TestLibrary1 Category} -cellnames {TestCell1 TestCell2}"},
         {gBuildCategoryAddCommand(o.category, {}, spaced),
@@ -80,7 +82,8 @@ TEST_F(Builders, CategoryTexts)
          "category copy -category {TestLibrary1 Category} -newname {} -tolibrary TestLibrary2"},
         {gBuildCategoryRenameCommand(o.category, "New Cat", true),
          "category rename -category {TestLibrary1 Category} -newname {New Cat} -overwrite"},
-        {gBuildCategoryRenameCommand(o.category, "NewCat", false), "category rename -category {TestLibrary1 Category} -newname NewCat"},
+        {gBuildCategoryRenameCommand(o.category, "NewCat", false),
+         "category rename -category {TestLibrary1 Category} -newname NewCat"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(S(c.text), c.expected);
@@ -102,11 +105,13 @@ TEST_F(Builders, PropertyTexts)
          "-inviews {{TestLibrary1 TestCell1 TestView1}} -overwrite"},
         {gBuildPropertyDeleteCommand({"a", "b c"}, targets),
          "property delete -properties {a {b c}} -incells {{TestLibrary1 TestCell1}}"},
-        {gBuildPropertyDeleteCommand({}, targets), "property delete -properties {} -incells {{TestLibrary1 TestCell1}}"},
+        {gBuildPropertyDeleteCommand({}, targets),
+         "property delete -properties {} -incells {{TestLibrary1 TestCell1}}"},
         {gBuildPropertyRenameCommand("a", "", targets, false),
          "property rename -property a -newname {} -incells {{TestLibrary1 TestCell1}}"},
         {gBuildPropertyCopyCommand("a", "b", o.lib1, targets, true),
-         "property copy -property a -newname b -fromlibrary TestLibrary1 -tocells {{TestLibrary1 TestCell1}} -overwrite"},
+         "property copy -property a -newname b -fromlibrary TestLibrary1 -tocells {{TestLibrary1 TestCell1}} "
+         "-overwrite"},
         {gBuildPropertyCopyCommand("a", "b", o.libFile, targets, false),
          "property copy -property a -newname b  -tocells {{TestLibrary1 TestCell1}}"},
     };
@@ -123,15 +128,18 @@ TEST_F(Builders, CreationTexts)
         const char* expected;
     };
     const TCase cases[] = {
-        {gBuildLibraryNewCommand("mylib", "libs/mylib", 0, "", false), "library new -name mylib -path libs/mylib -tech reference"},
+        {gBuildLibraryNewCommand("mylib", "libs/mylib", 0, "", false),
+         "library new -name mylib -path libs/mylib -tech reference"},
         {gBuildLibraryNewCommand("mylib", "/home/me/my libs/mylib", 1, "Library", true),
          "library new -name mylib -path {/home/me/my libs/mylib} -tech attach -techlibrary Library -manage"},
         {gBuildLibraryNewCommand("mylib", "C:\\work\\mylib", 2, "", false),
          "library new -name mylib -path {C:\\work\\mylib} -tech local"},
         {gBuildCellNewCommand("top", "mylib", false), "cell new -name top -inlibrary mylib"},
         {gBuildCellNewCommand("top", "my lib", true), "cell new -name top -inlibrary {my lib} -manage"},
-        {gBuildViewNewCommand("layout", "top", "mylib", 0, false), "view new -name layout -incell {mylib top} -type layout"},
-        {gBuildViewNewCommand("v", "top", "my lib", 13, true), "view new -name v -incell {{my lib} top} -type spice -manage"},
+        {gBuildViewNewCommand("layout", "top", "mylib", 0, false),
+         "view new -name layout -incell {mylib top} -type layout"},
+        {gBuildViewNewCommand("v", "top", "my lib", 13, true),
+         "view new -name v -incell {{my lib} top} -type spice -manage"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(S(c.text), c.expected);
@@ -154,8 +162,10 @@ TEST_F(Builders, PerKindVersionControlTexts)
     const TCase cases[] = {
         {gBuildCommitCommands(cells, "Test message.", false),
          {"cell commit -cells {{mylib top} {mylib sub}} -description {Test message.}"}},
-        {gBuildCommitCommands(cells, "", true), {"cell commit -cells {{mylib top} {mylib sub}} -description {} -keeplock"}},
-        {gBuildCommitCommands({top}, "two\nlines", false), {"cell commit -cells {{mylib top}} -description two\\nlines"}},
+        {gBuildCommitCommands(cells, "", true),
+         {"cell commit -cells {{mylib top} {mylib sub}} -description {} -keeplock"}},
+        {gBuildCommitCommands({top}, "two\nlines", false),
+         {"cell commit -cells {{mylib top}} -description two\\nlines"}},
         {gBuildManageCommands({layout, top}, "m", true),
          {"cell manage -cells {{mylib top}} -description m -keeplock",
           "view manage -views {{mylib top layout}} -description m -keeplock"}},
@@ -205,7 +215,8 @@ TEST_F(Builders, RenameTexts)
 {
     EXPECT_EQ(S(gBuildReplaceInstancesOption(false, libs)), "");
     EXPECT_EQ(S(gBuildReplaceInstancesOption(true, {})), " -replaceinstances");
-    EXPECT_EQ(S(gBuildReplaceInstancesOption(true, libs)), " -replaceinstances -inlibraries {TestLibrary1 TestLibrary2}");
+    EXPECT_EQ(S(gBuildReplaceInstancesOption(true, libs)),
+              " -replaceinstances -inlibraries {TestLibrary1 TestLibrary2}");
 
     EXPECT_EQ(S(gBuildRenameCommand(o.lib1, "NewLib", true, {"TestLibrary2"})),
               "library rename -library TestLibrary1 -newname NewLib -replaceinstances -inlibraries TestLibrary2");
@@ -242,9 +253,19 @@ TEST_F(Builders, DeleteTexts)
     const TCase cases[] = {
         {false, {}, false, false, {}, ""},
         {false, libs, false, false, libs, ""},
-        {true, libs, true, false, {"L3"}, " -hierarchy -skiplibraries {TestLibrary1 TestLibrary2} -deleteinstances -inlibraries L3"},
+        {true,
+         libs,
+         true,
+         false,
+         {"L3"},
+         " -hierarchy -skiplibraries {TestLibrary1 TestLibrary2} -deleteinstances -inlibraries L3"},
         {true, {}, false, true, {}, " -hierarchy -preserveinstantiated"},
-        {false, {}, true, true, libs, " -deleteinstances -preserveinstantiated -inlibraries {TestLibrary1 TestLibrary2}"},
+        {false,
+         {},
+         true,
+         true,
+         libs,
+         " -deleteinstances -preserveinstantiated -inlibraries {TestLibrary1 TestLibrary2}"},
     };
     for (const TCase& c : cases) {
         const std::string options = c.options;
@@ -263,9 +284,11 @@ TEST_F(Builders, CopyPieces)
     EXPECT_EQ(S(gBuildCopyOptions(libs, false, false, libs, false, false)), "");
     EXPECT_EQ(S(gBuildCopyCellsArguments("lib2", {"sch"}, {"layout"}, {}, false, true, {}, true, false, false)),
               " -tolibrary lib2 -replaceinstances -incopiedcells");
-    EXPECT_EQ(S(gBuildCopyCellsArguments("lib2", {"sch", "lay01"}, {"layout"}, {}, true, false, {}, true, false, false)),
-              " -tolibrary lib2 -hierarchy -viewstocopy {sch lay01} -viewtypestocopy layout");
-    EXPECT_EQ(S(gBuildCopyViewsArguments("lib2", "top", {}, false, false, {}, true, false, false)), " -tocell {lib2 top}");
+    EXPECT_EQ(
+        S(gBuildCopyCellsArguments("lib2", {"sch", "lay01"}, {"layout"}, {}, true, false, {}, true, false, false)),
+        " -tolibrary lib2 -hierarchy -viewstocopy {sch lay01} -viewtypestocopy layout");
+    EXPECT_EQ(S(gBuildCopyViewsArguments("lib2", "top", {}, false, false, {}, true, false, false)),
+              " -tocell {lib2 top}");
     EXPECT_EQ(S(gBuildCopyViewsArguments("my lib", "top", {}, false, true, {}, true, true, false)),
               " -tocell {{my lib} top} -replaceinstances -overwrite -incopiedviews");
 }
@@ -280,7 +303,8 @@ TEST_F(Builders, CopyTexts)
         {gBuildCopyLibraryCommand(o.lib1, "NewLib", "/d/new lib", false, {}, false, {}, false, false),
          "library copy -library TestLibrary1 -newname NewLib -path {/d/new lib}"},
         {gBuildCopyLibraryCommand(o.lib1, "", "", true, libs, false, {}, true, false),
-         "library copy -library TestLibrary1 -newname {} -path {} -hierarchy -skiplibraries {TestLibrary1 TestLibrary2} -overwrite"},
+         "library copy -library TestLibrary1 -newname {} -path {} -hierarchy -skiplibraries {TestLibrary1 "
+         "TestLibrary2} -overwrite"},
         {gBuildCopyCellCommand(o.cell1, "lib2", "", false, {}, {"sch"}, {}, false, false, {}, false, false),
          "cell copy -cell {TestLibrary1 TestCell1} -tolibrary lib2"},
         {gBuildCopyCellCommand(o.cell1, "lib2", "c2", true, {}, {"sch"}, {}, true, true, libs, false, true),
@@ -299,9 +323,11 @@ TEST_F(Builders, CopyTexts)
     for (const TCase& c : cases)
         EXPECT_EQ(S(c.text), c.expected);
 
-    EXPECT_EQ(S(gBuildCopyCellsCommands({o.cell1, o.cell2}, "lib2", "_copy", false, {}, {}, {}, false, false, {}, false,
-                                        false)),
-              (TStrings{"cell copy -cells {{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}} -suffix _copy -tolibrary lib2"}));
+    EXPECT_EQ(
+        S(gBuildCopyCellsCommands({o.cell1, o.cell2}, "lib2", "_copy", false, {}, {}, {}, false, false, {}, false,
+                                  false)),
+        (TStrings{
+            "cell copy -cells {{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}} -suffix _copy -tolibrary lib2"}));
     EXPECT_EQ(S(gBuildCopyViewsCommands({o.view1}, "lib2", "top", "", false, {}, false, false, {}, false, false)),
               (TStrings{"view copy -views {{TestLibrary1 TestCell1 TestView1}} -tocell {lib2 top}"}));
     EXPECT_TRUE(gBuildCopyViewsCommands({}, "lib2", "top", "s", true, libs, true, true, libs, true, true).empty());
@@ -310,13 +336,14 @@ TEST_F(Builders, CopyTexts)
 TEST_F(Builders, ReplaceInstancesTexts)
 {
     const TObjectPairs all{{o.view1, o.view2}, {o.cell1, o.cell2}, {o.lib1, o.libFile}, {o.lib1, o.lib2}};
-    EXPECT_EQ(S(gBuildReplaceInstancesCommands({o.cell1, o.lib2}, all)),
-              (TStrings{"cell replaceinstances -incells {{TestLibrary1 TestCell1}} -libpairs {{TestLibrary1 TestLibrary2}} "
-                        "-cellpairs {{{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}}} "
-                        "-viewpairs {{{TestLibrary1 TestCell1 TestView1} {TestLibrary2 TestCell2 TestView2}}}",
-                        "library replaceinstances -inlibraries TestLibrary2 -libpairs {{TestLibrary1 TestLibrary2}} "
-                        "-cellpairs {{{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}}} "
-                        "-viewpairs {{{TestLibrary1 TestCell1 TestView1} {TestLibrary2 TestCell2 TestView2}}}"}));
+    EXPECT_EQ(
+        S(gBuildReplaceInstancesCommands({o.cell1, o.lib2}, all)),
+        (TStrings{"cell replaceinstances -incells {{TestLibrary1 TestCell1}} -libpairs {{TestLibrary1 TestLibrary2}} "
+                  "-cellpairs {{{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}}} "
+                  "-viewpairs {{{TestLibrary1 TestCell1 TestView1} {TestLibrary2 TestCell2 TestView2}}}",
+                  "library replaceinstances -inlibraries TestLibrary2 -libpairs {{TestLibrary1 TestLibrary2}} "
+                  "-cellpairs {{{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}}} "
+                  "-viewpairs {{{TestLibrary1 TestCell1 TestView1} {TestLibrary2 TestCell2 TestView2}}}"}));
     EXPECT_EQ(S(gBuildReplaceInstancesCommands({o.view1}, {})),
               (TStrings{"view replaceinstances -inviews {{TestLibrary1 TestCell1 TestView1}}"}));
     EXPECT_EQ(S(gBuildReplaceInstancesCommands({o.view1}, {{o.libFile, o.cellFile}})),

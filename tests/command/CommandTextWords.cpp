@@ -134,8 +134,8 @@ bool gParseWords(const std::string& text, std::vector<std::string>& words, std::
     if (!gParseWords(text, words, why))
         return ::testing::AssertionFailure() << gShow(text) << ": " << why;
     if (words.size() != intended.size())
-        return ::testing::AssertionFailure() << gShow(text) << ": " << words.size() << " words, meant "
-                                             << intended.size();
+        return ::testing::AssertionFailure()
+               << gShow(text) << ": " << words.size() << " words, meant " << intended.size();
     for (std::size_t i = 0; i < words.size(); ++i) {
         auto result = gMatch(words[i], intended[i], "word " + std::to_string(i));
         if (!result)
@@ -156,9 +156,9 @@ std::vector<std::string> gSplitCommandWords(const std::string& text)
 const std::vector<std::string>& gHostileNames()
 {
     static const std::vector<std::string> names = {
-        "plain",      "a b",          "[exit 3]",   "a]b",      "{",          "}",         "a{b",
-        "{a b}",      "$env(HOME)",   "\"q\"",      "back\\",   "\\n",        "x;y",       "#c",
-        "line\nfeed", "cr\rret",      "tab\there",  "",         "\xc3\xa9t\xc3\xa9", " lead", "{*}x",
+        "plain",  "a b", "[exit 3]", "a]b", "{",          "}",       "a{b",       "{a b}", "$env(HOME)",        "\"q\"",
+        "back\\", "\\n", "x;y",      "#c",  "line\nfeed", "cr\rret", "tab\there", "",      "\xc3\xa9t\xc3\xa9", " lead",
+        "{*}x",
     };
     return names;
 }

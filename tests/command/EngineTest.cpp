@@ -65,16 +65,18 @@ TEST_P(EngineRunTest, ActionAndResultReachTheLogInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EngineRunTest,
-    ::testing::Values(TRunCase{"set x 42", 1, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
-                      TRunCase{"set x {}", 1, TCL_OK, {{4, "set x {}"}}},
-                      TRunCase{"error boom", 1, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
-                      TRunCase{"set x 42", 0, TCL_OK, {{4, "set x 42"}}},
-                      TRunCase{"set x 42", 2, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
-                      TRunCase{"error boom", 2, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
-                      TRunCase{"puts out; set r done", 1, TCL_OK, {{4, "puts out; set r done"}, {1, "out"}, {1, "done"}}},
-                      TRunCase{"", 1, TCL_OK, {{4, ""}}}));
+INSTANTIATE_TEST_SUITE_P(Cases, EngineRunTest,
+                         ::testing::Values(TRunCase{"set x 42", 1, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
+                                           TRunCase{"set x {}", 1, TCL_OK, {{4, "set x {}"}}},
+                                           TRunCase{"error boom", 1, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
+                                           TRunCase{"set x 42", 0, TCL_OK, {{4, "set x 42"}}},
+                                           TRunCase{"set x 42", 2, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
+                                           TRunCase{"error boom", 2, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
+                                           TRunCase{"puts out; set r done",
+                                                    1,
+                                                    TCL_OK,
+                                                    {{4, "puts out; set r done"}, {1, "out"}, {1, "done"}}},
+                                           TRunCase{"", 1, TCL_OK, {{4, ""}}}));
 
 // Inner commands: "engine_mode" answers the current mode; "run_inner SCRIPT
 // MODE ?fail?" sets its own result and error code, runs SCRIPT through the
@@ -105,9 +107,9 @@ TEST_F(EngineTest, NestedCommandsGetTheirModeAndLeaveTheOuterResult)
 
     EXPECT_EQ(m_engine->ExecuteCommand("run_inner {set ::seen [engine_mode]} 0", 1), TCL_OK);
     EXPECT_EQ(m_engine->GetResultMode(), 1);
-    gExpectMessages(NewMessages(), {{4, "run_inner {set ::seen [engine_mode]} 0"},
-                                    {4, "set ::seen [engine_mode]"},
-                                    {1, "outer result"}});
+    gExpectMessages(
+        NewMessages(),
+        {{4, "run_inner {set ::seen [engine_mode]} 0"}, {4, "set ::seen [engine_mode]"}, {1, "outer result"}});
     ASSERT_EQ(Eval("list $::seen $::code"), TCL_OK);
     EXPECT_EQ(Result(), "0 0");
 
@@ -115,16 +117,16 @@ TEST_F(EngineTest, NestedCommandsGetTheirModeAndLeaveTheOuterResult)
     // the caller; the outer command keeps its own result and error code.
     EXPECT_EQ(m_engine->ExecuteCommand("run_inner {error inner} 1 fail", 1), TCL_ERROR);
     EXPECT_EQ(m_engine->GetResultMode(), 1);
-    gExpectMessages(NewMessages(), {{4, "run_inner {error inner} 1 fail"},
-                                    {4, "error inner"},
-                                    {3, "inner"},
-                                    {3, "outer result"}});
+    gExpectMessages(NewMessages(),
+                    {{4, "run_inner {error inner} 1 fail"}, {4, "error inner"}, {3, "inner"}, {3, "outer result"}});
     ASSERT_EQ(Eval("list $::code $::errorCode"), TCL_OK);
     EXPECT_EQ(Result(), "1 OUTER");
 
     // Inside a procedure the codes of break, continue and return reach the
     // caller as they are, and produce no result message.
-    ASSERT_EQ(Eval("proc inner_codes {} { foreach s {break continue {return x}} { run_inner $s 1; lappend ::codes $::code } }"), TCL_OK);
+    ASSERT_EQ(Eval("proc inner_codes {} { foreach s {break continue {return x}} { run_inner $s 1; lappend ::codes "
+                   "$::code } }"),
+              TCL_OK);
     EXPECT_EQ(m_engine->ExecuteCommand("inner_codes", 1), TCL_OK);
     gExpectMessages(NewMessages(), {{4, "inner_codes"}, {4, "break"}, {4, "continue"}, {4, "return x"}});
     ASSERT_EQ(Eval("set ::codes"), TCL_OK);
@@ -229,7 +231,11 @@ bool gIsValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
         if (length == 0 || i + length > bytes.size())
             return false;
         for (std::size_t k = 1; k < length; ++k) {
@@ -264,7 +270,10 @@ TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)
         std::vector<std::string> messages;
     };
     const std::vector<TCase> cases = {
-        {{"ab\xC3", "\xA9" "cd"}, {"ab", "\xC3\xA9" "cd"}},
+        {{"ab\xC3", "\xA9"
+                    "cd"},
+         {"ab", "\xC3\xA9"
+                "cd"}},
         {{"\xE2", "\x82", "\xAC!"}, {"\xE2\x82\xAC!"}},
         {{"x\xF0\x9F", "\x98\x80y"}, {"x", "\xF0\x9F\x98\x80y"}},
         {{"only\n", "\n", " \t"}, {"only\n"}},

@@ -80,8 +80,8 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
         {"category copy",
          [](const std::string& h, const THostileObjects& x) {
              return One(gBuildCategoryCopyCommand(x.category, x.lib, h, true, true),
-                        {"category", "copy", "-category", L({x.o, x.o}), "-newname", h, "-tolibrary", x.o,
-                         "-overwrite", "-manage"});
+                        {"category", "copy", "-category", L({x.o, x.o}), "-newname", h, "-tolibrary", x.o, "-overwrite",
+                         "-manage"});
          }},
         {"category rename",
          [](const std::string& h, const THostileObjects& x) {
@@ -107,8 +107,8 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
         {"property copy",
          [](const std::string& h, const THostileObjects& x) {
              return One(gBuildPropertyCopyCommand(h, h, x.cell, {x.lib}, false),
-                        {"property", "copy", "-property", h, "-newname", h, "-fromcell", L({x.o, x.o}),
-                         "-tolibraries", L({x.o})});
+                        {"property", "copy", "-property", h, "-newname", h, "-fromcell", L({x.o, x.o}), "-tolibraries",
+                         L({x.o})});
          }},
         {"property set",
          [](const std::string& h, const THostileObjects& x) {
@@ -119,8 +119,8 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
          [](const std::string& h, const THostileObjects&) {
              return One(gBuildLibraryNewCommand(h, h, 0, h, true),
                         Then(WithIf({"library", "new", "-name", h, "-path", h, "-tech", "reference"}, !h.empty(),
-                               {"-techlibrary", h}),
-                            {"-manage"}));
+                                    {"-techlibrary", h}),
+                             {"-manage"}));
          }},
         {"cell new",
          [](const std::string& h, const THostileObjects&) {
@@ -144,10 +144,10 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
          }},
         {"export",
          [](const std::string& h, const THostileObjects& x) {
-             return One(gBuildExportCommand(x.view, h, h, true),
-                        Then(WithIf({"view", "export", "-view", L({x.o, x.o, x.o}), "-version", h}, !h.empty(),
-                               {"-name", h}),
-                            {"-overwrite"}));
+             return One(
+                 gBuildExportCommand(x.view, h, h, true),
+                 Then(WithIf({"view", "export", "-view", L({x.o, x.o, x.o}), "-version", h}, !h.empty(), {"-name", h}),
+                      {"-overwrite"}));
          }},
         {"revert",
          [](const std::string& h, const THostileObjects& x) {
@@ -186,9 +186,9 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
         {"copy cells",
          [](const std::string& h, const THostileObjects& x) {
              TWords words = WithIf({"cell", "copy", "-cells", L({L({x.o, x.o})})}, !h.empty(), {"-suffix", h});
-             words.insert(words.end(), {"-tolibrary", h, "-hierarchy", "-skiplibraries", L({h}), "-replaceinstances",
-                                        "-inlibraries", L({h}), "-viewstocopy", L({h}), "-viewtypestocopy", L({h}),
-                                        "-incopiedcells"});
+             words.insert(words.end(),
+                          {"-tolibrary", h, "-hierarchy", "-skiplibraries", L({h}), "-replaceinstances", "-inlibraries",
+                           L({h}), "-viewstocopy", L({h}), "-viewtypestocopy", L({h}), "-incopiedcells"});
              return TText{gBuildCopyCellsCommands({x.cell}, h, h, true, {h}, {h}, {h}, true, true, {h}, false, false),
                           {words}};
          }},
@@ -214,16 +214,15 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
          }},
         {"copy cells with maps",
          [](const std::string& h, const THostileObjects& x) {
-             return One(gBuildCopyCellsWithMapsCommand({{x.cell, h}}, h, true, {h}, {h}, {h}, true, true, {h}, true,
-                                                       false),
-                        {"cell", "copy", "-cellmaps", L({L({L({x.o, x.o}), h})}), "-tolibrary", h, "-overwrite"});
+             return One(
+                 gBuildCopyCellsWithMapsCommand({{x.cell, h}}, h, true, {h}, {h}, {h}, true, true, {h}, true, false),
+                 {"cell", "copy", "-cellmaps", L({L({L({x.o, x.o}), h})}), "-tolibrary", h, "-overwrite"});
          }},
         {"copy views with maps",
          [](const std::string& h, const THostileObjects& x) {
-             return One(gBuildCopyViewsWithMapsCommand({{x.view, {h, h}}}, h, h, true, {h}, true, true, {h}, false,
-                                                       false),
-                        {"view", "copy", "-cellviewmaps", L({L({L({x.o, x.o, x.o}), L({h, h})})}), "-tocell",
-                         L({h, h})});
+             return One(
+                 gBuildCopyViewsWithMapsCommand({{x.view, {h, h}}}, h, h, true, {h}, true, true, {h}, false, false),
+                 {"view", "copy", "-cellviewmaps", L({L({L({x.o, x.o, x.o}), L({h, h})})}), "-tocell", L({h, h})});
          }},
         {"replace instances",
          [](const std::string&, const THostileObjects& x) {

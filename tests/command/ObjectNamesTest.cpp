@@ -1,8 +1,8 @@
 // Names of objects, Tcl name lists, the per-kind command generator and the
 // option words.
 
-#include "command/CommandNameGenerator.h"
 #include "command/ObjectNames.h"
+#include "command/CommandNameGenerator.h"
 #include "command/OptionFormat.h"
 #include "platform/cmd/OptionWords.h"
 #include "tests/command/CommandTextWords.h"
@@ -108,8 +108,7 @@ TEST_F(ObjectNames, RenameMapComesInNameOrderWhateverTheAddresses)
     auto zeta = gMakeCell(o.lib1, "zeta");
     auto alpha = gMakeCell(o.lib1, "alpha");
     TRenameMap renames{{zeta, "z2"}, {alpha, "a2"}};
-    EXPECT_EQ(S(gBuildRenameMapList(renames, vcNames)),
-              "{{{TestLibrary1 alpha} a2} {{TestLibrary1 zeta} z2}}");
+    EXPECT_EQ(S(gBuildRenameMapList(renames, vcNames)), "{{{TestLibrary1 alpha} a2} {{TestLibrary1 zeta} z2}}");
 }
 
 // ---- per-kind command generator ------------------------------------------------

@@ -15,14 +15,8 @@ TEST(QuotingTest, GivesTheFormsCommandTextsRelyOn)
         const char* quoted;
     };
     const std::vector<TCase> cases = {
-        {"", "{}"},
-        {"plain", "plain"},
-        {"lib_1.x", "lib_1.x"},
-        {"a b", "{a b}"},
-        {"a\nb", "a\\nb"},
-        {"a b\nc", "a\\ b\\nc"},
-        {"a\r\nb", "a\\r\\nb"},
-        {"{a b} c", "{{a b} c}"},
+        {"", "{}"},        {"plain", "plain"},      {"lib_1.x", "lib_1.x"}, {"a b", "{a b}"},
+        {"a\nb", "a\\nb"}, {"a b\nc", "a\\ b\\nc"}, {"a\r\nb", "a\\r\\nb"}, {"{a b} c", "{{a b} c}"},
         {"$x", "{$x}"},
     };
     for (const TCase& c : cases)
@@ -62,9 +56,9 @@ TEST_P(HostileValueTest, ReadsBackByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileValueTest,
                          ::testing::Values("", " ", "  lead and trail  ", "a b", "{", "}", "{a", "a}", "}{", "{}",
-                                           "[exec rm -rf x]", "[", "]", "$x", "${x}", "$", "\\", "a\\", "\\n",
-                                           "\\{", "a\\ b", "\"", "\"a b\"", "a\nb", "\n", "\r\n", "\t", "#x",
-                                           "x#", ";", "a;b", "{\n}", "\\\n", "\xC3\xA9{", "\xF0\x9F\x98\x80 {x",
+                                           "[exec rm -rf x]", "[", "]", "$x", "${x}", "$", "\\", "a\\", "\\n", "\\{",
+                                           "a\\ b", "\"", "\"a b\"", "a\nb", "\n", "\r\n", "\t", "#x", "x#", ";", "a;b",
+                                           "{\n}", "\\\n", "\xC3\xA9{", "\xF0\x9F\x98\x80 {x",
                                            "a{b}c\"d\"[e]$f\\g h\ni"));
 
 TEST_F(EngineTest, UnknownCommandDropsAByteOrderMarkWithoutReparsing)
@@ -72,7 +66,7 @@ TEST_F(EngineTest, UnknownCommandDropsAByteOrderMarkWithoutReparsing)
     struct TCase {
         const char* script;
         int code;
-        const char* check;    // script whose result is compared
+        const char* check; // script whose result is compared
         const char* expected;
     };
     const std::vector<TCase> cases = {

@@ -122,8 +122,7 @@ TEST_F(WindowArgumentsTest, SelectRejectsListsOfTheWrongShape)
 
 TEST_F(WindowArgumentsTest, DumpTakesAttributesAndOutputBesideOnePane)
 {
-    ASSERT_EQ(Eval("window dump -librariespane -attributes {Library Path} -output {/tmp/a b.csv}"), TCL_OK)
-        << Result();
+    ASSERT_EQ(Eval("window dump -librariespane -attributes {Library Path} -output {/tmp/a b.csv}"), TCL_OK) << Result();
     EXPECT_TRUE(gLibrariesPane);
     EXPECT_EQ(gAttributes, (TStringList{"Library", "Path"}));
     EXPECT_EQ(gOutput, CStringU("/tmp/a b.csv"));
@@ -134,9 +133,9 @@ TEST_F(WindowArgumentsTest, DumpTakesAttributesAndOutputBesideOnePane)
     ASSERT_EQ(Eval("window dump -help"), TCL_OK);
     const std::string help = Result();
     std::size_t at = 0;
-    for (const char* word : {"-attributes <string list>", "-output <string>", "-availablelibrariespane flag",
-                             "-librariespane", "-cellspane", "-viewspane", "-propertiespane", "-categoriespane",
-                             "-help flag"}) {
+    for (const char* word :
+         {"-attributes <string list>", "-output <string>", "-availablelibrariespane flag", "-librariespane",
+          "-cellspane", "-viewspane", "-propertiespane", "-categoriespane", "-help flag"}) {
         const std::size_t found = help.find(word, at);
         ASSERT_NE(found, std::string::npos) << word << " in\n" << help;
         at = found;

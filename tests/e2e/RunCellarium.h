@@ -10,36 +10,36 @@
 namespace e2e {
 
 struct TRunResult {
-  int exitCode = -1;
-  bool crashed = false;
-  bool hung = false;      ///< did not end and was killed
-  std::string out;        ///< standard output
-  std::string transcript; ///< standard error: the log, one message per line
+    int exitCode = -1;
+    bool crashed = false;
+    bool hung = false;      ///< did not end and was killed
+    std::string out;        ///< standard output
+    std::string transcript; ///< standard error: the log, one message per line
 
-  /// True when the transcript has a line equal to text.
-  bool HasLine(const std::string& text) const;
-  /// True when a line starting with "error: " comes after the line equal to text.
-  bool HasErrorAfter(const std::string& line) const;
-  /// Every line that starts with "error: ".
-  std::vector<std::string> Errors() const;
+    /// True when the transcript has a line equal to text.
+    bool HasLine(const std::string& text) const;
+    /// True when a line starting with "error: " comes after the line equal to text.
+    bool HasErrorAfter(const std::string& line) const;
+    /// Every line that starts with "error: ".
+    std::vector<std::string> Errors() const;
 };
 
 /// A private folder that serves as home, configuration and runtime folder.
 class TSandbox {
 public:
-  TSandbox();
-  /// Path of a file or folder inside the sandbox.
-  std::string Path(const std::string& name) const;
-  /// Writes a file (folders created) and returns its path.
-  std::string Write(const std::string& name, const std::string& content) const;
-  /// Runs cellarium with the arguments; waits until it ends.
-  /// @param platform Qt platform plugin to use
-  TRunResult Run(const std::vector<std::string>& args, const char* platform = "offscreen") const;
-  /// The settings file the program writes.
-  std::string SettingsFile() const;
+    TSandbox();
+    /// Path of a file or folder inside the sandbox.
+    std::string Path(const std::string& name) const;
+    /// Writes a file (folders created) and returns its path.
+    std::string Write(const std::string& name, const std::string& content) const;
+    /// Runs cellarium with the arguments; waits until it ends.
+    /// @param platform Qt platform plugin to use
+    TRunResult Run(const std::vector<std::string>& args, const char* platform = "offscreen") const;
+    /// The settings file the program writes.
+    std::string SettingsFile() const;
 
 private:
-  QTemporaryDir m_dir;
+    QTemporaryDir m_dir;
 };
 
 } // namespace e2e

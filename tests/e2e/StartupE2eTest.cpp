@@ -11,29 +11,31 @@
 namespace e2e {
 namespace {
 
-TEST(StartupE2eTest, ScriptOutputReachesTheLogAndExitEndsTheProgram) {
-  TSandbox box;
-  const std::string script = box.Write("hello.tcl", "puts {hello from a script}\nexit 0\nputs never\n");
-  const TRunResult run = box.Run({"-t", script});
-  ASSERT_FALSE(run.crashed) << run.transcript;
-  EXPECT_EQ(run.exitCode, 0) << run.transcript;
-  EXPECT_TRUE(run.HasLine("> source -encoding utf-8 " + script)) << run.transcript;
-  EXPECT_TRUE(run.HasLine("hello from a script")) << run.transcript;
-  EXPECT_FALSE(run.HasLine("never"));
+TEST(StartupE2eTest, ScriptOutputReachesTheLogAndExitEndsTheProgram)
+{
+    TSandbox box;
+    const std::string script = box.Write("hello.tcl", "puts {hello from a script}\nexit 0\nputs never\n");
+    const TRunResult run = box.Run({"-t", script});
+    ASSERT_FALSE(run.crashed) << run.transcript;
+    EXPECT_EQ(run.exitCode, 0) << run.transcript;
+    EXPECT_TRUE(run.HasLine("> source -encoding utf-8 " + script)) << run.transcript;
+    EXPECT_TRUE(run.HasLine("hello from a script")) << run.transcript;
+    EXPECT_FALSE(run.HasLine("never"));
 }
 
 struct TExitCase {
-  const char* script;
-  int code;
+    const char* script;
+    int code;
 };
 
 class ExitCodeE2eTest : public testing::TestWithParam<TExitCase> {};
 
-TEST_P(ExitCodeE2eTest, TheProgramEndsWithTheGivenCode) {
-  TSandbox box;
-  const TRunResult run = box.Run({"-t", box.Write("exit.tcl", GetParam().script)});
-  ASSERT_FALSE(run.crashed) << run.transcript;
-  EXPECT_EQ(run.exitCode, GetParam().code) << run.transcript;
+TEST_P(ExitCodeE2eTest, TheProgramEndsWithTheGivenCode)
+{
+    TSandbox box;
+    const TRunResult run = box.Run({"-t", box.Write("exit.tcl", GetParam().script)});
+    ASSERT_FALSE(run.crashed) << run.transcript;
+    EXPECT_EQ(run.exitCode, GetParam().code) << run.transcript;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ExitCodeE2eTest,
@@ -41,36 +43,38 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExitCodeE2eTest,
                                          TExitCase{"proc leave {} {exit 9}\nleave\nexit 1", 9},
                                          TExitCase{"catch {exit 4}\nexit 1", 4}));
 
-TEST(StartupE2eTest, FailingScriptIsReportedAndStartUpCompletes) {
-  TSandbox box;
-  const std::string marker = box.Path("second-ran.txt");
-  const std::string bad = box.Write("bad.tcl", "error {the first script fails}\n");
-  const std::string good = box.Write("good.tcl", "close [open {" + marker + "} w]\nexit 0\n");
-  const TRunResult run = box.Run({"-t", bad, "-t", good});
-  ASSERT_FALSE(run.crashed) << run.transcript;
-  EXPECT_EQ(run.exitCode, 0) << run.transcript;
-  EXPECT_TRUE(run.HasLine("error: the first script fails")) << run.transcript;
-  EXPECT_TRUE(std::filesystem::exists(marker));
+TEST(StartupE2eTest, FailingScriptIsReportedAndStartUpCompletes)
+{
+    TSandbox box;
+    const std::string marker = box.Path("second-ran.txt");
+    const std::string bad = box.Write("bad.tcl", "error {the first script fails}\n");
+    const std::string good = box.Write("good.tcl", "close [open {" + marker + "} w]\nexit 0\n");
+    const TRunResult run = box.Run({"-t", bad, "-t", good});
+    ASSERT_FALSE(run.crashed) << run.transcript;
+    EXPECT_EQ(run.exitCode, 0) << run.transcript;
+    EXPECT_TRUE(run.HasLine("error: the first script fails")) << run.transcript;
+    EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
 struct TBadLibDefsCase {
-  const char* name;
-  const char* content; // null: the file does not exist
+    const char* name;
+    const char* content; // null: the file does not exist
 };
 
 class BadLibDefsE2eTest : public testing::TestWithParam<TBadLibDefsCase> {};
 
-TEST_P(BadLibDefsE2eTest, TheErrorIsShownAndTheProgramKeepsRunning) {
-  TSandbox box;
-  const std::string libDefs = GetParam().content ? box.Write("design/lib.defs", GetParam().content)
-                                                 : box.Path("design/lib.defs");
-  const std::string marker = box.Path("still-running.txt");
-  const std::string script = box.Write("after.tcl", "close [open {" + marker + "} w]\nexit 0\n");
-  const TRunResult run = box.Run({libDefs, "-t", script});
-  ASSERT_FALSE(run.crashed) << run.transcript;
-  EXPECT_EQ(run.exitCode, 0) << run.transcript;
-  EXPECT_TRUE(run.HasErrorAfter("> libdefs open -path " + libDefs)) << run.transcript;
-  EXPECT_TRUE(std::filesystem::exists(marker));
+TEST_P(BadLibDefsE2eTest, TheErrorIsShownAndTheProgramKeepsRunning)
+{
+    TSandbox box;
+    const std::string libDefs =
+        GetParam().content ? box.Write("design/lib.defs", GetParam().content) : box.Path("design/lib.defs");
+    const std::string marker = box.Path("still-running.txt");
+    const std::string script = box.Write("after.tcl", "close [open {" + marker + "} w]\nexit 0\n");
+    const TRunResult run = box.Run({libDefs, "-t", script});
+    ASSERT_FALSE(run.crashed) << run.transcript;
+    EXPECT_EQ(run.exitCode, 0) << run.transcript;
+    EXPECT_TRUE(run.HasErrorAfter("> libdefs open -path " + libDefs)) << run.transcript;
+    EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadLibDefsE2eTest,
@@ -78,23 +82,25 @@ INSTANTIATE_TEST_SUITE_P(Files, BadLibDefsE2eTest,
                                          TBadLibDefsCase{"Malformed", "DEFINE\nINCLUDE\nDEFINE a b c d\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartupE2eTest, SettingsAreWrittenAtExit) {
-  TSandbox box;
-  const TRunResult run = box.Run({"-t", box.Write("exit.tcl", "exit 0\n")});
-  ASSERT_EQ(run.exitCode, 0) << run.transcript;
-  ASSERT_TRUE(std::filesystem::exists(box.SettingsFile())) << box.SettingsFile();
-  QSettings settings(QString::fromStdString(box.SettingsFile()), QSettings::IniFormat);
-  EXPECT_EQ(settings.value(QStringLiteral("Settings/ApplicationLook")).toInt(), 32913);
-  EXPECT_EQ(settings.value(QStringLiteral("Settings/ShowFiles")).toInt(), 0);
-  EXPECT_FALSE(settings.value(QStringLiteral("Settings/NormalLayout")).toByteArray().isEmpty());
-  EXPECT_TRUE(settings.contains(QStringLiteral("Settings/MainWindowRight")));
+TEST(StartupE2eTest, SettingsAreWrittenAtExit)
+{
+    TSandbox box;
+    const TRunResult run = box.Run({"-t", box.Write("exit.tcl", "exit 0\n")});
+    ASSERT_EQ(run.exitCode, 0) << run.transcript;
+    ASSERT_TRUE(std::filesystem::exists(box.SettingsFile())) << box.SettingsFile();
+    QSettings settings(QString::fromStdString(box.SettingsFile()), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("Settings/ApplicationLook")).toInt(), 32913);
+    EXPECT_EQ(settings.value(QStringLiteral("Settings/ShowFiles")).toInt(), 0);
+    EXPECT_FALSE(settings.value(QStringLiteral("Settings/NormalLayout")).toByteArray().isEmpty());
+    EXPECT_TRUE(settings.contains(QStringLiteral("Settings/MainWindowRight")));
 }
 
-TEST(StartupE2eTest, AStartThatFailsSaysWhyAndEndsWithAnError) {
-  TSandbox box;
-  const TRunResult run = box.Run({}, "no-such-platform");
-  EXPECT_TRUE(run.crashed || run.exitCode != 0);
-  EXPECT_FALSE(run.transcript.empty());
+TEST(StartupE2eTest, AStartThatFailsSaysWhyAndEndsWithAnError)
+{
+    TSandbox box;
+    const TRunResult run = box.Run({}, "no-such-platform");
+    EXPECT_TRUE(run.crashed || run.exitCode != 0);
+    EXPECT_FALSE(run.transcript.empty());
 }
 
 } // namespace

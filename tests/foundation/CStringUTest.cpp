@@ -45,20 +45,41 @@ INSTANTIATE_TEST_SUITE_P(
         TStorageCase{"null", CStringU(static_cast<const char*>(nullptr)), "", 0},
         TStorageCase{"ascii", CStringU("abc"), "abc", 3},
         TStorageCase{"leading_high_byte_not_marked", CStringU("\xC3\xA9"), "\xC3\xA9", 1},
-        TStorageCase{"ascii_first_gets_marker", CStringU("a\xC3\xA9"), "\x80" "a\xC3\xA9", 2},
-        TStorageCase{"std_string", CStringU(std::string("a\xC3\xA9")), "\x80" "a\xC3\xA9", 2},
+        TStorageCase{"ascii_first_gets_marker", CStringU("a\xC3\xA9"),
+                     "\x80"
+                     "a\xC3\xA9",
+                     2},
+        TStorageCase{"std_string", CStringU(std::string("a\xC3\xA9")),
+                     "\x80"
+                     "a\xC3\xA9",
+                     2},
         TStorageCase{"wide_euro", CStringU(std::u16string_view(u"\u20AC")), "\xE2\x82\xAC", 1},
-        TStorageCase{"wide_a_euro", CStringU(std::u16string_view(u"a\u20AC")), "\x80" "a\xE2\x82\xAC", 2},
+        TStorageCase{"wide_a_euro", CStringU(std::u16string_view(u"a\u20AC")),
+                     "\x80"
+                     "a\xE2\x82\xAC",
+                     2},
         TStorageCase{"wide_ascii_unmarked", CStringU(std::u16string_view(u"ab")), "ab", 2},
-        TStorageCase{"utf8_kind_marks_ascii", CStringU::FromBytes("abc", CStringU::kUtf8), "\x80" "abc", 3},
+        TStorageCase{"utf8_kind_marks_ascii", CStringU::FromBytes("abc", CStringU::kUtf8),
+                     "\x80"
+                     "abc",
+                     3},
         TStorageCase{"utf8_kind_empty", CStringU::FromBytes("", CStringU::kUtf8), "", 0},
-        TStorageCase{"bytes_kind", CStringU::FromBytes("a\xC3\xA9", CStringU::kBytes), "\x80" "a\xC3\xA9", 2},
+        TStorageCase{"bytes_kind", CStringU::FromBytes("a\xC3\xA9", CStringU::kBytes),
+                     "\x80"
+                     "a\xC3\xA9",
+                     2},
         TStorageCase{"plain_kind_no_marker", CStringU::FromBytes("a\xC3\xA9", CStringU::kPlain), "a\xC3\xA9", 3},
         TStorageCase{"unknown_kind", CStringU::FromBytes("abc", 9), "", 0},
-        TStorageCase{"ansi_kind", CStringU::FromBytes("a\xC3\xA9", CStringU::kAnsi), "\x80" "a\xC3\xA9", 2},
+        TStorageCase{"ansi_kind", CStringU::FromBytes("a\xC3\xA9", CStringU::kAnsi),
+                     "\x80"
+                     "a\xC3\xA9",
+                     2},
         TStorageCase{"length_limits_bytes", CStringU::FromBytes("ab\xC3\xA9", CStringU::kBytes, 2), "ab", 2},
         // Standard four-byte UTF-8 enters as a surrogate pair of two units.
-        TStorageCase{"four_byte_folded", CStringU("a\xF0\x9F\x98\x80"), "\x80" "a\xED\xA0\xBD\xED\xB8\x80", 3}),
+        TStorageCase{"four_byte_folded", CStringU("a\xF0\x9F\x98\x80"),
+                     "\x80"
+                     "a\xED\xA0\xBD\xED\xB8\x80",
+                     3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CStringU, ContentAndBytesSkipOneMarker)
@@ -70,7 +91,9 @@ TEST(CStringU, ContentAndBytesSkipOneMarker)
     EXPECT_TRUE(s.IsMarked());
     // A first byte above 0x80 is content, not a marker.
     EXPECT_EQ(CStringU("\xC3\xA9").GetBytes(), "\xC3\xA9");
-    EXPECT_EQ(gToUtf8Bytes("\x80" "ab"), "ab");
+    EXPECT_EQ(gToUtf8Bytes("\x80"
+                           "ab"),
+              "ab");
     EXPECT_EQ(gToUtf8Bytes(nullptr), "");
 }
 
@@ -112,7 +135,8 @@ TEST(CStringU, StandardUtf8BoundaryRoundTrips)
     EXPECT_EQ(fromFile.GetLength(), 6);
 
     // Bytes that are not valid UTF-8 pass through both ways unchanged.
-    const std::string odd = "\xFF\xF0\x9F" "a\xED\xA0\x80";
+    const std::string odd = "\xFF\xF0\x9F"
+                            "a\xED\xA0\x80";
     EXPECT_EQ(gToStandardUtf8(gFromStandardUtf8(odd)), odd);
 }
 
@@ -120,9 +144,12 @@ TEST(CStringU, CodePages)
 {
     CStringU s;
     ASSERT_TRUE(s.SetCodePage("caf\xE9", kCodePageLatin1));
-    EXPECT_EQ(s.GetStored(), "\x80" "caf\xC3\xA9");
+    EXPECT_EQ(s.GetStored(), "\x80"
+                             "caf\xC3\xA9");
     EXPECT_FALSE(s.SetCodePage("x", 12345));
-    EXPECT_EQ(s.GetStored(), "\x80" "caf\xC3\xA9") << "an unknown code page changes nothing";
+    EXPECT_EQ(s.GetStored(), "\x80"
+                             "caf\xC3\xA9")
+        << "an unknown code page changes nothing";
 
     bool lossless = false;
     EXPECT_EQ(s.ToCodePage(kCodePageLatin1, &lossless), "caf\xE9");
@@ -151,10 +178,10 @@ TEST(CStringU, DecoderNeverReadsPastTheEnd)
         {"a", u'a', 1},
         {"\xC3\xA9", 0xE9, 2},
         {"\xE2\x82\xAC", 0x20AC, 3},
-        {"\xF8z", u'?', 1},            // lead byte with bit 3 set: one byte
-        {"\xC3", 0xFFFD, 1},           // cut off by the end
+        {"\xF8z", u'?', 1},                         // lead byte with bit 3 set: one byte
+        {"\xC3", 0xFFFD, 1},                        // cut off by the end
         {std::string("\xE2\x82\0x", 4), 0xFFFD, 2}, // cut off by a 0 byte
-        {"\xF0\x9F\x98\x80", 0xFFFD, 4}, // never one 16-bit character
+        {"\xF0\x9F\x98\x80", 0xFFFD, 4},            // never one 16-bit character
         {"", 0, 0},
     };
     for (const TCase& c : cases) {
@@ -186,10 +213,19 @@ TEST(CStringU, AppendKeepsTheStorageRule)
         std::string stored;
     };
     const std::vector<TCase> cases = {
-        {"abc", "\xC3\xA9", "\x80" "abc\xC3\xA9"},
-        {"", "a\xC3\xA9", "\x80" "a\xC3\xA9"},
-        {"\xC3\xA9", "a", "\xC3\xA9" "a"},
-        {"a\xC3\xA9", "b\xC3\xA9", "\x80" "a\xC3\xA9" "b\xC3\xA9"},
+        {"abc", "\xC3\xA9",
+         "\x80"
+         "abc\xC3\xA9"},
+        {"", "a\xC3\xA9",
+         "\x80"
+         "a\xC3\xA9"},
+        {"\xC3\xA9", "a",
+         "\xC3\xA9"
+         "a"},
+        {"a\xC3\xA9", "b\xC3\xA9",
+         "\x80"
+         "a\xC3\xA9"
+         "b\xC3\xA9"},
         {"ab", "cd", "abcd"},
         {"ab", "", "ab"},
     };
@@ -199,21 +235,25 @@ TEST(CStringU, AppendKeepsTheStorageRule)
         s += c.right;
         EXPECT_EQ(s.GetStored(), c.stored);
     }
-    EXPECT_EQ(("x" + CStringU("\xC3\xA9")).GetStored(), "\x80" "x\xC3\xA9");
-    EXPECT_EQ((std::string("\xC3\xA9") + CStringU("a")).GetStored(), "\xC3\xA9" "a");
+    EXPECT_EQ(("x" + CStringU("\xC3\xA9")).GetStored(), "\x80"
+                                                        "x\xC3\xA9");
+    EXPECT_EQ((std::string("\xC3\xA9") + CStringU("a")).GetStored(), "\xC3\xA9"
+                                                                     "a");
 
     CStringU s("ab");
     s.AppendChar(0);
     s.AppendChar(u'c');
     EXPECT_EQ(s.GetStored(), "abc");
     s.AppendChar(0xE9);
-    EXPECT_EQ(s.GetStored(), "\x80" "abc\xC3\xA9");
+    EXPECT_EQ(s.GetStored(), "\x80"
+                             "abc\xC3\xA9");
 }
 
 TEST(CStringU, LeftRebuildsByKind)
 {
     EXPECT_EQ(CStringU("a\xC3\xA9").Left(1).GetStored(), "a");
-    EXPECT_EQ(CStringU("a\xC3\xA9").Left(99).GetStored(), "\x80" "a\xC3\xA9");
+    EXPECT_EQ(CStringU("a\xC3\xA9").Left(99).GetStored(), "\x80"
+                                                          "a\xC3\xA9");
     EXPECT_EQ(CStringU("abc").Left(2).GetStored(), "ab");
     EXPECT_EQ(CStringU("abc").Left(-1).GetStored(), "");
 }
@@ -314,7 +354,8 @@ TEST(CStringU, ReplaceChar)
     EXPECT_EQ(m.GetStored(), "e/a") << "the result is unmarked once no high character is left";
     CStringU up("ab");
     EXPECT_EQ(up.ReplaceChar(u'a', 0xE9), 1);
-    EXPECT_EQ(up.GetStored(), "\xC3\xA9" "b");
+    EXPECT_EQ(up.GetStored(), "\xC3\xA9"
+                              "b");
     EXPECT_EQ(up.ReplaceChar(u'q', 0xE9), 0);
 }
 
@@ -332,7 +373,10 @@ TEST(CStringU, Replace)
         {"a.b.c", ".", "::", 2, "a::b::c"},
         {"abc", "", "x", 0, "abc"},
         {"abc", "x", "y", 0, "abc"},
-        {"abc", "b", "\xC3\xA9", 1, "\x80" "a\xC3\xA9" "c"},
+        {"abc", "b", "\xC3\xA9", 1,
+         "\x80"
+         "a\xC3\xA9"
+         "c"},
         {"x\xC3\xA9x\xC3\xA9", "\xC3\xA9", "e", 2, "xexe"},
         {"abc", "\xC3\xA9", "e", 0, "abc"},
     };
@@ -354,7 +398,8 @@ TEST(CStringU, EndsWith)
 TEST(CStringU, UpperCase)
 {
     EXPECT_EQ(gToUpperUtf8("abc-1").GetStored(), "ABC-1");
-    EXPECT_EQ(gToUpperUtf8("a\xC3\xA9").GetStored(), "\x80" "A\xC3\x89");
+    EXPECT_EQ(gToUpperUtf8("a\xC3\xA9").GetStored(), "\x80"
+                                                     "A\xC3\x89");
     EXPECT_EQ(gToUpperUtf8("\xC3\x89").GetStored(), "\xC3\x89");
 }
 
@@ -396,8 +441,7 @@ INSTANTIATE_TEST_SUITE_P(CStringU, NaturalCompare,
                                            TNaturalCase{u"a01b", u"a1c", -1}, TNaturalCase{u"a1b", u"a01b", -1},
                                            TNaturalCase{u"a\u0663", u"a3", 0}, TNaturalCase{u"abc", u"abc", 0},
                                            TNaturalCase{u"", u"a", -1}, TNaturalCase{u"lib9", u"lib10", -1},
-                                           TNaturalCase{u"cell12x", u"cell12y", -1},
-                                           TNaturalCase{u"v100", u"v99", 1}));
+                                           TNaturalCase{u"cell12x", u"cell12y", -1}, TNaturalCase{u"v100", u"v99", 1}));
 
 TEST(CStringU, AsciiDigits)
 {

@@ -14,10 +14,7 @@
 
 namespace {
 
-void Touch(const std::string& path)
-{
-    std::ofstream(path) << "x";
-}
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 TEST(FileSystem, ExistenceTests)
 {

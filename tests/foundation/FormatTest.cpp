@@ -17,8 +17,10 @@ TEST(Format, ConversionsFlagsAndWidths)
         std::string stored;
     };
     const std::vector<TCase> cases = {
-        {gFormat("%s-%s", "a", "\xC3\xA9"), "\x80" "a-\xC3\xA9"},
-        {gFormat("cell new -name %s -inlibrary %s", CStringU("c1"), std::string("lib")), "cell new -name c1 -inlibrary lib"},
+        {gFormat("%s-%s", "a", "\xC3\xA9"), "\x80"
+                                            "a-\xC3\xA9"},
+        {gFormat("cell new -name %s -inlibrary %s", CStringU("c1"), std::string("lib")),
+         "cell new -name c1 -inlibrary lib"},
         {gFormat("%d|%u|%i", -5, 7u, 42L), "-5|7|42"},
         {gFormat("[%5s][%-5s][%05d][%-4d][%03u]", "ab", "ab", -42, 7, 9u), "[   ab][ab   ][-0042][7   ][009]"},
         {gFormat("[%.2s][%4.1s]", "\xC3\xA9\xC3\xA8x", "xyz"), "\x80[\xC3\xA9\xC3\xA8][   x]"},
@@ -44,7 +46,7 @@ TEST(Format, BadPatternsNeverReadMissingArguments)
         {gFormat("%x %p %n %*d", 1, 2), "%x %p %n %*d"},
         {gFormat("trailing %", "a"), "trailing %"},
         {gFormat("%s", "a", "extra"), "a"},
-        {gFormat("%d", "text"), "text"},  // the argument's kind decides
+        {gFormat("%d", "text"), "text"}, // the argument's kind decides
         {gFormat("%s", 12), "12"},
         {gFormat("%99999999999s", "x").GetBytes().size() == 4096 ? CStringU("capped") : CStringU("uncapped"), "capped"},
     };

@@ -18,9 +18,17 @@ struct TPair {
 TEST(Paths, Normalize)
 {
     const std::vector<TPair> cases = {
-        {"a/./b//c/", "a/b/c"}, {"a/../../b", "../b"},   {"/../a", "/a"},      {"a\\b\\..\\c", "a\\b\\..\\c"},
-        {"", ""},               {"/", "/"},              {"//server/share", "/server/share"},
-        {"C:/x/../y", "C:/y"},  {"a:b/./c", "a:b/c"},     {"../../x", "../../x"}, {"/a/b/../../..", "/"},
+        {"a/./b//c/", "a/b/c"},
+        {"a/../../b", "../b"},
+        {"/../a", "/a"},
+        {"a\\b\\..\\c", "a\\b\\..\\c"},
+        {"", ""},
+        {"/", "/"},
+        {"//server/share", "/server/share"},
+        {"C:/x/../y", "C:/y"},
+        {"a:b/./c", "a:b/c"},
+        {"../../x", "../../x"},
+        {"/a/b/../../..", "/"},
     };
     for (const TPair& c : cases)
         EXPECT_EQ(gNormalizePath(c.in).GetBytes(), c.out) << c.in;
@@ -40,7 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"CELLARIUM_T_SUB", "CELLARIUM_T_ABS", "CELLARIUM_T_SELF", "CELLARIUM_T_PING", "CELLARIUM_T_PONG"})
+        for (const char* name :
+             {"CELLARIUM_T_SUB", "CELLARIUM_T_ABS", "CELLARIUM_T_SELF", "CELLARIUM_T_PING", "CELLARIUM_T_PONG"})
             ::unsetenv(name);
     }
 };
@@ -84,8 +93,8 @@ TEST(Paths, AbsoluteAndCombine)
         const char* out;
     };
     const std::vector<TCase> cases = {
-        {"/a", "b", "/a/b"},   {"/a/", "b", "/a/b"}, {"/a", "/b", "/b"}, {"", "b", "b"},
-        {"/a", "", "/a"},      {"/a/b", "../c", "/a/c"}, {"a:", "b", "a:/b"}, {"/a\\", "b", "/a\\/b"},
+        {"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"},     {"/a", "/b", "/b"},  {"", "b", "b"},
+        {"/a", "", "/a"},    {"/a/b", "../c", "/a/c"}, {"a:", "b", "a:/b"}, {"/a\\", "b", "/a\\/b"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(gCombinePath(c.dir, c.rel).GetBytes(), c.out) << c.dir << " + " << c.rel;
@@ -121,7 +130,8 @@ TEST(Paths, Pieces)
     const std::vector<TPair> dirs = {{"/a/b", "/a"}, {"/file", "/"}, {"file", ""}, {"a/b/", "a/b"}, {"a:b", ""}};
     for (const TPair& c : dirs)
         EXPECT_EQ(gGetDirectory(c.in).GetBytes(), c.out) << c.in;
-    const std::vector<TPair> exts = {{"a/b.c/d", ""}, {"x.tar.gz", "gz"}, {"x.", ""}, {"noext", ""}, {"/d/f.t\xC3\xA9", "t\xC3\xA9"}};
+    const std::vector<TPair> exts = {
+        {"a/b.c/d", ""}, {"x.tar.gz", "gz"}, {"x.", ""}, {"noext", ""}, {"/d/f.t\xC3\xA9", "t\xC3\xA9"}};
     for (const TPair& c : exts)
         EXPECT_EQ(gGetExtension(c.in).GetBytes(), c.out) << c.in;
 
@@ -131,7 +141,8 @@ TEST(Paths, Pieces)
     EXPECT_EQ(gFindNextOf(p, u"\u00E9", TUtf8Position{0, &p}).offset, 4);
     EXPECT_EQ(gFindNextOf(p, u"z", TUtf8Position{0, &p}).offset, p.GetContentLength());
     EXPECT_EQ(gLeftAtPosition(p, TUtf8Position{2, &p}).GetStored(), "ab");
-    EXPECT_EQ(gLeftBytes(p, 6).GetStored(), "\x80" "ab/c\xC3\xA9");
+    EXPECT_EQ(gLeftBytes(p, 6).GetStored(), "\x80"
+                                            "ab/c\xC3\xA9");
     EXPECT_EQ(gFindLastSeparator("").offset, 0);
     EXPECT_EQ(gToBackslashes("a/b").GetBytes(), "a/b");
 }

@@ -8,22 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string ReadBytes(const std::string& path)
 {
@@ -31,10 +28,7 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-CStringU Native(const std::string& path)
-{
-    return gFromNativePath(path);
-}
+CStringU Native(const std::string& path) { return gFromNativePath(path); }
 
 std::vector<CStringU> ReadAll(TTextFile& file)
 {
@@ -74,23 +68,31 @@ const CStringU kEmoji{std::u16string_view(u"\U0001F600")};
 
 INSTANTIATE_TEST_SUITE_P(
     TextFile, TextFileRead,
-    ::testing::Values(
-        TReadCase{"utf8_mark", "\xEF\xBB\xBF" "ab\ncd", TTextFile::kUtf8Bom, {"ab", "cd"}},
-        TReadCase{"utf16le", std::string("a\0b\0\n\0c\0", 8), TTextFile::kUtf16Le, {"ab", "c"}},
-        TReadCase{"utf16be", std::string("\0a\0b", 4), TTextFile::kUtf16Be, {"ab"}},
-        TReadCase{"utf16le_mark", std::string("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10), TTextFile::kUtf16LeBom,
-                  {"a", "\xC3\xA9"}},
-        TReadCase{"utf16be_mark", std::string("\xFE\xFF\0x", 4), TTextFile::kUtf16BeBom, {"x"}},
-        TReadCase{"odd_last_byte_ignored", std::string("a\0b", 3), TTextFile::kUtf16Le, {"a"}},
-        TReadCase{"one_byte", "x", TTextFile::kAnsi, {"x"}},
-        TReadCase{"crlf_no_final_lf", "a\r\nb", TTextFile::kAnsi, {"a", "b"}},
-        TReadCase{"empty_line", "\n", TTextFile::kAnsi, {""}},
-        TReadCase{"empty_file", "", TTextFile::kAnsi, {}},
-        TReadCase{"ansi_is_utf8", "caf\xC3\xA9", TTextFile::kAnsi, {"caf\xC3\xA9"}},
-        // Beyond U+FFFF: read from UTF-8 or UTF-16, equal to the same text set from UTF-16.
-        TReadCase{"utf8_four_byte", "\xEF\xBB\xBF\xF0\x9F\x98\x80", TTextFile::kUtf8Bom, {kEmoji}},
-        TReadCase{"ansi_four_byte", "\xF0\x9F\x98\x80", TTextFile::kAnsi, {kEmoji}},
-        TReadCase{"utf16_pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), TTextFile::kUtf16LeBom, {kEmoji}}),
+    ::testing::Values(TReadCase{"utf8_mark",
+                                "\xEF\xBB\xBF"
+                                "ab\ncd",
+                                TTextFile::kUtf8Bom,
+                                {"ab", "cd"}},
+                      TReadCase{"utf16le", std::string("a\0b\0\n\0c\0", 8), TTextFile::kUtf16Le, {"ab", "c"}},
+                      TReadCase{"utf16be", std::string("\0a\0b", 4), TTextFile::kUtf16Be, {"ab"}},
+                      TReadCase{"utf16le_mark",
+                                std::string("\xFF\xFE"
+                                            "a\0\r\0\n\0\xE9\0",
+                                            10),
+                                TTextFile::kUtf16LeBom,
+                                {"a", "\xC3\xA9"}},
+                      TReadCase{"utf16be_mark", std::string("\xFE\xFF\0x", 4), TTextFile::kUtf16BeBom, {"x"}},
+                      TReadCase{"odd_last_byte_ignored", std::string("a\0b", 3), TTextFile::kUtf16Le, {"a"}},
+                      TReadCase{"one_byte", "x", TTextFile::kAnsi, {"x"}},
+                      TReadCase{"crlf_no_final_lf", "a\r\nb", TTextFile::kAnsi, {"a", "b"}},
+                      TReadCase{"empty_line", "\n", TTextFile::kAnsi, {""}},
+                      TReadCase{"empty_file", "", TTextFile::kAnsi, {}},
+                      TReadCase{"ansi_is_utf8", "caf\xC3\xA9", TTextFile::kAnsi, {"caf\xC3\xA9"}},
+                      // Beyond U+FFFF: read from UTF-8 or UTF-16, equal to the same text set from UTF-16.
+                      TReadCase{"utf8_four_byte", "\xEF\xBB\xBF\xF0\x9F\x98\x80", TTextFile::kUtf8Bom, {kEmoji}},
+                      TReadCase{"ansi_four_byte", "\xF0\x9F\x98\x80", TTextFile::kAnsi, {kEmoji}},
+                      TReadCase{
+                          "utf16_pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), TTextFile::kUtf16LeBom, {kEmoji}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, OpenErrorsLeaveTheObjectClosed)
@@ -144,18 +146,21 @@ TEST_P(TextFileWrite, WritesTheEncodingAndLineEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     TextFile, TextFileWrite,
-    ::testing::Values(
-        TWriteCase{"lf", 0, TTextFile::kAnsi, "a\nb", "a\nb"},
-        TWriteCase{"cr_dropped", 0, TTextFile::kAnsi, "a\r\nb", "a\nb"},
-        TWriteCase{"crlf_asked", TTextFile::kLineEndsCrLf, TTextFile::kAnsi, "a\nb", "a\r\nb"},
-        TWriteCase{"binary", TTextFile::kTypeBinary, TTextFile::kAnsi, "a\r\nb", "a\r\nb"},
-        TWriteCase{"utf8_mark", 0, TTextFile::kUtf8Bom, "\xC3\xA9\n", "\xEF\xBB\xBF\xC3\xA9\n"},
-        TWriteCase{"utf8_no_mark", 0, TTextFile::kUtf8, "x", "x"},
-        TWriteCase{"utf16le_mark", 0, TTextFile::kUtf16LeBom, "a\n", std::string("\xFF\xFE" "a\0\n\0", 6)},
-        TWriteCase{"utf16be_mark", TTextFile::kLineEndsCrLf, TTextFile::kUtf16BeBom, "a\n",
-                   std::string("\xFE\xFF\0a\0\r\0\n", 8)},
-        TWriteCase{"utf16le_pair", 0, TTextFile::kUtf16Le, "a" + kEmoji, std::string("a\0\x3D\xD8\x00\xDE", 6)},
-        TWriteCase{"standard_utf8_out", 0, TTextFile::kAnsi, kEmoji, "\xF0\x9F\x98\x80"}),
+    ::testing::Values(TWriteCase{"lf", 0, TTextFile::kAnsi, "a\nb", "a\nb"},
+                      TWriteCase{"cr_dropped", 0, TTextFile::kAnsi, "a\r\nb", "a\nb"},
+                      TWriteCase{"crlf_asked", TTextFile::kLineEndsCrLf, TTextFile::kAnsi, "a\nb", "a\r\nb"},
+                      TWriteCase{"binary", TTextFile::kTypeBinary, TTextFile::kAnsi, "a\r\nb", "a\r\nb"},
+                      TWriteCase{"utf8_mark", 0, TTextFile::kUtf8Bom, "\xC3\xA9\n", "\xEF\xBB\xBF\xC3\xA9\n"},
+                      TWriteCase{"utf8_no_mark", 0, TTextFile::kUtf8, "x", "x"},
+                      TWriteCase{"utf16le_mark", 0, TTextFile::kUtf16LeBom, "a\n",
+                                 std::string("\xFF\xFE"
+                                             "a\0\n\0",
+                                             6)},
+                      TWriteCase{"utf16be_mark", TTextFile::kLineEndsCrLf, TTextFile::kUtf16BeBom, "a\n",
+                                 std::string("\xFE\xFF\0a\0\r\0\n", 8)},
+                      TWriteCase{"utf16le_pair", 0, TTextFile::kUtf16Le, "a" + kEmoji,
+                                 std::string("a\0\x3D\xD8\x00\xDE", 6)},
+                      TWriteCase{"standard_utf8_out", 0, TTextFile::kAnsi, kEmoji, "\xF0\x9F\x98\x80"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextFile, CreatesTheFolderOrSaysWhyNot)
@@ -173,8 +178,8 @@ TEST(TextFile, CreatesTheFolderOrSaysWhyNot)
     const CStringU blockedDir = Native(tmp / "blocker");
     TTextFile blocked(blockedDir + "/sub/f.txt", TTextFile::kModeCreate | TTextFile::kModeWrite);
     EXPECT_FALSE(blocked.IsOpen());
-    EXPECT_EQ(blocked.GetErrorMessage(), "Can't create directory \"" + blockedDir + "/sub\".  File with the name \""
-                                             + blockedDir + "\" already exists. ");
+    EXPECT_EQ(blocked.GetErrorMessage(), "Can't create directory \"" + blockedDir + "/sub\".  File with the name \"" +
+                                             blockedDir + "\" already exists. ");
     // The blocking file itself as the folder: it exists, so opening is tried and fails.
     TTextFile inFile(blockedDir + "/f.txt", TTextFile::kModeCreate | TTextFile::kModeWrite);
     EXPECT_FALSE(inFile.IsOpen());
@@ -231,7 +236,7 @@ TEST(TextFile, WriteErrorsAreReportedAndChangeNothing)
     WriteBytes(path, "original");
     // Limit the size of files this process may write, so the flush fails.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 4096;
@@ -261,7 +266,8 @@ TEST(TextFile, ReadWriteKeepsContentAndSeeksPastTheMark)
 {
     TTempFolder tmp;
     const std::string path = tmp / "rw.txt";
-    WriteBytes(path, "\xEF\xBB\xBF" "abc\n");
+    WriteBytes(path, "\xEF\xBB\xBF"
+                     "abc\n");
     {
         TTextFile file(Native(path), TTextFile::kModeReadWrite);
         ASSERT_TRUE(file.IsOpen());
@@ -276,7 +282,8 @@ TEST(TextFile, ReadWriteKeepsContentAndSeeksPastTheMark)
         EXPECT_EQ(ReadAll(file), (std::vector<CStringU>{"abc", "de"}));
         EXPECT_TRUE(file.Close());
     }
-    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "abc\nde\n");
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF"
+                               "abc\nde\n");
 
     {
         TTextFile file(Native(path), TTextFile::kModeReadWrite);
@@ -285,7 +292,9 @@ TEST(TextFile, ReadWriteKeepsContentAndSeeksPastTheMark)
         EXPECT_TRUE(file.WriteString("z"));
         EXPECT_TRUE(file.Close());
     }
-    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF" "z") << "emptying keeps the mark";
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF"
+                               "z")
+        << "emptying keeps the mark";
 }
 
 TEST(TextFile, LinesAndReadsAcrossTheBuffer)
@@ -357,7 +366,8 @@ TEST(TextFile, LockRangeHoldsContentBytesAgainstOtherProcesses)
 {
     TTempFolder folder;
     const std::string path = (folder.Path() / "locked.txt").string();
-    WriteBytes(path, "\xEF\xBB\xBF" "abcdef\n"); // the mark moves content positions by 3
+    WriteBytes(path, "\xEF\xBB\xBF"
+                     "abcdef\n"); // the mark moves content positions by 3
 
     TTextFile file(Native(path), TTextFile::kModeRead);
     ASSERT_TRUE(file.IsOpen());

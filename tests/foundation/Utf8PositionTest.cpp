@@ -30,7 +30,8 @@ TEST(Utf8Position, NextTokenSkipsRunsOfDelimiters)
     EXPECT_EQ(Tokens(" a; b;;c ", "; "), (V{"a", "b", "c", ""}));
     EXPECT_EQ(Tokens("", ";"), (V{""}));
     EXPECT_EQ(Tokens(";;", ";"), (V{""}));
-    EXPECT_EQ(Tokens("\xC3\xA9\xE2\x80\xA2x\xE2\x80\xA2\xC3\xA8", "\xE2\x80\xA2"), (V{"\xC3\xA9", "x", "\xC3\xA8", ""}));
+    EXPECT_EQ(Tokens("\xC3\xA9\xE2\x80\xA2x\xE2\x80\xA2\xC3\xA8", "\xE2\x80\xA2"),
+              (V{"\xC3\xA9", "x", "\xC3\xA8", ""}));
 
     const CStringU text(" a; b;;c ");
     TUtf8Position pos{0, &text};
@@ -146,7 +147,8 @@ TEST(Utf8Position, CuttingAndReplacingRanges)
 
     CStringU tail("ab\xC3\xA9");
     gReplaceRange(tail, TUtf8Position{0, &tail}, TUtf8Position{1, &tail});
-    EXPECT_EQ(tail.GetStored(), "\x80" "b\xC3\xA9");
+    EXPECT_EQ(tail.GetStored(), "\x80"
+                                "b\xC3\xA9");
 
     const CStringU src("a\xC3\xA9z");
     EXPECT_EQ(gSubstringBetween(src, TUtf8Position{1, &src}, 3).GetStored(), "\xC3\xA9");

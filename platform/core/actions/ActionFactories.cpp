@@ -11,7 +11,8 @@ using namespace actions;
 
 namespace {
 
-TInstancesActionPtr Make(std::unique_ptr<TActionRequest> request) {
+TInstancesActionPtr Make(std::unique_ptr<TActionRequest> request)
+{
     return std::make_shared<TInstancesAction>(std::move(request));
 }
 
@@ -19,17 +20,20 @@ CStringU Or(const CStringU& value, const CStringU& fallback) { return value.IsEm
 
 } // namespace
 
-TActionInfo TGetInstanceActionInfo::GetInfo(const std::shared_ptr<TInstancesAction>& action) {
+TActionInfo TGetInstanceActionInfo::GetInfo(const std::shared_ptr<TInstancesAction>& action)
+{
     return action ? action->GetInfo() : TActionInfo();
 }
 
-int TGetInstanceActionType::GetActionType(const std::shared_ptr<TInstancesAction>& action) {
+int TGetInstanceActionType::GetActionType(const std::shared_ptr<TInstancesAction>& action)
+{
     return action ? action->GetActionType() : eRenameAction;
 }
 
 namespace actions {
 
-TInstancesActionPtr gMakeCellCopy(const TCellNameMap& cells, const CStringU& destination, const TCopyOptions& options) {
+TInstancesActionPtr gMakeCellCopy(const TCellNameMap& cells, const CStringU& destination, const TCopyOptions& options)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eCopyAction;
     r->kind = TContainerKind::Cell;
@@ -37,12 +41,14 @@ TInstancesActionPtr gMakeCellCopy(const TCellNameMap& cells, const CStringU& des
     r->destinationLibrary = destination;
     for (const auto& [cell, newName] : cells)
         if (cell)
-            r->items.push_back({cell, {TContainerKind::Cell, destination, Or(newName, cell->GetName()), {}}, {}, false});
+            r->items.push_back(
+                {cell, {TContainerKind::Cell, destination, Or(newName, cell->GetName()), {}}, {}, false});
     return Make(std::move(r));
 }
 
 TInstancesActionPtr gMakeViewCopy(const TViewNameMap& views, const CStringU& destinationLibrary,
-                                  const CStringU& destinationCell, const TCopyOptions& options) {
+                                  const CStringU& destinationCell, const TCopyOptions& options)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eCopyAction;
     r->kind = TContainerKind::View;
@@ -68,7 +74,8 @@ TInstancesActionPtr gMakeViewCopy(const TViewNameMap& views, const CStringU& des
     return Make(std::move(r));
 }
 
-TInstancesActionPtr gMakeLibraryCopy(const std::vector<TLibraryCopy>& libraries, const TCopyOptions& options) {
+TInstancesActionPtr gMakeLibraryCopy(const std::vector<TLibraryCopy>& libraries, const TCopyOptions& options)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eCopyAction;
     r->kind = TContainerKind::Library;
@@ -79,7 +86,8 @@ TInstancesActionPtr gMakeLibraryCopy(const std::vector<TLibraryCopy>& libraries,
     return Make(std::move(r));
 }
 
-TInstancesActionPtr gMakeCellRename(const TCellNameMap& cells, const TUpdateInstancesInfo& update, bool overwrite) {
+TInstancesActionPtr gMakeCellRename(const TCellNameMap& cells, const TUpdateInstancesInfo& update, bool overwrite)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eRenameAction;
     r->kind = TContainerKind::Cell;
@@ -91,7 +99,8 @@ TInstancesActionPtr gMakeCellRename(const TCellNameMap& cells, const TUpdateInst
     return Make(std::move(r));
 }
 
-TInstancesActionPtr gMakeViewRename(const TViewNameMap& views, const TUpdateInstancesInfo& update, bool overwrite) {
+TInstancesActionPtr gMakeViewRename(const TViewNameMap& views, const TUpdateInstancesInfo& update, bool overwrite)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eRenameAction;
     r->kind = TContainerKind::View;
@@ -99,27 +108,29 @@ TInstancesActionPtr gMakeViewRename(const TViewNameMap& views, const TUpdateInst
     r->overwrite = overwrite;
     for (const auto& [view, names] : views)
         if (view)
-            r->items.push_back({view,
-                                {TContainerKind::View, view->GetLibraryName(), Or(names.first, view->GetCellName()),
-                                 names.second},
-                                {},
-                                false});
+            r->items.push_back(
+                {view,
+                 {TContainerKind::View, view->GetLibraryName(), Or(names.first, view->GetCellName()), names.second},
+                 {},
+                 false});
     return Make(std::move(r));
 }
 
-TInstancesActionPtr gMakeLibraryRename(const TCellNameMap& libraries, const TUpdateInstancesInfo& update) {
+TInstancesActionPtr gMakeLibraryRename(const TCellNameMap& libraries, const TUpdateInstancesInfo& update)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eRenameAction;
     r->kind = TContainerKind::Library;
     r->update = update;
     for (const auto& [library, newName] : libraries)
         if (library)
-            r->items.push_back({library, {TContainerKind::Library, newName, {}, {}},
-                                gRenamedLibraryFolder(*library, newName), false});
+            r->items.push_back(
+                {library, {TContainerKind::Library, newName, {}, {}}, gRenamedLibraryFolder(*library, newName), false});
     return Make(std::move(r));
 }
 
-TInstancesActionPtr gMakeDelete(const std::vector<TContainerPtr>& objects, const TDeleteOptions& options) {
+TInstancesActionPtr gMakeDelete(const std::vector<TContainerPtr>& objects, const TDeleteOptions& options)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eDeleteAction;
     r->kind = !objects.empty() && objects.front() ? objects.front()->GetKind() : TContainerKind::Cell;
@@ -129,7 +140,8 @@ TInstancesActionPtr gMakeDelete(const std::vector<TContainerPtr>& objects, const
 }
 
 TInstancesActionPtr gMakeReplaceInstances(const std::vector<TContainerPtr>& objects,
-                                          const std::vector<std::pair<TContainerPtr, TContainerPtr>>& pairs) {
+                                          const std::vector<std::pair<TContainerPtr, TContainerPtr>>& pairs)
+{
     auto r = std::make_unique<TActionRequest>();
     r->type = eReplaceInstancesAction;
     r->objects = objects;
@@ -142,23 +154,26 @@ TInstancesActionPtr gMakeReplaceInstances(const std::vector<TContainerPtr>& obje
 // ---- TCore's dry-run entry points ------------------------------------------------
 
 std::shared_ptr<TInstancesAction> TCore::InitiateRenameAction(const TViewNameMap& views, bool updateInstances,
-                                                              const std::set<CStringU>& inLibraries, bool overwrite) {
+                                                              const std::set<CStringU>& inLibraries, bool overwrite)
+{
     return gMakeViewRename(views, {updateInstances, inLibraries, false}, overwrite);
 }
 
 std::shared_ptr<TInstancesAction> TCore::InitiateRenameAction(const TCellNameMap& cells, bool updateInstances,
-                                                              const std::set<CStringU>& inLibraries, bool overwrite) {
+                                                              const std::set<CStringU>& inLibraries, bool overwrite)
+{
     TUpdateInstancesInfo update{updateInstances, inLibraries, false};
-    bool libraries = !cells.empty() && cells.begin()->first &&
-                     cells.begin()->first->GetKind() == TContainerKind::Library;
+    bool libraries =
+        !cells.empty() && cells.begin()->first && cells.begin()->first->GetKind() == TContainerKind::Library;
     return libraries ? gMakeLibraryRename(cells, update) : gMakeCellRename(cells, update, overwrite);
 }
 
 namespace {
 
-TCopyOptions CopyOptions(bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances,
-                         bool overwrite, const TUpdateInstancesInfo& updateInfo, bool manage,
-                         const std::set<CStringU>& viewsToCopy, const std::set<CStringU>& viewTypesToCopy) {
+TCopyOptions CopyOptions(bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances, bool overwrite,
+                         const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
+                         const std::set<CStringU>& viewTypesToCopy)
+{
     TCopyOptions options;
     options.hierarchy = hierarchy;
     options.skipLibraries = skipLibraries;
@@ -172,7 +187,8 @@ TCopyOptions CopyOptions(bool hierarchy, const std::set<CStringU>& skipLibraries
 }
 
 // Library and cell named by a destination (a library or a cell).
-void DestinationNames(const std::shared_ptr<qvcs::TVcsObject>& destination, CStringU& library, CStringU& cell) {
+void DestinationNames(const std::shared_ptr<qvcs::TVcsObject>& destination, CStringU& library, CStringU& cell)
+{
     if (!destination)
         return;
     library = destination->GetLibName();
@@ -182,11 +198,13 @@ void DestinationNames(const std::shared_ptr<qvcs::TVcsObject>& destination, CStr
 
 } // namespace
 
-std::shared_ptr<TInstancesAction> TCore::InitiateCopyAction(
-    const std::vector<std::shared_ptr<TContainerDmObject>>& sources, const std::shared_ptr<qvcs::TVcsObject>& destination,
-    const TViewNameMap& newNames, bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances,
-    bool overwrite, const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
-    const std::set<CStringU>& viewTypesToCopy) {
+std::shared_ptr<TInstancesAction>
+TCore::InitiateCopyAction(const std::vector<std::shared_ptr<TContainerDmObject>>& sources,
+                          const std::shared_ptr<qvcs::TVcsObject>& destination, const TViewNameMap& newNames,
+                          bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances,
+                          bool overwrite, const TUpdateInstancesInfo& updateInfo, bool manage,
+                          const std::set<CStringU>& viewsToCopy, const std::set<CStringU>& viewTypesToCopy)
+{
     CStringU library, cell;
     DestinationNames(destination, library, cell);
     TViewNameMap views;
@@ -199,11 +217,13 @@ std::shared_ptr<TInstancesAction> TCore::InitiateCopyAction(
                                      viewsToCopy, viewTypesToCopy));
 }
 
-std::shared_ptr<TInstancesAction> TCore::InitiateCopyAction(
-    const std::vector<std::shared_ptr<TContainerDmObject>>& sources, const std::shared_ptr<qvcs::TVcsObject>& destination,
-    const TCellNameMap& newNames, bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances,
-    bool overwrite, const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
-    const std::set<CStringU>& viewTypesToCopy) {
+std::shared_ptr<TInstancesAction>
+TCore::InitiateCopyAction(const std::vector<std::shared_ptr<TContainerDmObject>>& sources,
+                          const std::shared_ptr<qvcs::TVcsObject>& destination, const TCellNameMap& newNames,
+                          bool hierarchy, const std::set<CStringU>& skipLibraries, bool replaceInstances,
+                          bool overwrite, const TUpdateInstancesInfo& updateInfo, bool manage,
+                          const std::set<CStringU>& viewsToCopy, const std::set<CStringU>& viewTypesToCopy)
+{
     CStringU library, cell;
     DestinationNames(destination, library, cell);
     TCellNameMap cells;

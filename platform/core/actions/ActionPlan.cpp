@@ -2,7 +2,8 @@
 
 namespace qor::core::actions {
 
-CStringU TObjectName::Format() const {
+CStringU TObjectName::Format() const
+{
     CStringU text = library;
     if (kind != TContainerKind::Library)
         text += CStringU("/") + cell;
@@ -11,11 +12,13 @@ CStringU TObjectName::Format() const {
     return text;
 }
 
-TObjectName gNameOf(const TContainerDmObject& object) {
+TObjectName gNameOf(const TContainerDmObject& object)
+{
     return {object.GetKind(), object.GetLibraryName(), object.GetCellName(), object.GetViewName()};
 }
 
-TContainerPtr gFindByName(const TObjectName& name) {
+TContainerPtr gFindByName(const TObjectName& name)
+{
     TCore& core = TCore::GetInstance();
     switch (name.kind) {
     case TContainerKind::Library:
@@ -30,7 +33,8 @@ TContainerPtr gFindByName(const TObjectName& name) {
 
 bool gIsInModel(const TContainerPtr& object) { return object && gFindByName(gNameOf(*object)) == object; }
 
-void TMasterMapping::Add(const TObjectName& from, const TObjectName& to) {
+void TMasterMapping::Add(const TObjectName& from, const TObjectName& to)
+{
     switch (from.kind) {
     case TContainerKind::Library:
         libraries[from.library] = to.library;
@@ -44,11 +48,13 @@ void TMasterMapping::Add(const TObjectName& from, const TObjectName& to) {
     }
 }
 
-bool TMasterMapping::Matches(const TMasterName& m) const {
+bool TMasterMapping::Matches(const TMasterName& m) const
+{
     return views.count({m.library, m.cell, m.view}) || cells.count({m.library, m.cell}) || libraries.count(m.library);
 }
 
-TInstanceEdit TMasterMapping::Apply(const TMasterName& m) const {
+TInstanceEdit TMasterMapping::Apply(const TMasterName& m) const
+{
     TInstanceEdit edit;
     // The most specific entry wins: a view, then its cell, then its library.
     if (auto v = views.find({m.library, m.cell, m.view}); v != views.end()) {

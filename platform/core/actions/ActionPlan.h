@@ -52,17 +52,17 @@ struct TActionItem {
 /// @brief What an action was asked for.
 struct TActionRequest {
     TInstanceActionType type = eCopyAction;
-    TContainerKind kind = TContainerKind::Cell; ///< kind of the sources
-    std::vector<TActionItem> items;             ///< copy, rename
-    std::vector<TContainerPtr> objects;         ///< delete, replace instances
+    TContainerKind kind = TContainerKind::Cell;                 ///< kind of the sources
+    std::vector<TActionItem> items;                             ///< copy, rename
+    std::vector<TContainerPtr> objects;                         ///< delete, replace instances
     std::vector<std::pair<TContainerPtr, TContainerPtr>> pairs; ///< replace instances
     TCopyOptions copy;
     TDeleteOptions remove;
-    TUpdateInstancesInfo update;                ///< rename (copy: copy.update)
-    bool overwrite = false;                     ///< rename (copy: copy.overwrite)
-    CStringU destinationLibrary;                ///< copies of cells and views
-    CStringU destinationCell;                   ///< copies of views into one cell
-    bool remainder = false;                     ///< what is left after taking sources out; may be empty
+    TUpdateInstancesInfo update; ///< rename (copy: copy.update)
+    bool overwrite = false;      ///< rename (copy: copy.overwrite)
+    CStringU destinationLibrary; ///< copies of cells and views
+    CStringU destinationCell;    ///< copies of views into one cell
+    bool remainder = false;      ///< what is left after taking sources out; may be empty
 };
 
 /// @brief Old master names to new ones (or to nothing when removing).
@@ -81,18 +81,18 @@ struct TMasterMapping {
 
 /// @brief What an action worked out to do.
 struct TActionPlan {
-    std::vector<TActionItem> items;               ///< copies and renames, hierarchy included
+    std::vector<TActionItem> items;                ///< copies and renames, hierarchy included
     std::map<TObjectName, TContainerPtr> replaced; ///< existing targets that are overwritten
     std::vector<TObjectName> newCells;             ///< cells made for views copied or moved into them
     std::vector<TContainerPtr> removals;           ///< deletes
     std::set<TObjectName> claimed;                 ///< every name the action creates
     TMasterMapping mapping;
-    bool rewriteCopies = false;                    ///< copies get their instances rewritten too
+    bool rewriteCopies = false; ///< copies get their instances rewritten too
     struct TRewrite {
         TContainerPtr view;
         std::string text;
     };
-    std::vector<TRewrite> rewrites;                ///< views of the design whose instances change
+    std::vector<TRewrite> rewrites; ///< views of the design whose instances change
 };
 
 } // namespace qor::core::actions

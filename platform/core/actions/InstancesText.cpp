@@ -8,7 +8,8 @@ namespace qor::core::actions {
 namespace {
 
 // Splits a line into blank-separated words; false unless it has exactly three.
-bool SplitMaster(std::string_view line, TMasterName& master) {
+bool SplitMaster(std::string_view line, TMasterName& master)
+{
     std::string words[3];
     int count = 0;
     size_t i = 0;
@@ -31,7 +32,8 @@ bool SplitMaster(std::string_view line, TMasterName& master) {
 }
 
 template <typename F>
-void ForEachLine(std::string_view text, F&& onLine) {
+void ForEachLine(std::string_view text, F&& onLine)
+{
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -46,7 +48,8 @@ void ForEachLine(std::string_view text, F&& onLine) {
 
 const char* gInstancesFileName() { return ".cellarium-instances"; }
 
-std::vector<TMasterName> gParseInstances(std::string_view text) {
+std::vector<TMasterName> gParseInstances(std::string_view text)
+{
     std::vector<TMasterName> masters;
     ForEachLine(text, [&](std::string_view line, bool) {
         TMasterName master;
@@ -56,7 +59,8 @@ std::vector<TMasterName> gParseInstances(std::string_view text) {
     return masters;
 }
 
-std::vector<TMasterName> gReadInstances(const std::filesystem::path& viewFolder) {
+std::vector<TMasterName> gReadInstances(const std::filesystem::path& viewFolder)
+{
     std::ifstream in(viewFolder / gInstancesFileName(), std::ios::binary);
     if (!in)
         return {};
@@ -66,7 +70,8 @@ std::vector<TMasterName> gReadInstances(const std::filesystem::path& viewFolder)
 }
 
 std::optional<std::string> gRewriteInstances(std::string_view text,
-                                             const std::function<TInstanceEdit(const TMasterName&)>& edit) {
+                                             const std::function<TInstanceEdit(const TMasterName&)>& edit)
+{
     std::string result;
     bool changed = false;
     ForEachLine(text, [&](std::string_view line, bool hadNewline) {

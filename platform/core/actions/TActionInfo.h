@@ -30,7 +30,8 @@ public:
     TActionInfo(TUpdateInstancesInfo update, bool manage, std::shared_ptr<qvcs::TVcsObject> destination,
                 std::shared_ptr<qvcs::TVcsObject> destinationCell)
         : m_update(std::move(update)), m_manage(manage), m_destination(std::move(destination)),
-          m_destinationCell(std::move(destinationCell)) {}
+          m_destinationCell(std::move(destinationCell))
+    {}
 
     const TUpdateInstancesInfo& GetUpdateInstancesInfo() const { return m_update; }
     /// @brief Libraries in which instances are updated; empty when the action

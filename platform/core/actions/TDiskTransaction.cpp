@@ -13,11 +13,13 @@ namespace qor::core::actions {
 
 namespace {
 
-[[noreturn]] void ThrowErrno(const char* what, const fs::path& path) {
+[[noreturn]] void ThrowErrno(const char* what, const fs::path& path)
+{
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-void WriteWholeFile(const fs::path& path, const std::string& bytes) {
+void WriteWholeFile(const fs::path& path, const std::string& bytes)
+{
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         ThrowErrno("cannot create the file", path);
@@ -41,19 +43,22 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes) {
     }
 }
 
-bool Exists(const fs::path& path) {
+bool Exists(const fs::path& path)
+{
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-void Rename(const fs::path& from, const fs::path& to) {
+void Rename(const fs::path& from, const fs::path& to)
+{
     if (::rename(from.c_str(), to.c_str()) != 0)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
 } // namespace
 
-TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs::path to, bool replace) {
+TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs::path to, bool replace)
+{
     TStep step;
     step.kind = kind;
     step.from = std::move(from);
@@ -62,10 +67,12 @@ TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs
     return step;
 }
 
-fs::path TDiskTransaction::HiddenSibling(const fs::path& path, const char* purpose) {
+fs::path TDiskTransaction::HiddenSibling(const fs::path& path, const char* purpose)
+{
     static std::atomic<unsigned> counter{0};
     fs::path parent = path.parent_path();
-    std::string base = "." + path.filename().string() + ".cellarium-" + purpose + "-" + std::to_string(::getpid()) + "-";
+    std::string base =
+        "." + path.filename().string() + ".cellarium-" + purpose + "-" + std::to_string(::getpid()) + "-";
     for (;;) {
         fs::path candidate = parent / (base + std::to_string(counter++));
         if (!Exists(candidate))
@@ -73,7 +80,8 @@ fs::path TDiskTransaction::HiddenSibling(const fs::path& path, const char* purpo
     }
 }
 
-TDiskTransaction::~TDiskTransaction() {
+TDiskTransaction::~TDiskTransaction()
+{
     std::error_code ec;
     if (!m_committed)
         for (TStep& step : m_steps)
@@ -81,7 +89,8 @@ TDiskTransaction::~TDiskTransaction() {
                 fs::remove_all(step.from, ec);
 }
 
-fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace) {
+fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace)
+{
     fs::path temporary = HiddenSibling(to, "copy");
     try {
         fs::copy(from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -94,7 +103,8 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
     return temporary;
 }
 
-fs::path TDiskTransaction::StageNewFolder(const fs::path& to) {
+fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
+{
     fs::path temporary = HiddenSibling(to, "new");
     if (::mkdir(temporary.c_str(), 0777) != 0)
         ThrowErrno("cannot create the folder", temporary);
@@ -102,7 +112,8 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to) {
     return temporary;
 }
 
-void TDiskTransaction::StageFile(const fs::path& path, const std::string& bytes) {
+void TDiskTransaction::StageFile(const fs::path& path, const std::string& bytes)
+{
     fs::path temporary = HiddenSibling(path, "write");
     WriteWholeFile(temporary, bytes);
     std::error_code ec;
@@ -113,19 +124,23 @@ void TDiskTransaction::StageFile(const fs::path& path, const std::string& bytes)
     m_steps.push_back(MakeStep(EKind::PlaceFile, temporary, path, true));
 }
 
-void TDiskTransaction::StageFolderCreate(const fs::path& path) {
+void TDiskTransaction::StageFolderCreate(const fs::path& path)
+{
     m_steps.push_back(MakeStep(EKind::CreateFolder, {}, path, false));
 }
 
-void TDiskTransaction::StageMove(const fs::path& from, const fs::path& to, bool replace) {
+void TDiskTransaction::StageMove(const fs::path& from, const fs::path& to, bool replace)
+{
     m_steps.push_back(MakeStep(EKind::Move, from, to, replace));
 }
 
-void TDiskTransaction::StageRemove(const fs::path& path) {
+void TDiskTransaction::StageRemove(const fs::path& path)
+{
     m_steps.push_back(MakeStep(EKind::Remove, {}, path, false));
 }
 
-void TDiskTransaction::Take(TStep& step) {
+void TDiskTransaction::Take(TStep& step)
+{
     switch (step.kind) {
     case EKind::CreateFolder:
         if (Exists(step.to))
@@ -146,8 +161,7 @@ void TDiskTransaction::Take(TStep& step) {
     case EKind::Move:
         if (Exists(step.to)) {
             if (!step.replace)
-                throw fs::filesystem_error("already exists", step.to,
-                                           std::make_error_code(std::errc::file_exists));
+                throw fs::filesystem_error("already exists", step.to, std::make_error_code(std::errc::file_exists));
             step.aside = HiddenSibling(step.to, "replaced");
             Rename(step.to, step.aside);
         }
@@ -166,7 +180,8 @@ void TDiskTransaction::Take(TStep& step) {
     }
 }
 
-void TDiskTransaction::Undo(TStep& step) noexcept {
+void TDiskTransaction::Undo(TStep& step) noexcept
+{
     if (!step.done)
         return;
     std::error_code ec;
@@ -189,7 +204,8 @@ void TDiskTransaction::Undo(TStep& step) noexcept {
     step.aside.clear();
 }
 
-void TDiskTransaction::Commit() {
+void TDiskTransaction::Commit()
+{
     size_t taken = 0;
     try {
         for (; taken < m_steps.size(); ++taken)

@@ -27,8 +27,8 @@ public:
     /// existing @p to only when @p replace is set: the old one is moved aside).
     /// @return the temporary folder, so the caller can edit the copy before Commit().
     /// Failure: std::filesystem::filesystem_error; the partial copy is removed.
-    std::filesystem::path StageFolderCopy(const std::filesystem::path& from,
-                                          const std::filesystem::path& to, bool replace);
+    std::filesystem::path StageFolderCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                                          bool replace);
 
     /// @brief Creates an empty hidden sibling of @p to now; Commit() renames
     /// it to @p to, which must not exist then.

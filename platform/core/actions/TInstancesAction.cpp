@@ -31,7 +31,8 @@ fs::path PathOf(const TContainerDmObject& object) { return NativePath(object.Get
 
 CStringU Quote(const CStringU& text) { return CStringU("\"") + text + "\""; }
 
-const char* KindWord(TContainerKind kind) {
+const char* KindWord(TContainerKind kind)
+{
     switch (kind) {
     case TContainerKind::Library:
         return "library";
@@ -45,7 +46,8 @@ const char* KindWord(TContainerKind kind) {
 
 // Write permission from the permission bits and the owner, not from trying:
 // the superuser would succeed everywhere.
-bool IsWritableByUser(const fs::path& path) {
+bool IsWritableByUser(const fs::path& path)
+{
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return true; // a missing file is created by its folder's rules
@@ -56,13 +58,15 @@ bool IsWritableByUser(const fs::path& path) {
     return st.st_mode & S_IWOTH;
 }
 
-std::string CurrentUser() {
+std::string CurrentUser()
+{
     if (const passwd* pw = ::getpwuid(::geteuid()))
         return pw->pw_name;
     return std::to_string(::geteuid());
 }
 
-bool IsReservedByOther(const fs::path& folder) {
+bool IsReservedByOther(const fs::path& folder)
+{
     std::ifstream in(folder / ".cellarium-reserved");
     if (!in)
         return false;
@@ -75,25 +79,29 @@ bool IsReadOnly(const TContainerDmObject& object) { return !IsWritableByUser(Pat
 
 // An object can be renamed or removed when neither it nor its folder's
 // parent is read-only.
-bool IsChangeable(const TContainerDmObject& object) {
+bool IsChangeable(const TContainerDmObject& object)
+{
     return !IsReadOnly(object) && IsWritableByUser(PathOf(object).parent_path());
 }
 
 // Copying, renaming or deleting a library rewrites the library definitions
 // file that holds its line (a copy's line goes into the open file). That
 // write comes after the folders have moved, so it is checked beforehand.
-bool IsLibDefsWritable(const TLibDefsPtr& file) {
+bool IsLibDefsWritable(const TLibDefsPtr& file)
+{
     if (!file)
         return true;
     const fs::path path = NativePath(file->GetPath());
     return IsWritableByUser(path) && IsWritableByUser(path.parent_path());
 }
 
-CStringU LibDefsReadOnlyReason(const TLibDefsPtr& file) {
+CStringU LibDefsReadOnlyReason(const TLibDefsPtr& file)
+{
     return CStringU("the library definitions file ") + Quote(file->GetPath()) + " is read-only";
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -101,7 +109,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // Every view inside @p container (itself when it is a view).
-void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& views) {
+void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& views)
+{
     if (container->GetKind() == TContainerKind::View) {
         views.push_back(container);
         return;
@@ -112,7 +121,8 @@ void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& vi
 }
 
 // Whether @p inner is @p outer or lies inside it.
-bool IsWithin(const TObjectName& inner, const TObjectName& outer) {
+bool IsWithin(const TObjectName& inner, const TObjectName& outer)
+{
     if (inner.library != outer.library || inner.kind < outer.kind)
         return false;
     if (outer.kind == TContainerKind::Library)
@@ -123,7 +133,8 @@ bool IsWithin(const TObjectName& inner, const TObjectName& outer) {
 }
 
 // The views of the libraries named (all libraries when none are named).
-std::vector<TContainerPtr> ViewsOfLibraries(const std::set<CStringU>& libraries) {
+std::vector<TContainerPtr> ViewsOfLibraries(const std::set<CStringU>& libraries)
+{
     std::vector<TContainerPtr> views;
     for (const TContainerPtr& library : TCore::GetInstance().GetLibraries(true))
         if (libraries.empty() || libraries.count(library->GetName()))
@@ -131,7 +142,8 @@ std::vector<TContainerPtr> ViewsOfLibraries(const std::set<CStringU>& libraries)
     return views;
 }
 
-TObjectName NameOfVcsObject(const qvcs::TVcsObject& object) {
+TObjectName NameOfVcsObject(const qvcs::TVcsObject& object)
+{
     TObjectName name;
     if (auto lib = dynamic_cast<const qvcs::TVcsLib*>(&object)) {
         name = {TContainerKind::Library, lib->GetName(), {}, {}};
@@ -145,7 +157,8 @@ TObjectName NameOfVcsObject(const qvcs::TVcsObject& object) {
 
 } // namespace
 
-TInstancesAction::TInstancesAction(std::unique_ptr<TActionRequest> request) : m_request(std::move(request)) {
+TInstancesAction::TInstancesAction(std::unique_ptr<TActionRequest> request) : m_request(std::move(request))
+{
     const TActionRequest& r = *m_request;
     if (r.type == eCopyAction) {
         TUpdateInstancesInfo update = r.copy.update;
@@ -170,7 +183,8 @@ TInstancesAction::~TInstancesAction() = default;
 
 int TInstancesAction::GetActionType() const { return m_request->type; }
 
-void TInstancesAction::Check() {
+void TInstancesAction::Check()
+{
     const TActionRequest& r = *m_request;
     TCore& core = TCore::GetInstance();
     if (!core.IsLibDefsLoaded()) {
@@ -197,9 +211,10 @@ void TInstancesAction::Check() {
             }
             const TObjectName& t = item.target;
             CStringU from = gNameOf(*item.source).Format();
-            bool namesValid = utils::gIsValidOaObjectName(t.library, utils::eOaLibrary) &&
-                              (t.kind == TContainerKind::Library || utils::gIsValidOaObjectName(t.cell, utils::eOaCell)) &&
-                              (t.kind != TContainerKind::View || utils::gIsValidOaObjectName(t.view, utils::eOaView));
+            bool namesValid =
+                utils::gIsValidOaObjectName(t.library, utils::eOaLibrary) &&
+                (t.kind == TContainerKind::Library || utils::gIsValidOaObjectName(t.cell, utils::eOaCell)) &&
+                (t.kind != TContainerKind::View || utils::gIsValidOaObjectName(t.view, utils::eOaView));
             if (!namesValid) {
                 fail(CStringU("cannot ") + verb + " " + from + ": " + Quote(t.Format()) + " is not a valid name");
                 continue;
@@ -226,8 +241,8 @@ void TInstancesAction::Check() {
                     fail(CStringU("cannot copy ") + from + " into itself: " + item.targetPath);
                 else if (r.type == eCopyAction && !item.targetPath.IsEmpty() &&
                          (!fs::is_directory(folder.parent_path()) || !IsWritableByUser(folder.parent_path())))
-                    fail(CStringU("cannot copy ") + from + ": the folder " + gFromNativePath(folder.parent_path().string()) +
-                         " is read-only or missing");
+                    fail(CStringU("cannot copy ") + from + ": the folder " +
+                         gFromNativePath(folder.parent_path().string()) + " is read-only or missing");
                 else if (item.targetPath.IsEmpty() && r.type == eCopyAction)
                     fail(CStringU("cannot copy ") + from + ": no folder given for the copy");
                 else if (const std::string problem = detail::PathTextProblem(gToStandardUtf8(item.targetPath));
@@ -237,7 +252,7 @@ void TInstancesAction::Check() {
                          !(r.type == eRenameAction && NativePath(item.targetPath) == PathOf(*item.source)))
                     fail(CStringU("cannot ") + verb + " " + from + ": " + item.targetPath + " already exists");
                 else if (TLibDefsPtr file = r.type == eCopyAction ? core.GetLibDefs()
-                                                                 : core.FindDefiningLibDefs(item.source->GetName());
+                                                                  : core.FindDefiningLibDefs(item.source->GetName());
                          !IsLibDefsWritable(file))
                     fail(CStringU("cannot ") + verb + " " + from + ": " + LibDefsReadOnlyReason(file));
                 continue;
@@ -266,7 +281,8 @@ void TInstancesAction::Check() {
                 TNameConflictDestination destination(existing, IsReadOnly(*existing));
                 m_conflicts[destination].push_back(item.source);
             } else if (IsReadOnly(*existing)) {
-                fail(CStringU("cannot ") + verb + " " + from + ": " + t.Format() + " is read-only and cannot be overwritten");
+                fail(CStringU("cannot ") + verb + " " + from + ": " + t.Format() +
+                     " is read-only and cannot be overwritten");
             }
         }
         if (!m_conflicts.empty()) {
@@ -302,7 +318,8 @@ void TInstancesAction::Check() {
     }
 }
 
-void TInstancesAction::Preprocess() {
+void TInstancesAction::Preprocess()
+{
     if (m_plan || !m_error.IsEmpty())
         return;
     auto plan = std::make_unique<TActionPlan>();
@@ -352,8 +369,8 @@ void TInstancesAction::Preprocess() {
                     // masters the hierarchy brings are checked here.
                     if (IsReadOnly(*existing)) {
                         m_error = CStringU(r.type == eCopyAction ? "cannot copy " : "cannot rename ") +
-                                  gNameOf(*item.source).Format() + ": " +
-                                  item.target.Format() + " is read-only and cannot be overwritten";
+                                  gNameOf(*item.source).Format() + ": " + item.target.Format() +
+                                  " is read-only and cannot be overwritten";
                         return;
                     }
                     plan->replaced[item.target] = existing;
@@ -482,7 +499,8 @@ void TInstancesAction::Preprocess() {
                 fs::path file = folder / gInstancesFileName();
                 if (!fs::exists(file))
                     continue;
-                auto text = gRewriteInstances(ReadFile(file), [&](const TMasterName& m) { return plan->mapping.Apply(m); });
+                auto text =
+                    gRewriteInstances(ReadFile(file), [&](const TMasterName& m) { return plan->mapping.Apply(m); });
                 if (!text)
                     continue;
                 if (!IsWritableByUser(folder) || !IsWritableByUser(file) || IsReservedByOther(folder))
@@ -498,18 +516,22 @@ void TInstancesAction::Preprocess() {
     m_plan = std::move(plan);
 }
 
-bool TInstancesAction::IsObjectPreprocessed(const qvcs::TVcsObject& object) const {
+bool TInstancesAction::IsObjectPreprocessed(const qvcs::TVcsObject& object) const
+{
     return m_plan && m_plan->claimed.count(NameOfVcsObject(object));
 }
 
-std::shared_ptr<TInstancesAction> TInstancesAction::WithoutSources(const std::vector<TContainerPtr>& sources) const {
+std::shared_ptr<TInstancesAction> TInstancesAction::WithoutSources(const std::vector<TContainerPtr>& sources) const
+{
     std::set<TObjectName> drop;
     for (const TContainerPtr& source : sources)
         if (source)
             drop.insert(gNameOf(*source));
     auto request = std::make_unique<TActionRequest>(*m_request);
-    std::erase_if(request->items, [&](const TActionItem& item) { return item.source && drop.count(gNameOf(*item.source)); });
-    std::erase_if(request->objects, [&](const TContainerPtr& object) { return object && drop.count(gNameOf(*object)); });
+    std::erase_if(request->items,
+                  [&](const TActionItem& item) { return item.source && drop.count(gNameOf(*item.source)); });
+    std::erase_if(request->objects,
+                  [&](const TContainerPtr& object) { return object && drop.count(gNameOf(*object)); });
     request->remainder = true;
     return std::make_shared<TInstancesAction>(std::move(request));
 }

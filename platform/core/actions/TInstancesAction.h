@@ -93,23 +93,23 @@ struct TLibraryCopy {
 
 /// @brief Options shared by copies.
 struct TCopyOptions {
-    bool hierarchy = false;               ///< also copy the masters the objects place
-    std::set<CStringU> skipLibraries;     ///< masters in these libraries are not copied
-    bool replaceInstances = false;        ///< instances of the sources now place the copies
-    TUpdateInstancesInfo update;          ///< where (see the note at the top)
-    bool overwrite = false;               ///< replace existing destinations
-    bool manage = false;                  ///< recorded for version control
-    std::set<CStringU> viewsToCopy;       ///< copied cells take only these views...
-    std::set<CStringU> viewTypesToCopy;   ///< ...and views of these types (both empty: all)
+    bool hierarchy = false;             ///< also copy the masters the objects place
+    std::set<CStringU> skipLibraries;   ///< masters in these libraries are not copied
+    bool replaceInstances = false;      ///< instances of the sources now place the copies
+    TUpdateInstancesInfo update;        ///< where (see the note at the top)
+    bool overwrite = false;             ///< replace existing destinations
+    bool manage = false;                ///< recorded for version control
+    std::set<CStringU> viewsToCopy;     ///< copied cells take only these views...
+    std::set<CStringU> viewTypesToCopy; ///< ...and views of these types (both empty: all)
 };
 
 /// @brief Options of deletes.
 struct TDeleteOptions {
-    bool hierarchy = false;               ///< also delete the masters the objects place
-    std::set<CStringU> skipLibraries;     ///< masters in these libraries are kept
-    bool deleteInstances = false;         ///< remove the instances that place deleted objects
-    bool preserveInstantiated = false;    ///< keep objects that views still place
-    std::set<CStringU> inLibraries;       ///< where instances are looked at (empty: all)
+    bool hierarchy = false;            ///< also delete the masters the objects place
+    std::set<CStringU> skipLibraries;  ///< masters in these libraries are kept
+    bool deleteInstances = false;      ///< remove the instances that place deleted objects
+    bool preserveInstantiated = false; ///< keep objects that views still place
+    std::set<CStringU> inLibraries;    ///< where instances are looked at (empty: all)
 };
 
 namespace actions {

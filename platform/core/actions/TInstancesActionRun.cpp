@@ -23,7 +23,8 @@ namespace {
 fs::path NativePath(const CStringU& path) { return fs::path(path.GetNativePath()); }
 fs::path PathOf(const TContainerDmObject& object) { return NativePath(object.GetPath()); }
 
-void RewriteInside(const fs::path& folder, const TMasterMapping& mapping) {
+void RewriteInside(const fs::path& folder, const TMasterMapping& mapping)
+{
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
@@ -46,7 +47,8 @@ void RewriteInside(const fs::path& folder, const TMasterMapping& mapping) {
 }
 
 // Reservations and disk locks belong to the original, not to its copy.
-void DropMarks(const fs::path& copy) {
+void DropMarks(const fs::path& copy)
+{
     std::vector<fs::path> marks;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(copy, ec); !ec && it != fs::recursive_directory_iterator();
@@ -60,7 +62,8 @@ void DropMarks(const fs::path& copy) {
 }
 
 // Copied cells keep only the views asked for (none asked for: all of them).
-void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, const TCopyOptions& options) {
+void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, const TCopyOptions& options)
+{
     if (options.viewsToCopy.empty() && options.viewTypesToCopy.empty())
         return;
     for (const TDmObjectPtr& child : source.GetObjects()) {
@@ -73,7 +76,8 @@ void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, c
     }
 }
 
-void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk) {
+void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk)
+{
     TCore& core = TCore::GetInstance();
     for (const TActionPlan::TRewrite& rewrite : plan.rewrites)
         disk.StageFile(PathOf(*rewrite.view) / gInstancesFileName(), rewrite.text);
@@ -89,7 +93,8 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
             bool replace = plan.replaced.count(t) > 0;
             fs::path copy;
             if (t.kind == TContainerKind::Library) {
-                copy = disk.StageFolderCopy(PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false);
+                copy =
+                    disk.StageFolderCopy(PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false);
                 newLibraries[t.library] = copy;
             } else if (t.kind == TContainerKind::Cell && newLibraries.count(t.library)) {
                 // A master that a library copy takes along goes into the staged copy.
@@ -97,7 +102,8 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
                 fs::copy(PathOf(*item.source), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
                 DropUnwantedViews(copy, *item.source, r.copy);
             } else if (t.kind == TContainerKind::Cell) {
-                copy = disk.StageFolderCopy(PathOf(*item.source), libraryFolder(t.library) / t.cell.GetNativePath(), replace);
+                copy = disk.StageFolderCopy(PathOf(*item.source), libraryFolder(t.library) / t.cell.GetNativePath(),
+                                            replace);
                 DropUnwantedViews(copy, *item.source, r.copy);
             } else {
                 auto fresh = newCells.find({TContainerKind::Cell, t.library, t.cell, {}});
@@ -137,7 +143,8 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
     }
 }
 
-void UpdateModel(const TActionRequest& r, const TActionPlan& plan) {
+void UpdateModel(const TActionRequest& r, const TActionPlan& plan)
+{
     TCore& core = TCore::GetInstance();
     if (r.type == eCopyAction) {
         std::set<CStringU> copiedLibraries;
@@ -194,7 +201,8 @@ void UpdateModel(const TActionRequest& r, const TActionPlan& plan) {
 
 } // namespace
 
-bool TInstancesAction::Run() {
+bool TInstancesAction::Run()
+{
     if (m_ran) {
         m_error = "the action has run already";
         return false;
@@ -205,12 +213,14 @@ bool TInstancesAction::Run() {
     // The design may have changed since the action was made.
     for (const TActionItem& item : m_plan->items)
         if (!gIsInModel(item.source)) {
-            m_error = CStringU("nothing was changed: ") + gNameOf(*item.source).Format() + " is no longer part of the design";
+            m_error =
+                CStringU("nothing was changed: ") + gNameOf(*item.source).Format() + " is no longer part of the design";
             return false;
         }
     for (const TContainerPtr& object : m_plan->removals)
         if (!gIsInModel(object)) {
-            m_error = CStringU("nothing was changed: ") + gNameOf(*object).Format() + " is no longer part of the design";
+            m_error =
+                CStringU("nothing was changed: ") + gNameOf(*object).Format() + " is no longer part of the design";
             return false;
         }
     try {

@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 namespace qor::core::actions {
 
-CStringU gResolveLibraryPath(const CStringU& pathText) {
+CStringU gResolveLibraryPath(const CStringU& pathText)
+{
     fs::path path(pathText.GetNativePath());
     if (path.is_relative()) {
         TLibDefsPtr libDefs = TCore::GetInstance().GetLibDefs();
@@ -19,14 +20,16 @@ CStringU gResolveLibraryPath(const CStringU& pathText) {
     return gFromNativePath(path.lexically_normal().string());
 }
 
-CStringU gRenamedLibraryFolder(const TContainerDmObject& library, const CStringU& newName) {
+CStringU gRenamedLibraryFolder(const TContainerDmObject& library, const CStringU& newName)
+{
     fs::path folder(library.GetPath().GetNativePath());
     if (folder.filename() == fs::path(library.GetName().GetNativePath()))
         folder = folder.parent_path() / newName.GetNativePath();
     return gFromNativePath(folder.string());
 }
 
-CStringU gLibraryPathText(const TContainerPtr& library, const CStringU& newFolder) {
+CStringU gLibraryPathText(const TContainerPtr& library, const CStringU& newFolder)
+{
     fs::path oldFolder(library->GetPath().GetNativePath());
     fs::path folder(newFolder.GetNativePath());
     TLibDefsPtr libDefs = TCore::GetInstance().GetLibDefs();

@@ -14,7 +14,8 @@ namespace qor::core {
 class TNameConflictDestination {
 public:
     TNameConflictDestination(std::shared_ptr<TContainerDmObject> destination, bool readOnly)
-        : m_destination(std::move(destination)), m_readOnly(readOnly) {}
+        : m_destination(std::move(destination)), m_readOnly(readOnly)
+    {}
     /// @brief The existing cell or view; never null.
     const std::shared_ptr<TContainerDmObject>& GetDestinationObject() const { return m_destination; }
     /// @brief True when the destination's folder cannot be written by this

@@ -24,7 +24,8 @@ protected:
         if (!found)
             return {"<missing>"};
         for (const auto& member : found->GetMemberNames())
-            lines.push_back(std::string(member.isCategory ? "category " : "cell ") + std::string(member.name.GetContent()));
+            lines.push_back(std::string(member.isCategory ? "category " : "cell ") +
+                            std::string(member.name.GetContent()));
         return lines;
     }
 };
@@ -72,9 +73,9 @@ TEST_F(CategoryCommandTest, CopyRenameAndDelete)
     ExpectOk("category delete -libraries lib1");
     EXPECT_FALSE(Exists("lib1/Logic.Cat"));
     EXPECT_FALSE(Exists("lib1/x.Cat"));
-    EXPECT_THAT(qor::core::TCore::GetInstance().GetLibraryCategories(
-                    qor::core::TCore::GetInstance().FindLibrary("lib1"), true),
-                IsEmpty());
+    EXPECT_THAT(
+        qor::core::TCore::GetInstance().GetLibraryCategories(qor::core::TCore::GetInstance().FindLibrary("lib1"), true),
+        IsEmpty());
 }
 
 TEST_F(CategoryCommandTest, BadInputIsRefusedAndChangesNothing)

@@ -25,10 +25,7 @@ struct TTextCase {
     std::vector<std::string> absent;  ///< paths that do not
 };
 
-std::ostream& operator<<(std::ostream& out, const TTextCase& c)
-{
-    return out << c.name;
-}
+std::ostream& operator<<(std::ostream& out, const TTextCase& c) { return out << c.name; }
 
 class CellViewTextTest : public TObjectCommandFixture, public ::testing::WithParamInterface<TTextCase> {};
 
@@ -37,32 +34,48 @@ const std::vector<TTextCase> kTextCases = {
     {"CellNew", "cell new -name c1 -inlibrary lib2", {"lib2/c1/"}, {}},
     {"ViewNewKnownType", "view new -name layout -incell {lib1 inv} -type layout", {"lib1/inv/layout/master.tag"}, {}},
     {"ViewNewOtherType", "view new -name text -incell {lib1 inv} -type verilogText", {"lib1/inv/text/master.tag"}, {}},
-    {"CopyCellsWithSuffix", "cell copy -cells {{lib1 top} {lib1 inv}} -suffix _c -tolibrary lib2",
+    {"CopyCellsWithSuffix",
+     "cell copy -cells {{lib1 top} {lib1 inv}} -suffix _c -tolibrary lib2",
      {"lib2/top_c/schematic/master.tag", "lib2/top_c/layout/master.tag", "lib2/inv_c/symbol/master.tag"},
      {"lib2/top/"}},
-    {"CopyOneCellWithNewName", "cell copy -cell {lib1 top} -newname top2 -tolibrary lib1",
-     {"lib1/top2/schematic/", "lib1/top/schematic/"}, {}},
+    {"CopyOneCellWithNewName",
+     "cell copy -cell {lib1 top} -newname top2 -tolibrary lib1",
+     {"lib1/top2/schematic/", "lib1/top/schematic/"},
+     {}},
     {"CopyCellsKeepNames", "cell copy -cells {{lib1 inv}} -tolibrary lib2", {"lib2/inv/symbol/"}, {}},
     {"CopyCellWithMap", "cell copy -cellmaps {{{lib1 top} t3}} -tolibrary lib2 -overwrite", {"lib2/t3/layout/"}, {}},
     {"CopyCellOnlySomeViews",
      "cell copy -cells {{lib1 top}} -tolibrary lib2 -hierarchy -viewstocopy schematic",
-     {"lib2/top/schematic/"}, {"lib2/top/layout/"}},
+     {"lib2/top/schematic/"},
+     {"lib2/top/layout/"}},
     {"RenameCellWithMap", "cell rename -cellmaps {{{lib1 inv} inv2}}", {"lib1/inv2/symbol/"}, {"lib1/inv/"}},
     {"RenameOneCell", "cell rename -cell {lib1 inv} -newname inv3 -replaceinstances", {"lib1/inv3/"}, {"lib1/inv/"}},
-    {"CopyViewsWithSuffixIntoNewCell", "view copy -views {{lib1 top schematic}} -suffix _c -tocell {lib2 fresh}",
-     {"lib2/fresh/schematic_c/master.tag"}, {}},
-    {"CopyOneViewWithNewName", "view copy -view {lib1 top layout} -newname lay2 -tocell {lib1 top}",
-     {"lib1/top/lay2/", "lib1/top/layout/"}, {}},
-    {"CopyViewWithCellViewMap", "view copy -cellviewmaps {{{lib1 top layout} {inv lay}}} -tocell {lib1 top}",
-     {"lib1/inv/lay/"}, {}},
-    {"RenameViewWithViewMap", "view rename -viewmaps {{{lib1 top layout} layout2}}", {"lib1/top/layout2/"},
+    {"CopyViewsWithSuffixIntoNewCell",
+     "view copy -views {{lib1 top schematic}} -suffix _c -tocell {lib2 fresh}",
+     {"lib2/fresh/schematic_c/master.tag"},
+     {}},
+    {"CopyOneViewWithNewName",
+     "view copy -view {lib1 top layout} -newname lay2 -tocell {lib1 top}",
+     {"lib1/top/lay2/", "lib1/top/layout/"},
+     {}},
+    {"CopyViewWithCellViewMap",
+     "view copy -cellviewmaps {{{lib1 top layout} {inv lay}}} -tocell {lib1 top}",
+     {"lib1/inv/lay/"},
+     {}},
+    {"RenameViewWithViewMap",
+     "view rename -viewmaps {{{lib1 top layout} layout2}}",
+     {"lib1/top/layout2/"},
      {"lib1/top/layout/"}},
-    {"RenameViewIntoOtherCell", "view rename -cellviewmaps {{{lib1 top layout} {inv layout}}}",
-     {"lib1/inv/layout/"}, {"lib1/top/layout/"}},
+    {"RenameViewIntoOtherCell",
+     "view rename -cellviewmaps {{{lib1 top layout} {inv layout}}}",
+     {"lib1/inv/layout/"},
+     {"lib1/top/layout/"}},
     {"RenameOneView", "view rename -view {lib1 top layout} -newname l3", {"lib1/top/l3/"}, {"lib1/top/layout/"}},
     {"DeleteCells", "cell delete -cells {{lib1 inv}}", {"lib1/top/"}, {"lib1/inv/"}},
     {"DeleteOneCell", "cell delete -cell {lib1 top}", {"lib1/inv/"}, {"lib1/top/"}},
-    {"DeleteViews", "view delete -views {{lib1 top layout} {lib1 inv symbol}}", {"lib1/top/schematic/"},
+    {"DeleteViews",
+     "view delete -views {{lib1 top layout} {lib1 inv symbol}}",
+     {"lib1/top/schematic/"},
      {"lib1/top/layout/", "lib1/inv/symbol/"}},
 };
 
@@ -184,8 +197,8 @@ TEST_F(CellViewCommandTest, HostileNamesNeverRunAndNeverReachAPath)
 {
     MakeAndOpenDesign();
     ArmScriptTrap();
-    const std::vector<std::string> names = {"{[boom]}", "{$x}", "{a b}", "{a;boom}", "{}", "..", ".", "{a}b}",
-                                            "{a/b}", "{a\\b}", "{\"q\"}", "{a\nb}"};
+    const std::vector<std::string> names = {"{[boom]}", "{$x}",  "{a b}", "{a;boom}", "{}",      "..",
+                                            ".",        "{a}b}", "{a/b}", "{a\\b}",   "{\"q\"}", "{a\nb}"};
     const std::vector<std::string> templates = {
         "cell new -name N -inlibrary lib1",
         "cell new -name c -inlibrary N",
@@ -205,8 +218,9 @@ TEST_F(CellViewCommandTest, HostileNamesNeverRunAndNeverReachAPath)
 TEST_F(CellViewCommandTest, ReadOnlyLibraryIsRefused)
 {
     MakeAndOpenDesign();
-    std::filesystem::permissions(Path("lib2"), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                                   std::filesystem::perms::others_write,
+    std::filesystem::permissions(Path("lib2"),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     ExpectRefusedUnchanged("cell new -name c -inlibrary lib2", {"'lib2'", "read-only"});
     ExpectRefusedUnchanged("cell copy -cells {{lib1 inv}} -tolibrary lib2", {"'lib2'", "read-only"});

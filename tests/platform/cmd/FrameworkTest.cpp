@@ -120,7 +120,7 @@ TEST_F(FrameworkTest, HelpOptionDescribesTheCommandWithoutRunningIt)
     EXPECT_EQ(probe::gRecord.calls, 0);
     EXPECT_EQ(help.rfind("probe set - Record the values.", 0), 0u) << help;
     // Value arguments first, then flags, then -help.
-    const std::vector<std::string> order = {"-name <string>", "-libraries", "-cells",   "-views",
+    const std::vector<std::string> order = {"-name <string>", "-libraries",   "-cells",     "-views",
                                             "-type",          "-manage flag", "-overwrite", "-help flag"};
     std::size_t at = 0;
     for (const std::string& word : order) {
@@ -215,8 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TCheckCase{"probe nosuch", "unknown subcommand \"nosuch\""},
                       TCheckCase{"nosuch -x", "unknown command \"nosuch\""},
                       TCheckCase{"probe set -name a -cells {l c}", "expected a list of two-element lists"},
-                      TCheckCase{"probe set -name {a", "cannot parse the command"},
-                      TCheckCase{"", "no command"}));
+                      TCheckCase{"probe set -name {a", "cannot parse the command"}, TCheckCase{"", "no command"}));
 
 TEST_F(FrameworkTest, RegistryRejectsDuplicatesAndRemovesItsCommands)
 {
@@ -234,9 +233,12 @@ TEST_F(FrameworkTest, RegistryRejectsDuplicatesAndRemovesItsCommands)
 
 TEST(TclValueTest, TextCrossesTheBoundaryUnchanged)
 {
-    const std::vector<CStringU> texts = {
-        CStringU(""), CStringU("plain"), CStringU("a\xC3\xA9"), CStringU(u"\u20AC sign"),
-        gFromStandardUtf8("smile \xF0\x9F\x98\x80 end"), CStringU("{[$\\\"\n\t ]}")};
+    const std::vector<CStringU> texts = {CStringU(""),
+                                         CStringU("plain"),
+                                         CStringU("a\xC3\xA9"),
+                                         CStringU(u"\u20AC sign"),
+                                         gFromStandardUtf8("smile \xF0\x9F\x98\x80 end"),
+                                         CStringU("{[$\\\"\n\t ]}")};
     for (const CStringU& text : texts) {
         Tcl_Obj* object = gStringToTclObj(text);
         Tcl_IncrRefCount(object);

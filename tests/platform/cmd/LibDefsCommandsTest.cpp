@@ -15,8 +15,8 @@
 namespace qor::cmd::test {
 namespace {
 
-using ::testing::ElementsAre;
 using qor::core::TMessageListener;
+using ::testing::ElementsAre;
 
 /// Records the messages of opening and creating, by name, in order.
 class TMessageRecorder : public TMessageListener<TBeginOpenLibDefsMsg>,
@@ -55,13 +55,34 @@ public:
         createName = std::string(m.GetName().GetContent());
     }
     void OnMessage(const TCreateLibDefsFailedMsg&) override { names.push_back("create-failed"); }
-    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>&) override { names.push_back("post-create"); }
-    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>&) override { names.push_back("pre-destroy"); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>&) override { names.push_back("modify-0"); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>&) override { names.push_back("modify-1"); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>&) override { names.push_back("modify-2"); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>&) override { names.push_back("modify-3"); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>&) override { names.push_back("modify-4"); }
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>&) override
+    {
+        names.push_back("post-create");
+    }
+    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>&) override
+    {
+        names.push_back("pre-destroy");
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>&) override
+    {
+        names.push_back("modify-0");
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>&) override
+    {
+        names.push_back("modify-1");
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>&) override
+    {
+        names.push_back("modify-2");
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>&) override
+    {
+        names.push_back("modify-3");
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>&) override
+    {
+        names.push_back("modify-4");
+    }
 };
 
 using LibDefsCommandTest = TLibraryCommandFixture;
@@ -153,7 +174,8 @@ public:
     void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>& message) override
     {
         const std::string script =
-            "libdefs open -path " + TLibraryCommandFixture::Quote(std::string(message.GetObject()->GetPath().GetContent()));
+            "libdefs open -path " +
+            TLibraryCommandFixture::Quote(std::string(message.GetObject()->GetPath().GetContent()));
         nestedCode = Tcl_Eval(m_interp, script.c_str());
         nestedResult = Tcl_GetStringResult(m_interp);
     }
@@ -196,7 +218,7 @@ TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblemAsAnError)
 
 struct TBadLibDefsCase {
     const char* name;
-    std::string script;           ///< with @ standing for the temporary folder
+    std::string script;             ///< with @ standing for the temporary folder
     std::vector<std::string> parts; ///< the message must hold each
 };
 
@@ -225,7 +247,8 @@ TEST_P(LibDefsBadInputTest, RefusesAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibDefsBadInputTest,
     ::testing::Values(
-        TBadLibDefsCase{"AliasWithBracket", "libdefs add -namealias {a[exec touch @/x]} -path @/newlib",
+        TBadLibDefsCase{"AliasWithBracket",
+                        "libdefs add -namealias {a[exec touch @/x]} -path @/newlib",
                         {"a[exec touch", "not a valid library name"}},
         TBadLibDefsCase{"AliasWithDollar", "libdefs add -namealias {$env} -path @/newlib", {"$env", "not a valid"}},
         TBadLibDefsCase{"AliasWithBlank", "libdefs add -namealias {my lib} -path @/newlib", {"my lib", "not a valid"}},
@@ -249,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LibDefsCommandTest, EditsNeedAnOpenFile)
 {
     std::filesystem::create_directories(Path("lib"));
-    for (const std::string& script : {"libdefs add -namealias lib -path " + Quote(Path("lib")),
-                                      std::string("libdefs remove -namealias lib"), std::string("libdefs report"),
-                                      std::string("libdefs swap -itempair {a b}")})
+    for (const std::string& script :
+         {"libdefs add -namealias lib -path " + Quote(Path("lib")), std::string("libdefs remove -namealias lib"),
+          std::string("libdefs report"), std::string("libdefs swap -itempair {a b}")})
         ExpectError(script, {"no library definitions file is open"});
 }
 

@@ -63,10 +63,7 @@ int TLibraryCommandFixture::Eval(const std::string& script)
     return Tcl_EvalEx(m_interp, script.c_str(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
 }
 
-std::string TLibraryCommandFixture::Result() const
-{
-    return Tcl_GetStringResult(m_interp);
-}
+std::string TLibraryCommandFixture::Result() const { return Tcl_GetStringResult(m_interp); }
 
 void TLibraryCommandFixture::ExpectOk(const std::string& script)
 {
@@ -80,7 +77,8 @@ void TLibraryCommandFixture::ExpectError(const std::string& script, const std::v
     const int code = Eval(script);
     EXPECT_EQ(code, TCL_ERROR) << script << "\n-> " << Result();
     for (const std::string& part : parts)
-        EXPECT_NE(Result().find(part), std::string::npos) << script << "\nmessage: " << Result() << "\nmissing: " << part;
+        EXPECT_NE(Result().find(part), std::string::npos)
+            << script << "\nmessage: " << Result() << "\nmissing: " << part;
 }
 
 std::string TLibraryCommandFixture::Path(const std::string& relative) const
@@ -104,10 +102,7 @@ std::string TLibraryCommandFixture::ReadFile(const std::string& relative) const
     return text.str();
 }
 
-bool TLibraryCommandFixture::Exists(const std::string& relative) const
-{
-    return fs::exists(m_root / relative);
-}
+bool TLibraryCommandFixture::Exists(const std::string& relative) const { return fs::exists(m_root / relative); }
 
 void TLibraryCommandFixture::WriteView(const std::string& relativeView, const std::string& viewType) const
 {

@@ -54,7 +54,6 @@ protected:
     /// folders with a trailing '/', sorted.
     std::vector<std::string> Tree() const;
 
-
     Tcl_Interp* m_interp = nullptr;
     std::unique_ptr<qlog::TLog> m_log;
     std::filesystem::path m_root;

@@ -52,8 +52,8 @@ TEST_F(LibraryCommandTest, DeleteRemovesFolderAndDefinition)
 TEST_F(LibraryCommandTest, CopyMakesADefinedCopyOfEveryCellAndView)
 {
     ExpectOk("library copy -library lib1 -newname lib1copy -path " + Quote(Path("lib1copy")));
-    for (const char* part : {"top/schematic/master.tag", "top/layout/cellview.cvw", "inv/symbol/master.tag",
-                             "notes.txt", "top/cell.txt"})
+    for (const char* part :
+         {"top/schematic/master.tag", "top/layout/cellview.cvw", "inv/symbol/master.tag", "notes.txt", "top/cell.txt"})
         EXPECT_TRUE(Exists(std::string("lib1copy/") + part)) << part;
     EXPECT_NE(qor::core::TCore::GetInstance().FindView(CStringU("lib1copy"), CStringU("top"), CStringU("layout")),
               nullptr);
@@ -91,8 +91,9 @@ TEST_F(LibraryCommandTest, InstancesThatCannotBeUpdatedAreAskedAboutUnlessPrompt
 {
     WriteView("lib2/chip/schematic", "schematic");
     WriteFile("lib2/chip/schematic/.cellarium-instances", "lib1 inv symbol\n");
-    fs::permissions(Path("lib2/chip/schematic"), fs::perms::owner_write | fs::perms::group_write |
-                                                     fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(Path("lib2/chip/schematic"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
     const auto tree = Tree();
 
@@ -150,7 +151,8 @@ TEST_P(LibraryBadInputTest, RefusesAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, LibraryBadInputTest,
     ::testing::Values(
-        TBadLibraryCase{"NewHostileName", "library new -name {x[exec touch y]} -path @/x -tech reference",
+        TBadLibraryCase{"NewHostileName",
+                        "library new -name {x[exec touch y]} -path @/x -tech reference",
                         {"x[exec touch y]", "not a valid library name"}},
         TBadLibraryCase{"NewNameWithBlank", "library new -name {my lib} -path @/x", {"my lib", "not a valid"}},
         TBadLibraryCase{"NewNameDotDot", "library new -name .. -path @/x", {"'..'", "not a valid"}},
@@ -164,10 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "library delete -libraries lib2 -deleteinstances -preserveinstantiated",
                         {"-deleteinstances", "-preserveinstantiated", "cannot be used together"}},
         TBadLibraryCase{"DeleteHostileName", "library delete -libraries {{$x}}", {"$x", "not a valid"}},
-        TBadLibraryCase{"CopyTargetExists", "library copy -library lib1 -newname lib2 -path @/y", {"lib2", "already exists"}},
-        TBadLibraryCase{"CopyFolderExists", "library copy -library lib1 -newname lib9 -path @/lib2", {"already exists"}},
-        TBadLibraryCase{"CopyHostileNewName", "library copy -library lib1 -newname {a;b} -path @/y", {"a;b", "not a valid"}},
-        TBadLibraryCase{"CopyManage", "library copy -library lib1 -newname lib9 -path @/y -manage", {"version control"}},
+        TBadLibraryCase{
+            "CopyTargetExists", "library copy -library lib1 -newname lib2 -path @/y", {"lib2", "already exists"}},
+        TBadLibraryCase{
+            "CopyFolderExists", "library copy -library lib1 -newname lib9 -path @/lib2", {"already exists"}},
+        TBadLibraryCase{
+            "CopyHostileNewName", "library copy -library lib1 -newname {a;b} -path @/y", {"a;b", "not a valid"}},
+        TBadLibraryCase{
+            "CopyManage", "library copy -library lib1 -newname lib9 -path @/y -manage", {"version control"}},
         TBadLibraryCase{"CopyMissing", "library copy -library nothere -newname lib9 -path @/y", {"nothere"}},
         TBadLibraryCase{"RenameToExisting", "library rename -library lib1 -newname lib2", {"lib2", "already exists"}},
         TBadLibraryCase{"RenameReadOnly", "library rename -library locked -newname free", {"locked", "read-only"}},
@@ -175,12 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
         TBadLibraryCase{"RenameEmptyMap", "library rename -librarymaps {}", {"-librarymaps", "names no library"}},
         TBadLibraryCase{"RenameTwoToOne", "library rename -librarymaps {{lib1 same} {lib2 same}}", {"same"}},
         TBadLibraryCase{"RenameWithoutNewName", "library rename -library lib1", {"-newname"}},
-        TBadLibraryCase{"RenameBothForms", "library rename -library lib1 -newname a -librarymaps {{lib2 b}}",
-                        {"librarymaps"}},
-        TBadLibraryCase{"ReplaceMissingTarget", "library replaceinstances -inlibraries lib1 -libpairs {{lib1 nothere}}",
+        TBadLibraryCase{
+            "RenameBothForms", "library rename -library lib1 -newname a -librarymaps {{lib2 b}}", {"librarymaps"}},
+        TBadLibraryCase{"ReplaceMissingTarget",
+                        "library replaceinstances -inlibraries lib1 -libpairs {{lib1 nothere}}",
                         {"nothere", "does not exist"}},
         TBadLibraryCase{"ReplaceWithoutPairs", "library replaceinstances -inlibraries lib1", {"no replacement"}},
-        TBadLibraryCase{"ReplaceBadCellPair", "library replaceinstances -inlibraries lib1 -cellpairs {{lib1 {lib1 top}}}",
+        TBadLibraryCase{"ReplaceBadCellPair",
+                        "library replaceinstances -inlibraries lib1 -cellpairs {{lib1 {lib1 top}}}",
                         {"lib1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

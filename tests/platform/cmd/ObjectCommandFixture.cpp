@@ -42,10 +42,7 @@ void TObjectCommandFixture::ArmScriptTrap()
     ASSERT_EQ(Eval("set ::ran 0; proc boom {args} {set ::ran 1}; set x {}"), TCL_OK) << Result();
 }
 
-bool TObjectCommandFixture::ScriptTrapFired()
-{
-    return Eval("set ::ran") == TCL_OK && Result() == "1";
-}
+bool TObjectCommandFixture::ScriptTrapFired() { return Eval("set ::ran") == TCL_OK && Result() == "1"; }
 
 void TObjectCommandFixture::ExpectRefusedUnchanged(const std::string& script, const std::vector<std::string>& parts)
 {

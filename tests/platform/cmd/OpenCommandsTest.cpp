@@ -62,9 +62,11 @@ protected:
     {
         const std::string path = Path("bin/" + tool);
         WriteFile("bin/" + tool, "#!/bin/sh\n"
-                                 "out=\"" + Path("out") + "/" + tool + "-$$\"\n"
-                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
-                                 "/bin/mv \"$out.tmp\" \"$out\"\n");
+                                 "out=\"" +
+                                     Path("out") + "/" + tool +
+                                     "-$$\"\n"
+                                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                                     "/bin/mv \"$out.tmp\" \"$out\"\n");
         fs::permissions(path, fs::perms::owner_all);
     }
 
@@ -105,9 +107,9 @@ TEST_F(OpenCommandTest, ViewsOpenInTheToolOfTheirViewTypeWithTheirPath)
     InstallTool("vornik64");
     TScopedEnv path("PATH", OnlyToolsPath());
     ExpectOk("view open -views {{lib1 top layout} {lib1 inv symbol} {lib1 top schematic}}");
-    EXPECT_THAT(WaitForRuns(3), UnorderedElementsAre("halvet64: " + Path("lib1/top/layout"),
-                                                     "vornik64: " + Path("lib1/inv/symbol"),
-                                                     "vornik64: " + Path("lib1/top/schematic")));
+    EXPECT_THAT(WaitForRuns(3),
+                UnorderedElementsAre("halvet64: " + Path("lib1/top/layout"), "vornik64: " + Path("lib1/inv/symbol"),
+                                     "vornik64: " + Path("lib1/top/schematic")));
 }
 
 TEST_F(OpenCommandTest, DesignFilesOfViewsOpenInTheToolOfTheirView)
@@ -156,21 +158,27 @@ TEST_P(OpenErrorTest, StartsNothingAndNamesTheObject)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenErrorTest,
     ::testing::Values(
-        TOpenErrorCase{"ToolNotOnPath", "view open -views {{lib1 top layout} {lib1 top schematic}}",
+        TOpenErrorCase{"ToolNotOnPath",
+                       "view open -views {{lib1 top layout} {lib1 top schematic}}",
                        {"lib1/top/schematic", "vornik64", "not on PATH"}},
-        TOpenErrorCase{"NoToolForViewType", "view open -views {{lib1 top netlist}}",
-                       {"lib1/top/netlist", "no associated tool"}},
-        TOpenErrorCase{"NoToolForLibraryFile", "dmfile open -libfiles {{lib1 notes.txt}}",
+        TOpenErrorCase{
+            "NoToolForViewType", "view open -views {{lib1 top netlist}}", {"lib1/top/netlist", "no associated tool"}},
+        TOpenErrorCase{"NoToolForLibraryFile",
+                       "dmfile open -libfiles {{lib1 notes.txt}}",
                        {"lib1/notes.txt", "no associated tool"}},
-        TOpenErrorCase{"NoToolForCellFile", "dmfile open -cellfiles {{lib1 top cell.txt}}",
+        TOpenErrorCase{"NoToolForCellFile",
+                       "dmfile open -cellfiles {{lib1 top cell.txt}}",
                        {"lib1/top/cell.txt", "no associated tool"}},
-        TOpenErrorCase{"MissingView", "view open -views {{lib1 top layout} {lib1 top nothere}}",
+        TOpenErrorCase{"MissingView",
+                       "view open -views {{lib1 top layout} {lib1 top nothere}}",
                        {"lib1/top/nothere", "does not exist"}},
-        TOpenErrorCase{"MissingFile", "dmfile open -viewfiles {{lib1 top layout gone.txt}}",
-                       {"gone.txt", "does not exist"}},
-        TOpenErrorCase{"FileNameLeavesItsFolder", "dmfile open -cellfiles {{lib1 top ../notes.txt}}",
+        TOpenErrorCase{
+            "MissingFile", "dmfile open -viewfiles {{lib1 top layout gone.txt}}", {"gone.txt", "does not exist"}},
+        TOpenErrorCase{"FileNameLeavesItsFolder",
+                       "dmfile open -cellfiles {{lib1 top ../notes.txt}}",
                        {"../notes.txt", "not a valid file name"}},
-        TOpenErrorCase{"HostileViewName", "view open -views {{lib1 top {[exec touch x]}}}",
+        TOpenErrorCase{"HostileViewName",
+                       "view open -views {{lib1 top {[exec touch x]}}}",
                        {"[exec touch x]", "not a valid view name"}},
         TOpenErrorCase{"TooFewWords", "dmfile open -viewfiles {{lib1 top layout}}", {"does not name a design file"}},
         TOpenErrorCase{"NoOption", "dmfile open", {"-libfiles", "-cellfiles", "-viewfiles"}},

@@ -2,10 +2,10 @@
 // the commands parse and the word "help" shows are the same, because all
 // three come from the shared option-word header.
 
+#include "platform/cmd/OptionWords.h"
 #include "command/OptionFormat.h"
 #include "command/RegisterCommands.h"
 #include "platform/cmd/CommandRegistry.h"
-#include "platform/cmd/OptionWords.h"
 #include "platform/cmd/TclValue.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
@@ -19,12 +19,12 @@ namespace qor::cmd::test {
 namespace {
 
 struct TOptionWordCase {
-    const char* tag;                ///< for messages
-    TArgumentName name;             ///< the header's word
-    CStringU (*generated)();        ///< the generators' option text (" -word")
+    const char* tag;         ///< for messages
+    TArgumentName name;      ///< the header's word
+    CStringU (*generated)(); ///< the generators' option text (" -word")
     const char* noun;
     const char* verb;
-    const char* text;               ///< a text of the generators' shape that uses the option
+    const char* text; ///< a text of the generators' shape that uses the option
 };
 
 template <class Tag>
@@ -41,7 +41,8 @@ const TOptionWordCase kCases[] = {
     gCase<arg::TOverwrite>("TOverwrite", "library", "copy", "library copy -library a -newname b -path c -overwrite"),
     gCase<arg::TReplaceInstances>("TReplaceInstances", "library", "rename",
                                   "library rename -library a -newname b -replaceinstances"),
-    gCase<arg::TDeleteInstances>("TDeleteInstances", "library", "delete", "library delete -libraries a -deleteinstances"),
+    gCase<arg::TDeleteInstances>("TDeleteInstances", "library", "delete",
+                                 "library delete -libraries a -deleteinstances"),
     gCase<arg::TPreserveIntantiated>("TPreserveIntantiated", "library", "delete",
                                      "library delete -libraries {a b} -preserveinstantiated -inlibraries {c}"),
     gCase<arg::TName>("TName", "library", "new", "library new -name a -path b -tech local"),
@@ -56,7 +57,8 @@ const TOptionWordCase kCases[] = {
     gCase<arg::TPath>("TPath", "library", "copy", "library copy -library a -newname b -path c"),
     gCase<arg::THierarchy>("THierarchy", "library", "copy", "library copy -library a -newname b -path c -hierarchy"),
     gCase<arg::TTech>("TTech", "library", "new", "library new -name a -path b -tech attach"),
-    gCase<arg::TTechLibrary>("TTechLibrary", "library", "new", "library new -name a -path b -tech reference -techlibrary t"),
+    gCase<arg::TTechLibrary>("TTechLibrary", "library", "new",
+                             "library new -name a -path b -tech reference -techlibrary t"),
     gCase<arg::TNameAlias>("TNameAlias", "libdefs", "add", "libdefs add -namealias a -path {C:/libs/my lib}"),
     gCase<arg::TItemPair>("TItemPair", "libdefs", "swap", "libdefs swap -itempair {lib2 lib1}"),
     gCase<arg::TLibraryMaps>("TLibraryMaps", "library", "rename", "library rename -librarymaps {{a b}} -overwrite"),

@@ -66,10 +66,10 @@ TEST_F(PropertyCommandTest, EveryTypeNameIsAccepted)
     for (int code = qor::core::ePropInteger; code <= qor::core::ePropEnum; ++code) {
         const auto type = static_cast<qor::core::TPropertyType>(code);
         const std::string word(qor::core::gGetPropertyTypeWord(type).GetContent());
-        const std::string value = type == qor::core::ePropBoolean ? "True"
-                                  : type == qor::core::ePropInteger ? "7"
+        const std::string value = type == qor::core::ePropBoolean                                   ? "True"
+                                  : type == qor::core::ePropInteger                                 ? "7"
                                   : type == qor::core::ePropFloat || type == qor::core::ePropDouble ? "1.5"
-                                                                                                   : "x y";
+                                                                                                    : "x y";
         const std::string name = "p" + std::to_string(code);
         ExpectOk("property new -name " + name + " -type " + Quote(word) + " -value " + Quote(value) +
                  " -inlibraries lib1");
@@ -140,7 +140,8 @@ TEST_F(PropertyCommandTest, HostileNamesAreRefusedAndHostileValuesAreKeptAsText)
     MakeAndOpenDesign();
     ArmScriptTrap();
     for (const char* name : {"{[boom]}", "{$x}", "{a b}", "{a..b}", "{.a}", "{a.}", "{}", "{a\tb}", "{a;b}"}) {
-        const std::string script = std::string("property new -name ") + name + " -type string -value v -inlibraries lib1";
+        const std::string script =
+            std::string("property new -name ") + name + " -type string -value v -inlibraries lib1";
         ExpectRefusedUnchanged(script, {"not a valid property name"});
     }
     const std::string value = "[boom] $x; {a\\b} \"q\"\nline2\ttab";
@@ -156,7 +157,8 @@ TEST_F(PropertyCommandTest, ReadOnlyFoldersAreRefusedForPropertiesAndCategories)
                                  std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
-    ExpectRefusedUnchanged("property new -name p -type string -value v -inlibraries {lib1 lib2}", {"'lib2'", "read-only"});
+    ExpectRefusedUnchanged("property new -name p -type string -value v -inlibraries {lib1 lib2}",
+                           {"'lib2'", "read-only"});
     EXPECT_THAT(Get("p", "-inlibrary lib1"), HasSubstr("<error"));
     ExpectRefusedUnchanged("category new -name c -inlibrary lib2", {"'lib2'", "read-only"});
 }

@@ -80,31 +80,30 @@ inline std::string Str(const CStringU& s) { return std::string(s.GetContent()); 
 
 /// Records the change messages of the model in the order they arrive, as
 /// short texts ("postCreate lib/cell"); a hook may look at the model then.
-class MessageLog
-    : qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TDmObject>>,
-      qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
-      qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TCategory>>,
-      qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibraryCategories>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 0>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 1>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
-      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>>,
-      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TProperty, 0>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 0>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 1>>,
-      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TCategory, 2>>,
-      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 2>>,
-      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
-      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
-      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TCategory>>,
-      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>>,
-      qor::core::TMessageListener<qor::core::TPreLoadObjectMessage>,
-      qor::core::TMessageListener<qor::core::TPostLoadObjectMessage> {
+class MessageLog : qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TDmObject>>,
+                   qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
+                   qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TCategory>>,
+                   qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibraryCategories>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 0>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 1>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
+                   qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>>,
+                   qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TProperty, 0>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 0>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 1>>,
+                   qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TCategory, 2>>,
+                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 2>>,
+                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
+                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
+                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TCategory>>,
+                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>>,
+                   qor::core::TMessageListener<qor::core::TPreLoadObjectMessage>,
+                   qor::core::TMessageListener<qor::core::TPostLoadObjectMessage> {
 public:
     std::vector<std::string> entries;
     bool withLoads = false;
@@ -127,33 +126,96 @@ private:
     template <class M>
     std::string Lib(const M& m)
     {
-        return m.GetLibrary() ? Str(m.GetLibrary()->GetName()) : m.GetLibDefs() ? Str(m.GetLibDefs()->GetFileName()) : "";
+        return m.GetLibrary()   ? Str(m.GetLibrary()->GetName())
+               : m.GetLibDefs() ? Str(m.GetLibDefs()->GetFileName())
+                                : "";
     }
-    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TDmObject>& m) override { Add("postCreate", m.GetObject().get()); }
-    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>& m) override { Add("postCreateLibDefs", nullptr, Str(m.GetObject()->GetFileName())); }
-    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TCategory>& m) override { Add("postCreateCategory", nullptr, Str(m.GetObject()->GetName())); }
-    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibraryCategories>& m) override { Add("postCreateLibraryCategories", nullptr, Str(m.GetObject()->GetLibraryName())); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 0>& m) override { Add("postModify0", m.GetObject().get()); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 1>& m) override { Add("postModify1", m.GetObject().get()); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>& m) override { Add("libDefs0", nullptr, Lib(m)); }
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>& m) override { Add("preLibDefs2", nullptr, Lib(m)); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>& m) override { Add("libDefs2", nullptr, Lib(m)); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>& m) override { Add("libDefs1", nullptr, Lib(m)); }
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>& m) override { Add("preLibDefs3", nullptr, Lib(m)); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>& m) override { Add("libDefs3", nullptr, Lib(m)); }
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TDmObject>& m) override
+    {
+        Add("postCreate", m.GetObject().get());
+    }
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>& m) override
+    {
+        Add("postCreateLibDefs", nullptr, Str(m.GetObject()->GetFileName()));
+    }
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TCategory>& m) override
+    {
+        Add("postCreateCategory", nullptr, Str(m.GetObject()->GetName()));
+    }
+    void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibraryCategories>& m) override
+    {
+        Add("postCreateLibraryCategories", nullptr, Str(m.GetObject()->GetLibraryName()));
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 0>& m) override
+    {
+        Add("postModify0", m.GetObject().get());
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 1>& m) override
+    {
+        Add("postModify1", m.GetObject().get());
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>& m) override
+    {
+        Add("libDefs0", nullptr, Lib(m));
+    }
+    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>& m) override
+    {
+        Add("preLibDefs2", nullptr, Lib(m));
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>& m) override
+    {
+        Add("libDefs2", nullptr, Lib(m));
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>& m) override
+    {
+        Add("libDefs1", nullptr, Lib(m));
+    }
+    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>& m) override
+    {
+        Add("preLibDefs3", nullptr, Lib(m));
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>& m) override
+    {
+        Add("libDefs3", nullptr, Lib(m));
+    }
     void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>&) override { Add("libDefs4", nullptr); }
     void OnMessage(const qor::core::TPostModifyMessage<qor::core::TProperty, 0>& m) override
     {
-        Add("property", m.GetOwner().get(), Str(m.GetPropertyName()) + (m.GetProperty() ? "=" + Str(m.GetProperty()->GetValue()) : " deleted"));
+        Add("property", m.GetOwner().get(),
+            Str(m.GetPropertyName()) + (m.GetProperty() ? "=" + Str(m.GetProperty()->GetValue()) : " deleted"));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 0>& m) override { Add("memberAdded", nullptr, Str(m.GetObject()->GetName()) + " " + Str(m.GetMember()->GetName())); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 1>& m) override { Add("memberRemoved", nullptr, Str(m.GetObject()->GetName()) + " " + Str(m.GetMember()->GetName())); }
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, 2>& m) override { Add("preRenameCategory", nullptr, Str(m.GetObject()->GetName())); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 2>& m) override { Add("renameCategory", nullptr, Str(m.GetObject()->GetName())); }
-    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TDmObject>& m) override { Add("preDestroy", m.GetObject().get()); }
-    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>& m) override { Add("preDestroyLibDefs", nullptr, Str(m.GetObject()->GetFileName())); }
-    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TCategory>& m) override { Add("preDestroyCategory", nullptr, Str(m.GetObject()->GetName())); }
-    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>& m) override { Add("preDestroyLibraryCategories", nullptr, Str(m.GetObject()->GetLibraryName())); }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 0>& m) override
+    {
+        Add("memberAdded", nullptr, Str(m.GetObject()->GetName()) + " " + Str(m.GetMember()->GetName()));
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 1>& m) override
+    {
+        Add("memberRemoved", nullptr, Str(m.GetObject()->GetName()) + " " + Str(m.GetMember()->GetName()));
+    }
+    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, 2>& m) override
+    {
+        Add("preRenameCategory", nullptr, Str(m.GetObject()->GetName()));
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 2>& m) override
+    {
+        Add("renameCategory", nullptr, Str(m.GetObject()->GetName()));
+    }
+    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TDmObject>& m) override
+    {
+        Add("preDestroy", m.GetObject().get());
+    }
+    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>& m) override
+    {
+        Add("preDestroyLibDefs", nullptr, Str(m.GetObject()->GetFileName()));
+    }
+    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TCategory>& m) override
+    {
+        Add("preDestroyCategory", nullptr, Str(m.GetObject()->GetName()));
+    }
+    void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>& m) override
+    {
+        Add("preDestroyLibraryCategories", nullptr, Str(m.GetObject()->GetLibraryName()));
+    }
     void OnMessage(const qor::core::TPreLoadObjectMessage& m) override
     {
         if (withLoads)

@@ -10,14 +10,16 @@ namespace cellarium::test {
 
 using namespace qor::core;
 
-void TDesignWriter::Write(const fs::path& path, const std::string& text) {
+void TDesignWriter::Write(const fs::path& path, const std::string& text)
+{
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     ASSERT_TRUE(out.good()) << path;
 }
 
-std::string TDesignWriter::Read(const fs::path& path) {
+std::string TDesignWriter::Read(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -25,7 +27,8 @@ std::string TDesignWriter::Read(const fs::path& path) {
 }
 
 void TDesignWriter::View(const std::string& lib, const std::string& cell, const std::string& view,
-                         const std::string& type, const std::vector<std::string>& masters) {
+                         const std::string& type, const std::vector<std::string>& masters)
+{
     fs::path folder = m_root / lib / cell / view;
     Write(folder / "master.tag", "-- Master.tag File, Rev:1.0\ncellview.cvw\n");
     Write(folder / "cellview.cvw", "# Cellarium cell view\nviewType " + type + "\n");
@@ -37,14 +40,16 @@ void TDesignWriter::View(const std::string& lib, const std::string& cell, const 
     }
 }
 
-void TDesignWriter::Category(const std::string& lib, const std::string& name, const std::vector<std::string>& cells) {
+void TDesignWriter::Category(const std::string& lib, const std::string& name, const std::vector<std::string>& cells)
+{
     std::string text;
     for (const std::string& c : cells)
         text += "cell " + c + "\n";
     Write(m_root / lib / (name + ".Cat"), text);
 }
 
-fs::path TDesignWriter::LibDefs(const std::vector<std::string>& libraries, const std::string& extra) {
+fs::path TDesignWriter::LibDefs(const std::vector<std::string>& libraries, const std::string& extra)
+{
     std::string text = "# test design\n";
     for (const std::string& lib : libraries)
         text += "DEFINE " + lib + " " + lib + "\n";
@@ -53,7 +58,8 @@ fs::path TDesignWriter::LibDefs(const std::vector<std::string>& libraries, const
     return m_root / "lib.defs";
 }
 
-std::map<std::string, std::string> gSnapshot(const fs::path& root) {
+std::map<std::string, std::string> gSnapshot(const fs::path& root)
+{
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         std::string name = fs::relative(it->path(), root).string();
@@ -62,7 +68,8 @@ std::map<std::string, std::string> gSnapshot(const fs::path& root) {
     return files;
 }
 
-std::string gSlashName(const TDmObject& object) {
+std::string gSlashName(const TDmObject& object)
+{
     std::string name = gToStandardUtf8(object.GetLibraryName());
     if (!object.GetCellName().IsEmpty())
         name += "/" + gToStandardUtf8(object.GetCellName());
@@ -71,20 +78,33 @@ std::string gSlashName(const TDmObject& object) {
     return name;
 }
 
-void TMessageLog::OnMessage(const TPostCreateMessage<TDmObject>& m) { entries.push_back("create " + gSlashName(*m.GetObject())); }
-void TMessageLog::OnMessage(const TPreDestroyMessage<TDmObject>& m) { entries.push_back("destroy " + gSlashName(*m.GetObject())); }
-void TMessageLog::OnMessage(const TPostModifyMessage<TDmObject, 1>& m) { entries.push_back("modify1 " + gSlashName(*m.GetObject())); }
-void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, 0>& m) {
+void TMessageLog::OnMessage(const TPostCreateMessage<TDmObject>& m)
+{
+    entries.push_back("create " + gSlashName(*m.GetObject()));
+}
+void TMessageLog::OnMessage(const TPreDestroyMessage<TDmObject>& m)
+{
+    entries.push_back("destroy " + gSlashName(*m.GetObject()));
+}
+void TMessageLog::OnMessage(const TPostModifyMessage<TDmObject, 1>& m)
+{
+    entries.push_back("modify1 " + gSlashName(*m.GetObject()));
+}
+void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, 0>& m)
+{
     entries.push_back("libdefs0 " + (m.GetLibrary() ? gSlashName(*m.GetLibrary()) : std::string()));
 }
-void TMessageLog::OnMessage(const TPreModifyMessage<TLibDefs, 2>& m) {
+void TMessageLog::OnMessage(const TPreModifyMessage<TLibDefs, 2>& m)
+{
     entries.push_back("prelibdefs2 " + (m.GetLibrary() ? gSlashName(*m.GetLibrary()) : std::string()));
 }
-void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, 2>& m) {
+void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, 2>& m)
+{
     entries.push_back("libdefs2 " + (m.GetLibrary() ? gSlashName(*m.GetLibrary()) : std::string()));
 }
 
-void TActionsTest::SetUp() {
+void TActionsTest::SetUp()
+{
     std::string pattern = (fs::temp_directory_path() / "cellarium-actions-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
@@ -102,7 +122,8 @@ void TActionsTest::SetUp() {
     Open();
 }
 
-void TActionsTest::TearDown() {
+void TActionsTest::TearDown()
+{
     TCore::ResetInstance();
     std::error_code ec;
     fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -112,7 +133,8 @@ void TActionsTest::TearDown() {
     fs::remove_all(m_root, ec);
 }
 
-void TActionsTest::Open() {
+void TActionsTest::Open()
+{
     TCore::ResetInstance();
     TOpenReport report = TCore::GetInstance().OpenLibDefs(gFromStandardUtf8((m_root / "lib.defs").string()));
     ASSERT_TRUE(report.opened);
@@ -121,11 +143,13 @@ void TActionsTest::Open() {
 
 TContainerPtr TActionsTest::Library(const char* lib) { return TCore::GetInstance().FindLibrary(lib); }
 TContainerPtr TActionsTest::Cell(const char* lib, const char* cell) { return TCore::GetInstance().FindCell(lib, cell); }
-TContainerPtr TActionsTest::View(const char* lib, const char* cell, const char* view) {
+TContainerPtr TActionsTest::View(const char* lib, const char* cell, const char* view)
+{
     return TCore::GetInstance().FindView(lib, cell, view);
 }
 
-std::vector<std::string> TActionsTest::Masters(const char* lib, const char* cell, const char* view) {
+std::vector<std::string> TActionsTest::Masters(const char* lib, const char* cell, const char* view)
+{
     std::vector<std::string> lines;
     std::istringstream in(TDesignWriter::Read(m_root / lib / cell / view / ".cellarium-instances"));
     for (std::string line; std::getline(in, line);)

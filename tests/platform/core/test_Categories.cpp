@@ -35,7 +35,7 @@ protected:
         MakeDir("plain");
         Write("lib/logic.Cat", "# logic\ncell inv\ncell nand\ncategory seq\ncell missing\n");
         Write("lib/seq.Cat", "cell dff\ncategory loop\n");
-        Write("lib/loop.Cat", "category seq\n");   // closes a cycle: ignored while loading
+        Write("lib/loop.Cat", "category seq\n"); // closes a cycle: ignored while loading
         Write("lib/analog.Cat", "");
         Write("lib/categories.TopCat", "analog\nlogic\nnot-a-category\n");
         Write("lib.defs", "DEFINE lib lib\nDEFINE plain plain\n");
@@ -49,7 +49,8 @@ protected:
 TEST_F(Categories, FilesGiveNestedCategoriesWithoutCycles)
 {
     EXPECT_EQ(Names(Core().GetLibraryCategories(Lib(), false)), (std::vector<std::string>{"analog", "logic"}));
-    EXPECT_EQ(Names(Core().GetLibraryCategories(Lib(), true)), (std::vector<std::string>{"analog", "logic", "seq", "loop"}));
+    EXPECT_EQ(Names(Core().GetLibraryCategories(Lib(), true)),
+              (std::vector<std::string>{"analog", "logic", "seq", "loop"}));
     EXPECT_EQ(MemberNames(Category("logic")), (std::vector<std::string>{"cell inv", "cell nand", "category seq"}));
     EXPECT_EQ(MemberNames(Category("seq")), (std::vector<std::string>{"cell dff", "category loop"}));
     EXPECT_TRUE(MemberNames(Category("loop")).empty()) << "the member closing the cycle is ignored";
@@ -130,13 +131,15 @@ TEST_F(Categories, FirstAndLastCategoryOfALibraryBringAndTakeItsList)
     auto plain = Core().FindLibrary(CStringU("plain"));
     MakeDir("plain/c1");
     Core().AttachContainer(plain, CStringU("c1"));
-    auto category = Core().CreateCategory(plain, CStringU("only"), {Core().FindCell(CStringU("plain"), CStringU("c1"))});
+    auto category =
+        Core().CreateCategory(plain, CStringU("only"), {Core().FindCell(CStringU("plain"), CStringU("c1"))});
     EXPECT_EQ(Read("plain/categories.TopCat"), "only\n");
     Core().DeleteCategory(category);
     EXPECT_FALSE(Exists("plain/categories.TopCat"));
     EXPECT_EQ(Core().GetCategories()->FindLibraryCategories(plain), nullptr);
-    EXPECT_EQ(log.entries, (Entries{"postCreate plain/c1", "postCreateLibraryCategories plain", "postCreateCategory only",
-                                    "preDestroyCategory only", "preDestroyLibraryCategories plain"}));
+    EXPECT_EQ(log.entries,
+              (Entries{"postCreate plain/c1", "postCreateLibraryCategories plain", "postCreateCategory only",
+                       "preDestroyCategory only", "preDestroyLibraryCategories plain"}));
 }
 
 TEST_F(Categories, RenamedOrDeletedCellsFollowInCategoryFiles)

@@ -56,7 +56,9 @@ TEST_F(Changes, CreatedObjectsArriveOnceWithTheirFileAlreadyWritten)
     MakeView("lib", "made", "layout", "layout");
     log.entries.clear();
     std::size_t childrenAtCreate = 0;
-    log.hook = [&](const std::string&) { childrenAtCreate = Core().FindCell(CStringU("lib"), CStringU("made"))->GetObjects().size(); };
+    log.hook = [&](const std::string&) {
+        childrenAtCreate = Core().FindCell(CStringU("lib"), CStringU("made"))->GetObjects().size();
+    };
     Core().AttachContainer(Lib("lib"), CStringU("made"));
     EXPECT_EQ(log.entries, (Entries{"postCreate lib/made"}));
     EXPECT_EQ(childrenAtCreate, 1u);
@@ -73,10 +75,13 @@ TEST_F(Changes, BadCreationsChangeNothing)
     const std::vector<TCase> cases = {
         {"existingCell", [&] { Core().CreateCell(Lib("lib"), CStringU("c")); }, "already exists"},
         {"badCellName", [&] { Core().CreateCell(Lib("lib"), CStringU("a/b")); }, "invalid cell name"},
-        {"existingView", [&] { Core().CreateView(Core().FindCell(CStringU("lib"), CStringU("c")), CStringU("v"), CStringU("x")); }, "already exists"},
+        {"existingView",
+         [&] { Core().CreateView(Core().FindCell(CStringU("lib"), CStringU("c")), CStringU("v"), CStringU("x")); },
+         "already exists"},
         {"viewOfLibrary", [&] { Core().CreateView(Lib("lib"), CStringU("v2"), CStringU("x")); }, "is not a cell"},
         {"existingFolder", [&] { Core().CreateLibrary(CStringU("fresh"), CStringU(Path("lib2"))); }, "already exists"},
-        {"definedLibrary", [&] { Core().CreateLibrary(CStringU("lib"), CStringU(Path("elsewhere"))); }, "already defined"},
+        {"definedLibrary", [&] { Core().CreateLibrary(CStringU("lib"), CStringU(Path("elsewhere"))); },
+         "already defined"},
     };
     for (const auto& c : cases) {
         try {

@@ -38,21 +38,21 @@ TEST_P(LibDefsLineSyntax, ParsesStatementAndFields)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LibDefsLineSyntax,
-    ::testing::Values(
-        TLineCase{"", TLibDefsStatement::Blank, "", "", ""},
-        TLineCase{"  # a comment", TLibDefsStatement::Comment, "", "", ""},
-        TLineCase{"-- another comment", TLibDefsStatement::Comment, "", "", ""},
-        TLineCase{"DEFINE lib1 ./libs/lib1", TLibDefsStatement::Define, "lib1", "./libs/lib1", ""},
-        TLineCase{"define lib1 /a  # trailing", TLibDefsStatement::Define, "lib1", "/a", ""},
-        TLineCase{"SOFTDEFINE lib2 \"/my libs/lib2\"", TLibDefsStatement::SoftDefine, "lib2", "/my libs/lib2", ""},
-        TLineCase{"UNDEFINE lib1", TLibDefsStatement::Undefine, "lib1", "", ""},
-        TLineCase{"INCLUDE $HOME/other.defs", TLibDefsStatement::Include, "", "$HOME/other.defs", ""},
-        TLineCase{"SOFTINCLUDE ${X}/o.defs", TLibDefsStatement::SoftInclude, "", "${X}/o.defs", ""},
-        TLineCase{"ASSIGN lib1 libMode shared", TLibDefsStatement::Assign, "lib1", "", ""},
-        TLineCase{"DEFINE lib1", TLibDefsStatement::Unknown, "", "", "DEFINE name path"},
-        TLineCase{"DEFINE a b c", TLibDefsStatement::Unknown, "", "", "DEFINE name path"},
-        TLineCase{"DEFINE a \"/open", TLibDefsStatement::Unknown, "", "", "closing quote"},
-        TLineCase{"LIBRARY x y", TLibDefsStatement::Unknown, "", "", "unknown statement 'LIBRARY'"}));
+    ::testing::Values(TLineCase{"", TLibDefsStatement::Blank, "", "", ""},
+                      TLineCase{"  # a comment", TLibDefsStatement::Comment, "", "", ""},
+                      TLineCase{"-- another comment", TLibDefsStatement::Comment, "", "", ""},
+                      TLineCase{"DEFINE lib1 ./libs/lib1", TLibDefsStatement::Define, "lib1", "./libs/lib1", ""},
+                      TLineCase{"define lib1 /a  # trailing", TLibDefsStatement::Define, "lib1", "/a", ""},
+                      TLineCase{"SOFTDEFINE lib2 \"/my libs/lib2\"", TLibDefsStatement::SoftDefine, "lib2",
+                                "/my libs/lib2", ""},
+                      TLineCase{"UNDEFINE lib1", TLibDefsStatement::Undefine, "lib1", "", ""},
+                      TLineCase{"INCLUDE $HOME/other.defs", TLibDefsStatement::Include, "", "$HOME/other.defs", ""},
+                      TLineCase{"SOFTINCLUDE ${X}/o.defs", TLibDefsStatement::SoftInclude, "", "${X}/o.defs", ""},
+                      TLineCase{"ASSIGN lib1 libMode shared", TLibDefsStatement::Assign, "lib1", "", ""},
+                      TLineCase{"DEFINE lib1", TLibDefsStatement::Unknown, "", "", "DEFINE name path"},
+                      TLineCase{"DEFINE a b c", TLibDefsStatement::Unknown, "", "", "DEFINE name path"},
+                      TLineCase{"DEFINE a \"/open", TLibDefsStatement::Unknown, "", "", "closing quote"},
+                      TLineCase{"LIBRARY x y", TLibDefsStatement::Unknown, "", "", "unknown statement 'LIBRARY'"}));
 
 TEST(LibDefsSyntax, VariablesExpandFromTheEnvironment)
 {
@@ -89,19 +89,19 @@ TEST_F(LibDefsFile, LoadsLibrariesInFileOrderAndReportsEachBadLine)
     MakeDir("libs/e");
     Write("sub/sub.defs", "DEFINE c ../libs/c\nINCLUDE ../lib.defs\nDEFINE a ../libs/d\n");
     Write("lib.defs",
-          "# design\n"                          // 1
-          "DEFINE a libs/a\n"                   // 2
-          "SOFTDEFINE gone libs/gone\n"         // 3
-          "DEFINE missing libs/missing\n"       // 4
-          "INCLUDE sub/sub.defs\n"              // 5
-          "DEFINE b ${CELLARIUM_T_LIBS}/b\n"    // 6
-          "FROB x\n"                            // 7
-          "DEFINE e $CELLARIUM_T_UNSET/e\n"     // 8
-          "DEFINE bad{name libs/e\n"            // 9
-          "SOFTINCLUDE nowhere.defs\n"          // 10
-          "INCLUDE nowhere.defs\n"              // 11
-          "DEFINE e libs/e\n"                   // 12
-          "UNDEFINE e\n");                      // 13
+          "# design\n"                       // 1
+          "DEFINE a libs/a\n"                // 2
+          "SOFTDEFINE gone libs/gone\n"      // 3
+          "DEFINE missing libs/missing\n"    // 4
+          "INCLUDE sub/sub.defs\n"           // 5
+          "DEFINE b ${CELLARIUM_T_LIBS}/b\n" // 6
+          "FROB x\n"                         // 7
+          "DEFINE e $CELLARIUM_T_UNSET/e\n"  // 8
+          "DEFINE bad{name libs/e\n"         // 9
+          "SOFTINCLUDE nowhere.defs\n"       // 10
+          "INCLUDE nowhere.defs\n"           // 11
+          "DEFINE e libs/e\n"                // 12
+          "UNDEFINE e\n");                   // 13
     const auto report = Open();
     std::vector<std::string> problems;
     for (const auto& p : report.problems)
@@ -155,7 +155,8 @@ TEST_F(LibDefsFile, EditsChangeOnlyTheirOwnLines)
     MakeDir("libs/b");
     MakeDir("libs/new lib");
     Write("inc.defs", "DEFINE b libs/b\n");
-    const std::string original = "# keep me\n-- and me\nDEFINE a libs/a\nMYSTERY statement kept\n\nASSIGN a libMode shared";
+    const std::string original =
+        "# keep me\n-- and me\nDEFINE a libs/a\nMYSTERY statement kept\n\nASSIGN a libMode shared";
     Write("lib.defs", original);
     Open();
 
@@ -165,8 +166,10 @@ TEST_F(LibDefsFile, EditsChangeOnlyTheirOwnLines)
     EXPECT_EQ(Read("lib.defs"), original + "\nDEFINE n \"" + Path("libs/new lib") + "\"\nINCLUDE inc.defs");
     EXPECT_NE(Core().FindLibrary(CStringU("b")), nullptr);
     Core().SwapMembers(CStringU("a"), CStringU(Path("inc.defs")));
-    EXPECT_EQ(Read("lib.defs"), "# keep me\n-- and me\nINCLUDE inc.defs\nMYSTERY statement kept\n\nASSIGN a libMode shared\n"
-                                "DEFINE n \"" + Path("libs/new lib") + "\"\nDEFINE a libs/a");
+    EXPECT_EQ(Read("lib.defs"),
+              "# keep me\n-- and me\nINCLUDE inc.defs\nMYSTERY statement kept\n\nASSIGN a libMode shared\n"
+              "DEFINE n \"" +
+                  Path("libs/new lib") + "\"\nDEFINE a libs/a");
     Core().SwapMembers(CStringU("inc.defs"), CStringU("a"));
     Core().RemoveInclude(CStringU("inc.defs"));
     Core().RemoveLibraryDefinition(CStringU("n"));
@@ -204,8 +207,10 @@ TEST_F(LibDefsFile, BadEditsAreRefusedAndChangeNothing)
     };
     const std::vector<TCase> cases = {
         {"duplicate", [&] { Core().AddLibraryDefinition(CStringU("a"), CStringU(Path("libs/a"))); }, "already defined"},
-        {"badName", [&] { Core().AddLibraryDefinition(CStringU("x y"), CStringU(Path("libs/a"))); }, "invalid library name"},
-        {"noFolder", [&] { Core().AddLibraryDefinition(CStringU("z"), CStringU(Path("libs/none"))); }, "does not exist"},
+        {"badName", [&] { Core().AddLibraryDefinition(CStringU("x y"), CStringU(Path("libs/a"))); },
+         "invalid library name"},
+        {"noFolder", [&] { Core().AddLibraryDefinition(CStringU("z"), CStringU(Path("libs/none"))); },
+         "does not exist"},
         {"quote", [&] { Core().AddLibraryDefinition(CStringU("z"), CStringU("/a\"b")); }, "quote"},
         {"selfInclude", [&] { Core().IncludeLibDefs(CStringU(Path("lib.defs"))); }, "already part of the design"},
         {"unknownRemove", [&] { Core().RemoveLibraryDefinition(CStringU("q")); }, "is not defined"},

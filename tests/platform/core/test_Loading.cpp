@@ -31,9 +31,9 @@ protected:
         Write("lib/inv/notes.txt", "cell file");
         Write("lib/readme.txt", "library file");
         Write("lib/.cellarium-properties", "string\towner\talice\n");
-        MakeDir("lib/bad name");    // not a valid cell name: skipped
-        MakeDir("lib/.hidden");     // ours: skipped
-        MakeDir("lib/inv/{odd}");   // not a valid view name: skipped
+        MakeDir("lib/bad name");  // not a valid cell name: skipped
+        MakeDir("lib/.hidden");   // ours: skipped
+        MakeDir("lib/inv/{odd}"); // not a valid view name: skipped
         Write("lib.defs", "DEFINE lib lib\n");
     }
 };
@@ -116,7 +116,8 @@ TEST_F(Loading, AttributesComeFromNamesAndTheFileSystem)
 
     // Version control's values stay; file-system values follow the disk.
     attributes.Get(CStringU("VC Status"))->SetValue(CStringU("modified"));
-    fs::permissions(Path("lib/inv/schematic"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(Path("lib/inv/schematic"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     view->InvalidateCache();
     EXPECT_EQ(value("Read Only"), "Yes") << "read-only comes from the permission bits, also for the super-user";
@@ -129,8 +130,13 @@ TEST_F(Loading, AttributesComeFromNamesAndTheFileSystem)
         EXPECT_TRUE(object->GetAttributes().Contains(CStringU("Library")));
         EXPECT_EQ(Str(object->GetAttributes().Get(CStringU("Path"))->GetValue()), Str(object->GetPath()));
     }
-    EXPECT_EQ(Str(Core().FindLibrary(CStringU("lib"))->FindFile(CStringU("readme.txt"))->GetAttributes()
-                      .Get(CStringU("Library"))->GetValue()), "lib");
+    EXPECT_EQ(Str(Core()
+                      .FindLibrary(CStringU("lib"))
+                      ->FindFile(CStringU("readme.txt"))
+                      ->GetAttributes()
+                      .Get(CStringU("Library"))
+                      ->GetValue()),
+              "lib");
 }
 
 TEST_F(Loading, TimesHaveSubSecondPrecisionForChangeDetection)
@@ -186,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ViewTypes,
 TEST_F(Loading, FindViewsFiltersByTypeAndHierarchyFollowsInstances)
 {
     MakeView("lib", "top", "schematic", "schematic");
-    Write("lib/top/schematic/.cellarium-instances", "# masters\nlib inv symbol\nlib nand layout\nlib inv symbol\nother x y\n");
+    Write("lib/top/schematic/.cellarium-instances",
+          "# masters\nlib inv symbol\nlib nand layout\nlib inv symbol\nother x y\n");
     Write("lib/nand/layout/.cellarium-instances", "lib inv symbol\nlib top schematic\n");
     Open();
     auto views = Core().FindViews(CStringU("lib"), CStringU("inv"), {CStringU("symbol"), CStringU("layout")});

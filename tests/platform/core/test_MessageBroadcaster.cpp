@@ -14,7 +14,8 @@ struct TPing {
 class TRecorder : public qor::core::TMessageListener<TPing> {
 public:
     TRecorder(std::string name, std::string& log, bool enabled = true)
-        : qor::core::TMessageListener<TPing>(enabled), m_name(std::move(name)), m_log(log) {}
+        : qor::core::TMessageListener<TPing>(enabled), m_name(std::move(name)), m_log(log)
+    {}
     void OnMessage(const TPing& ping) override
     {
         m_log += m_name + std::to_string(ping.value) + " ";

@@ -99,13 +99,21 @@ TEST_F(Properties, BadChangesAreRefusedAndChangeNothing)
         const char* reason;
     };
     const std::vector<TCase> cases = {
-        {"exists", [&] { Core().SetProperty(cell, CStringU("owner"), ePropString, CStringU("x"), false); }, "already exists"},
-        {"badValue", [&] { Core().SetProperty(cell, CStringU("n"), ePropInteger, CStringU("1.5"), false); }, "not a valid integer"},
-        {"blankName", [&] { Core().SetProperty(cell, CStringU("a b"), ePropString, CStringU(""), false); }, "invalid property name"},
+        {"exists", [&] { Core().SetProperty(cell, CStringU("owner"), ePropString, CStringU("x"), false); },
+         "already exists"},
+        {"badValue", [&] { Core().SetProperty(cell, CStringU("n"), ePropInteger, CStringU("1.5"), false); },
+         "not a valid integer"},
+        {"blankName", [&] { Core().SetProperty(cell, CStringU("a b"), ePropString, CStringU(""), false); },
+         "invalid property name"},
         {"missing", [&] { Core().DeleteProperty(cell, CStringU("none")); }, "does not exist"},
-        {"renameOnto", [&] { Core().SetProperty(cell, CStringU("owner2"), ePropString, CStringU("x"), false);
-                             Core().RenameProperty(cell, CStringU("owner2"), CStringU("owner"), false); }, "already exists"},
-        {"file", [&] { Core().SetProperty(Core().GetLibDefs(), CStringU("x"), ePropString, CStringU(""), true); }, "has no properties"},
+        {"renameOnto",
+         [&] {
+             Core().SetProperty(cell, CStringU("owner2"), ePropString, CStringU("x"), false);
+             Core().RenameProperty(cell, CStringU("owner2"), CStringU("owner"), false);
+         },
+         "already exists"},
+        {"file", [&] { Core().SetProperty(Core().GetLibDefs(), CStringU("x"), ePropString, CStringU(""), true); },
+         "has no properties"},
     };
     for (const auto& c : cases) {
         const std::string before = Read("lib/c/.cellarium-properties");

@@ -21,14 +21,16 @@ TEST_P(ObjectNames, ValidNamesAreSafeInPathsAndCommands)
         EXPECT_EQ(utils::gIsValidOaObjectName(CStringU(GetParam().name), kind), GetParam().valid) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ObjectNames,
-    ::testing::Values(TNameCase{"inv_1", true}, TNameCase{"lib.v2", true}, TNameCase{"a-b:c", true},
-                      TNameCase{"\xC3\xA9t\xC3\xA9", true}, TNameCase{"", false}, TNameCase{".", false},
-                      TNameCase{"..", false}, TNameCase{"a b", false}, TNameCase{"a\tb", false},
-                      TNameCase{"a/b", false}, TNameCase{"a\\b", false}, TNameCase{"a{b", false},
-                      TNameCase{"a]b", false}, TNameCase{"$a", false}, TNameCase{"a;b", false},
-                      TNameCase{"a\"b", false}, TNameCase{"a\xC2\xA0" "b", false}));
+INSTANTIATE_TEST_SUITE_P(Table, ObjectNames,
+                         ::testing::Values(TNameCase{"inv_1", true}, TNameCase{"lib.v2", true},
+                                           TNameCase{"a-b:c", true}, TNameCase{"\xC3\xA9t\xC3\xA9", true},
+                                           TNameCase{"", false}, TNameCase{".", false}, TNameCase{"..", false},
+                                           TNameCase{"a b", false}, TNameCase{"a\tb", false}, TNameCase{"a/b", false},
+                                           TNameCase{"a\\b", false}, TNameCase{"a{b", false}, TNameCase{"a]b", false},
+                                           TNameCase{"$a", false}, TNameCase{"a;b", false}, TNameCase{"a\"b", false},
+                                           TNameCase{"a\xC2\xA0"
+                                                     "b",
+                                                     false}));
 
 TEST(ObjectNamesKind, UnknownKindIsRefused)
 {

@@ -16,7 +16,8 @@ using namespace qor::core::actions;
 
 using ConflictTest = TActionsTest;
 
-TEST_F(ConflictTest, CopyOntoExistingNamesReportsEachDestinationWithItsSources) {
+TEST_F(ConflictTest, CopyOntoExistingNamesReportsEachDestinationWithItsSources)
+{
     auto before = gSnapshot(m_root);
     ::chmod((m_root / "top" / "pad").c_str(), 0555);
     auto action = TCore::GetInstance().InitiateCopyAction(
@@ -54,7 +55,8 @@ TEST_F(ConflictTest, CopyOntoExistingNamesReportsEachDestinationWithItsSources) 
     EXPECT_EQ(gSnapshot(m_root), before);
 }
 
-TEST_F(ConflictTest, RenameDryRunClaimsItsNamesAndKeepsItsInfo) {
+TEST_F(ConflictTest, RenameDryRunClaimsItsNamesAndKeepsItsInfo)
+{
     TCellNameMap map{{Cell("base", "inv"), "inv9"}};
     auto action = TCore::GetInstance().InitiateRenameAction(map, true, {"top"}, false);
     ASSERT_TRUE(action->GetErrorMessage().IsEmpty()) << action->GetErrorMessage().GetContent();
@@ -70,10 +72,11 @@ TEST_F(ConflictTest, RenameDryRunClaimsItsNamesAndKeepsItsInfo) {
     EXPECT_FALSE(action->HasInstanceUpdateFailures());
 }
 
-TEST_F(ConflictTest, ViewCopyInfoNamesTheDestinationCell) {
+TEST_F(ConflictTest, ViewCopyInfoNamesTheDestinationCell)
+{
     auto action = TCore::GetInstance().InitiateCopyAction({View("base", "inv", "symbol")},
-                                                          std::make_shared<qvcs::TVcsCell>("top", "buf"), TViewNameMap{},
-                                                          false, {}, false, false, {}, true, {}, {});
+                                                          std::make_shared<qvcs::TVcsCell>("top", "buf"),
+                                                          TViewNameMap{}, false, {}, false, false, {}, true, {}, {});
     ASSERT_TRUE(action->GetErrorMessage().IsEmpty()) << action->GetErrorMessage().GetContent();
     TActionInfo info = TGetInstanceActionInfo::GetInfo(action);
     ASSERT_TRUE(info.GetDestination());
@@ -85,7 +88,8 @@ TEST_F(ConflictTest, ViewCopyInfoNamesTheDestinationCell) {
     EXPECT_TRUE(action->IsObjectPreprocessed(qvcs::TVcsCell("top", "buf")));
 }
 
-TEST_F(ConflictTest, ReadOnlyViewsAreInstanceUpdateFailures) {
+TEST_F(ConflictTest, ReadOnlyViewsAreInstanceUpdateFailures)
+{
     fs::path instances = m_root / "top" / "chip" / "schematic" / ".cellarium-instances";
     std::string text = TDesignWriter::Read(instances);
     ::chmod(instances.c_str(), 0444);
@@ -109,7 +113,8 @@ struct BadInput {
 class BadInputTest : public TActionsTest, public ::testing::WithParamInterface<BadInput> {};
 
 // Makes an action while the library definitions file is read-only.
-TInstancesActionPtr WithReadOnlyLibDefs(TActionsTest& t, const std::function<TInstancesActionPtr()>& make) {
+TInstancesActionPtr WithReadOnlyLibDefs(TActionsTest& t, const std::function<TInstancesActionPtr()>& make)
+{
     const fs::path libDefs = t.m_root / "lib.defs";
     ::chmod(libDefs.c_str(), 0444);
     auto action = make();
@@ -117,7 +122,8 @@ TInstancesActionPtr WithReadOnlyLibDefs(TActionsTest& t, const std::function<TIn
     return action;
 }
 
-TEST_P(BadInputTest, IsRefusedWithAMessageAndChangesNothing) {
+TEST_P(BadInputTest, IsRefusedWithAMessageAndChangesNothing)
+{
     auto before = gSnapshot(m_root);
     TMessageLog log;
     TInstancesActionPtr action = GetParam().make(*this);
@@ -159,12 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         BadInput{"object_not_in_design",
                  [](TActionsTest&) {
-                     return gMakeDelete({std::make_shared<TContainerDmObject>(TContainerKind::Cell, nullptr, "ghost")}, {});
+                     return gMakeDelete({std::make_shared<TContainerDmObject>(TContainerKind::Cell, nullptr, "ghost")},
+                                        {});
                  }},
         BadInput{"library_into_itself",
-                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "inner", "base/inner"}}, {}); }},
+                 [](TActionsTest& t) {
+                     return gMakeLibraryCopy({{t.Library("base"), "inner", "base/inner"}}, {});
+                 }},
         BadInput{"library_into_missing_folder",
-                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "b2", "no/such/b2"}}, {}); }},
+                 [](TActionsTest& t) {
+                     return gMakeLibraryCopy({{t.Library("base"), "b2", "no/such/b2"}}, {});
+                 }},
         BadInput{"delete_read_only",
                  [](TActionsTest& t) {
                      ::chmod((t.m_root / "top" / "pad").c_str(), 0555);
@@ -180,9 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                      return action;
                  }},
         BadInput{"library_copy_path_with_quote",
-                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "b2", "b\"2"}}, {}); }},
+                 [](TActionsTest& t) {
+                     return gMakeLibraryCopy({{t.Library("base"), "b2", "b\"2"}}, {});
+                 }},
         BadInput{"library_copy_path_with_line_break",
-                 [](TActionsTest& t) { return gMakeLibraryCopy({{t.Library("base"), "b2", "b\nDEFINE x y"}}, {}); }},
+                 [](TActionsTest& t) {
+                     return gMakeLibraryCopy({{t.Library("base"), "b2", "b\nDEFINE x y"}}, {});
+                 }},
         BadInput{"library_copy_with_read_only_libdefs",
                  [](TActionsTest& t) {
                      return WithReadOnlyLibDefs(t, [&] {
@@ -225,7 +240,8 @@ struct ReadOnlyMaster {
 
 class ReadOnlyMasterTest : public TActionsTest, public ::testing::WithParamInterface<ReadOnlyMaster> {};
 
-TEST_P(ReadOnlyMasterTest, IsRefusedAndNothingChanges) {
+TEST_P(ReadOnlyMasterTest, IsRefusedAndNothingChanges)
+{
     m_design->View("top", "nand", "symbol", "symbol");
     Open();
     const fs::path folder = m_root / GetParam().folder;
@@ -242,25 +258,25 @@ TEST_P(ReadOnlyMasterTest, IsRefusedAndNothingChanges) {
     EXPECT_TRUE(log.entries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadOnlyMasterTest,
-    ::testing::Values(
-        ReadOnlyMaster{"delete_hierarchy", "base/nand",
-                       [](TActionsTest& t) {
-                           TDeleteOptions options;
-                           options.hierarchy = true;
-                           return gMakeDelete({t.Cell("top", "chip")}, options);
-                       }},
-        ReadOnlyMaster{"copy_hierarchy_overwrite", "top/nand",
-                       [](TActionsTest& t) {
-                           TCopyOptions options;
-                           options.hierarchy = true;
-                           options.overwrite = true;
-                           return gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "top", options);
-                       }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyMasterTest,
+                         ::testing::Values(ReadOnlyMaster{"delete_hierarchy", "base/nand",
+                                                          [](TActionsTest& t) {
+                                                              TDeleteOptions options;
+                                                              options.hierarchy = true;
+                                                              return gMakeDelete({t.Cell("top", "chip")}, options);
+                                                          }},
+                                           ReadOnlyMaster{
+                                               "copy_hierarchy_overwrite", "top/nand",
+                                               [](TActionsTest& t) {
+                                                   TCopyOptions options;
+                                                   options.hierarchy = true;
+                                                   options.overwrite = true;
+                                                   return gMakeCellCopy({{t.Cell("base", "inv"), ""}}, "top", options);
+                                               }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConflictTest, FailureOnDiskLeavesEverythingAsItWas) {
+TEST_F(ConflictTest, FailureOnDiskLeavesEverythingAsItWas)
+{
     // The destination appears on disk behind the model's back after the
     // action was checked: the move then fails and earlier steps are undone.
     TCellNameMap map{{Cell("base", "inv"), "late"}};

@@ -10,7 +10,8 @@ namespace {
 using namespace qor::core;
 using namespace qor::core::actions;
 
-TCellNameMap CellMap(std::initializer_list<std::pair<TContainerPtr, const char*>> entries) {
+TCellNameMap CellMap(std::initializer_list<std::pair<TContainerPtr, const char*>> entries)
+{
     TCellNameMap map;
     for (const auto& [object, name] : entries)
         map[object] = name;
@@ -19,7 +20,8 @@ TCellNameMap CellMap(std::initializer_list<std::pair<TContainerPtr, const char*>
 
 using CopyTest = TActionsTest;
 
-TEST_F(CopyTest, CellCopyUnderNewNameIsOnDiskAndAnnouncedOnce) {
+TEST_F(CopyTest, CellCopyUnderNewNameIsOnDiskAndAnnouncedOnce)
+{
     m_design->Write(m_root / "base" / "inv" / "symbol" / ".cellarium-reserved", "someone\n");
     m_design->Write(m_root / "base" / "inv" / ".cellarium-locked", "someone\n");
     TMessageLog log;
@@ -39,7 +41,8 @@ TEST_F(CopyTest, CellCopyUnderNewNameIsOnDiskAndAnnouncedOnce) {
     EXPECT_EQ(Masters("top", "inv2", "schematic"), std::vector<std::string>{"base nand symbol"});
 }
 
-TEST_F(CopyTest, HierarchyCopiesMastersAndReplacesInstancesInCopiesOnly) {
+TEST_F(CopyTest, HierarchyCopiesMastersAndReplacesInstancesInCopiesOnly)
+{
     TCopyOptions options;
     options.hierarchy = true;
     options.replaceInstances = true;
@@ -50,11 +53,11 @@ TEST_F(CopyTest, HierarchyCopiesMastersAndReplacesInstancesInCopiesOnly) {
     EXPECT_TRUE(Cell("top", "nand")) << "the master placed by inv's schematic comes along";
     EXPECT_EQ(Masters("top", "inv", "schematic"), std::vector<std::string>{"top nand symbol"});
     // Views outside the copies are left alone.
-    EXPECT_EQ(Masters("top", "chip", "schematic"),
-              (std::vector<std::string>{"base inv symbol", "base nand symbol"}));
+    EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"base inv symbol", "base nand symbol"}));
 }
 
-TEST_F(CopyTest, HierarchySkipsLibrariesAndFiltersViews) {
+TEST_F(CopyTest, HierarchySkipsLibrariesAndFiltersViews)
+{
     TCopyOptions options;
     options.hierarchy = true;
     options.skipLibraries = {"base"};
@@ -69,7 +72,8 @@ TEST_F(CopyTest, HierarchySkipsLibrariesAndFiltersViews) {
     EXPECT_FALSE(Cell("other", "inv")) << "masters in skipped libraries stay where they are";
 }
 
-TEST_F(CopyTest, ReplaceInstancesInListedLibraries) {
+TEST_F(CopyTest, ReplaceInstancesInListedLibraries)
+{
     TCopyOptions options;
     options.replaceInstances = true;
     options.update.libraries = {"top"};
@@ -80,7 +84,8 @@ TEST_F(CopyTest, ReplaceInstancesInListedLibraries) {
         << "base is not among the libraries to update";
 }
 
-TEST_F(CopyTest, ViewCopyIntoNewCellCreatesTheCellWithItsViews) {
+TEST_F(CopyTest, ViewCopyIntoNewCellCreatesTheCellWithItsViews)
+{
     TMessageLog log;
     TViewNameMap views{{View("base", "inv", "symbol"), {}}, {View("base", "inv", "layout"), {}}};
     auto action = gMakeViewCopy(views, "top", "buf", {});
@@ -90,7 +95,8 @@ TEST_F(CopyTest, ViewCopyIntoNewCellCreatesTheCellWithItsViews) {
     EXPECT_EQ(log.entries, std::vector<std::string>{"create top/buf"}) << "one message for the new cell with its views";
 }
 
-TEST_F(CopyTest, OverwriteReplacesTheDestination) {
+TEST_F(CopyTest, OverwriteReplacesTheDestination)
+{
     m_design->Write(m_root / "top" / "pad" / "symbol" / "old-only", "x");
     Open();
     TMessageLog log;
@@ -103,7 +109,8 @@ TEST_F(CopyTest, OverwriteReplacesTheDestination) {
     EXPECT_EQ(log.entries, (std::vector<std::string>{"destroy top/pad", "create top/pad"}));
 }
 
-TEST_F(CopyTest, LibraryCopyAddsItsDefinition) {
+TEST_F(CopyTest, LibraryCopyAddsItsDefinition)
+{
     TMessageLog log;
     fs::create_directories(m_root / "copies");
     auto action = gMakeLibraryCopy({{Library("base"), "base2", "copies/base2"}}, {});
@@ -115,7 +122,8 @@ TEST_F(CopyTest, LibraryCopyAddsItsDefinition) {
     EXPECT_EQ(log.entries, (std::vector<std::string>{"create base2", "libdefs0 base2"}));
 }
 
-TEST_F(CopyTest, LibraryCopyWithHierarchyTakesOutsideMastersAlong) {
+TEST_F(CopyTest, LibraryCopyWithHierarchyTakesOutsideMastersAlong)
+{
     TCopyOptions options;
     options.hierarchy = true;
     options.replaceInstances = true;

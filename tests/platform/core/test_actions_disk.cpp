@@ -11,14 +11,15 @@
 namespace cellarium::test {
 namespace {
 
+using qor::core::actions::gRewriteInstances;
 using qor::core::actions::TDiskTransaction;
 using qor::core::actions::TInstanceEdit;
 using qor::core::actions::TMasterName;
-using qor::core::actions::gRewriteInstances;
 
 class DiskTransaction : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "cellarium-disk-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
@@ -30,7 +31,8 @@ protected:
     fs::path root;
 };
 
-TEST_F(DiskTransaction, CommitTakesEveryStep) {
+TEST_F(DiskTransaction, CommitTakesEveryStep)
+{
     TDiskTransaction disk;
     fs::path copy = disk.StageFolderCopy(root / "a", root / "a2", false);
     TDesignWriter::Write(copy / "x" / "file", "edited copy");
@@ -53,7 +55,8 @@ TEST_F(DiskTransaction, CommitTakesEveryStep) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
-TEST_F(DiskTransaction, FailingStepUndoesTheStepsBefore) {
+TEST_F(DiskTransaction, FailingStepUndoesTheStepsBefore)
+{
     auto before = gSnapshot(root);
     {
         TDiskTransaction disk;
@@ -66,7 +69,8 @@ TEST_F(DiskTransaction, FailingStepUndoesTheStepsBefore) {
     EXPECT_EQ(gSnapshot(root), before);
 }
 
-TEST_F(DiskTransaction, ReplaceKeepsTheOldUntilTheEnd) {
+TEST_F(DiskTransaction, ReplaceKeepsTheOldUntilTheEnd)
+{
     auto before = gSnapshot(root);
     {
         TDiskTransaction disk;
@@ -82,7 +86,8 @@ TEST_F(DiskTransaction, ReplaceKeepsTheOldUntilTheEnd) {
     EXPECT_FALSE(fs::exists(root / "b" / "y"));
 }
 
-TEST_F(DiskTransaction, AbandonedStagingLeavesNothing) {
+TEST_F(DiskTransaction, AbandonedStagingLeavesNothing)
+{
     auto before = gSnapshot(root);
     {
         TDiskTransaction disk;
@@ -102,7 +107,8 @@ struct RewriteCase {
 class InstancesRewrite : public ::testing::TestWithParam<RewriteCase> {};
 
 // Edit used by every case: lib/a/* moves to lib2/a2, lib/b/symbol is removed.
-TInstanceEdit Edit(const TMasterName& m) {
+TInstanceEdit Edit(const TMasterName& m)
+{
     TInstanceEdit edit;
     if (m.library == CStringU("lib") && m.cell == CStringU("a"))
         edit.replacement = TMasterName{"lib2", "a2", m.view};
@@ -111,7 +117,8 @@ TInstanceEdit Edit(const TMasterName& m) {
     return edit;
 }
 
-TEST_P(InstancesRewrite, KeepsWhatItDoesNotTouch) {
+TEST_P(InstancesRewrite, KeepsWhatItDoesNotTouch)
+{
     const RewriteCase& c = GetParam();
     auto result = gRewriteInstances(c.text, Edit);
     if (!c.expected) {
@@ -122,22 +129,22 @@ TEST_P(InstancesRewrite, KeepsWhatItDoesNotTouch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InstancesRewrite,
-    ::testing::Values(
-        RewriteCase{"replace", "# c\nlib a symbol\nlib c symbol\n", "# c\nlib2 a2 symbol\nlib c symbol\n"},
-        RewriteCase{"remove", "lib b symbol\nlib b layout\n", "lib b layout\n"},
-        RewriteCase{"repeats", "lib a x\nlib a x\n", "lib2 a2 x\nlib2 a2 x\n"},
-        RewriteCase{"untouched", "# only\nlib c symbol\n", nullptr},
-        RewriteCase{"malformed kept", "lib a\nlib a symbol extra\n\nlib a s", "lib a\nlib a symbol extra\n\nlib2 a2 s\n"},
-        RewriteCase{"empty", "", nullptr}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, InstancesRewrite,
+                         ::testing::Values(RewriteCase{"replace", "# c\nlib a symbol\nlib c symbol\n",
+                                                       "# c\nlib2 a2 symbol\nlib c symbol\n"},
+                                           RewriteCase{"remove", "lib b symbol\nlib b layout\n", "lib b layout\n"},
+                                           RewriteCase{"repeats", "lib a x\nlib a x\n", "lib2 a2 x\nlib2 a2 x\n"},
+                                           RewriteCase{"untouched", "# only\nlib c symbol\n", nullptr},
+                                           RewriteCase{"malformed kept", "lib a\nlib a symbol extra\n\nlib a s",
+                                                       "lib a\nlib a symbol extra\n\nlib2 a2 s\n"},
+                                           RewriteCase{"empty", "", nullptr}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
 
 } // namespace
 } // namespace cellarium::test

@@ -23,7 +23,8 @@ private:
     void OnMessage(const TPreDestroyMessage<TDmObject>& m) override { names.push_back(gSlashName(*m.GetObject())); }
 };
 
-TEST_F(RenameTest, CellRenameIsDestroyThenCreateAndUpdatesInstancesAndCategories) {
+TEST_F(RenameTest, CellRenameIsDestroyThenCreateAndUpdatesInstancesAndCategories)
+{
     TMessageLog log;
     TOldNameProbe probe;
     TCellNameMap map{{Cell("base", "inv"), "inverter"}};
@@ -36,19 +37,22 @@ TEST_F(RenameTest, CellRenameIsDestroyThenCreateAndUpdatesInstancesAndCategories
     EXPECT_EQ(probe.names, std::vector<std::string>{"base/inv"});
     EXPECT_FALSE(Cell("base", "inv"));
     EXPECT_TRUE(View("base", "inverter", "schematic"));
-    EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"base inverter symbol", "base nand symbol"}));
+    EXPECT_EQ(Masters("top", "chip", "schematic"),
+              (std::vector<std::string>{"base inverter symbol", "base nand symbol"}));
     EXPECT_EQ(Masters("top", "chip", "layout"), std::vector<std::string>{"base inverter layout"});
     EXPECT_NE(std::find(log.entries.begin(), log.entries.end(), "modify1 top/chip/schematic"), log.entries.end());
 }
 
-TEST_F(RenameTest, CategoryMembersFollowTheCell) {
+TEST_F(RenameTest, CategoryMembersFollowTheCell)
+{
     TCellNameMap map{{Cell("top", "pad"), "pad2"}};
     ASSERT_TRUE(gMakeCellRename(map, {}, false)->Run());
     std::string category = TDesignWriter::Read(m_root / "top" / "logic.Cat");
     EXPECT_NE(category.find("cell pad2"), std::string::npos) << category;
 }
 
-TEST_F(RenameTest, ViewMovesIntoANewCell) {
+TEST_F(RenameTest, ViewMovesIntoANewCell)
+{
     TViewNameMap map{{View("base", "inv", "layout"), {"inv_lay", "layout"}}};
     auto action = gMakeViewRename(map, {}, false);
     ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
@@ -57,7 +61,8 @@ TEST_F(RenameTest, ViewMovesIntoANewCell) {
     EXPECT_TRUE(fs::exists(m_root / "base" / "inv_lay" / "layout" / "cellview.cvw"));
 }
 
-TEST_F(RenameTest, LibraryRenameMovesTheFolderAndRewritesItsLine) {
+TEST_F(RenameTest, LibraryRenameMovesTheFolderAndRewritesItsLine)
+{
     TMessageLog log;
     TCellNameMap map{{Library("base"), "basic"}};
     auto action = gMakeLibraryRename(map, {true, {"top"}, false});
@@ -69,12 +74,14 @@ TEST_F(RenameTest, LibraryRenameMovesTheFolderAndRewritesItsLine) {
     EXPECT_NE(libDefs.find("# test design"), std::string::npos) << "comments are kept";
     EXPECT_TRUE(Cell("basic", "nand"));
     EXPECT_EQ(Masters("top", "chip", "schematic"), (std::vector<std::string>{"basic inv symbol", "basic nand symbol"}));
-    std::vector<std::string> library(log.entries.begin(), log.entries.begin() + std::min<size_t>(5, log.entries.size()));
+    std::vector<std::string> library(log.entries.begin(),
+                                     log.entries.begin() + std::min<size_t>(5, log.entries.size()));
     EXPECT_EQ(library, (std::vector<std::string>{"destroy base", "prelibdefs2 base", "libdefs2 base", "create basic",
                                                  "libdefs0 basic"}));
 }
 
-TEST_F(RenameTest, OverwriteRemovesTheOldDestinationFirst) {
+TEST_F(RenameTest, OverwriteRemovesTheOldDestinationFirst)
+{
     TMessageLog log;
     TCellNameMap map{{Cell("top", "pad"), "chip"}};
     auto action = gMakeCellRename(map, {}, true);
@@ -86,7 +93,8 @@ TEST_F(RenameTest, OverwriteRemovesTheOldDestinationFirst) {
     EXPECT_EQ(log.entries, (std::vector<std::string>{"destroy top/pad", "destroy top/chip", "create top/chip"}));
 }
 
-TEST_F(RenameTest, ActionMadeBeforeTheDesignChangedDoesNothing) {
+TEST_F(RenameTest, ActionMadeBeforeTheDesignChangedDoesNothing)
+{
     TCellNameMap map{{Cell("top", "pad"), "pad2"}};
     auto action = gMakeCellRename(map, {}, false);
     ASSERT_TRUE(gMakeDelete({Cell("top", "pad")}, {})->Run());
@@ -96,7 +104,8 @@ TEST_F(RenameTest, ActionMadeBeforeTheDesignChangedDoesNothing) {
     EXPECT_EQ(gSnapshot(m_root), before);
 }
 
-TEST_F(DeleteTest, CellDeleteRemovesFolderAfterAnnouncingIt) {
+TEST_F(DeleteTest, CellDeleteRemovesFolderAfterAnnouncingIt)
+{
     TMessageLog log;
     auto action = gMakeDelete({Cell("top", "pad")}, {});
     ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
@@ -105,7 +114,8 @@ TEST_F(DeleteTest, CellDeleteRemovesFolderAfterAnnouncingIt) {
     EXPECT_FALSE(Cell("top", "pad"));
 }
 
-TEST_F(DeleteTest, HierarchyTakesMastersOutsideSkippedLibraries) {
+TEST_F(DeleteTest, HierarchyTakesMastersOutsideSkippedLibraries)
+{
     TDeleteOptions options;
     options.hierarchy = true;
     ASSERT_TRUE(gMakeDelete({Cell("base", "inv")}, options)->Run());
@@ -119,7 +129,8 @@ TEST_F(DeleteTest, HierarchyTakesMastersOutsideSkippedLibraries) {
     EXPECT_TRUE(Cell("top", "pad"));
 }
 
-TEST_F(DeleteTest, DeleteInstancesRemovesTheLinesThatPlaceIt) {
+TEST_F(DeleteTest, DeleteInstancesRemovesTheLinesThatPlaceIt)
+{
     TDeleteOptions options;
     options.deleteInstances = true;
     ASSERT_TRUE(gMakeDelete({Cell("base", "nand")}, options)->Run());
@@ -127,7 +138,8 @@ TEST_F(DeleteTest, DeleteInstancesRemovesTheLinesThatPlaceIt) {
     EXPECT_TRUE(Masters("base", "inv", "schematic").empty());
 }
 
-TEST_F(DeleteTest, PreserveInstantiatedKeepsWhatIsStillPlaced) {
+TEST_F(DeleteTest, PreserveInstantiatedKeepsWhatIsStillPlaced)
+{
     TDeleteOptions options;
     options.preserveInstantiated = true;
     ASSERT_TRUE(gMakeDelete({Cell("base", "nand"), Cell("top", "pad")}, options)->Run());
@@ -135,7 +147,8 @@ TEST_F(DeleteTest, PreserveInstantiatedKeepsWhatIsStillPlaced) {
     EXPECT_FALSE(Cell("top", "pad"));
 }
 
-TEST_F(DeleteTest, PreserveInstantiatedFollowsWhatKeptObjectsPlace) {
+TEST_F(DeleteTest, PreserveInstantiatedFollowsWhatKeptObjectsPlace)
+{
     // Only inv is placed from outside; nand is placed by inv alone.
     m_design->Write(m_root / "top" / "chip" / "schematic" / ".cellarium-instances", "base inv symbol\n");
     m_design->Write(m_root / "top" / "chip" / "layout" / ".cellarium-instances", "");
@@ -152,7 +165,8 @@ TEST_F(DeleteTest, PreserveInstantiatedFollowsWhatKeptObjectsPlace) {
     EXPECT_FALSE(Cell("base", "nand"));
 }
 
-TEST_F(DeleteTest, LibraryDeleteRemovesFolderAndDefinition) {
+TEST_F(DeleteTest, LibraryDeleteRemovesFolderAndDefinition)
+{
     TMessageLog log;
     ASSERT_TRUE(gMakeDelete({Library("top")}, {})->Run());
     EXPECT_FALSE(fs::exists(m_root / "top"));
@@ -161,14 +175,17 @@ TEST_F(DeleteTest, LibraryDeleteRemovesFolderAndDefinition) {
     EXPECT_EQ(log.entries, (std::vector<std::string>{"destroy top", "prelibdefs2 top", "libdefs2 top"}));
 }
 
-TEST_F(DeleteTest, ReplaceInstancesByPairsOfEachKind) {
+TEST_F(DeleteTest, ReplaceInstancesByPairsOfEachKind)
+{
     struct Case {
         const char* name;
         TContainerPtr from, to;
         std::vector<std::string> chipSchematic;
     };
     std::vector<Case> cases = {
-        {"view pair", View("base", "nand", "symbol"), View("top", "pad", "symbol"),
+        {"view pair",
+         View("base", "nand", "symbol"),
+         View("top", "pad", "symbol"),
          {"base inv symbol", "top pad symbol"}},
         {"cell pair", Cell("base", "inv"), Cell("top", "pad"), {"top pad symbol", "base nand symbol"}},
         {"library pair", Library("base"), Library("top"), {"top inv symbol", "top nand symbol"}},

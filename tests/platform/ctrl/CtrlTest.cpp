@@ -19,7 +19,10 @@ TEST(TranslateTest, DropsTheMarkerAndKeepsOtherText)
         {"plain", "plain"},
         {"__$$Translatable$$_", ""},
         {"x__$$Translatable$$_y", "x__$$Translatable$$_y"},
-        {"__$$Translatable$$_Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"__$$Translatable$$_Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
         {nullptr, ""},
     };
     for (const TCase& c : cases) {

@@ -13,10 +13,7 @@ namespace {
 using qlog::TLog;
 using qlog::TLogMessage;
 
-TLogMessage gMessage(const char* text, int type)
-{
-    return TLogMessage("QOR", text, 1, type, "", 0, false);
-}
+TLogMessage gMessage(const char* text, int type) { return TLogMessage("QOR", text, 1, type, "", 0, false); }
 
 // Records every hand-back and lets a test react inside it.
 class TRecordingViewer : public qlog::TLogViewer {
@@ -150,7 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TLinkCase{"<shell>a[[x]]</shell> and <shell>b[[y]]</shell>.",
                                 {{"a", "x"}, {" and ", ""}, {"b", "y"}, {".", ""}}},
                       TLinkCase{"broken <shell>no target</shell>", {{"broken <shell>no target</shell>", ""}}},
-                      TLinkCase{"open <shell>a[[x]]", {{"open <shell>a[[x]]", ""}}},
-                      TLinkCase{"", {}}));
+                      TLinkCase{"open <shell>a[[x]]", {{"open <shell>a[[x]]", ""}}}, TLinkCase{"", {}}));
 
 } // namespace

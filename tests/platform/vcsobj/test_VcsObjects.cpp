@@ -1,6 +1,6 @@
-#include "platform/vcsobj/ToolVcsObjects.h"
 #include "platform/vcsobj/TVcsObjectNameFormatter.h"
 #include "platform/vcsobj/TVcsObjectVisitor.h"
+#include "platform/vcsobj/ToolVcsObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +37,18 @@ TEST_P(NameFormatting, SeparatorJoinsNamesFromTheLibraryDown)
     EXPECT_EQ(c.object->GetType(), c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, NameFormatting,
-    ::testing::Values(TNameCase{"library", Lib("lib"), "lib", "lib", eVcsLibrary},
-                      TNameCase{"cell", Cell("lib", "inv"), "lib/inv", "lib inv", eVcsCell},
-                      TNameCase{"view", View("lib", "inv", "schematic"), "lib/inv/schematic", "lib inv schematic", eVcsCellView},
-                      TNameCase{"libraryFile", File(Lib("lib"), "readme.txt"), "lib/readme.txt", "lib readme.txt", eVcsFile},
-                      TNameCase{"viewFile", File(View("l", "c", "v"), "data.dm"), "l/c/v/data.dm", "l c v data.dm", eVcsFile},
-                      TNameCase{"fileWithoutParent", File(nullptr, "/home/a/lib.defs"), "/home/a/lib.defs",
-                                "/home/a/lib.defs", eVcsFile}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Kinds, NameFormatting,
+                         ::testing::Values(TNameCase{"library", Lib("lib"), "lib", "lib", eVcsLibrary},
+                                           TNameCase{"cell", Cell("lib", "inv"), "lib/inv", "lib inv", eVcsCell},
+                                           TNameCase{"view", View("lib", "inv", "schematic"), "lib/inv/schematic",
+                                                     "lib inv schematic", eVcsCellView},
+                                           TNameCase{"libraryFile", File(Lib("lib"), "readme.txt"), "lib/readme.txt",
+                                                     "lib readme.txt", eVcsFile},
+                                           TNameCase{"viewFile", File(View("l", "c", "v"), "data.dm"), "l/c/v/data.dm",
+                                                     "l c v data.dm", eVcsFile},
+                                           TNameCase{"fileWithoutParent", File(nullptr, "/home/a/lib.defs"),
+                                                     "/home/a/lib.defs", "/home/a/lib.defs", eVcsFile}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Records which slot each visitor reached.
 class TSlotRecorder : public TVcsObjectVisitor, public TConstVcsObjectVisitor {
