@@ -1,0 +1,59 @@
+#pragma once
+/// @file BrowseEdit.h
+/// @brief An edit field with a browse button, for a folder or a file path.
+
+#include "foundation/CStringU.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace qor::gui {
+
+/// @brief A path field: a line edit and a "..." button that opens a folder
+/// or file dialog (through the answerable modal service) and writes the
+/// chosen path back in native form. Cancel leaves the text as it was.
+class TBrowseEdit : public QWidget {
+public:
+    enum EBrowseStyle { eNone = 0, eFolder = 1, eFile = 2 };
+
+    explicit TBrowseEdit(QWidget* parent = nullptr);
+
+    /// @brief Chooses what the button browses for.
+    void Initialize(EBrowseStyle style);
+    /// @brief Name filter of a file field, e.g. "Definitions (*.defs)".
+    void SetDlgFilter(const QString& filter) { m_filter = filter; }
+    /// @brief Where a browse starts when the field names no existing folder.
+    void SetInitialFolder(const QString& folder) { m_initialFolder = folder; }
+    void SetDialogTitle(const QString& title) { m_title = title; }
+    /// @brief Whether a file field asks for a file to save (may not exist).
+    void SetSaveDialog(bool save) { m_save = save; }
+
+    CStringU Text() const;
+    void SetText(const CStringU& text);
+    QLineEdit* Edit() const { return m_edit; }
+    QToolButton* BrowseButton() const { return m_button; }
+    /// @brief True only while a browse dialog is open.
+    bool IsBrowsing() const { return m_browsing; }
+
+    /// @brief Folder browse: starts in the field's folder when it names an
+    /// existing one, else in the initial folder.
+    virtual void ChooseDirectory();
+    /// @brief File browse: starts in the initial folder.
+    virtual void ChooseFile();
+
+private:
+    void OnBrowse();
+
+    QLineEdit* m_edit;
+    QToolButton* m_button;
+    EBrowseStyle m_style = eNone;
+    QString m_filter;
+    QString m_initialFolder;
+    QString m_title;
+    bool m_save = false;
+    bool m_browsing = false;
+};
+
+} // namespace qor::gui
