@@ -3,6 +3,7 @@
 #include "platform/cmd/Argument.h"
 
 #include "foundation/Format.h"
+#include "foundation/MessageQuote.h"
 
 #include <stdexcept>
 
@@ -50,8 +51,8 @@ std::shared_ptr<TCommandIfc> gResolve(const TCommandRegistry::TNoun& noun, int o
     const char* verb = Tcl_GetString(objv[1]);
     const auto found = noun.verbs.find(verb);
     if (found == noun.verbs.end()) {
-        error = gFormat("unknown subcommand \"%s\" for \"%s\": must be %s", gFromStandardUtf8(verb), noun.word,
-                        gVerbList(noun));
+        error = gFormat("unknown subcommand %s for \"%s\": must be %s", gQuoteForMessage(gFromStandardUtf8(verb)),
+                        noun.word, gVerbList(noun));
         return nullptr;
     }
     first = 2;
@@ -228,7 +229,7 @@ bool TCommandRegistry::CheckCommandText(const CStringU& text, CStringU& error) c
     if (ok) {
         const auto found = m_nouns.find(words.front());
         if (found == m_nouns.end()) {
-            error = gFormat("unknown command \"%s\"", gFromStandardUtf8(words.front()));
+            error = gFormat("unknown command %s", gQuoteForMessage(gFromStandardUtf8(words.front())));
             ok = false;
         } else {
             std::vector<Tcl_Obj*> objects;

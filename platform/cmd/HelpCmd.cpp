@@ -3,6 +3,7 @@
 #include "platform/cmd/CommandRegistry.h"
 
 #include "foundation/Format.h"
+#include "foundation/MessageQuote.h"
 
 #include <algorithm>
 #include <string>
@@ -67,8 +68,8 @@ bool THelpCmd::DoExecute()
         std::vector<CStringU> known;
         for (const std::string& noun : nouns)
             known.push_back(CStringU(noun));
-        return Fail(
-            gFormat("unknown command \"%s\": must be %s", gFromStandardUtf8(words[0]), gJoinAlternatives(known)));
+        return Fail(gFormat("unknown command %s: must be %s", gQuoteForMessage(gFromStandardUtf8(words[0])),
+                            gJoinAlternatives(known)));
     }
     const auto commands = registry->GetCommands(words[0]);
     if (words.size() == 1) {
@@ -87,8 +88,9 @@ bool THelpCmd::DoExecute()
         std::vector<CStringU> verbs;
         for (const auto& each : commands)
             verbs.push_back(CStringU(each->GetDescriptor().GetVerb()));
-        return Fail(gFormat("unknown subcommand \"%s\" for \"%s\": must be %s", gFromStandardUtf8(words[1]),
-                            gFromStandardUtf8(words[0]), gJoinAlternatives(verbs)));
+        return Fail(gFormat("unknown subcommand %s for \"%s\": must be %s",
+                            gQuoteForMessage(gFromStandardUtf8(words[1])), gFromStandardUtf8(words[0]),
+                            gJoinAlternatives(verbs)));
     }
     SetResult(command->GetDescription().ToText(command->GetDescriptor()));
     return true;

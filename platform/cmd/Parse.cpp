@@ -1,6 +1,7 @@
 #include "platform/cmd/Parse.h"
 
 #include "foundation/Format.h"
+#include "foundation/MessageQuote.h"
 
 #include <cstring>
 #include <string_view>
@@ -60,27 +61,28 @@ bool TParseImpl::DoParse(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words,
             return true;
         }
         if (!argument) {
-            return Fail(
-                gFormat("unknown option \"%s\" for \"%s\": must be %s", text, commandText, gOptionList(declared)));
+            return Fail(gFormat("unknown option %s for \"%s\": must be %s", gQuoteForMessage(text), commandText,
+                                gOptionList(declared)));
         }
         if (m_parsed.Contains(argument->GetName()))
-            return Fail(gFormat("option \"%s\" given more than once in \"%s\"", text, commandText));
+            return Fail(gFormat("option %s given more than once in \"%s\"", gQuoteForMessage(text), commandText));
         if (!argument->RequiresValue()) {
             argument->ExtractValue(interp, nullptr);
             m_parsed.Add(argument);
             continue;
         }
         if (i + 1 >= words.size())
-            return Fail(gFormat("missing value for option \"%s\" of \"%s\"", text, commandText));
+            return Fail(gFormat("missing value for option %s of \"%s\"", gQuoteForMessage(text), commandText));
         Tcl_Obj* value = words[++i];
         if (interp)
             Tcl_ResetResult(interp);
         if (!argument->ExtractValue(interp, value)) {
-            CStringU message = gFormat("invalid value \"%s\" for option \"%s\" of \"%s\": expected %s",
-                                       gWordText(value), text, commandText, argument->GetValueKindText());
+            CStringU message =
+                gFormat("invalid value %s for option %s of \"%s\": expected %s", gQuoteForMessage(gWordText(value)),
+                        gQuoteForMessage(text), commandText, argument->GetValueKindText());
             const char* tclMessage = interp ? Tcl_GetStringResult(interp) : "";
             if (tclMessage && *tclMessage)
-                message += gFormat(" (%s)", gFromStandardUtf8(tclMessage));
+                message += gFormat(" (%s)", gShortenForMessage(gFromStandardUtf8(tclMessage)));
             return Fail(message);
         }
         m_parsed.Add(argument);
@@ -89,8 +91,8 @@ bool TParseImpl::DoParse(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words,
     if (!positional.empty()) {
         const std::shared_ptr<TArgumentIfc> implicit = arguments.GetImplicitArgument();
         if (!implicit) {
-            return Fail(gFormat("unexpected word \"%s\" in \"%s\": options start with \"-\" and must be %s",
-                                gWordText(positional.front()), commandText, gOptionList(declared)));
+            return Fail(gFormat("unexpected word %s in \"%s\": options start with \"-\" and must be %s",
+                                gQuoteForMessage(gWordText(positional.front())), commandText, gOptionList(declared)));
         }
         Tcl_Obj* list = Tcl_NewListObj(static_cast<int>(positional.size()), positional.data());
         Tcl_IncrRefCount(list);

@@ -113,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
         TBadInput{"probe set -name a -type netlist", "expected one of layout or schematic"},
         TBadInput{"probe set -name a -manage -overwrite", "options -manage and -overwrite cannot be used together"}));
 
+// A megabyte of junk given as a word must not come back as a megabyte of
+// message: the message quotes the start and says how long the word was.
+TEST_F(FrameworkTest, HugeWordsAreQuotedShortInErrors)
+{
+    const std::string junk(1 << 20, 'j');
+    Tcl_SetVar(m_interp, "junk", junk.c_str(), TCL_GLOBAL_ONLY);
+    const char* scripts[] = {
+        "probe $junk",
+        "probe set -name a -$junk 1",
+        "probe set -name a $junk",
+        "probe set -name a -cells $junk",
+        "probe set -name a -type $junk",
+        "help $junk",
+        "help probe $junk",
+    };
+    for (const char* script : scripts) {
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        EXPECT_LT(Result().size(), 1000u) << script;
+        EXPECT_NE(Result().find(" (104857"), std::string::npos) << script << ": " << Result();
+    }
+}
+
 TEST_F(FrameworkTest, HelpOptionDescribesTheCommandWithoutRunningIt)
 {
     ASSERT_EQ(Eval("probe set -cells {{l c}} -help -bogus"), TCL_OK) << Result();
