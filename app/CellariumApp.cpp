@@ -1,14 +1,19 @@
 #include "app/CellariumApp.h"
 
 #include "app/BuildStamp.h"
+#include "app/CommandIdleQueue.h"
 #include "app/Environment.h"
 #include "app/ExitCommand.h"
+#include "app/FileSystemWatcher.h"
+#include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/ModelAccess.h"
+#include "app/ShellRegistration.h"
 #include "app/StartupText.h"
 #include "app/Transcript.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
+#include "foundation/CStringUQt.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Foreground.h"
 #include "foundation/Format.h"
@@ -20,8 +25,11 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStyleFactory>
+
+#include <cstdio>
 
 namespace qor::gui {
 
@@ -78,11 +86,13 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     gParseCommandLine(m_commandLine, args);         // 4
     m_document = std::make_unique<TCellariumDoc>(); // 5
     StartLocalServer();                             // 6
-    RegisterShellIntegration();                     // 7
-    if (m_commandLine.IsRegistrationRun())          // 8
-        return false;                               // a registration run ends after the registration
-    gSetUpEnvironment();                            // 9
-    InitTcl();                                      // 10
+    if (m_handedOver)
+        return false;                      // the running instance opens the files
+    RegisterShellIntegration();            // 7
+    if (m_commandLine.IsRegistrationRun()) // 8
+        return false;                      // a registration run ends after the registration
+    gSetUpEnvironment();                   // 9
+    InitTcl();                             // 10
     if (m_engine->GetInterp() == nullptr)
         return Fail(QStringLiteral("the Tcl interpreter could not be created"));
     if (!qlang::gInitializeTranslator()) // 11
@@ -92,15 +102,15 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     m_frame = std::make_unique<TMainFrame>(*this, *m_profile, m_log.get()); // 14
     if (!m_frame->Create())                                                 // 15
         return Fail(QStringLiteral("the main window could not be made"));
-    // 16: files dropped on the window arrive with the shell integration.
-    m_log->RegisterViewer(m_frame.get()); // 17
-    LogStartupBanner();                   // 18
-    StartStateMachine();                  // 19
-    m_frame->show();                      // 20
-    ProcessShellCommand();                // 21
-    qlang::gSetLanguage(CStringU());      // 22
-    m_frame->update();                    // 23
-    if (!m_frame->isMinimized())          // 24
+    m_frame->SetFileDropHandler([this](const QStringList& paths) { OpenFilesFromOutside(paths); }); // 16
+    m_log->RegisterViewer(m_frame.get());                                                           // 17
+    LogStartupBanner();                                                                             // 18
+    StartStateMachine();                                                                            // 19
+    m_frame->show();                                                                                // 20
+    ProcessShellCommand();                                                                          // 21
+    qlang::gSetLanguage(CStringU());                                                                // 22
+    m_frame->update();                                                                              // 23
+    if (!m_frame->isMinimized())                                                                    // 24
         gBringWindowToForeground(m_frame.get());
     m_docsPath = gExecutableDirectory() + "/docs"; // 25
     RunStartupScripts();                           // 26
@@ -116,13 +126,70 @@ void TCellariumApp::SetUpUiKit()
     }
 }
 
-// The local socket through which a launch from the desktop hands files to the
-// running instance comes with the shell activation.
-void TCellariumApp::StartLocalServer() {}
-void TCellariumApp::StopLocalServer() {}
+// A start from the desktop entry first offers its files to the instance already
+// running; otherwise this instance listens, so later starts from the desktop
+// reach it. A plain start from a shell never hands over.
+void TCellariumApp::StartLocalServer()
+{
+    m_idleQueue = std::make_unique<TCommandIdleQueue>([this] { return m_engine && m_engine->IsEvaluating(); });
+    if (m_commandLine.IsRegistrationRun())
+        return;
+    QString error;
+    const QString socketPath = gInstanceSocketPath(&error);
+    if (m_commandLine.IsShellOpen() && !m_commandLine.GetShellOpenFiles().empty()) {
+        QStringList paths;
+        for (const CStringU& file : m_commandLine.GetShellOpenFiles())
+            paths.push_back(gToQString(file));
+        if (gHandOverToRunningInstance(socketPath, paths)) {
+            m_handedOver = true;
+            return;
+        }
+    }
+    m_instanceServer =
+        std::make_unique<TInstanceServer>([this](const QStringList& paths) { OpenFilesFromOutside(paths); });
+    if (socketPath.isEmpty())
+        m_log->Add(gMessage(CStringU("QOR"),
+                            gFormat(CStringU("files opened from the desktop start their own instance: %s"),
+                                    CStringU(error.toStdU16String())),
+                            1, qlog::eLogWarning));
+    else
+        m_instanceServer->Listen(socketPath); // another instance may be the one that listens
+}
 
-// The desktop entry and file type of .defs files come with the shell integration.
-void TCellariumApp::RegisterShellIntegration() {}
+void TCellariumApp::StopLocalServer() { m_instanceServer.reset(); }
+
+// Files from the desktop or dropped on the window open one after another, each
+// by its own command, once no command runs.
+void TCellariumApp::OpenFilesFromOutside(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        m_idleQueue->Post([this, path] { OpenDocumentFile(CStringU(path.toStdU16String())); });
+}
+
+// Registers the .defs type for this user at every start; the files are only
+// rewritten when they differ.
+void TCellariumApp::RegisterShellIntegration()
+{
+    QGuiApplication::setDesktopFileName(QLatin1String(cDesktopAppId));
+    const TShellRegistration registration(TShellRegistration::gDefaultDataHome(),
+                                          QCoreApplication::applicationFilePath());
+    const TShellRegistrationResult result = registration.Register();
+    if (m_commandLine.IsRegistrationRun()) {
+        if (result.ok) {
+            std::fprintf(stdout, "cellarium: .defs files are registered for this user in %s\n",
+                         qUtf8Printable(registration.DesktopEntryPath()));
+        } else {
+            std::fprintf(stderr, "cellarium: registration failed: %s\n", qUtf8Printable(result.error));
+            m_exitCode = 1;
+        }
+        return;
+    }
+    if (!result.ok)
+        m_log->Add(gMessage(CStringU("QOR"),
+                            gFormat(CStringU("the .defs file type could not be registered: %s"),
+                                    CStringU(result.error.toStdU16String())),
+                            1, qlog::eLogWarning));
+}
 
 void TCellariumApp::InitTcl()
 {
@@ -147,11 +214,45 @@ void TCellariumApp::InitVersionControl() {}
 // by command.
 void TCellariumApp::StartStateMachine() {}
 
-// Watching the folder of the open file comes with the directory watcher.
-void TCellariumApp::StopDirectoryWatcher() {}
+void TCellariumApp::WatchLibDefsFolder(const CStringU& path)
+{
+    const QString folder = QFileInfo(gToQString(path)).absolutePath();
+    if (!m_watcher) {
+        m_watcher = std::make_unique<TFileSystemWatcher>();
+        QObject::connect(m_watcher.get(), &TFileSystemWatcher::Changed, m_watcher.get(),
+                         [this](const QString& changed, int kind) {
+                             m_idleQueue->Post([this, changed, kind] {
+                                 if (m_frame)
+                                     m_frame->OnFileSystemChange(CStringU(changed.toStdU16String()), kind);
+                             });
+                         });
+        QObject::connect(
+            m_watcher.get(), &TFileSystemWatcher::WatchLimitReached, m_watcher.get(), [this](const QString& directory) {
+                m_log->Add(gMessage(CStringU("QOR"),
+                                    gFormat(CStringU("the system's limit of watched folders is reached: only changes "
+                                                     "directly in %s are noticed"),
+                                            CStringU(directory.toStdU16String())),
+                                    1, qlog::eLogWarning));
+            });
+    }
+    if (m_watcher->GetDirectory() != folder)
+        m_watcher->StartWatching(folder);
+}
+
+void TCellariumApp::StopDirectoryWatcher()
+{
+    if (m_watcher)
+        m_watcher->Stop();
+    m_watcher.reset();
+}
 
 void TCellariumApp::ProcessShellCommand()
 {
+    if (m_commandLine.IsShellOpen()) {
+        for (const CStringU& file : m_commandLine.GetShellOpenFiles())
+            OpenDocumentFile(file);
+        return;
+    }
     if (m_commandLine.m_nShellCommand == TStandardCommandLine::EShellCommand::FileOpen)
         OpenDocumentFile(m_commandLine.m_strFileName);
 }

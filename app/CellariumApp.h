@@ -18,6 +18,7 @@
 #include "foundation/CStringU.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,9 @@ class TLog;
 namespace qor::gui {
 
 class TCommandEngine;
+class TCommandIdleQueue;
+class TFileSystemWatcher;
+class TInstanceServer;
 class TMainFrame;
 class TTranscriptWriter;
 
@@ -71,6 +75,18 @@ public:
     int GetExitCode() const { return m_exitCode; }
 
     bool IsRegistrationRun() const { return m_commandLine.IsRegistrationRun(); }
+    /// @brief True when a start from the desktop handed its files to the
+    /// instance already running; start-up then ends with exit code 0.
+    bool IsHandedOver() const { return m_handedOver; }
+
+    /// @brief Watches the folder of the library definition file at path, and
+    /// only that folder tree from now on; starts the watcher on the first call.
+    void WatchLibDefsFolder(const CStringU& path);
+    /// @brief The watcher; null before the first file was opened.
+    TFileSystemWatcher* GetDirectoryWatcher() const { return m_watcher.get(); }
+    /// @brief Work from outside a command (notices, handed-over files) waits here
+    /// while a command runs.
+    TCommandIdleQueue* GetIdleQueue() const { return m_idleQueue.get(); }
     const QString& GetFailureReason() const { return m_failureReason; }
 
     /// @brief Opens a library definition file by command ("libdefs open -path"
@@ -110,6 +126,7 @@ private:
     void RunStartupScripts();
     void StopDirectoryWatcher();
     void StopLocalServer();
+    void OpenFilesFromOutside(const QStringList& paths);
 
     QString m_profileFile;
     std::unique_ptr<TProfile> m_profile;
@@ -119,6 +136,10 @@ private:
     TCommandLineInfo m_commandLine;
     std::unique_ptr<TCellariumDoc> m_document;
     std::unique_ptr<TMainFrame> m_frame;
+    std::unique_ptr<TCommandIdleQueue> m_idleQueue;
+    std::unique_ptr<TInstanceServer> m_instanceServer;
+    std::unique_ptr<TFileSystemWatcher> m_watcher;
+    bool m_handedOver = false;
     std::string m_docsPath;
     QString m_failureReason;
     bool m_shutdownRequested = false;

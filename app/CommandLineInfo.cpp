@@ -59,6 +59,13 @@ void TCommandLineInfo::ParseParam(std::u16string_view param, bool flag, bool las
         ParseLast(last);
         return;
     }
+    if (flag && gEqualsNoCaseAscii(param, u"shellopen")) {
+        m_shellOpen = true;
+        ParseLast(last);
+        return;
+    }
+    if (!flag && m_shellOpen && !param.empty())
+        m_shellOpenFiles.emplace_back(param);
     TStandardCommandLine::ParseParam(param, flag, last);
 }
 

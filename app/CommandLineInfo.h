@@ -7,6 +7,8 @@
 ///   -t FILE   run FILE as a Tcl start-up script (lower case t only; repeatable)
 ///   -r, -R    register the .defs file type for the current user and end
 ///   -register, -regserver (any case): the same registration request
+///   -shellopen FILE...  a start from the desktop entry: every plain parameter
+///             after it is a file to open, handed to a running instance first
 /// Every other switch is ignored. The first plain parameter is the file to open.
 
 #include "foundation/CStringU.h"
@@ -55,9 +57,16 @@ public:
     /// @brief True when the parsed line asks for the registration run.
     bool IsRegistrationRun() const { return m_nShellCommand == EShellCommand::AppRegister; }
 
+    /// @brief True for a start from the desktop entry (the -shellopen switch).
+    bool IsShellOpen() const { return m_shellOpen; }
+    /// @brief The files of a start from the desktop entry, in order.
+    const std::vector<CStringU>& GetShellOpenFiles() const { return m_shellOpenFiles; }
+
 private:
     bool m_scriptPending = false;
+    bool m_shellOpen = false;
     std::vector<CStringU> m_scripts;
+    std::vector<CStringU> m_shellOpenFiles;
 };
 
 /// @brief Parses the process arguments (without the program name) into info:

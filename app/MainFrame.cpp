@@ -2,6 +2,7 @@
 
 #include "app/CommandInput.h"
 #include "app/DockingPane.h"
+#include "app/FileDrop.h"
 #include "app/FrameHost.h"
 #include "app/FrameIds.h"
 #include "app/LookPalette.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -69,6 +72,7 @@ TMainFrame::~TMainFrame() = default;
 
 bool TMainFrame::Create()
 {
+    setAcceptDrops(true);
     if (m_created)
         return true;
 
@@ -257,14 +261,46 @@ void TMainFrame::OnFileSystemChange(const CStringU& path, int kind)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         time = m_host.GetFileTimeText(path);
     }
-    if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent())
+    if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent() || m_fileChangeShown)
         return;
+    // One offer at a time: notices that arrive while it is shown find the new
+    // time already stored once it is answered.
+    m_fileChangeShown = true;
     const CStringU question = qlang::gTranslateU(
         "__$$Translatable$$_Library definition file has been modified on the disk.\nPress OK to reload it.");
-    if (qctrl::gMessageBox(question, qctrl::MB_OK | qctrl::MB_ICONWARNING) != qctrl::IDOK)
+    const int answer = qctrl::gMessageBox(question, qctrl::MB_OK | qctrl::MB_ICONWARNING);
+    m_fileChangeShown = false;
+    if (answer != qctrl::IDOK)
         return;
     m_libDefsTime = time;
     m_host.ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
+}
+
+// Files are only ever copied in: the drop opens them and leaves them where they are.
+static bool gAcceptFileDrop(QDropEvent* event, QStringList* files)
+{
+    const QStringList dropped = gDroppedLocalFiles(event->mimeData());
+    const Qt::DropAction action = gFileDropAction(event->possibleActions());
+    if (action == Qt::IgnoreAction || dropped.isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    if (files)
+        *files = dropped;
+    return true;
+}
+
+void TMainFrame::dragEnterEvent(QDragEnterEvent* event) { gAcceptFileDrop(event, nullptr); }
+
+void TMainFrame::dragMoveEvent(QDragMoveEvent* event) { gAcceptFileDrop(event, nullptr); }
+
+void TMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    if (gAcceptFileDrop(event, &files) && m_dropHandler)
+        m_dropHandler(files);
 }
 
 bool TMainFrame::GetCommandState(unsigned id) const

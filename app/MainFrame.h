@@ -13,8 +13,10 @@
 #include "platform/log/LogViewer.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 class QLabel;
@@ -78,6 +80,10 @@ public:
     /// "libdefs open -path".
     void OnFileSystemChange(const CStringU& path, int kind);
 
+    /// @brief Who opens the library definition files dropped on the window
+    /// (local files only, in the order of the drop).
+    void SetFileDropHandler(std::function<void(const QStringList&)> handler) { m_dropHandler = std::move(handler); }
+
     /// @brief The command state of id; false for an id the map does not hold.
     bool GetCommandState(unsigned id) const;
     /// @brief The pane with the id, or null.
@@ -105,6 +111,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     /// Status tips of the widgets reach the status bar through OnSetMessageString.
     bool event(QEvent* event) override;
 
@@ -130,6 +139,8 @@ private:
     std::map<unsigned, QLabel*> m_indicators;
     CStringU m_primaryVcName;
     CStringU m_libDefsTime;
+    std::function<void(const QStringList&)> m_dropHandler;
+    bool m_fileChangeShown = false; ///< a reload offer is on screen
     bool m_created = false;
     bool m_destroyed = false;
 };

@@ -24,8 +24,8 @@ int main(int argc, char** argv)
     qor::gui::TCellariumApp app;
     if (!app.InitInstance(args)) {
         app.ExitInstance();
-        if (app.IsRegistrationRun())
-            return 0;
+        if (app.IsRegistrationRun() || app.IsHandedOver())
+            return app.GetExitCode();
         std::fprintf(stderr, "cellarium: start-up failed: %s\n", qUtf8Printable(app.GetFailureReason()));
         return 1;
     }

@@ -77,7 +77,7 @@ std::string TSandbox::Write(const std::string& name, const std::string& content)
 
 std::string TSandbox::SettingsFile() const { return Path("config/Zantrel EDA/Cellarium.ini"); }
 
-TRunResult TSandbox::Run(const std::vector<std::string>& args, const char* platform) const
+QProcessEnvironment TSandbox::Environment(const char* platform) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
@@ -85,7 +85,12 @@ TRunResult TSandbox::Run(const std::vector<std::string>& args, const char* platf
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    return env;
+}
 
+TRunResult TSandbox::Run(const std::vector<std::string>& args, const char* platform) const
+{
+    const QProcessEnvironment env = Environment(platform);
     QStringList arguments;
     for (const std::string& arg : args)
         arguments << QString::fromStdString(arg);

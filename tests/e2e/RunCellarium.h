@@ -2,6 +2,7 @@
 // Starts the real program in a private home folder on Qt's offscreen platform
 // and collects what it leaves behind.
 
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <string>
@@ -35,6 +36,11 @@ public:
     /// Runs cellarium with the arguments; waits until it ends.
     /// @param platform Qt platform plugin to use
     TRunResult Run(const std::vector<std::string>& args, const char* platform = "offscreen") const;
+    /// The environment of a run: the sandbox as home, configuration, data and
+    /// runtime folder, on the given Qt platform.
+    QProcessEnvironment Environment(const char* platform = "offscreen") const;
+    /// The sandbox folder itself.
+    std::string Root() const { return m_dir.path().toStdString(); }
     /// The settings file the program writes.
     std::string SettingsFile() const;
 

@@ -1,0 +1,410 @@
+// The desktop integration: registration files, the hand-over socket between
+// instances, the folder watcher and the idle queue, on real files, sockets and
+// inotify in temporary folders.
+#include "app/CommandIdleQueue.h"
+#include "app/FileDrop.h"
+#include "app/FileSystemWatcher.h"
+#include "app/InstanceChannel.h"
+#include "app/ShellRegistration.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qor::gui {
+namespace {
+
+// Runs the event loop until done() holds or the limit passes.
+bool gWaitFor(const std::function<bool()>& done, int limitMs = 5000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QByteArray gRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void gWrite(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(content);
+}
+
+// ---- registration ------------------------------------------------------------
+
+TEST(ShellRegistrationTest, WritesOnceAndRestoresAHandEditedEntry)
+{
+    QTemporaryDir home;
+    const TShellRegistration registration(home.path(), QStringLiteral("/opt/cellarium/bin/cellarium"));
+
+    const TShellRegistrationResult first = registration.Register();
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    EXPECT_EQ(first.written.size(), 3);
+    const QByteArray entry = gRead(registration.DesktopEntryPath());
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/cellarium/bin/cellarium\" -shellopen %F\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("MimeType=application/x-vazizadevuverazaz-defs;\n"));
+    EXPECT_TRUE(gRead(registration.MimePackagePath()).contains("<glob pattern=\"*.defs\"/>"));
+    EXPECT_TRUE(gRead(registration.IconPath()).startsWith("<?xml"));
+
+    const QDateTime written = QFileInfo(registration.DesktopEntryPath()).lastModified();
+    const TShellRegistrationResult second = registration.Register();
+    EXPECT_TRUE(second.ok);
+    EXPECT_TRUE(second.written.isEmpty()) << "an unchanged registration is not rewritten";
+    EXPECT_EQ(QFileInfo(registration.DesktopEntryPath()).lastModified(), written);
+
+    gWrite(registration.DesktopEntryPath(), "[Desktop Entry]\nExec=/somewhere/else %F\n");
+    const TShellRegistrationResult third = registration.Register();
+    EXPECT_EQ(third.written, QStringList{registration.DesktopEntryPath()});
+    EXPECT_EQ(gRead(registration.DesktopEntryPath()), entry);
+
+    // Another installation of the program takes the entry over.
+    const TShellRegistration moved(home.path(), QStringLiteral("/usr/local/bin/cellarium"));
+    EXPECT_EQ(moved.Register().written, QStringList{moved.DesktopEntryPath()});
+}
+
+TEST(ShellRegistrationTest, ExecArgumentsAreQuotedForTheDesktopEntryFormat)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/My App/bin/cellarium", R"("/opt/My App/bin/cellarium")"},
+        {"/opt/a\"b/cellarium", R"("/opt/a\\"b/cellarium")"},
+        {"/opt/$HOME/`x`/cellarium", R"("/opt/\\$HOME/\\`x\\`/cellarium")"},
+        {"/opt/back\\slash/cellarium", R"("/opt/back\\\\slash/cellarium")"},
+        {"/opt/100%/cellarium", R"("/opt/100%%/cellarium")"},
+    };
+    for (const auto& [path, quoted] : cases)
+        EXPECT_EQ(TShellRegistration::gQuoteExecArgument(QString::fromUtf8(path)).toStdString(), quoted) << path;
+}
+
+TEST(ShellRegistrationTest, FailuresAreReportedAndTheOtherFilesStillMade)
+{
+    QTemporaryDir home;
+    const TShellRegistration broken(home.path(), QStringLiteral("/opt/cell\narium"));
+    const TShellRegistrationResult unusable = broken.Register();
+    EXPECT_FALSE(unusable.ok);
+    EXPECT_FALSE(QFileInfo::exists(broken.DesktopEntryPath()));
+
+    // A file where the applications folder should be: the entry fails, the
+    // type and the icon are still registered.
+    gWrite(home.filePath(QStringLiteral("applications")), "not a folder");
+    const TShellRegistration registration(home.path(), QStringLiteral("/opt/cellarium"));
+    const TShellRegistrationResult result = registration.Register();
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(registration.MimePackagePath()));
+    EXPECT_TRUE(QFileInfo::exists(registration.IconPath()));
+
+    EXPECT_FALSE(TShellRegistration(QString(), QStringLiteral("/opt/cellarium")).Register().ok);
+}
+
+// ---- drops -------------------------------------------------------------------
+
+TEST(FileDropTest, OnlyLocalFilesAndOnlyByCopy)
+{
+    EXPECT_EQ(gFileDropAction(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction), Qt::CopyAction);
+    EXPECT_EQ(gFileDropAction(Qt::MoveAction), Qt::IgnoreAction);
+    EXPECT_EQ(gFileDropAction(Qt::LinkAction), Qt::IgnoreAction);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/a.defs")), QUrl(QStringLiteral("https://x.example/b.defs")),
+                  QUrl::fromLocalFile(QStringLiteral("/d/c d.defs"))});
+    EXPECT_EQ(gDroppedLocalFiles(&data), (QStringList{QStringLiteral("/d/a.defs"), QStringLiteral("/d/c d.defs")}));
+    QMimeData text;
+    text.setText(QStringLiteral("/d/a.defs"));
+    EXPECT_TRUE(gDroppedLocalFiles(&text).isEmpty());
+}
+
+// ---- the hand-over socket ------------------------------------------------------
+
+class InstanceChannelTest : public testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    QString m_socket = m_dir.filePath(QStringLiteral("instance.sock"));
+    std::vector<QStringList> m_received;
+    TInstanceServer m_server{[this](const QStringList& paths) { m_received.push_back(paths); }};
+
+    // Sends from another thread while this one runs the server's event loop.
+    bool HandOver(const QStringList& paths)
+    {
+        bool result = false;
+        bool done = false;
+        std::thread client([&] {
+            result = gHandOverToRunningInstance(m_socket, paths, 5000);
+            done = true;
+        });
+        gWaitFor([&] { return done; }, 10000);
+        client.join();
+        return result;
+    }
+
+    // Sends raw bytes as a client and waits until the server has dropped or answered it.
+    void SendRaw(const QByteArray& bytes)
+    {
+        std::thread client([&] {
+            QLocalSocket socket;
+            socket.connectToServer(m_socket);
+            if (!socket.waitForConnected(5000))
+                return;
+            socket.write(bytes);
+            socket.waitForBytesWritten(5000);
+            socket.waitForReadyRead(500);
+        });
+        gWaitFor([] { return false; }, 700);
+        client.join();
+    }
+
+    static QByteArray Frame(const QByteArray& payload)
+    {
+        QByteArray length(4, '\0');
+        qToBigEndian<quint32>(static_cast<quint32>(payload.size()), length.data());
+        return length + payload;
+    }
+};
+
+TEST_F(InstanceChannelTest, PathsArriveInOrderAndAbsolute)
+{
+    ASSERT_TRUE(m_server.Listen(m_socket));
+    EXPECT_EQ(QFileInfo(m_socket).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
+
+    EXPECT_TRUE(HandOver({QStringLiteral("/d/first.defs"), QString(), QStringLiteral("/d/sec ond.defs")}));
+    EXPECT_TRUE(HandOver({QStringLiteral("relative/lib.defs")}));
+    ASSERT_TRUE(gWaitFor([&] { return m_received.size() == 2; }));
+    EXPECT_EQ(m_received[0], (QStringList{QStringLiteral("/d/first.defs"), QStringLiteral("/d/sec ond.defs")}));
+    EXPECT_EQ(m_received[1], QStringList{QDir::current().absoluteFilePath(QStringLiteral("relative/lib.defs"))});
+}
+
+TEST_F(InstanceChannelTest, MalformedListsOpenNothingAndTheServerLivesOn)
+{
+    ASSERT_TRUE(m_server.Listen(m_socket));
+    const QByteArray cases[] = {
+        Frame("relative.defs") + Frame(""),                  // not absolute
+        QByteArray("\x7f\xff\xff\xff", 4) + "junk",          // a frame far beyond the limit
+        Frame("/d/a.defs") + Frame(QByteArray("/d/\0b", 5)), // a NUL inside a path
+        Frame("/d/\xff\xfe.defs") + Frame(""),               // not UTF-8
+        Frame("/d/never-ended.defs"),                        // the list never ends
+    };
+    for (const QByteArray& bytes : cases)
+        SendRaw(bytes);
+    EXPECT_TRUE(m_received.empty());
+    EXPECT_TRUE(HandOver({QStringLiteral("/d/after.defs")}));
+    ASSERT_TRUE(gWaitFor([&] { return m_received.size() == 1; }));
+    EXPECT_EQ(m_received[0], QStringList{QStringLiteral("/d/after.defs")});
+}
+
+TEST_F(InstanceChannelTest, NobodyListeningMeansNoHandOver)
+{
+    EXPECT_FALSE(gHandOverToRunningInstance(m_socket, {QStringLiteral("/d/a.defs")}, 500));
+    EXPECT_FALSE(gHandOverToRunningInstance(QString(), {QStringLiteral("/d/a.defs")}, 500));
+}
+
+TEST_F(InstanceChannelTest, AStaleSocketIsReplacedAndALiveOneKept)
+{
+    // A socket file whose program ended without removing it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(m_socket);
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(m_socket));
+
+    ASSERT_TRUE(m_server.Listen(m_socket));
+    TInstanceServer second([](const QStringList&) {});
+    QString error;
+    EXPECT_FALSE(second.Listen(m_socket, &error)) << "a live instance keeps its socket";
+    EXPECT_TRUE(m_server.IsListening());
+    EXPECT_TRUE(HandOver({QStringLiteral("/d/a.defs")}));
+}
+
+TEST(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
+{
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(gInstanceSocketPath(), runtime.filePath(QStringLiteral("ZantrelEDA.Cellarium.sock")));
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    QString error;
+    const QString fallback = gInstanceSocketPath(&error);
+    ASSERT_FALSE(fallback.isEmpty()) << error.toStdString();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(fallback).absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+// ---- the folder watcher ---------------------------------------------------------
+
+class WatcherTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QObject::connect(&m_watcher, &TFileSystemWatcher::Changed, &m_watcher,
+                         [this](const QString& path, int kind) { m_notices.emplace_back(path, kind); });
+    }
+
+    bool Saw(const QString& path, int kind, int limitMs = 5000)
+    {
+        return gWaitFor(
+            [&] {
+                for (const auto& notice : m_notices)
+                    if (notice.first == path && notice.second == kind)
+                        return true;
+                return false;
+            },
+            limitMs);
+    }
+
+    // Lets the worker settle and forgets what it reported so far.
+    void Settle()
+    {
+        gWaitFor([] { return false; }, 200);
+        m_notices.clear();
+    }
+
+    QTemporaryDir m_dir;
+    TFileSystemWatcher m_watcher;
+    std::vector<std::pair<QString, int>> m_notices;
+};
+
+TEST_F(WatcherTest, ReportsChangesWithTheirKindsAndFullPaths)
+{
+    const QString file = m_dir.filePath(QStringLiteral("lib.defs"));
+    gWrite(file, "DEFINE a a\n");
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    Settle();
+
+    gWrite(file, "DEFINE a a\nDEFINE b b\n"); // in place
+    EXPECT_TRUE(Saw(file, eFileModified));
+
+    const QString other = m_dir.filePath(QStringLiteral("new.txt"));
+    gWrite(other, "x");
+    EXPECT_TRUE(Saw(other, eFileAdded));
+    ASSERT_TRUE(QFile::remove(other));
+    EXPECT_TRUE(Saw(other, eFileRemoved));
+
+    // An editor's save: a temporary file renamed onto the name.
+    Settle();
+    const QString temporary = m_dir.filePath(QStringLiteral(".lib.defs.swp"));
+    gWrite(temporary, "DEFINE c c\n");
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_TRUE(Saw(temporary, eFileRemoved));
+    EXPECT_TRUE(Saw(file, eFileAdded));
+    EXPECT_TRUE(Saw(file, eFileModified));
+}
+
+TEST_F(WatcherTest, SeesSubFoldersIncludingThoseMadeLater)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("old/deeper")));
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    Settle();
+
+    const QString deep = m_dir.filePath(QStringLiteral("old/deeper/cell.txt"));
+    gWrite(deep, "x");
+    EXPECT_TRUE(Saw(deep, eFileAdded));
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("made/later")));
+    EXPECT_TRUE(Saw(m_dir.filePath(QStringLiteral("made")), eFileAdded));
+    gWaitFor([] { return false; }, 100); // the worker adds its watches
+    const QString late = m_dir.filePath(QStringLiteral("made/later/lib.defs"));
+    gWrite(late, "x");
+    EXPECT_TRUE(Saw(late, eFileModified));
+}
+
+TEST_F(WatcherTest, RetargetingForgetsTheOldFolder)
+{
+    QTemporaryDir second;
+    EXPECT_FALSE(m_watcher.StartWatching(m_dir.filePath(QStringLiteral("missing"))));
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    ASSERT_TRUE(m_watcher.StartWatching(second.path()));
+    Settle();
+
+    gWrite(m_dir.filePath(QStringLiteral("old.txt")), "x");
+    const QString fresh = second.filePath(QStringLiteral("new.txt"));
+    gWrite(fresh, "x");
+    EXPECT_TRUE(Saw(fresh, eFileAdded));
+    gWaitFor([] { return false; }, 200);
+    for (const auto& notice : m_notices)
+        EXPECT_TRUE(notice.first.startsWith(second.path())) << notice.first.toStdString();
+}
+
+TEST_F(WatcherTest, StopsAtOnceWhenIdleBusyOrItsFolderIsGone)
+{
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    for (int i = 0; i < 200; ++i)
+        gWrite(m_dir.filePath(QStringLiteral("f%1").arg(i)), "x");
+    ASSERT_TRUE(m_dir.remove());
+    gWaitFor([] { return false; }, 200);
+
+    QElapsedTimer timer;
+    timer.start();
+    m_watcher.Stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(m_watcher.IsRunning());
+}
+
+// ---- work that waits for the end of a command -------------------------------------
+
+TEST(CommandIdleQueueTest, WaitsWhileBusyThenRunsInOrder)
+{
+    bool busy = true;
+    std::vector<int> ran;
+    TCommandIdleQueue queue([&] { return busy; });
+    queue.Post([&] { ran.push_back(1); });
+    queue.Post([&] { ran.push_back(2); });
+    gWaitFor([] { return false; }, 150);
+    EXPECT_TRUE(ran.empty());
+
+    busy = false;
+    ASSERT_TRUE(gWaitFor([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST(CommandIdleQueueTest, AnItemThatPumpsEventsHoldsBackTheRest)
+{
+    std::vector<int> ran;
+    TCommandIdleQueue queue({});
+    queue.Post([&] {
+        ran.push_back(1);
+        gWaitFor([] { return false; }, 150); // a box of its own
+        ran.push_back(2);
+    });
+    queue.Post([&] { ran.push_back(3); });
+    ASSERT_TRUE(gWaitFor([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+} // namespace
+} // namespace qor::gui

@@ -1,0 +1,136 @@
+// The program on the desktop: registration runs, a start from the desktop
+// entry handing its files to the instance already running, and the offer to
+// reload a library definition file changed by another program.
+#include "RunCellarium.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+std::string gReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A program that keeps running while the test talks to it.
+class TRunningCellarium {
+public:
+    TRunningCellarium(const TSandbox& box, const QStringList& arguments)
+    {
+        m_process.setProcessEnvironment(box.Environment());
+        m_process.setWorkingDirectory(QString::fromStdString(box.Root()));
+        m_process.start(QStringLiteral(CELLARIUM_BINARY), arguments);
+        m_process.waitForStarted(-1);
+    }
+    ~TRunningCellarium()
+    {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
+
+    // Waits until the transcript satisfies done, or the limit passes.
+    bool WaitFor(const std::function<bool(const std::string&)>& done, int limitMs = 30000)
+    {
+        QDeadlineTimer deadline(limitMs);
+        while (!done(Transcript())) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return done(Transcript());
+            m_process.waitForReadyRead(100);
+        }
+        return true;
+    }
+
+    const std::string& Transcript()
+    {
+        m_transcript += m_process.readAllStandardError().toStdString();
+        return m_transcript;
+    }
+
+private:
+    QProcess m_process;
+    std::string m_transcript;
+};
+
+bool gContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(DesktopE2eTest, RegistrationRunsWriteTheEntryOnceAndEndWithZero)
+{
+    TSandbox box;
+    const std::string entry = box.Path("data/applications/ZantrelEDA.Cellarium.desktop");
+    const TRunResult first = box.Run({"-r"});
+    EXPECT_EQ(first.exitCode, 0) << first.transcript;
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    const std::string exec =
+        "Exec=\"" + QFileInfo(QStringLiteral(CELLARIUM_BINARY)).canonicalFilePath().toStdString() + "\" -shellopen %F";
+    EXPECT_TRUE(gContains(gReadFile(entry), exec)) << gReadFile(entry);
+    EXPECT_TRUE(std::filesystem::exists(box.Path("data/mime/packages/ZantrelEDA.Cellarium-defs.xml")));
+
+    const auto written = std::filesystem::last_write_time(entry);
+    const TRunResult second = box.Run({"-R"});
+    EXPECT_EQ(second.exitCode, 0) << second.transcript;
+    EXPECT_EQ(std::filesystem::last_write_time(entry), written);
+}
+
+TEST(DesktopE2eTest, ARegistrationThatCannotWriteFailsWithAReason)
+{
+    TSandbox box;
+    box.Write("data", "a file where the data folder should be");
+    const TRunResult run = box.Run({"-r"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(gContains(run.transcript, "registration failed")) << run.transcript;
+}
+
+TEST(DesktopE2eTest, AStartFromTheDesktopHandsItsFilesToTheRunningInstance)
+{
+    TSandbox box;
+    const std::string first = box.Write("one/lib.defs", "DEFINE lib1 lib1\n");
+    const std::string second = box.Write("two words/lib.defs", "DEFINE lib2 lib2\n");
+    std::filesystem::create_directories(box.Path("one/lib1"));
+    std::filesystem::create_directories(box.Path("two words/lib2"));
+
+    TRunningCellarium running(box, {});
+    const std::string socket = box.Path("runtime/ZantrelEDA.Cellarium.sock");
+    ASSERT_TRUE(running.WaitFor([&](const std::string&) { return std::filesystem::exists(socket); }))
+        << running.Transcript();
+
+    const TRunResult handOver = box.Run({"-shellopen", first, second});
+    EXPECT_EQ(handOver.exitCode, 0) << handOver.transcript;
+    EXPECT_FALSE(gContains(handOver.transcript, "libdefs open")) << "the second start opens nothing itself";
+
+    const std::string openFirst = "> libdefs open -path " + first;
+    const std::string openSecond = "> libdefs open -path {" + second + "}";
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gContains(t, openSecond); }))
+        << running.Transcript();
+    const std::string& transcript = running.Transcript();
+    EXPECT_LT(transcript.find(openFirst), transcript.find(openSecond)) << transcript;
+}
+
+TEST(DesktopE2eTest, AStartFromTheDesktopWithNobodyRunningOpensItsFilesItself)
+{
+    TSandbox box;
+    const std::string defs = box.Write("lib.defs", "DEFINE lib1 lib1\n");
+    std::filesystem::create_directories(box.Path("lib1"));
+    const TRunResult run = box.Run({"-shellopen", defs, "-t", box.Write("end.tcl", "exit 0\n")});
+    EXPECT_EQ(run.exitCode, 0) << run.transcript;
+    EXPECT_TRUE(run.HasLine("> libdefs open -path " + defs)) << run.transcript;
+}
+
+} // namespace
+} // namespace e2e
