@@ -1,0 +1,73 @@
+#include "dialogs/ConflictCommands.h"
+
+#include "command/CopyCommandTexts.h"
+#include "command/RenameDeleteCommandTexts.h"
+#include "platform/core/TGetTitle.h"
+
+namespace qor::gui {
+
+namespace {
+
+CStringU gFirst(const std::vector<CStringU>& texts) { return texts.empty() ? CStringU() : texts.front(); }
+
+void gAdd(std::vector<CStringU>& list, const CStringU& text)
+{
+    if (!text.IsEmpty())
+        list.push_back(text);
+}
+
+CStringU gTitle(const std::shared_ptr<qvcs::TVcsObject>& object)
+{
+    return object ? qor::core::TGetTitle().FormatObject(*object) : CStringU();
+}
+
+} // namespace
+
+TConflictCommandTexts gBuildConflictCommandTexts(const TConflictDecisions& d, const qor::core::TActionInfo& info)
+{
+    TConflictCommandTexts texts;
+    const TNameList none;
+    const std::set<CStringU> names = info.GetLibraryNames();
+    const TNameList libraries(names.begin(), names.end());
+    const bool manage = info.GetManage();
+    const CStringU toLibrary = gTitle(info.GetDestination());
+    const CStringU toCell = gTitle(info.GetDestinationCell());
+
+    auto viewRename = [&](const qor::core::TViewNameMap& map, bool overwrite) {
+        return map.empty() ? CStringU() : gFirst(gBuildRenameCellViewsCommands(map, false, none, overwrite));
+    };
+    auto cellRename = [&](const qor::core::TCellNameMap& map, bool overwrite) {
+        return map.empty() ? CStringU() : gFirst(gBuildRenameCommands(map, false, none, overwrite));
+    };
+    auto viewCopies = [&](const qor::core::TViewNameMap& map, bool overwrite) {
+        if (map.empty())
+            return;
+        if (info.GetDestinationCell()) {
+            gAdd(texts.sourceCommands, gBuildCopyViewsWithMapsCommand(map, toLibrary, toCell, false, none, false, false,
+                                                                      none, overwrite, manage));
+            return;
+        }
+        for (const auto& [view, newNames] : map)
+            gAdd(texts.sourceCommands, gBuildCopyViewCommand(view, toLibrary, newNames.first, newNames.second, false,
+                                                             none, false, true, libraries, overwrite, manage));
+    };
+    auto cellCopy = [&](const qor::core::TCellNameMap& map, bool overwrite) {
+        if (!map.empty())
+            gAdd(texts.sourceCommands, gBuildCopyCellsWithMapsCommand(map, toLibrary, false, none, none, none, false,
+                                                                      false, libraries, overwrite, manage));
+    };
+
+    gAdd(texts.destinationCommands, viewRename(d.destinationViewRenames, false));
+    gAdd(texts.sourceCommands, viewRename(d.overwritingViewRenames, true));
+    gAdd(texts.sourceCommands, viewRename(d.sourceViewRenames, false));
+    gAdd(texts.sourceCommands, cellRename(d.overwritingCellRenames, true));
+    gAdd(texts.destinationCommands, cellRename(d.destinationCellRenames, false));
+    gAdd(texts.sourceCommands, cellRename(d.sourceCellRenames, false));
+    viewCopies(d.overwritingViewCopies, true);
+    viewCopies(d.sourceViewCopies, false);
+    cellCopy(d.overwritingCellCopies, true);
+    cellCopy(d.sourceCellCopies, false);
+    return texts;
+}
+
+} // namespace qor::gui

@@ -1,0 +1,78 @@
+#pragma once
+/// @file DialogHelpers.h
+/// @brief Helpers the object dialogs share: titles such as "Delete Cell
+/// lib/top" or "Delete 3 Cells", kind words, the map of loaded libraries, the
+/// library and cell of the current selection, filling combo boxes, and
+/// running a command text through the command road.
+
+#include "foundation/CStringU.h"
+#include "platform/core/TBaseObject.h"
+#include "platform/core/TDmObject.h"
+#include "platform/vcsobj/TVcsObjectVisitor.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+
+namespace qor::gui {
+
+/// @brief Loaded libraries by name, in CStringU order.
+using TLibraryMap = std::map<CStringU, std::shared_ptr<qor::core::TContainerDmObject>>;
+
+/// @brief Translated kind word: kind 1 "Library"/"Libraries", 2 "Cell"/"Cells",
+/// 3 "View"/"Views", singular for a count of 1; empty for a count of 0 or any
+/// other kind.
+CStringU gGetObjectTypeWord(int kind, int count);
+
+/// @brief "verb Kind lib/cell/view".
+CStringU gMakeObjectTitle(const CStringU& verb, const std::shared_ptr<qvcs::TToolSpecificVcsObject>& object);
+/// @brief Empty for no object, gMakeObjectTitle for one, "verb N Kinds" for
+/// several (the kind of the first object).
+CStringU gMakeObjectsTitle(const CStringU& verb,
+                           const std::vector<std::shared_ptr<qvcs::TToolSpecificVcsObject>>& objects);
+/// @brief The same for model objects.
+CStringU gMakeObjectsTitle(const CStringU& verb, const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects);
+
+/// @brief Every loaded library by name; a repeated name keeps the first.
+TLibraryMap gGetLibraryMap();
+
+/// @brief Yields the name of the cell an object belongs to: a cell its name,
+/// a view its cell's, a file its parent's, a library nothing.
+class TCellNameGetter : public qvcs::TConstVcsObjectVisitor {
+public:
+    const CStringU& GetResult() const { return m_result; }
+    void Visit(const qvcs::TVcsCellView& view) override;
+    void Visit(const qvcs::TVcsCell& cell) override;
+    void Visit(const qvcs::TVcsLib& library) override;
+    void Visit(const qvcs::TVcsFile& file) override;
+
+private:
+    CStringU m_result;
+};
+
+CStringU gGetCellName(const qvcs::TVcsObject& object);
+
+/// @brief Library name of the first selected object of the current table;
+/// empty without a selection.
+CStringU gGetCurrentLibraryName();
+/// @brief Library and cell names of that object; two empty texts without one.
+std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames();
+
+/// @brief Fills a combo box with display titles, selecting nothing.
+void gFillLibraryComboBox(QComboBox& combo, const TLibraryMap& libraries);
+/// @brief Fills a combo box with the names of the cells among the objects
+/// (others skipped), selecting nothing.
+void gFillCellCombo(QComboBox& combo, const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects);
+/// @brief Selects the entry equal to text without regard to case; false when
+/// there is none (nothing selected then).
+bool gSelectComboEntry(QComboBox& combo, const CStringU& text);
+
+/// @brief Runs a command text through the command road (logged, evaluated,
+/// its result shown by the mode). @return the Tcl completion code; 1 when no
+/// engine is running.
+int gRunCommandText(const CStringU& command, int mode = 1);
+
+} // namespace qor::gui

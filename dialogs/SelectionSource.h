@@ -1,0 +1,32 @@
+#pragma once
+/// @file SelectionSource.h
+/// @brief What the dialogs and the frame's object commands read of the
+/// current table: which tab is current and what its table has selected.
+/// The tabs view installs the source; without one nothing is selected.
+
+#include "platform/core/TBaseObject.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qor::gui {
+
+/// @brief Tabs of the central tabs view.
+enum TTableTab : int { eNoTable = -1, eLibrariesTab = 0, eCellsTab = 1, eViewsTab = 2 };
+
+/// @brief The current table and its selected objects, in selection order.
+struct TTableSelection {
+    int tab = eNoTable;
+    std::vector<std::shared_ptr<qor::core::TBaseObject>> objects;
+};
+
+using TSelectionSource = std::function<TTableSelection()>;
+
+/// @brief Installs the source (the tabs view does; tests may); an empty
+/// function removes it.
+void gSetSelectionSource(TSelectionSource source);
+/// @brief The current selection; an empty one (no table) without a source.
+TTableSelection gGetCurrentSelection();
+
+} // namespace qor::gui
