@@ -1,13 +1,16 @@
 #include "app/CellariumApp.h"
 
+#include "app/AppStateMachine.h"
 #include "app/BuildStamp.h"
 #include "app/CommandIdleQueue.h"
 #include "app/Environment.h"
 #include "app/ExitCommand.h"
 #include "app/FileSystemWatcher.h"
+#include "app/FrameStateContext.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/ModelAccess.h"
+#include "app/ServiceTargets.h"
 #include "app/ShellRegistration.h"
 #include "app/StartupText.h"
 #include "app/Transcript.h"
@@ -49,6 +52,16 @@ qlog::TLogMessage gMessage(const CStringU& source, const CStringU& text, std::ui
 }
 
 } // namespace
+
+// The command message listener starts the watcher through this when a file opened.
+class TCellariumApp::TWatcherTarget final : public TDirectoryWatcherTarget {
+public:
+    explicit TWatcherTarget(TCellariumApp& app) : m_app(app) {}
+    void WatchFolderOf(const CStringU& libDefsPath) override { m_app.WatchLibDefsFolder(libDefsPath); }
+
+private:
+    TCellariumApp& m_app;
+};
 
 TCellariumApp::TCellariumApp(const QString& profileFile) : m_profileFile(profileFile)
 {
@@ -209,10 +222,18 @@ void TCellariumApp::InitDesignLibraries() {}
 // The version-control package and its tool specifics come with version control.
 void TCellariumApp::InitVersionControl() {}
 
-// The state machine of the library definition file comes with its own part; until
-// then the window starts without a file and a file named on the command line opens
-// by command.
-void TCellariumApp::StartStateMachine() {}
+// The window starts without a file: the backstage opens. A file named on the
+// command line opens afterwards by command and moves the machine on.
+void TCellariumApp::StartStateMachine()
+{
+    m_stateContext = std::make_unique<TFrameStateContext>(*m_frame);
+    m_watcherTarget = std::make_unique<TWatcherTarget>(*this);
+    m_stateMachine = std::make_unique<TAppStateMachine>(*m_stateContext);
+    m_frame->SetStateMachine(m_stateMachine.get());
+    m_frame->GetTargets().watcher = m_watcherTarget.get();
+    m_stateMachine->Initiate();
+    m_stateMachine->ProcessEvent(TOpenedWithoutLibDefsEvent());
+}
 
 void TCellariumApp::WatchLibDefsFolder(const CStringU& path)
 {
@@ -335,6 +356,16 @@ int TCellariumApp::ExitInstance()
     StopDirectoryWatcher();
     if (m_frame)
         m_frame->Destroy(); // settings and pane layout into the profile
+    // The machine's last state is left while the window it acts on still
+    // exists (a loading state releases its blocker).
+    if (m_stateMachine)
+        m_stateMachine->Terminate();
+    if (m_frame) {
+        m_frame->SetStateMachine(nullptr);
+        m_frame->GetTargets().watcher = nullptr;
+    }
+    m_stateMachine.reset();
+    m_stateContext.reset();
     if (m_log)
         m_log->RegisterViewer(nullptr);
     m_frame.reset();

@@ -33,10 +33,12 @@ class TLog;
 
 namespace qor::gui {
 
+class TAppStateMachine;
 class TCommandEngine;
 class TCommandIdleQueue;
 class TFileSystemWatcher;
 class TInstanceServer;
+class TFrameStateContext;
 class TMainFrame;
 class TTranscriptWriter;
 
@@ -61,8 +63,8 @@ public:
     /// @brief The event loop, unless shut-down was asked for already.
     /// @return the exit code: the code given to exit, or the loop's.
     int Run();
-    /// @brief The shut-down sequence: settings saved, viewer unregistered,
-    /// frame gone, interpreter deleted, log channels detached, log deleted.
+    /// @brief The shut-down sequence: settings saved, state machine
+    /// terminated, viewer unregistered, frame gone, interpreter deleted, log channels detached, log deleted.
     /// Runs once. Called while a command is being evaluated, it only asks for
     /// shut-down and leaves everything in place. @return the exit code.
     int ExitInstance();
@@ -105,6 +107,9 @@ public:
     qlog::TLog* GetLog() const { return m_log.get(); }
     TCommandEngine* GetEngine() const { return m_engine.get(); }
     TMainFrame* GetMainFrame() const { return m_frame.get(); }
+    /// @brief The state machine of the library definition file; null before
+    /// start-up reaches it and after shut-down.
+    TAppStateMachine* GetStateMachine() const { return m_stateMachine.get(); }
     TProfile& GetProfile() const { return *m_profile; }
     const TCommandLineInfo& GetCommandLineInfo() const { return m_commandLine; }
     /// @brief Folder of the documentation shown by online help.
@@ -140,6 +145,10 @@ private:
     std::unique_ptr<TInstanceServer> m_instanceServer;
     std::unique_ptr<TFileSystemWatcher> m_watcher;
     bool m_handedOver = false;
+    std::unique_ptr<TFrameStateContext> m_stateContext;
+    std::unique_ptr<TAppStateMachine> m_stateMachine; ///< terminated before the frame goes
+    class TWatcherTarget;
+    std::unique_ptr<TWatcherTarget> m_watcherTarget;
     std::string m_docsPath;
     QString m_failureReason;
     bool m_shutdownRequested = false;

@@ -1,10 +1,13 @@
 #include "app/MainFrame.h"
 
 #include "app/CommandInput.h"
+#include "app/CommandMessageListener.h"
+#include "app/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FileDrop.h"
 #include "app/FrameHost.h"
 #include "app/FrameIds.h"
+#include "app/FrameListenerHost.h"
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
 #include "command/TclQuoting.h"
@@ -64,11 +67,24 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
 {
     setObjectName(QStringLiteral("TMainFrame"));
     setWindowTitle(QStringLiteral("Cellarium 2019.2"));
+    m_commands = std::make_unique<TCommandTable>(this);
+    CreateCommandMessageListener();
 }
 
-// The listener's slot is still null; once the listener is built the destructor
-// deletes it here, which unregisters its message types.
-TMainFrame::~TMainFrame() = default;
+// Deleting the listener unregisters its message types.
+TMainFrame::~TMainFrame()
+{
+    delete m_listener;
+    m_listener = nullptr;
+}
+
+void TMainFrame::CreateCommandMessageListener()
+{
+    m_listenerHost = std::make_unique<TFrameListenerHost>(*this);
+    m_listener = new TCommandMessageListener(*m_listenerHost);
+}
+
+void TMainFrame::ShowBackstage(bool show) { m_backstageShown = show; }
 
 bool TMainFrame::Create()
 {
@@ -112,6 +128,8 @@ bool TMainFrame::Create()
     OnApplicationLook(cDefaultLook);
     LoadSettings();
     UpdateStatusIndicators();
+    m_listener->EnableSelectionReaction();
+    m_commands->StartIdleUpdates();
     return true;
 }
 

@@ -5,10 +5,9 @@
 /// the profile, and the hand-back of every message the log receives.
 ///
 /// Stand-ins until their parts land: the central widget holds three empty
-/// tabs Libraries, Cells and Views; there is no ribbon (commands are typed in
-/// the Command Line pane); panes 206, 207 and 210 are empty; the command
-/// message listener's slot stays null.
+/// tabs Libraries, Cells and Views; panes 206, 207 and 210 are empty.
 
+#include "app/FrameTargets.h"
 #include "foundation/CStringU.h"
 #include "platform/log/LogViewer.h"
 
@@ -18,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QLabel;
 class QTabWidget;
@@ -29,10 +29,13 @@ class TLog;
 
 namespace qor::gui {
 
+class TAppStateMachine;
 class TCommandInput;
 class TCommandMessageListener;
+class TCommandTable;
 class TDockingPane;
 class TFrameHost;
+class TFrameListenerHost;
 
 class TMainFrame : public QMainWindow, public qlog::TLogViewer {
 public:
@@ -86,6 +89,22 @@ public:
 
     /// @brief The command state of id; false for an id the map does not hold.
     bool GetCommandState(unsigned id) const;
+    /// @brief Sets a command state of the fixed set; other ids are ignored.
+    void SetCommandState(unsigned id, bool on);
+
+    /// @brief The window's command table (ribbon, menus, enable rules).
+    TCommandTable& GetCommandTable() const { return *m_commands; }
+    /// @brief Where the window parts attach themselves (see FrameTargets.h).
+    TFrameTargets& GetTargets() { return m_targets; }
+    /// @brief The application state machine the listener feeds; may be null.
+    TAppStateMachine* GetStateMachine() const { return m_stateMachine; }
+    void SetStateMachine(TAppStateMachine* machine) { m_stateMachine = machine; }
+    TFrameHost& GetHost() const { return m_host; }
+    qlog::TLog* GetLog() const { return m_log; }
+
+    /// @brief Opens (true) or closes the backstage view of the File button.
+    void ShowBackstage(bool show);
+    bool IsBackstageShown() const { return m_backstageShown; }
     /// @brief The pane with the id, or null.
     TDockingPane* FindPane(unsigned paneId) const;
     /// @brief The Command Line view; null when the pane is missing.
@@ -97,8 +116,7 @@ public:
     /// last seen by the program.
     const CStringU& GetLibDefsTime() const { return m_libDefsTime; }
     void SetLibDefsTime(const CStringU& time) { m_libDefsTime = time; }
-    /// @brief The command message listener the frame owns; null until the
-    /// listener is built.
+    /// @brief The command message listener the frame owns.
     TCommandMessageListener* GetListener() const { return m_listener; }
 
     /// @brief Shows a status prompt in the status bar's message pane: the
@@ -118,7 +136,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void SetCommandState(unsigned id, bool on);
+    void CreateCommandMessageListener();
     bool CreateStatusBar();
     bool CreateDockingPanes();
     void FillPanes();
@@ -131,7 +149,12 @@ private:
     TProfile& m_profile;
     qlog::TLog* m_log;
     unsigned m_look;
-    TCommandMessageListener* m_listener = nullptr; ///< owned; null until the listener is built
+    std::unique_ptr<TCommandTable> m_commands;
+    TFrameTargets m_targets;
+    TAppStateMachine* m_stateMachine = nullptr;
+    std::unique_ptr<TFrameListenerHost> m_listenerHost;
+    TCommandMessageListener* m_listener = nullptr; ///< owned
+    bool m_backstageShown = false;
     std::map<unsigned, bool> m_commandStates;
     std::map<unsigned, TDockingPane*> m_panes;
     TCommandInput* m_commandInput = nullptr;

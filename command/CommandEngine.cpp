@@ -1,5 +1,7 @@
 #include "command/CommandEngine.h"
 
+#include "platform/cmd/DeferredWork.h"
+
 #include "command/RegisterCommands.h"
 #include "command/TclQuoting.h"
 #include "command/UnknownCommand.h"
@@ -169,6 +171,7 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         const std::string script = gToStandardUtf8(text);
         code = Tcl_EvalEx(m_interp, script.data(), static_cast<int>(script.size()), 0);
     }
+    qor::cmd::gRunDeferredWork(); // the views show what the command did before its result is read
     const bool unwinding = code == TCL_ERROR && m_exitRequested;
     if ((code == TCL_OK || code == TCL_ERROR) && !unwinding) {
         CStringU result;

@@ -1,4 +1,5 @@
 #include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/DeferredWork.h"
 
 #include "platform/cmd/Argument.h"
 
@@ -69,7 +70,10 @@ int gDispatchNoun(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const 
         if (!command)
             return gSetError(interp, error);
         const std::vector<Tcl_Obj*> words(objv + first, objv + objc);
-        return gRunCommand(*command, interp, words);
+        const int code = gRunCommand(*command, interp, words);
+        // Views refresh once per command, not once per object it changed.
+        gRunDeferredWork();
+        return code;
     } catch (const std::exception& failure) {
         Tcl_SetObjResult(interp, gStringToTclObj(gFromStandardUtf8(failure.what())));
     } catch (...) {

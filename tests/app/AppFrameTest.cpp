@@ -104,7 +104,7 @@ TEST(FrameTest, StatusPromptsAreTranslatedAndAnEmptyOneShowsReady)
     auto app = fixture.Start();
     ASSERT_TRUE(fixture.Started());
     TMainFrame* frame = app->GetMainFrame();
-    EXPECT_EQ(frame->GetListener(), nullptr);
+    EXPECT_NE(frame->GetListener(), nullptr);
     EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
 
     QStatusTipEvent prompt(QStringLiteral("__$$Translatable$$_Open the selected views"));
@@ -353,12 +353,14 @@ TEST_F(ReloadOfferTest, OnlyAModificationOfTheOpenFileWithANewTimeIsOffered)
 TEST_F(ReloadOfferTest, ReloadUsesTheQuotedPathAndRefusalChangesNothing)
 {
     TMainFrame* frame = m_app->GetMainFrame();
+    const CStringU older("2000-01-01 00:00:00.000000000");
+    frame->SetLibDefsTime(older);
     {
         qctrl::TMessageBoxAnswerer refuse([](const qctrl::TMessageBoxRequest&) { return qctrl::IDCANCEL; });
         frame->OnFileSystemChange(m_path, 2);
     }
     EXPECT_EQ(Reloads(), 0u);
-    EXPECT_TRUE(frame->GetLibDefsTime().IsEmpty());
+    EXPECT_EQ(frame->GetLibDefsTime(), older);
 
     qctrl::TMessageBoxAnswerer accept([](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; });
     frame->OnFileSystemChange(m_path, 2);

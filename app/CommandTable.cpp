@@ -1,0 +1,181 @@
+#include "app/CommandTable.h"
+
+#include "platform/ctrl/Translate.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QRegularExpression>
+
+namespace qor::gui {
+
+struct TCommandTable::TRow {
+    QAction* action = nullptr;
+    QString caption;
+    QString tooltip;
+    QString iconName;
+    TCommandHandler handler;
+    TCommandUpdateRule rule;
+};
+
+namespace {
+
+// "tooltip\ncaption": the caption follows the line break; a text without one
+// is a caption only.
+void gSplitText(const char* text, QString& tooltip, QString& caption)
+{
+    const QString whole = QString::fromUtf8(text);
+    const qsizetype lineBreak = whole.indexOf(u'\n');
+    if (lineBreak < 0) {
+        caption = qlang::gTranslate(whole);
+        return;
+    }
+    tooltip = qlang::gTranslate(whole.left(lineBreak));
+    caption = qlang::gTranslate(whole.mid(lineBreak + 1));
+}
+
+QString gWithoutMnemonic(QString caption) { return caption.remove(QRegularExpression(QStringLiteral("&(?!&)"))); }
+
+} // namespace
+
+QIcon gCommandIcon(const char* iconName)
+{
+    if (iconName == nullptr || *iconName == '\0')
+        return QIcon();
+    const QString name = QString::fromUtf8(iconName);
+    if (name.startsWith(u':'))
+        return QIcon(name);
+    return QIcon::fromTheme(name);
+}
+
+TCommandTable::TCommandTable(QObject* parent) : QObject(parent)
+{
+    for (const TCommandText& text : gCommandTexts()) {
+        if (m_rows.count(text.id) != 0)
+            continue;
+        auto row = std::make_unique<TRow>();
+        gSplitText(text.text, row->tooltip, row->caption);
+        row->iconName = QString::fromUtf8(text.iconName);
+        row->action = new QAction(row->caption, this);
+        row->action->setObjectName(QString::number(text.id));
+        row->action->setCheckable(text.checkable);
+        row->action->setIcon(gCommandIcon(text.iconName));
+        row->action->setStatusTip(row->tooltip);
+        const QString plain = gWithoutMnemonic(row->caption).toHtmlEscaped();
+        row->action->setToolTip(row->tooltip.isEmpty()
+                                    ? plain
+                                    : QStringLiteral("<b>%1</b><br>%2").arg(plain, row->tooltip.toHtmlEscaped()));
+        row->action->setEnabled(false);
+        const unsigned id = text.id;
+        connect(row->action, &QAction::triggered, this, [this, id] {
+            const auto it = m_rows.find(id);
+            if (it != m_rows.end() && it->second->handler)
+                it->second->handler();
+        });
+        m_order.push_back(id);
+        m_rows.emplace(id, std::move(row));
+    }
+}
+
+TCommandTable::~TCommandTable() = default;
+
+QAction* TCommandTable::GetAction(unsigned id) const
+{
+    const auto it = m_rows.find(id);
+    return it == m_rows.end() ? nullptr : it->second->action;
+}
+
+bool TCommandTable::SetHandler(unsigned id, TCommandHandler handler, TCommandUpdateRule rule)
+{
+    const auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return false;
+    it->second->handler = std::move(handler);
+    it->second->rule = std::move(rule);
+    UpdateRow(*it->second);
+    return true;
+}
+
+bool TCommandTable::HasHandler(unsigned id) const
+{
+    const auto it = m_rows.find(id);
+    return it != m_rows.end() && static_cast<bool>(it->second->handler);
+}
+
+bool TCommandTable::Execute(unsigned id)
+{
+    const auto it = m_rows.find(id);
+    if (it == m_rows.end())
+        return false;
+    UpdateRow(*it->second);
+    if (!it->second->handler || !it->second->action->isEnabled())
+        return false;
+    if (it->second->action->isCheckable())
+        it->second->action->toggle(); // as a click would, before the handler reads it
+    it->second->handler();
+    return true;
+}
+
+void TCommandTable::UpdateRow(TRow& row)
+{
+    if (!row.handler) {
+        row.action->setEnabled(false);
+        return;
+    }
+    TCommandUpdate state;
+    if (row.rule)
+        state = row.rule();
+    row.action->setEnabled(state.enabled);
+    if (state.checked && row.action->isCheckable() && row.action->isChecked() != *state.checked) {
+        const QSignalBlocker quiet(row.action); // a state, not a click
+        row.action->setChecked(*state.checked);
+        emit row.action->changed();
+    }
+}
+
+void TCommandTable::UpdateNow()
+{
+    if (m_updating)
+        return; // a rule that pumps events must not start a second pass inside the first
+    m_updating = true;
+    ++m_passes;
+    for (unsigned id : m_order)
+        UpdateRow(*m_rows[id]);
+    m_updating = false;
+}
+
+void TCommandTable::StartIdleUpdates()
+{
+    if (m_idleConnected)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr)
+        return;
+    // Qt has no idle handlers: the moment the loop is about to wait is the idle
+    // moment, and the pass costs only the rules' cheap reads.
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TCommandTable::UpdateNow);
+    m_idleConnected = true;
+}
+
+QString TCommandTable::GetCaption(unsigned id) const
+{
+    const auto it = m_rows.find(id);
+    return it == m_rows.end() ? QString() : it->second->caption;
+}
+
+QString TCommandTable::GetTooltip(unsigned id) const
+{
+    const auto it = m_rows.find(id);
+    return it == m_rows.end() ? QString() : it->second->tooltip;
+}
+
+QString TCommandTable::GetIconName(unsigned id) const
+{
+    const auto it = m_rows.find(id);
+    return it == m_rows.end() ? QString() : it->second->iconName;
+}
+
+std::vector<unsigned> TCommandTable::GetIds() const { return m_order; }
+
+} // namespace qor::gui

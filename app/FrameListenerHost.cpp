@@ -1,0 +1,70 @@
+#include "app/FrameListenerHost.h"
+
+#include "app/AppStateMachine.h"
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/FrameHost.h"
+#include "app/MainFrame.h"
+#include "foundation/CStringUQt.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
+
+#include <QAction>
+#include <QStatusBar>
+
+namespace qor::gui {
+
+TFrameTargets& TFrameListenerHost::GetTargets() { return m_frame.GetTargets(); }
+
+void TFrameListenerHost::ProcessEvent(const boost::statechart::event_base& event)
+{
+    if (TAppStateMachine* machine = m_frame.GetStateMachine())
+        machine->ProcessEvent(event);
+}
+
+void TFrameListenerHost::ResetViews() { m_frame.ResetViews(); }
+
+void TFrameListenerHost::SetCommandState(unsigned id, bool on) { m_frame.SetCommandState(id, on); }
+
+void TFrameListenerHost::SetPrimaryVcName(const CStringU& name) { m_frame.SetPrimaryVcName(name); }
+
+void TFrameListenerHost::SetLibDefsTime(const CStringU& time) { m_frame.SetLibDefsTime(time); }
+
+CStringU TFrameListenerHost::GetFileTimeText(const CStringU& path) const
+{
+    return m_frame.GetHost().GetFileTimeText(path);
+}
+
+int TFrameListenerHost::ExecuteCommand(const CStringU& command, int mode)
+{
+    return m_frame.GetHost().ExecuteCommand(command, mode);
+}
+
+void TFrameListenerHost::SetOpenButton(bool enabled, const QIcon& icon)
+{
+    QAction* open = m_frame.GetCommandTable().GetAction(cmd::cOpen);
+    if (open == nullptr)
+        return;
+    open->setEnabled(enabled && m_frame.GetCommandTable().HasHandler(cmd::cOpen));
+    open->setIcon(icon.isNull() ? gCommandIcon("document-open") : icon);
+}
+
+void TFrameListenerHost::LogError(const CStringU& text)
+{
+    if (qlog::TLog* log = m_frame.GetLog())
+        log->Add(qlog::TLogMessage(CStringU("QOR"), text, 1, qlog::eLogError, CStringU(), 0, false));
+}
+
+void TFrameListenerHost::OnWaitMessage(const qctrl::TWaitMessage& message)
+{
+    QStatusBar* bar = m_frame.statusBar();
+    if (message.text.IsEmpty())
+        m_frame.OnSetMessageString(QString());
+    else
+        bar->showMessage(gToQString(message.text));
+    bar->repaint();
+}
+
+void TFrameListenerHost::OnRefreshMessage(const qctrl::TRefreshMessage&) { m_frame.repaint(); }
+
+} // namespace qor::gui
