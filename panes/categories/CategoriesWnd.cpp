@@ -1,0 +1,667 @@
+#include "panes/categories/CategoriesWnd.h"
+
+#include "command/CategoryCommandTexts.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/Format.h"
+#include "panes/categories/CategoryDialogs.h"
+#include "panes/categories/CategoryTreeCtrl.h"
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCategory.h"
+#include "platform/core/TCore.h"
+#include "platform/ctrl/MessageBox.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/vcsobj/TVcsObject.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qor::gui {
+
+namespace {
+
+struct TCommandRow {
+    unsigned id;
+    const char* text;
+    const char* icon;
+};
+
+constexpr TCommandRow cCommands[] = {
+    {eCmdEditCategory, "__$$Translatable$$_&Edit", "document-edit"},
+    {eCmdNewCategory, "__$$Translatable$$_New", "folder-new"},
+    {eCmdCopyCategory, "__$$Translatable$$_Copy", "edit-copy"},
+    {eCmdRenameCategory, "__$$Translatable$$_Rename", "edit-rename"},
+    {eCmdDeleteCategories, "__$$Translatable$$_Delete", "edit-delete"},
+    {eCmdShowCategorizedCells, "__$$Translatable$$_Show categorized cells", "view-list-tree"},
+    {eCmdShowUncategorizedCells, "__$$Translatable$$_Show uncategorized cells", "view-list-details"},
+    {eCmdExpandAllCategories, "__$$Translatable$$_Expand All", "expand-all"},
+    {eCmdCollapseAllCategories, "__$$Translatable$$_Collapse All", "collapse-all"},
+};
+
+int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    const auto vcs = object ? object->GetObjectPtr() : nullptr;
+    return vcs ? static_cast<int>(vcs->GetType()) : -1;
+}
+
+CStringU CellLibrary(const std::shared_ptr<qor::core::TBaseObject>& cell)
+{
+    if (!cell)
+        return CStringU();
+    const auto attribute = cell->GetAttributes().Get("Library");
+    return attribute ? attribute->GetValue() : CStringU();
+}
+
+TObjectList FindCells(const CStringU& library, const std::vector<CStringU>& names)
+{
+    TObjectList cells;
+    for (const CStringU& name : names)
+        if (auto cell = qor::core::TCore::GetInstance().FindCell(library, name))
+            cells.push_back(cell);
+    return cells;
+}
+
+TCategoryList FindCategories(const CStringU& library, const std::vector<CStringU>& names)
+{
+    TCategoryList categories;
+    for (const CStringU& name : names)
+        if (auto category = qor::core::TCore::GetInstance().FindCategory(library, name))
+            categories.push_back(category);
+    return categories;
+}
+
+} // namespace
+
+TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner)
+    : QWidget(parent), m_run(std::move(runner)), m_toolBar(new QToolBar(this)), m_tree(new TCategoryTreeCtrl(this))
+{
+    setObjectName(QStringLiteral("TCategoriesWnd"));
+    m_toolBar->setObjectName(QStringLiteral("1193"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    for (const TCommandRow& row : cCommands) {
+        auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.icon)), qlang::gTranslate(row.text), this);
+        action->setObjectName(QString::number(row.id));
+        action->setToolTip(action->text().remove(QLatin1Char('&')));
+        m_actions[row.id] = action;
+        m_toolBar->addAction(action);
+    }
+    m_actions[eCmdShowCategorizedCells]->setCheckable(true);
+    m_actions[eCmdShowUncategorizedCells]->setCheckable(true);
+    connect(m_actions[eCmdEditCategory], &QAction::triggered, this, [this]() { OnEditCategory(); });
+    connect(m_actions[eCmdNewCategory], &QAction::triggered, this, [this]() { OnNewCategory(); });
+    connect(m_actions[eCmdCopyCategory], &QAction::triggered, this, [this]() { OnCopyCategory(); });
+    connect(m_actions[eCmdRenameCategory], &QAction::triggered, this, [this]() { OnRenameCategory(); });
+    connect(m_actions[eCmdDeleteCategories], &QAction::triggered, this, [this]() { OnDeleteCategories(); });
+    connect(m_actions[eCmdShowCategorizedCells], &QAction::triggered, this, [this]() { OnShowCategorizedCells(); });
+    connect(m_actions[eCmdShowUncategorizedCells], &QAction::triggered, this, [this]() { OnShowUncategorizedCells(); });
+    connect(m_actions[eCmdExpandAllCategories], &QAction::triggered, this, [this]() { OnExpandAll(); });
+    connect(m_actions[eCmdCollapseAllCategories], &QAction::triggered, this, [this]() { OnCollapseAll(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_tree, 1);
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this]() { UpdateCommands(); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this]() { UpdateCommands(); });
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QTreeWidgetItem* item = m_tree->itemAt(position);
+        if (item == nullptr)
+            return; // empty space: no menu
+        if (!item->isSelected())
+            m_tree->setCurrentItem(item);
+        QMenu* menu = BuildContextMenu();
+        menu->exec(m_tree->viewport()->mapToGlobal(position));
+        delete menu;
+    });
+    m_tree->canDrop = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
+        return TCategoryTreeCtrl::GetItemType(target) == eItemCategory &&
+               TCategoryTreeCtrl::GetLibraryName(target) == TCategoryTreeCtrl::GetLibraryName(dragged) &&
+               m_tree->selectedItems().size() == 1 && dragged->parent() != nullptr;
+    };
+    m_tree->onDrop = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy) {
+        // Built now, run once the drag has ended: the runs rebuild items.
+        const std::vector<CStringU> texts = BuildDropTexts(dragged, target, copy);
+        QPointer<TCategoriesWnd> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, texts]() {
+                if (self)
+                    self->Run(texts);
+            },
+            Qt::QueuedConnection);
+    };
+    UpdateCommands();
+}
+
+TCategoriesWnd::~TCategoriesWnd() = default;
+
+void TCategoriesWnd::SetDialogs(TCategoryDialogs* dialogs)
+{
+    m_dialogs = dialogs;
+    UpdateCommands();
+}
+
+QAction* TCategoriesWnd::GetAction(unsigned id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void TCategoriesWnd::Run(const std::vector<CStringU>& texts)
+{
+    for (const CStringU& text : texts)
+        if (!text.IsEmpty())
+            m_run(text);
+    UpdateCommands();
+}
+
+// ---- library selection -------------------------------------------------------
+
+void TCategoriesWnd::OnMessage(const TLibrariesWndSelectionChangedMsg& message)
+{
+    if (m_allLibraries && message.IsSelected()) {
+        m_tree->DeleteAllItems();
+        m_allLibraries = false;
+    }
+    if (message.IsSelected())
+        m_tree->AddLibrary(message.GetLibrary());
+    else
+        m_tree->RemoveLibrary(message.GetLibrary());
+    UpdateCommands();
+}
+
+void TCategoriesWnd::OnMessage(const TNoLibrariesSelectionMsg& message)
+{
+    m_tree->DeleteAllItems();
+    for (const auto& library : message.GetLibraries())
+        m_tree->AddLibrary(library);
+    m_allLibraries = true;
+    UpdateCommands();
+}
+
+void TCategoriesWnd::DeleteAllItems()
+{
+    m_tree->DeleteAllItems();
+    UpdateCommands();
+}
+
+// ---- model changes -------------------------------------------------------------
+
+bool TCategoriesWnd::IsTopLevel(const QTreeWidgetItem* item) const
+{
+    return item != nullptr && item->parent() != nullptr && item->parent()->parent() == nullptr;
+}
+
+void TCategoriesWnd::OnObjectCreated(const TObjectPtr& cell)
+{
+    auto& core = qor::core::TCore::GetInstance();
+    const auto categories = core.GetCategories();
+    if (!categories)
+        return;
+    const auto parents = categories->GetParentCategories(cell);
+    if (!parents.empty()) {
+        if (!m_tree->GetShowCategorizedCells())
+            return;
+        for (const auto& parent : parents)
+            for (QTreeWidgetItem* item :
+                 m_tree->FindCategoryItems(parent->GetLibraryName(), parent->GetName(), eItemCategory))
+                m_tree->AddObject(item, cell);
+    } else if (m_tree->GetShowUncategorizedCells()) {
+        if (QTreeWidgetItem* root = m_tree->FindLibraryItem(CellLibrary(cell)))
+            m_tree->AddObject(root, cell);
+    }
+    UpdateCommands();
+}
+
+void TCategoriesWnd::OnCategoryCreated(const TCategoryPtr& category)
+{
+    if (!category)
+        return;
+    auto& core = qor::core::TCore::GetInstance();
+    const auto library = core.FindLibrary(category->GetLibraryName());
+    const auto registry = core.GetCategories();
+    const auto libraryCategories = registry && library ? registry->FindLibraryCategories(library) : nullptr;
+    if (!libraryCategories)
+        return;
+    const auto parents = libraryCategories->GetParentCategories(category);
+    if (!parents.empty()) {
+        for (const auto& parent : parents)
+            for (QTreeWidgetItem* item :
+                 m_tree->FindCategoryItems(parent->GetLibraryName(), parent->GetName(), eItemCategory))
+                m_tree->AddCategory(item, category);
+    } else {
+        QTreeWidgetItem* root = m_tree->FindLibraryItem(category->GetLibraryName());
+        if (root == nullptr)
+            return;
+        m_tree->AddCategory(root, category);
+    }
+    RemoveTopLevelSubcategories(category);
+    RemoveTopLevelCells(category);
+    UpdateCommands();
+}
+
+void TCategoriesWnd::RemoveTopLevelSubcategories(const TCategoryPtr& category)
+{
+    for (const auto& member : category->GetMembers()) {
+        if (!qor::core::gIsCategory(member))
+            continue;
+        for (QTreeWidgetItem* item :
+             m_tree->FindCategoryItems(category->GetLibraryName(), member->GetName(), eItemCategory))
+            if (IsTopLevel(item))
+                m_tree->DeleteItem(item);
+    }
+}
+
+void TCategoriesWnd::RemoveTopLevelCells(const TCategoryPtr& category)
+{
+    for (const auto& member : category->GetMembers()) {
+        if (qor::core::gIsCategory(member))
+            continue;
+        for (QTreeWidgetItem* item : m_tree->FindCategoryItems(CellLibrary(member), gDisplayTitle(member), eItemCell))
+            if (IsTopLevel(item))
+                m_tree->DeleteItem(item);
+    }
+}
+
+void TCategoriesWnd::OnObjectDestroyed(const TObjectPtr& object)
+{
+    const int kind = VcsKind(object);
+    if (kind == qvcs::eVcsLibrary)
+        m_tree->RemoveLibrary(object);
+    else if (kind == qvcs::eVcsCell)
+        RemoveCell(object);
+    UpdateCommands();
+}
+
+void TCategoriesWnd::RemoveCell(const TObjectPtr& cell)
+{
+    for (QTreeWidgetItem* item : m_tree->FindCategoryItems(CellLibrary(cell), gDisplayTitle(cell), eItemCell))
+        m_tree->DeleteItem(item);
+}
+
+void TCategoriesWnd::RemoveCategory(const TCategoryPtr& category)
+{
+    if (!category)
+        return;
+    const CStringU library = category->GetLibraryName();
+    for (QTreeWidgetItem* item : m_tree->FindCategoryItems(library, category->GetName(), eItemCategory))
+        m_tree->DeleteItem(item);
+    QTreeWidgetItem* root = m_tree->FindLibraryItem(library);
+    if (root == nullptr) {
+        UpdateCommands();
+        return;
+    }
+    for (const auto& member : category->GetMembers()) {
+        if (qor::core::gIsCategory(member)) {
+            if (m_tree->FindCategoryItems(library, member->GetName(), eItemCategory).empty())
+                m_tree->AddCategory(root, std::static_pointer_cast<qor::core::TCategory>(member));
+        } else if (m_tree->GetShowUncategorizedCells() &&
+                   m_tree->FindCategoryItems(library, gDisplayTitle(member), eItemCell).empty()) {
+            m_tree->InsertObjectItem(root, member);
+        }
+    }
+    UpdateCommands();
+}
+
+void TCategoriesWnd::OnMemberAdded(const TCategoryPtr& category, const TObjectPtr& member)
+{
+    if (!category || !member)
+        return;
+    const CStringU library = category->GetLibraryName();
+    const auto items = m_tree->FindCategoryItems(library, category->GetName(), eItemCategory);
+    if (qor::core::gIsCategory(member)) {
+        const auto memberItems = m_tree->FindCategoryItems(library, member->GetName(), eItemCategory);
+        if (memberItems.size() == 1 && IsTopLevel(memberItems.front()))
+            m_tree->DeleteItem(memberItems.front());
+        for (QTreeWidgetItem* item : items)
+            m_tree->AddCategory(item, std::static_pointer_cast<qor::core::TCategory>(member));
+    } else if (VcsKind(member) == qvcs::eVcsCell) {
+        if (m_tree->GetShowUncategorizedCells()) {
+            const auto cellItems = m_tree->FindCategoryItems(library, gDisplayTitle(member), eItemCell);
+            if (cellItems.size() == 1 && IsTopLevel(cellItems.front()))
+                m_tree->DeleteItem(cellItems.front());
+        }
+        if (m_tree->GetShowCategorizedCells())
+            for (QTreeWidgetItem* item : items)
+                m_tree->AddObject(item, member);
+    }
+    UpdateCommands();
+}
+
+void TCategoriesWnd::OnMemberRemoved(const TCategoryPtr& category, const TObjectPtr& member)
+{
+    if (!category || !member)
+        return;
+    const CStringU library = category->GetLibraryName();
+    const auto items = m_tree->FindCategoryItems(library, category->GetName(), eItemCategory);
+    QTreeWidgetItem* root = m_tree->FindLibraryItem(library);
+    const bool isCategory = qor::core::gIsCategory(member);
+    if (!isCategory && VcsKind(member) != qvcs::eVcsCell)
+        return;
+    const int kind = isCategory ? eItemCategory : eItemCell;
+    const CStringU text = isCategory ? member->GetName() : gDisplayTitle(member);
+    for (QTreeWidgetItem* item : items) {
+        for (int i = item->childCount() - 1; i >= 0; --i) {
+            QTreeWidgetItem* child = item->child(i);
+            if (TCategoryTreeCtrl::GetItemType(child) == kind && TCategoryTreeCtrl::GetItemText(child) == text)
+                m_tree->DeleteItem(child);
+        }
+    }
+    if (root != nullptr && m_tree->FindCategoryItems(library, text, kind).empty()) {
+        if (isCategory)
+            m_tree->AddCategory(root, std::static_pointer_cast<qor::core::TCategory>(member));
+        else if (m_tree->GetShowUncategorizedCells())
+            m_tree->InsertObjectItem(root, member);
+    }
+    UpdateCommands();
+}
+
+std::set<CStringU> TCategoriesWnd::GetSelectedLibraryNames() const
+{
+    std::set<CStringU> names;
+    for (QTreeWidgetItem* item : m_tree->selectedItems())
+        if (TCategoryTreeCtrl::GetItemType(item) == eItemLibrary)
+            names.insert(TCategoryTreeCtrl::GetItemText(item));
+    return names;
+}
+
+std::set<TCategoryName> TCategoriesWnd::GetSelectedCategoryNames() const
+{
+    std::set<TCategoryName> names;
+    for (QTreeWidgetItem* item : m_tree->selectedItems())
+        if (TCategoryTreeCtrl::GetItemType(item) == eItemCategory)
+            names.emplace(TCategoryTreeCtrl::GetLibraryName(item), TCategoryTreeCtrl::GetItemText(item));
+    return names;
+}
+
+// ---- commands ----------------------------------------------------------------
+
+QTreeWidgetItem* TCategoriesWnd::FocusedItem() const { return m_tree->currentItem(); }
+
+TCategoriesWnd::TCategoryPtr TCategoriesWnd::FocusedCategory() const
+{
+    QTreeWidgetItem* item = FocusedItem();
+    if (TCategoryTreeCtrl::GetItemType(item) != eItemCategory)
+        return nullptr;
+    return qor::core::TCore::GetInstance().FindCategory(TCategoryTreeCtrl::GetLibraryName(item),
+                                                        TCategoryTreeCtrl::GetItemText(item));
+}
+
+void TCategoriesWnd::UpdateCommands()
+{
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    const int focusedKind = TCategoryTreeCtrl::GetItemType(FocusedItem());
+    const bool oneCategory = selected.size() == 1 && focusedKind == eItemCategory;
+    m_actions[eCmdEditCategory]->setEnabled(oneCategory && m_dialogs != nullptr);
+    m_actions[eCmdCopyCategory]->setEnabled(oneCategory && m_dialogs != nullptr);
+    m_actions[eCmdRenameCategory]->setEnabled(oneCategory && m_dialogs != nullptr);
+    m_actions[eCmdNewCategory]->setEnabled(selected.size() == 1 && focusedKind == eItemLibrary && m_dialogs != nullptr);
+    bool canDelete = false;
+    auto& core = qor::core::TCore::GetInstance();
+    const auto registry = core.GetCategories();
+    for (QTreeWidgetItem* item : selected) {
+        const int kind = TCategoryTreeCtrl::GetItemType(item);
+        if (kind == eItemCategory ||
+            (kind == eItemLibrary && registry &&
+             registry->FindLibraryCategories(core.FindLibrary(TCategoryTreeCtrl::GetItemText(item))))) {
+            canDelete = true;
+            break;
+        }
+    }
+    m_actions[eCmdDeleteCategories]->setEnabled(canDelete);
+    const bool hasItems = m_tree->topLevelItemCount() > 0;
+    for (unsigned id :
+         {eCmdShowCategorizedCells, eCmdShowUncategorizedCells, eCmdExpandAllCategories, eCmdCollapseAllCategories})
+        m_actions[id]->setEnabled(hasItems);
+    m_actions[eCmdShowCategorizedCells]->setChecked(m_tree->GetShowCategorizedCells());
+    m_actions[eCmdShowUncategorizedCells]->setChecked(m_tree->GetShowUncategorizedCells());
+}
+
+QMenu* TCategoriesWnd::BuildContextMenu()
+{
+    UpdateCommands();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("1194"));
+    menu->addAction(m_actions[eCmdEditCategory]);
+    menu->addSeparator();
+    for (unsigned id : {eCmdNewCategory, eCmdCopyCategory, eCmdRenameCategory, eCmdDeleteCategories})
+        menu->addAction(m_actions[id]);
+    menu->addSeparator();
+    menu->addAction(m_actions[eCmdShowCategorizedCells]);
+    menu->addAction(m_actions[eCmdShowUncategorizedCells]);
+    menu->addSeparator();
+    menu->addAction(m_actions[eCmdExpandAllCategories]);
+    menu->addAction(m_actions[eCmdCollapseAllCategories]);
+    return menu;
+}
+
+void TCategoriesWnd::OnEditCategory()
+{
+    const auto category = FocusedCategory();
+    if (!category || m_dialogs == nullptr)
+        return;
+    TCategoryEditResult result;
+    if (!m_dialogs->RunEdit(this, category, result))
+        return;
+    const CStringU library = category->GetLibraryName();
+    // Both texts first: the add runs before the remove, and each run may
+    // rebuild the tree.
+    std::vector<CStringU> texts;
+    const TObjectList addCells = FindCells(library, result.cellsToAdd);
+    const TCategoryList addCategories = FindCategories(library, result.categoriesToAdd);
+    if (!addCells.empty() || !addCategories.empty())
+        texts.push_back(gBuildCategoryAddCommand(category, addCells, addCategories));
+    const TObjectList removeCells = FindCells(library, result.cellsToRemove);
+    const TCategoryList removeCategories = FindCategories(library, result.categoriesToRemove);
+    if (!removeCells.empty() || !removeCategories.empty())
+        texts.push_back(gBuildCategoryRemoveCommand(category, removeCells, removeCategories));
+    Run(texts);
+}
+
+void TCategoriesWnd::OnNewCategory()
+{
+    QTreeWidgetItem* item = FocusedItem();
+    if (TCategoryTreeCtrl::GetItemType(item) != eItemLibrary || m_dialogs == nullptr)
+        return;
+    const CStringU name = TCategoryTreeCtrl::GetItemText(item);
+    const auto library = qor::core::TCore::GetInstance().FindLibrary(name);
+    if (!library)
+        return;
+    TCategoryNewResult result;
+    if (!m_dialogs->RunNew(this, library, result))
+        return;
+    Run({gBuildCategoryNewCommand(gSlashName(library), result.name, FindCells(name, result.cells),
+                                  FindCategories(name, result.categories), result.manage)});
+}
+
+void TCategoriesWnd::OnCopyCategory()
+{
+    const auto category = FocusedCategory();
+    if (!category || m_dialogs == nullptr)
+        return;
+    TCategoryCopyResult result;
+    if (!m_dialogs->RunCopy(this, category, result))
+        return;
+    const auto destination = qor::core::TCore::GetInstance().FindLibrary(result.library);
+    if (!destination) {
+        qctrl::gMessageBox(gFormat(qlang::gTranslateU("__$$Translatable$$_Library \"%s\" not found."), result.library),
+                           qctrl::MB_OK | qctrl::MB_ICONERROR);
+        return;
+    }
+    Run({gBuildCategoryCopyCommand(category, destination, result.newName, result.overwrite, result.manage)});
+}
+
+void TCategoriesWnd::OnRenameCategory()
+{
+    const auto category = FocusedCategory();
+    if (!category || m_dialogs == nullptr)
+        return;
+    TCategoryRenameResult result;
+    if (!m_dialogs->RunRename(this, category, result))
+        return;
+    Run({gBuildCategoryRenameCommand(category, result.newName, result.overwrite)});
+}
+
+void TCategoriesWnd::OnDeleteCategories()
+{
+    auto& core = qor::core::TCore::GetInstance();
+    const TCategoryDeletePlan plan =
+        gPlanCategoryDelete(GetSelectedLibraryNames(), GetSelectedCategoryNames(), [&core](const CStringU& name) {
+            const auto library = core.FindLibrary(name);
+            return library ? core.GetLibraryCategories(library, true).size() : std::size_t(0);
+        });
+    TCategoryList categories;
+    for (const TCategoryName& name : plan.categories)
+        if (auto category = core.FindCategory(name.first, name.second))
+            categories.push_back(category);
+    TObjectList libraries;
+    for (const CStringU& name : plan.libraries)
+        if (auto library = core.FindLibrary(name))
+            libraries.push_back(library);
+    if (categories.empty() && libraries.empty())
+        return;
+    if (qctrl::gMessageBox(plan.question, qctrl::MB_OKCANCEL | qctrl::MB_ICONQUESTION, plan.title) != qctrl::IDOK)
+        return;
+    Run({gBuildCategoryDeleteCommand(categories, libraries)});
+}
+
+void TCategoriesWnd::OnShowCategorizedCells()
+{
+    const bool show = !m_tree->GetShowCategorizedCells();
+    m_tree->SetShowCategorizedCells(show);
+    const auto items = m_tree->GetItemsInOrder();
+    for (QTreeWidgetItem* item : items) {
+        if (TCategoryTreeCtrl::GetItemType(item) != eItemCategory)
+            continue;
+        if (show) {
+            m_tree->AddCategoryCells(item);
+        } else {
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                if (TCategoryTreeCtrl::GetItemType(item->child(i)) == eItemCell)
+                    m_tree->DeleteItem(item->child(i));
+        }
+    }
+    UpdateCommands();
+}
+
+void TCategoriesWnd::OnShowUncategorizedCells()
+{
+    const bool show = !m_tree->GetShowUncategorizedCells();
+    m_tree->SetShowUncategorizedCells(show);
+    for (int r = 0; r < m_tree->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* root = m_tree->topLevelItem(r);
+        if (show) {
+            m_tree->AddUncategorisedCells(root);
+        } else {
+            for (int i = root->childCount() - 1; i >= 0; --i)
+                if (TCategoryTreeCtrl::GetItemType(root->child(i)) != eItemCategory)
+                    m_tree->DeleteItem(root->child(i));
+        }
+    }
+    UpdateCommands();
+}
+
+void TCategoriesWnd::OnExpandAll()
+{
+    for (QTreeWidgetItem* item : m_tree->GetItemsInOrder())
+        item->setExpanded(true);
+}
+
+void TCategoriesWnd::OnCollapseAll()
+{
+    for (QTreeWidgetItem* item : m_tree->GetItemsInOrder())
+        item->setExpanded(false);
+}
+
+std::vector<CStringU> TCategoriesWnd::BuildDropTexts(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy) const
+{
+    TDropSituation situation;
+    situation.hasDragged = dragged != nullptr;
+    situation.hasTarget = target != nullptr;
+    if (!situation.hasDragged || !situation.hasTarget)
+        return {};
+    situation.draggedKind = TCategoryTreeCtrl::GetItemType(dragged);
+    situation.targetKind = TCategoryTreeCtrl::GetItemType(target);
+    situation.draggedParentKind = TCategoryTreeCtrl::GetItemType(dragged->parent());
+    situation.targetIsDragged = target == dragged;
+    situation.targetIsDraggedParent = target == dragged->parent();
+    situation.targetBelowDragged = TCategoryTreeCtrl::IsWithin(target, dragged);
+    situation.sameRoot = TCategoryTreeCtrl::GetLibraryName(target) == TCategoryTreeCtrl::GetLibraryName(dragged);
+    situation.selectedCount = static_cast<int>(m_tree->selectedItems().size());
+    situation.copy = copy;
+    const TDropPlan plan = gDecideDrop(situation);
+    if (plan == TDropPlan::Nothing)
+        return {};
+
+    auto& core = qor::core::TCore::GetInstance();
+    const CStringU library = TCategoryTreeCtrl::GetLibraryName(target);
+    const auto targetCategory = core.FindCategory(library, TCategoryTreeCtrl::GetItemText(target));
+    if (!targetCategory)
+        return {};
+    const auto parentCategory = plan == TDropPlan::RemoveThenAdd
+                                    ? core.FindCategory(library, TCategoryTreeCtrl::GetItemText(dragged->parent()))
+                                    : nullptr;
+    std::vector<CStringU> texts;
+    if (situation.draggedKind == eItemCell) {
+        const auto cell = core.FindCell(library, TCategoryTreeCtrl::GetItemText(dragged));
+        if (!cell)
+            return {};
+        const auto members = targetCategory->GetMembers();
+        if (std::find(members.begin(), members.end(), cell) != members.end())
+            return {}; // already a member
+        if (parentCategory)
+            texts.push_back(gBuildCategoryRemoveCommand(parentCategory, {cell}, {}));
+        texts.push_back(gBuildCategoryAddCommand(targetCategory, {cell}, {}));
+    } else {
+        const auto category = core.FindCategory(library, TCategoryTreeCtrl::GetItemText(dragged));
+        // Also in the model: the target must not lie inside the dragged category.
+        if (!category || gCategoryContains(category, targetCategory))
+            return {};
+        if (parentCategory)
+            texts.push_back(gBuildCategoryRemoveCommand(parentCategory, {}, {category}));
+        texts.push_back(gBuildCategoryAddCommand(targetCategory, {}, {category}));
+    }
+    return texts;
+}
+
+void TCategoriesWnd::DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy)
+{
+    Run(BuildDropTexts(dragged, target, copy));
+}
+
+std::vector<CStringU> TCategoriesWnd::GetItemTexts() const
+{
+    std::vector<CStringU> texts;
+    for (QTreeWidgetItem* item : m_tree->GetItemsInOrder())
+        texts.push_back(TCategoryTreeCtrl::GetItemText(item));
+    return texts;
+}
+
+void TCategoriesWnd::SelectPairs(const std::vector<TCategoryName>& pairs)
+{
+    m_tree->clearSelection();
+    for (const TCategoryName& pair : pairs) {
+        for (int r = 0; r < m_tree->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* root = m_tree->topLevelItem(r);
+            if (!(TCategoryTreeCtrl::GetItemText(root) == pair.first) || root->childCount() == 0)
+                continue;
+            for (int i = 0; i < root->childCount(); ++i) {
+                QTreeWidgetItem* child = root->child(i);
+                if (TCategoryTreeCtrl::GetItemText(child) == pair.second) {
+                    child->setSelected(true);
+                    m_tree->setCurrentItem(child, 0, QItemSelectionModel::Select);
+                }
+            }
+        }
+    }
+    UpdateCommands();
+}
+
+} // namespace qor::gui

@@ -1,0 +1,125 @@
+#pragma once
+/// @file CategoriesWnd.h
+/// @brief The Categories pane: the tree of the shown libraries' categories
+/// under a toolbar. Which libraries it shows follows the Available Libraries
+/// pane. Every change leaves it as a "category" command text; the tree
+/// changes only when the model's messages come back (the listener calls the
+/// On... operations below).
+
+#include "foundation/CStringU.h"
+#include "panes/PaneMessages.h"
+#include "panes/PaneSupport.h"
+#include "panes/categories/CategoryRules.h"
+
+#include <QWidget>
+
+#include <map>
+#include <set>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QTreeWidgetItem;
+
+namespace qor::core {
+class TCategory;
+}
+
+namespace qor::gui {
+
+class TCategoryDialogs;
+class TCategoryTreeCtrl;
+
+/// @brief Command ids of the pane.
+enum TCategoryCommand : unsigned {
+    eCmdEditCategory = 1195,
+    eCmdNewCategory = 1196,
+    eCmdCopyCategory = 1197,
+    eCmdRenameCategory = 1198,
+    eCmdDeleteCategories = 1199,
+    eCmdShowCategorizedCells = 1200,
+    eCmdShowUncategorizedCells = 1201,
+    eCmdExpandAllCategories = 1202,
+    eCmdCollapseAllCategories = 1203,
+};
+
+class TCategoriesWnd : public QWidget,
+                       public qor::core::TMessageListener<TLibrariesWndSelectionChangedMsg>,
+                       public qor::core::TMessageListener<TNoLibrariesSelectionMsg> {
+public:
+    using TCategoryPtr = std::shared_ptr<qor::core::TCategory>;
+    using TObjectPtr = std::shared_ptr<qor::core::TBaseObject>;
+
+    explicit TCategoriesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand);
+    ~TCategoriesWnd() override;
+
+    /// @brief The dialogs of Edit, New, Copy and Rename; without them those
+    /// commands stay disabled. Not owned.
+    void SetDialogs(TCategoryDialogs* dialogs);
+
+    // ---- library selection ----
+    void OnMessage(const TLibrariesWndSelectionChangedMsg& message) override;
+    void OnMessage(const TNoLibrariesSelectionMsg& message) override;
+
+    // ---- model changes ----
+    void OnObjectCreated(const TObjectPtr& cell);
+    void OnCategoryCreated(const TCategoryPtr& category);
+    void OnObjectDestroyed(const TObjectPtr& object);
+    void RemoveCategory(const TCategoryPtr& category);
+    void OnMemberAdded(const TCategoryPtr& category, const TObjectPtr& member);
+    void OnMemberRemoved(const TCategoryPtr& category, const TObjectPtr& member);
+    void RemoveCell(const TObjectPtr& cell);
+    void RemoveTopLevelSubcategories(const TCategoryPtr& category);
+    void RemoveTopLevelCells(const TCategoryPtr& category);
+
+    /// @brief Texts of the selected roots, in the program's string order.
+    std::set<CStringU> GetSelectedLibraryNames() const;
+    /// @brief (library, name) of the selected category items, in order.
+    std::set<TCategoryName> GetSelectedCategoryNames() const;
+
+    // ---- commands ----
+    void OnEditCategory();
+    void OnNewCategory();
+    void OnCopyCategory();
+    void OnRenameCategory();
+    void OnDeleteCategories();
+    void OnShowCategorizedCells();
+    void OnShowUncategorizedCells();
+    void OnExpandAll();
+    void OnCollapseAll();
+    /// @brief Runs what dropping dragged on target does (copy: Ctrl held).
+    void DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy);
+    /// @brief The texts a drop would run, built before any runs.
+    std::vector<CStringU> BuildDropTexts(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy) const;
+
+    /// @brief Recomputes the enabled and checked states of the commands.
+    void UpdateCommands();
+    QAction* GetAction(unsigned id) const;
+
+    /// @brief Every item text in depth-first order (what `window dump` writes).
+    std::vector<CStringU> GetItemTexts() const;
+    /// @brief Deselects all, then selects the children named by each
+    /// (library, child) pair under roots that have children.
+    void SelectPairs(const std::vector<TCategoryName>& pairs);
+    /// @brief Empties the tree (view reset).
+    void DeleteAllItems();
+
+    TCategoryTreeCtrl* GetTree() const { return m_tree; }
+    /// @brief The context menu as it opens for the current item.
+    QMenu* BuildContextMenu();
+
+private:
+    QTreeWidgetItem* FocusedItem() const;
+    TCategoryPtr FocusedCategory() const;
+    bool IsTopLevel(const QTreeWidgetItem* item) const;
+    void Run(const std::vector<CStringU>& texts);
+
+    TCommandRunner m_run;
+    TCategoryDialogs* m_dialogs = nullptr;
+    QToolBar* m_toolBar;
+    TCategoryTreeCtrl* m_tree;
+    std::map<unsigned, QAction*> m_actions;
+    bool m_allLibraries = false;
+};
+
+} // namespace qor::gui

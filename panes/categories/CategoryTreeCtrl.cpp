@@ -1,0 +1,314 @@
+#include "panes/categories/CategoryTreeCtrl.h"
+
+#include "foundation/CStringUQt.h"
+#include "panes/PaneSupport.h"
+#include "platform/core/TCategory.h"
+#include "platform/core/TCore.h"
+#include "platform/vcsobj/TVcsObject.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <set>
+
+namespace qor::gui {
+
+namespace {
+
+constexpr int cKindRole = Qt::UserRole + 1;
+constexpr int cTextRole = Qt::UserRole + 2; // the exact CStringU bytes
+
+std::string Key(const CStringU& text) { return std::string(text.GetContent()); }
+
+int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    const auto vcs = object ? object->GetObjectPtr() : nullptr;
+    return vcs ? static_cast<int>(vcs->GetType()) : -1;
+}
+
+QIcon KindIcon(int kind)
+{
+    switch (kind) {
+    case eItemLibrary:
+        return QIcon::fromTheme(QStringLiteral("folder-documents"), QIcon::fromTheme(QStringLiteral("folder")));
+    case eItemCategory:
+        return QIcon::fromTheme(QStringLiteral("tag"), QIcon::fromTheme(QStringLiteral("folder")));
+    default:
+        return QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    }
+}
+
+} // namespace
+
+TCategoryTreeCtrl::TCategoryTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("204"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformRowHeights(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::IgnoreAction);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+int TCategoryTreeCtrl::GetItemType(const QTreeWidgetItem* item)
+{
+    return item == nullptr ? -1 : item->data(0, cKindRole).toInt();
+}
+
+CStringU TCategoryTreeCtrl::GetItemText(const QTreeWidgetItem* item)
+{
+    if (item == nullptr)
+        return CStringU();
+    const QByteArray bytes = item->data(0, cTextRole).toByteArray();
+    CStringU text;
+    text.AssignPlain(bytes.constData(), static_cast<int>(bytes.size()));
+    return text;
+}
+
+CStringU TCategoryTreeCtrl::GetLibraryName(const QTreeWidgetItem* item)
+{
+    while (item != nullptr && item->parent() != nullptr)
+        item = item->parent();
+    return GetItemText(item);
+}
+
+QTreeWidgetItem* TCategoryTreeCtrl::FindLibraryItem(const CStringU& library) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (GetItemText(topLevelItem(i)) == library)
+            return topLevelItem(i);
+    return nullptr;
+}
+
+std::vector<QTreeWidgetItem*> TCategoryTreeCtrl::FindCategoryItems(const CStringU& library, const CStringU& text,
+                                                                   int kind) const
+{
+    std::vector<QTreeWidgetItem*> items;
+    const auto it = m_index.find(TKey(Key(library), Key(text)));
+    if (it == m_index.end())
+        return items;
+    for (QTreeWidgetItem* item : it->second)
+        if (item->parent() != nullptr && (kind < 0 || GetItemType(item) == kind))
+            items.push_back(item);
+    return items;
+}
+
+QTreeWidgetItem* TCategoryTreeCtrl::NewItem(QTreeWidgetItem* parent, int kind, const CStringU& text, int position)
+{
+    auto* item = new QTreeWidgetItem(QStringList{gToQString(text)});
+    item->setData(0, cKindRole, kind);
+    item->setData(0, cTextRole, QByteArray::fromStdString(text.GetStored()));
+    item->setIcon(0, KindIcon(kind));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (kind == eItemCategory)
+        flags |= Qt::ItemIsDropEnabled;
+    item->setFlags(flags);
+    if (parent == nullptr)
+        insertTopLevelItem(position, item);
+    else
+        parent->insertChild(position, item);
+    const CStringU root = parent == nullptr ? text : GetLibraryName(parent);
+    m_index[TKey(Key(root), Key(text))].push_back(item);
+    return item;
+}
+
+QTreeWidgetItem* TCategoryTreeCtrl::InsertObjectItem(QTreeWidgetItem* parent, const TObjectPtr& object)
+{
+    if (!object)
+        return nullptr;
+    if (qor::core::gIsCategory(object)) {
+        if (parent == nullptr)
+            return nullptr;
+        int position = 0;
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (GetItemType(parent->child(i)) == eItemCategory)
+                position = i + 1;
+        return NewItem(parent, eItemCategory, object->GetName(), position);
+    }
+    if (VcsKind(object) == qvcs::eVcsCell) {
+        if (parent == nullptr)
+            return nullptr;
+        return NewItem(parent, eItemCell, gDisplayTitle(object), parent->childCount());
+    }
+    // A library root, in alphabetical place (case folded, then exact).
+    const CStringU name = gSlashName(object);
+    const QString text = gToQString(name);
+    int position = 0;
+    while (position < topLevelItemCount()) {
+        const QString other = topLevelItem(position)->text(0);
+        const int folded = QString::compare(other, text, Qt::CaseInsensitive);
+        if (folded > 0 || (folded == 0 && QString::compare(other, text, Qt::CaseSensitive) > 0))
+            break;
+        ++position;
+    }
+    return NewItem(nullptr, eItemLibrary, name, position);
+}
+
+void TCategoryTreeCtrl::AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library)
+{
+    QTreeWidgetItem* root = InsertObjectItem(nullptr, library);
+    if (root == nullptr)
+        return;
+    for (const auto& category : qor::core::TCore::GetInstance().GetLibraryCategories(library, false))
+        AddCategory(root, category);
+    if (m_showUncategorized)
+        AddUncategorisedCells(root);
+}
+
+void TCategoryTreeCtrl::RemoveLibrary(const std::shared_ptr<qor::core::TBaseObject>& library)
+{
+    if (QTreeWidgetItem* root = FindLibraryItem(gSlashName(library)))
+        DeleteItem(root);
+}
+
+void TCategoryTreeCtrl::AddCategory(QTreeWidgetItem* parent, const TCategoryPtr& category)
+{
+    if (parent == nullptr || !category)
+        return;
+    // A category never shows inside itself, whatever a file on disk says.
+    for (const QTreeWidgetItem* up = parent; up != nullptr; up = up->parent())
+        if (GetItemType(up) == eItemCategory && GetItemText(up) == category->GetName())
+            return;
+    QTreeWidgetItem* item = InsertObjectItem(parent, category);
+    if (item == nullptr)
+        return;
+    for (const auto& member : category->GetMembers())
+        if (qor::core::gIsCategory(member))
+            AddCategory(item, std::static_pointer_cast<qor::core::TCategory>(member));
+    if (m_showCategorized)
+        AddCategoryCells(item);
+}
+
+void TCategoryTreeCtrl::AddObject(QTreeWidgetItem* parent, const TObjectPtr& object)
+{
+    InsertObjectItem(parent, object);
+}
+
+void TCategoryTreeCtrl::AddCategoryCells(QTreeWidgetItem* categoryItem)
+{
+    const auto category =
+        qor::core::TCore::GetInstance().FindCategory(GetLibraryName(categoryItem), GetItemText(categoryItem));
+    if (!category)
+        return;
+    for (const auto& member : category->GetMembers())
+        if (!qor::core::gIsCategory(member) && VcsKind(member) == qvcs::eVcsCell)
+            InsertObjectItem(categoryItem, member);
+}
+
+void TCategoryTreeCtrl::AddUncategorisedCells(QTreeWidgetItem* root)
+{
+    auto& core = qor::core::TCore::GetInstance();
+    const auto library = core.FindLibrary(GetItemText(root));
+    const auto categories = core.GetCategories();
+    if (!library || !categories)
+        return;
+    for (const auto& object : library->GetObjects())
+        if (VcsKind(object) == qvcs::eVcsCell && categories->GetParentCategories(object).empty())
+            InsertObjectItem(root, object);
+}
+
+void TCategoryTreeCtrl::Unindex(QTreeWidgetItem* item)
+{
+    for (int i = 0; i < item->childCount(); ++i)
+        Unindex(item->child(i));
+    const CStringU root = GetLibraryName(item);
+    const auto it = m_index.find(TKey(Key(root), Key(GetItemText(item))));
+    if (it == m_index.end())
+        return;
+    auto& items = it->second;
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    if (items.empty())
+        m_index.erase(it);
+}
+
+void TCategoryTreeCtrl::DeleteItem(QTreeWidgetItem* item)
+{
+    if (item == nullptr)
+        return;
+    if (item == m_dragged)
+        m_dragged = nullptr;
+    Unindex(item);
+    delete item;
+}
+
+void TCategoryTreeCtrl::DeleteAllItems()
+{
+    m_index.clear();
+    m_dragged = nullptr;
+    clear();
+}
+
+std::vector<QTreeWidgetItem*> TCategoryTreeCtrl::GetItemsInOrder() const
+{
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(const_cast<TCategoryTreeCtrl*>(this)); *it != nullptr; ++it)
+        items.push_back(*it);
+    return items;
+}
+
+bool TCategoryTreeCtrl::IsWithin(const QTreeWidgetItem* inner, const QTreeWidgetItem* outer)
+{
+    for (; inner != nullptr; inner = inner->parent())
+        if (inner == outer)
+            return true;
+    return false;
+}
+
+void TCategoryTreeCtrl::startDrag(Qt::DropActions)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || selectedItems().size() != 1)
+        return;
+    m_dragged = item;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-cellarium-category-item"), QByteArray());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    m_dragged = nullptr;
+}
+
+void TCategoryTreeCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only drags that began in this tree.
+    if (event->source() == this && m_dragged != nullptr)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCategoryTreeCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (event->source() != this || m_dragged == nullptr || target == nullptr || !canDrop ||
+        !canDrop(m_dragged, target)) {
+        event->ignore();
+        return;
+    }
+    const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
+    event->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
+    event->accept();
+}
+
+void TCategoryTreeCtrl::dropEvent(QDropEvent* event)
+{
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    QTreeWidgetItem* dragged = m_dragged;
+    const bool copy = event->modifiers().testFlag(Qt::ControlModifier);
+    // The items stay where they are: the model's messages move them.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (dragged != nullptr && target != nullptr && onDrop)
+        onDrop(dragged, target, copy);
+}
+
+} // namespace qor::gui

@@ -1,0 +1,74 @@
+#pragma once
+/// @file LibrariesWnd.h
+/// @brief The Available Libraries pane: the libraries of the open library
+/// definition file as a one-column list. Its selection decides what the
+/// tables and the Categories pane show: it announces each library that
+/// becomes selected or deselected, and every library when none is selected.
+
+#include "foundation/CStringU.h"
+#include "panes/PaneMessages.h"
+#include "panes/libraries/LibraryOrder.h"
+
+#include <QWidget>
+
+#include <map>
+#include <set>
+#include <vector>
+
+class QListWidget;
+class QItemSelection;
+
+namespace qor::gui {
+
+class TLibrariesWnd : public QWidget {
+public:
+    using TLibraryPtr = std::shared_ptr<qor::core::TContainerDmObject>;
+
+    explicit TLibrariesWnd(QWidget* parent = nullptr);
+    ~TLibrariesWnd() override;
+
+    /// @brief Refills the list in the current order and announces that
+    /// nothing is selected (with every library).
+    void SetLibraries(const TLibraryList& libraries);
+    /// @brief Appends a library (not sorted; SetSortOrder sorts).
+    void AddLibrary(const TLibraryPtr& library);
+    /// @brief Removes the item of this library object; a selected one is
+    /// announced as deselected with the remaining selection.
+    void RemoveLibrary(const TLibraryPtr& library);
+    /// @brief Empties the list without announcing anything.
+    void Clear();
+    /// @brief The selected libraries in list order; every library in file
+    /// order when none is selected.
+    TLibraryList GetSelectedLibraries() const;
+    /// @brief Every library in the order they were added.
+    const TLibraryList& GetAllLibraries() const { return m_allLibraries; }
+    bool HasSelection() const { return !m_selectedIds.empty(); }
+
+    /// @brief Sets the order and sorts the list (the selection stays).
+    void SetSortOrder(TLibraryOrder order);
+    TLibraryOrder GetSortOrder() const { return m_sortOrder; }
+
+    /// @brief The item texts in list order (what `window dump` writes).
+    std::vector<CStringU> GetItemTexts() const;
+    /// @brief Selects exactly the items whose text equals one of the names
+    /// (case matters); every other item ends deselected.
+    void SelectByNames(const std::vector<CStringU>& names);
+
+    QListWidget* GetList() const { return m_list; }
+
+private:
+    class TItem;
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void AnnounceNoSelectionIfEmpty();
+    std::int64_t FilePosition(std::int32_t id) const;
+    void Sort();
+
+    QListWidget* m_list;
+    TLibraryList m_allLibraries;
+    std::map<std::int32_t, TLibraryPtr> m_libraryById;
+    std::set<std::int32_t> m_selectedIds;
+    TLibraryOrder m_sortOrder = eLibraryOrderFile;
+    bool m_quiet = false; ///< while items are removed: their deselection is handled by hand
+};
+
+} // namespace qor::gui

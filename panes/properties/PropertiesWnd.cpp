@@ -1,0 +1,433 @@
+#include "panes/properties/PropertiesWnd.h"
+
+#include "command/PropertyCommandTexts.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/Format.h"
+#include "panes/properties/PropertyDialogs.h"
+#include "panes/properties/PropertyEditTexts.h"
+#include "panes/properties/PropertyTypeTable.h"
+#include "platform/core/TBaseObject.h"
+#include "platform/core/TProperty.h"
+#include "platform/ctrl/MessageBox.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/kit/PropertyGrid.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <map>
+#include <string>
+
+namespace qor::gui {
+
+namespace {
+
+constexpr int cRootId = 1;
+
+struct TCommandRow {
+    unsigned id;
+    const char* text;
+    const char* icon;
+};
+
+constexpr TCommandRow cCommands[] = {
+    {eCmdEditProperty, "__$$Translatable$$_&Edit", "document-edit"},
+    {eCmdNewProperty, "__$$Translatable$$_New...", "list-add"},
+    {eCmdDuplicateProperty, "__$$Translatable$$_Duplicate...", "edit-copy"},
+    {eCmdRenameProperty, "__$$Translatable$$_Rename...", "edit-rename"},
+    {eCmdDeleteProperty, "__$$Translatable$$_Delete...", "list-remove"},
+    {eCmdCopyProperty, "__$$Translatable$$_Copy", "edit-copy"},
+    {eCmdPasteProperty, "__$$Translatable$$_Paste", "edit-paste"},
+    {eCmdPastePropertyAs, "__$$Translatable$$_Paste As...", "edit-paste"},
+    {eCmdExpandAllProperties, "__$$Translatable$$_Expand All", "expand-all"},
+    {eCmdCollapseAllProperties, "__$$Translatable$$_Collapse All", "collapse-all"},
+};
+
+} // namespace
+
+TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner)
+    : QWidget(parent), qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_run(std::move(runner)),
+      m_toolBar(new QToolBar(this)), m_grid(new qor::kit::TPropertyGrid(this))
+{
+    setObjectName(QStringLiteral("TPropertiesWnd"));
+    m_toolBar->setObjectName(QStringLiteral("269"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_grid->setObjectName(QStringLiteral("210"));
+    for (const TCommandRow& row : cCommands) {
+        auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.icon)), qlang::gTranslate(row.text), this);
+        action->setObjectName(QString::number(row.id));
+        QString tip = action->text();
+        tip.remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+        action->setToolTip(tip);
+        m_actions[row.id] = action;
+    }
+    for (unsigned id : {eCmdNewProperty, eCmdDeleteProperty, eCmdRenameProperty, eCmdDuplicateProperty,
+                        eCmdExpandAllProperties, eCmdCollapseAllProperties})
+        m_toolBar->addAction(m_actions[id]);
+    const std::pair<unsigned, void (TPropertiesWnd::*)()> handlers[] = {
+        {eCmdEditProperty, &TPropertiesWnd::OnEditProperty},
+        {eCmdNewProperty, &TPropertiesWnd::OnNewProperty},
+        {eCmdDuplicateProperty, &TPropertiesWnd::OnDuplicateProperty},
+        {eCmdRenameProperty, &TPropertiesWnd::OnRenameProperty},
+        {eCmdDeleteProperty, &TPropertiesWnd::OnDeleteProperty},
+        {eCmdCopyProperty, &TPropertiesWnd::OnCopyProperty},
+        {eCmdPasteProperty, &TPropertiesWnd::OnPasteProperty},
+        {eCmdPastePropertyAs, &TPropertiesWnd::OnPastePropertyAs},
+        {eCmdExpandAllProperties, &TPropertiesWnd::OnExpandAll},
+        {eCmdCollapseAllProperties, &TPropertiesWnd::OnCollapseAll},
+    };
+    for (const auto& [id, handler] : handlers)
+        connect(m_actions[id], &QAction::triggered, this, [this, handler = handler]() { (this->*handler)(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_grid, 1);
+
+    m_grid->onValueChanged = [this](QTreeWidgetItem* item, const QString& newValue, const QString& oldValue) {
+        OnValueEdited(item, newValue, oldValue);
+    };
+    m_grid->onSelectionChanged = [this]() { UpdateCommands(); };
+    m_grid->onContextMenu = [this](QTreeWidgetItem*, const QPoint& position) {
+        QMenu* menu = BuildContextMenu();
+        menu->exec(position);
+        delete menu;
+    };
+    connect(m_grid->GetTree(), &QTreeWidget::itemExpanded, this, [this]() { UpdateCommands(); });
+    connect(m_grid->GetTree(), &QTreeWidget::itemCollapsed, this, [this]() { UpdateCommands(); });
+    UpdateCommands();
+    // The window and the grid exist: selection changes may arrive.
+    qor::core::TMessageListener<TReportControlSelectionChangedMsg>::SetEnabled(true);
+}
+
+TPropertiesWnd::~TPropertiesWnd() = default;
+
+void TPropertiesWnd::SetDialogs(TPropertyDialogs* dialogs)
+{
+    m_dialogs = dialogs;
+    UpdateCommands();
+}
+
+QAction* TPropertiesWnd::GetAction(unsigned id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void TPropertiesWnd::OnMessage(const TReportControlSelectionChangedMsg& message)
+{
+    Refill(gFilterOutFiles(message.GetObjects()));
+}
+
+QTreeWidgetItem* TPropertiesWnd::GetRoot() const { return m_grid->FindItem(cRootId); }
+
+bool TPropertiesWnd::IsRoot(const QTreeWidgetItem* item) const { return item != nullptr && item == GetRoot(); }
+
+void TPropertiesWnd::Refill(const TObjectVector& objects)
+{
+    // Expanded state of the rows shown now, by full name (the root under "").
+    std::map<std::string, bool> expanded;
+    if (GetRoot() != nullptr)
+        for (QTreeWidgetItem* item : GetExpandableItems())
+            expanded[std::string(GetItemFullName(item).GetContent())] = item->isExpanded();
+
+    m_grid->ResetContent();
+    m_selection = objects;
+    if (m_selection.empty()) {
+        UpdateCommands();
+        return;
+    }
+    const std::vector<TCommonProperty> properties = gCollectCommonProperties(m_selection);
+    QTreeWidgetItem* root = m_grid->AddCategory(gToQString(
+        gPropertyRootCaption(m_selection.size(), m_selection.size() == 1 ? gSlashName(m_selection.front()) : CStringU(),
+                             properties.size())));
+    m_grid->SetItemId(root, cRootId);
+    m_grid->SetDescription(root,
+                           qlang::gTranslate("__$$Translatable$$_Selected object(s) and count of common properties."));
+
+    const std::vector<TPropertyRow> rows = gBuildPropertyRows(properties);
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const TPropertyRow& row : rows) {
+        QTreeWidgetItem* parent = row.parent < 0 ? root : items[static_cast<std::size_t>(row.parent)];
+        QTreeWidgetItem* item = m_grid->AddChildItem(parent, gToQString(row.caption));
+        items.push_back(item);
+        if (row.property < 0) {
+            m_grid->SetReadOnly(item, true); // a group row
+            continue;
+        }
+        const TCommonProperty& property = properties[static_cast<std::size_t>(row.property)];
+        const CStringU types = gPropertyTypesText(property.types);
+        m_grid->SetValue(item, gToQString(property.value));
+        m_grid->SetDescription(item, gToQString(gPropertyDescription(property.name, types, property.value)));
+        const bool editable = gIsEditableProperty(property);
+        m_grid->SetReadOnly(item, !editable);
+        if (editable && *property.types.begin() == qor::core::ePropBoolean)
+            m_grid->SetChoices(item, {QStringLiteral("True"), QStringLiteral("False")});
+    }
+    m_grid->SelectItem(root);
+    // Rows seen before keep their state; new rows open, so values show.
+    for (QTreeWidgetItem* item : GetExpandableItems()) {
+        const auto it = expanded.find(std::string(GetItemFullName(item).GetContent()));
+        item->setExpanded(it == expanded.end() ? true : it->second);
+    }
+    UpdateCommands();
+}
+
+CStringU TPropertiesWnd::GetItemFullName(const QTreeWidgetItem* item) const
+{
+    CStringU name;
+    for (const QTreeWidgetItem* row = item; row != nullptr && !IsRoot(row); row = row->parent()) {
+        const CStringU caption = gFromQString(row->text(0));
+        name = name.IsEmpty() ? caption : caption + "." + name;
+    }
+    return name;
+}
+
+std::vector<QTreeWidgetItem*> TPropertiesWnd::GetDescendantItems(QTreeWidgetItem* item) const
+{
+    std::vector<QTreeWidgetItem*> items;
+    if (item == nullptr)
+        return items;
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = item->childCount() - 1; i >= 0; --i)
+        stack.push_back(item->child(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem* row = stack.back();
+        stack.pop_back();
+        items.push_back(row);
+        for (int i = row->childCount() - 1; i >= 0; --i)
+            stack.push_back(row->child(i));
+    }
+    return items;
+}
+
+std::vector<QTreeWidgetItem*> TPropertiesWnd::GetExpandableItems() const
+{
+    QTreeWidgetItem* root = GetRoot();
+    if (root == nullptr || root->childCount() == 0)
+        return {};
+    std::vector<QTreeWidgetItem*> items{root};
+    for (QTreeWidgetItem* row : GetDescendantItems(root))
+        if (row->childCount() > 0)
+            items.push_back(row);
+    return items;
+}
+
+QTreeWidgetItem* TPropertiesWnd::SelectedRow() const { return m_grid->GetSelectedItem(); }
+
+CStringU TPropertiesWnd::ParentChildPrefix(const QTreeWidgetItem* item) const
+{
+    const QTreeWidgetItem* parent = item != nullptr ? item->parent() : nullptr;
+    return gChildPrefix(GetItemFullName(parent), parent == nullptr || IsRoot(parent));
+}
+
+void TPropertiesWnd::Run(const std::vector<CStringU>& texts)
+{
+    for (const CStringU& text : texts)
+        m_run(text);
+    UpdateCommands();
+}
+
+void TPropertiesWnd::UpdateCommands()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    QTreeWidgetItem* root = GetRoot();
+    const bool readOnly = row == nullptr || m_grid->IsReadOnly(row);
+    const bool dialogs = m_dialogs != nullptr;
+    m_actions[eCmdNewProperty]->setEnabled(root != nullptr && row != nullptr && dialogs);
+    m_actions[eCmdDuplicateProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly && dialogs);
+    m_actions[eCmdRenameProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly && dialogs);
+    m_actions[eCmdDeleteProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly);
+    m_actions[eCmdEditProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly);
+    m_actions[eCmdCopyProperty]->setEnabled(m_selection.size() == 1 && row != nullptr && !readOnly);
+    m_actions[eCmdPasteProperty]->setEnabled(HasClipboard() && row != nullptr);
+    m_actions[eCmdPastePropertyAs]->setEnabled(HasClipboard() && row != nullptr && dialogs);
+    bool anyCollapsed = false, anyExpanded = false;
+    for (QTreeWidgetItem* item : GetExpandableItems())
+        (item->isExpanded() ? anyExpanded : anyCollapsed) = true;
+    m_actions[eCmdExpandAllProperties]->setEnabled(root != nullptr && anyCollapsed);
+    m_actions[eCmdCollapseAllProperties]->setEnabled(root != nullptr && anyExpanded);
+}
+
+QMenu* TPropertiesWnd::BuildContextMenu()
+{
+    UpdateCommands();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("270"));
+    menu->addAction(m_actions[eCmdEditProperty]);
+    menu->addSeparator();
+    for (unsigned id : {eCmdNewProperty, eCmdDuplicateProperty, eCmdRenameProperty, eCmdDeleteProperty})
+        menu->addAction(m_actions[id]);
+    menu->addSeparator();
+    for (unsigned id : {eCmdCopyProperty, eCmdPasteProperty, eCmdPastePropertyAs})
+        menu->addAction(m_actions[id]);
+    menu->addSeparator();
+    menu->addAction(m_actions[eCmdExpandAllProperties]);
+    menu->addAction(m_actions[eCmdCollapseAllProperties]);
+    return menu;
+}
+
+void TPropertiesWnd::OnValueEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue)
+{
+    const CStringU fullName = GetItemFullName(item);
+    if (m_selection.empty() || !m_selection.front() || !m_selection.front()->FindProperty(fullName)) {
+        m_grid->SetValue(item, oldValue); // nothing to change: the row shows the model again
+        return;
+    }
+    const std::uint64_t generation = m_grid->GetGeneration();
+    const int code = m_run(gBuildPropertySetCommand(fullName, gFromQString(newValue), m_selection));
+    // A refill in between has replaced the row; otherwise a failed edit
+    // shows the value the row had before.
+    if (code != 0 && generation == m_grid->GetGeneration())
+        m_grid->SetValue(item, oldValue);
+    UpdateCommands();
+}
+
+void TPropertiesWnd::OnEditProperty() { m_grid->EditItem(SelectedRow()); }
+
+void TPropertiesWnd::OnNewProperty()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (row == nullptr || GetRoot() == nullptr || m_dialogs == nullptr)
+        return;
+    const CStringU title = gFormat(CStringU("New Property in %s"), gFormatSelectionForTitle(m_selection));
+    TPropertyNewResult result;
+    if (!m_dialogs->RunNew(this, title, result))
+        return;
+    const auto code = gGetPropertyTypeByName(result.typeName);
+    if (!code)
+        return;
+    const CStringU fullName = gChildPrefix(GetItemFullName(row), IsRoot(row)) + result.name;
+    Run({gBuildPropertyNewCommand(fullName, gPropertyTypeNameOrNumber(*code), result.value, m_selection,
+                                  result.overwrite)});
+}
+
+void TPropertiesWnd::OnDeleteProperty()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (row == nullptr || IsRoot(row) || m_grid->IsReadOnly(row))
+        return;
+    const CStringU title =
+        gFormat(qlang::gTranslateU("__$$Translatable$$_Delete Property \"%s\""), gFromQString(row->text(0)));
+    if (qctrl::gMessageBox(qlang::gTranslateU("__$$Translatable$$_Do you want to delete selected property?"),
+                           qctrl::MB_OKCANCEL | qctrl::MB_ICONQUESTION, title) != qctrl::IDOK)
+        return;
+    Run({gBuildPropertyDeleteCommand({GetItemFullName(row)}, m_selection)});
+}
+
+void TPropertiesWnd::OnRenameProperty()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (row == nullptr || IsRoot(row) || m_grid->IsReadOnly(row) || m_dialogs == nullptr)
+        return;
+    TPropertyNameResult result;
+    if (!m_dialogs->RunNewName(this, gFromQString(row->text(0)), ePropertyNameRename, result))
+        return;
+    TPropertyRenameRequest request;
+    request.selectedFullName = GetItemFullName(row);
+    request.selectedIsProperty = !m_grid->IsReadOnly(row);
+    request.parentChildPrefix = ParentChildPrefix(row);
+    for (QTreeWidgetItem* item : GetDescendantItems(row))
+        request.descendantNames.push_back(GetItemFullName(item));
+    request.newName = result.newName;
+    request.overwrite = result.overwrite;
+    Run(gBuildPropertyRenameTexts(request, m_selection));
+}
+
+void TPropertiesWnd::OnDuplicateProperty()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (row == nullptr || IsRoot(row) || m_grid->IsReadOnly(row) || m_dialogs == nullptr)
+        return;
+    TPropertyNameResult result;
+    if (!m_dialogs->RunNewName(this, gFromQString(row->text(0)), ePropertyNameDuplicate, result))
+        return;
+    Run(gBuildPropertyDuplicateTexts(GetItemFullName(row), ParentChildPrefix(row), result.newName, m_selection,
+                                     result.overwrite));
+}
+
+void TPropertiesWnd::OnCopyProperty()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (m_selection.size() != 1 || row == nullptr || m_grid->IsReadOnly(row))
+        return;
+    m_clipboardObject = m_selection.front();
+    m_clipboardName = GetItemFullName(row);
+    UpdateCommands();
+}
+
+void TPropertiesWnd::OnPasteProperty()
+{
+    if (!HasClipboard())
+        return;
+    Paste(gLeafName(m_clipboardName), false);
+}
+
+void TPropertiesWnd::OnPastePropertyAs()
+{
+    if (!HasClipboard() || m_dialogs == nullptr)
+        return;
+    TPropertyNameResult result;
+    if (!m_dialogs->RunNewName(this, gLeafName(m_clipboardName), ePropertyNamePasteAs, result))
+        return; // the clipboard stays
+    Paste(result.newName, result.overwrite);
+}
+
+void TPropertiesWnd::Paste(const CStringU& name, bool overwrite)
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (row == nullptr)
+        return;
+    const CStringU target = gChildPrefix(GetItemFullName(row), IsRoot(row)) + name;
+    const CStringU text = gBuildPropertyCopyCommand(m_clipboardName, target, m_clipboardObject, m_selection, overwrite);
+    // Each copy is pasted once, whatever the result.
+    m_clipboardObject.reset();
+    m_clipboardName.Empty();
+    Run({text});
+}
+
+void TPropertiesWnd::OnExpandAll()
+{
+    for (QTreeWidgetItem* item : GetExpandableItems())
+        item->setExpanded(true);
+    m_grid->SelectItem(GetRoot());
+    UpdateCommands();
+}
+
+void TPropertiesWnd::OnCollapseAll()
+{
+    for (QTreeWidgetItem* item : GetExpandableItems())
+        item->setExpanded(false);
+    m_grid->SelectItem(GetRoot());
+    UpdateCommands();
+}
+
+bool TPropertiesWnd::GetDumpRows(CStringU& rootCaption, std::vector<std::pair<CStringU, CStringU>>& rows) const
+{
+    QTreeWidgetItem* root = GetRoot();
+    if (root == nullptr)
+        return false;
+    rootCaption = gFromQString(root->text(0));
+    for (QTreeWidgetItem* item : GetDescendantItems(root))
+        rows.emplace_back(GetItemFullName(item), gFromQString(m_grid->GetValue(item)));
+    return true;
+}
+
+void TPropertiesWnd::SelectByCaptions(const std::vector<CStringU>& names)
+{
+    for (int i = 0; i < m_grid->GetCount(); ++i) {
+        QTreeWidgetItem* item = m_grid->GetItem(i);
+        const CStringU caption = gFromQString(item->text(0));
+        if (std::find(names.begin(), names.end(), caption) != names.end())
+            m_grid->SelectItem(item);
+    }
+    UpdateCommands();
+}
+
+} // namespace qor::gui

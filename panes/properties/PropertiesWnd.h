@@ -1,0 +1,115 @@
+#pragma once
+/// @file PropertiesWnd.h
+/// @brief The Properties pane: the properties every object selected in the
+/// active table has, as a tree of dotted names in our kit's property grid,
+/// with the commands that add, edit, rename, duplicate, delete, copy and
+/// paste them. The pane never changes a row's value for good itself: every
+/// change is a "property" command text, and the rows are rebuilt (Refill)
+/// when the model reports the change.
+
+#include "foundation/CStringU.h"
+#include "panes/PaneMessages.h"
+#include "panes/PaneSupport.h"
+#include "panes/properties/PropertyMerge.h"
+
+#include <QWidget>
+
+#include <map>
+#include <utility>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QTreeWidgetItem;
+
+namespace qor::kit {
+class TPropertyGrid;
+}
+
+namespace qor::gui {
+
+class TPropertyDialogs;
+
+enum TPropertyCommand : unsigned {
+    eCmdNewProperty = 1130,
+    eCmdDeleteProperty = 1131,
+    eCmdRenameProperty = 1132,
+    eCmdDuplicateProperty = 1133,
+    eCmdEditProperty = 1134,
+    eCmdExpandAllProperties = 1135,
+    eCmdCollapseAllProperties = 1136,
+    eCmdCopyProperty = 1137,
+    eCmdPastePropertyAs = 1138,
+    eCmdPasteProperty = 1139,
+};
+
+class TPropertiesWnd : public QWidget, public qor::core::TMessageListener<TReportControlSelectionChangedMsg> {
+public:
+    explicit TPropertiesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand);
+    ~TPropertiesWnd() override;
+
+    /// @brief The New Property and new-name dialogs; without them New,
+    /// Rename, Duplicate and Paste As stay disabled. Not owned.
+    void SetDialogs(TPropertyDialogs* dialogs);
+
+    void OnMessage(const TReportControlSelectionChangedMsg& message) override;
+    /// @brief Rebuilds the rows for the objects; rows seen before keep their
+    /// expanded state (by full name).
+    void Refill(const TObjectVector& objects);
+    const TObjectVector& GetSelection() const { return m_selection; }
+
+    /// @brief The full dotted name of a row; "" for the root or none.
+    CStringU GetItemFullName(const QTreeWidgetItem* item) const;
+    /// @brief Rows below item, pre-order, without item.
+    std::vector<QTreeWidgetItem*> GetDescendantItems(QTreeWidgetItem* item) const;
+    /// @brief The root followed by every row with children; empty when the
+    /// root has none.
+    std::vector<QTreeWidgetItem*> GetExpandableItems() const;
+    QTreeWidgetItem* GetRoot() const;
+
+    // ---- commands ----
+    void OnEditProperty();
+    void OnNewProperty();
+    void OnDuplicateProperty();
+    void OnRenameProperty();
+    void OnDeleteProperty();
+    void OnCopyProperty();
+    void OnPasteProperty();
+    void OnPastePropertyAs();
+    void OnExpandAll();
+    void OnCollapseAll();
+    /// @brief A row's value was changed in place (its editor has closed).
+    void OnValueEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue);
+
+    void UpdateCommands();
+    QAction* GetAction(unsigned id) const;
+    /// @brief The context menu for the selected row, with its menu-only states.
+    QMenu* BuildContextMenu();
+
+    /// @brief The root's caption and each row below as (full name, value),
+    /// depth first (what `window dump` writes); false when there is no root.
+    bool GetDumpRows(CStringU& rootCaption, std::vector<std::pair<CStringU, CStringU>>& rows) const;
+    /// @brief Selects every row whose own caption is one of the names.
+    void SelectByCaptions(const std::vector<CStringU>& names);
+
+    qor::kit::TPropertyGrid* GetGrid() const { return m_grid; }
+    bool HasClipboard() const { return m_clipboardObject && !m_clipboardName.IsEmpty(); }
+
+private:
+    QTreeWidgetItem* SelectedRow() const;
+    bool IsRoot(const QTreeWidgetItem* item) const;
+    CStringU ParentChildPrefix(const QTreeWidgetItem* item) const;
+    void Paste(const CStringU& name, bool overwrite);
+    void Run(const std::vector<CStringU>& texts);
+
+    TCommandRunner m_run;
+    TPropertyDialogs* m_dialogs = nullptr;
+    QToolBar* m_toolBar;
+    qor::kit::TPropertyGrid* m_grid;
+    std::map<unsigned, QAction*> m_actions;
+    TObjectVector m_selection;
+    std::shared_ptr<qor::core::TBaseObject> m_clipboardObject;
+    CStringU m_clipboardName;
+};
+
+} // namespace qor::gui

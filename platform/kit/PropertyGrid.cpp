@@ -1,0 +1,253 @@
+#include "platform/kit/PropertyGrid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace qor::kit {
+
+namespace {
+
+constexpr int cIdRole = Qt::UserRole + 1;
+constexpr int cReadOnlyRole = Qt::UserRole + 2;
+constexpr int cDescriptionRole = Qt::UserRole + 3;
+constexpr int cChoicesRole = Qt::UserRole + 4;
+constexpr int cValueColumn = 1;
+
+} // namespace
+
+/// The in-place editors of the value column.
+class TPropertyGridDelegate : public QStyledItemDelegate {
+public:
+    TPropertyGridDelegate(TPropertyGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != cValueColumn || index.data(cReadOnlyRole).toBool())
+            return nullptr;
+        const QStringList choices = index.data(cChoicesRole).toStringList();
+        if (!choices.isEmpty()) {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->addItems(choices);
+            combo->setObjectName(QStringLiteral("PropertyGridChoiceEditor"));
+            return combo;
+        }
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(QStringLiteral("PropertyGridEditor"));
+        return edit;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QString value = index.data(Qt::DisplayRole).toString();
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setCurrentText(value);
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(value);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        QString value;
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            value = combo->currentText();
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            value = edit->text();
+        const QString old = index.data(Qt::DisplayRole).toString();
+        if (value == old)
+            return;
+        model->setData(index, value, Qt::DisplayRole);
+        QTreeWidgetItem* item = m_grid->m_tree->itemFromIndex(index);
+        // Report once the editor has gone: the reaction may rebuild the rows.
+        const std::uint64_t generation = m_grid->m_generation;
+        QPointer<TPropertyGrid> grid(m_grid);
+        QMetaObject::invokeMethod(
+            m_grid,
+            [grid, generation, item, value, old]() {
+                if (grid && grid->m_generation == generation)
+                    grid->OnEdited(item, value, old);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TPropertyGrid* m_grid;
+};
+
+TPropertyGrid::TPropertyGrid(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(this)), m_help(new QLabel(this))
+{
+    setObjectName(QStringLiteral("TPropertyGrid"));
+    m_tree->setObjectName(QStringLiteral("PropertyGridTree"));
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderHidden(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::SelectedClicked);
+    m_tree->setItemDelegate(new TPropertyGridDelegate(this));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setUniformRowHeights(true);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_tree->header()->setStretchLastSection(true);
+    m_tree->setColumnWidth(0, 160);
+    m_help->setObjectName(QStringLiteral("PropertyGridHelp"));
+    m_help->setWordWrap(true);
+    m_help->setFrameShape(QFrame::StyledPanel);
+    m_help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_help->setMinimumHeight(m_help->fontMetrics().lineSpacing() * 3 + 8);
+    m_help->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_help);
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this]() {
+        UpdateHelp();
+        if (onSelectionChanged)
+            onSelectionChanged();
+    });
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QTreeWidgetItem* item = m_tree->itemAt(position);
+        if (item == nullptr)
+            return;
+        SelectItem(item);
+        if (onContextMenu)
+            onContextMenu(item, m_tree->viewport()->mapToGlobal(position));
+    });
+}
+
+TPropertyGrid::~TPropertyGrid() = default;
+
+void TPropertyGrid::ResetContent()
+{
+    ++m_generation;
+    m_tree->clear();
+    UpdateHelp();
+}
+
+QTreeWidgetItem* TPropertyGrid::AddCategory(const QString& caption)
+{
+    auto* item = new QTreeWidgetItem(m_tree, QStringList{caption});
+    QFont font = item->font(0);
+    font.setBold(true);
+    item->setFont(0, font);
+    item->setFirstColumnSpanned(true);
+    SetReadOnly(item, true);
+    return item;
+}
+
+QTreeWidgetItem* TPropertyGrid::AddChildItem(QTreeWidgetItem* parent, const QString& caption)
+{
+    auto* item = parent != nullptr ? new QTreeWidgetItem(parent, QStringList{caption})
+                                   : new QTreeWidgetItem(m_tree, QStringList{caption});
+    SetReadOnly(item, false);
+    return item;
+}
+
+void TPropertyGrid::SetItemId(QTreeWidgetItem* item, int id) { item->setData(0, cIdRole, id); }
+
+QTreeWidgetItem* TPropertyGrid::FindItem(int id) const
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it) {
+        const QVariant value = (*it)->data(0, cIdRole);
+        if (value.isValid() && value.toInt() == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+void TPropertyGrid::SetValue(QTreeWidgetItem* item, const QString& value) { item->setText(cValueColumn, value); }
+
+QString TPropertyGrid::GetValue(const QTreeWidgetItem* item) const { return item->text(cValueColumn); }
+
+void TPropertyGrid::SetDescription(QTreeWidgetItem* item, const QString& description)
+{
+    item->setData(0, cDescriptionRole, description);
+    item->setToolTip(0, description);
+    if (item == GetSelectedItem())
+        UpdateHelp();
+}
+
+QString TPropertyGrid::GetDescription(const QTreeWidgetItem* item) const
+{
+    return item->data(0, cDescriptionRole).toString();
+}
+
+void TPropertyGrid::SetReadOnly(QTreeWidgetItem* item, bool readOnly)
+{
+    item->setData(0, cReadOnlyRole, readOnly);
+    item->setData(cValueColumn, cReadOnlyRole, readOnly);
+    Qt::ItemFlags flags = item->flags();
+    flags.setFlag(Qt::ItemIsEditable, !readOnly);
+    item->setFlags(flags);
+    item->setForeground(cValueColumn, readOnly ? palette().brush(QPalette::Disabled, QPalette::Text)
+                                               : palette().brush(QPalette::Active, QPalette::Text));
+}
+
+bool TPropertyGrid::IsReadOnly(const QTreeWidgetItem* item) const { return item->data(0, cReadOnlyRole).toBool(); }
+
+void TPropertyGrid::SetChoices(QTreeWidgetItem* item, const QStringList& choices)
+{
+    item->setData(cValueColumn, cChoicesRole, choices);
+}
+
+QTreeWidgetItem* TPropertyGrid::GetSelectedItem() const
+{
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
+void TPropertyGrid::SelectItem(QTreeWidgetItem* item)
+{
+    if (item == nullptr)
+        return;
+    m_tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+}
+
+void TPropertyGrid::EditItem(QTreeWidgetItem* item)
+{
+    if (item == nullptr || IsReadOnly(item))
+        return;
+    SelectItem(item);
+    m_tree->setFocus(Qt::OtherFocusReason);
+    m_tree->editItem(item, cValueColumn);
+}
+
+int TPropertyGrid::GetCount() const
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it)
+        ++count;
+    return count;
+}
+
+QTreeWidgetItem* TPropertyGrid::GetItem(int index) const
+{
+    int position = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it != nullptr; ++it, ++position)
+        if (position == index)
+            return *it;
+    return nullptr;
+}
+
+void TPropertyGrid::OnEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue)
+{
+    if (onValueChanged)
+        onValueChanged(item, newValue, oldValue);
+}
+
+void TPropertyGrid::UpdateHelp()
+{
+    QTreeWidgetItem* item = GetSelectedItem();
+    m_help->setText(item != nullptr ? GetDescription(item) : QString());
+}
+
+} // namespace qor::kit
