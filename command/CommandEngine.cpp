@@ -6,7 +6,6 @@
 #include "command/TclQuoting.h"
 #include "command/UnknownCommand.h"
 
-#include "platform/appbase/TclQuotingHook.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/TclValue.h"
 #include "platform/ctrl/MessageBox.h"
@@ -101,7 +100,7 @@ void TCommandEngine::InitTcl()
     Tcl_Eval(m_interp, "rename unknown oldunknown");
     Tcl_ResetResult(m_interp);
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
-    qapp::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
+    // One hook serves the base application and the log view alike.
     qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qor::cmd::TCommandRegistry::Create(m_interp, m_log);
     gRegisterCommands();
@@ -167,28 +166,49 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
     Tcl_InterpState outer = m_depth > 0 ? Tcl_SaveInterpState(m_interp, TCL_OK) : nullptr;
     int code = TCL_OK;
     {
+        // The result's box belongs to the command too: while it waits for the
+        // user, the command still counts as running.
         TDepthGuard depth(m_depth);
+        const int level = m_depth;
         const std::string script = gToStandardUtf8(text);
         code = Tcl_EvalEx(m_interp, script.data(), static_cast<int>(script.size()), 0);
-    }
-    qor::cmd::gRunDeferredWork(); // the views show what the command did before its result is read
-    const bool unwinding = code == TCL_ERROR && m_exitRequested;
-    if ((code == TCL_OK || code == TCL_ERROR) && !unwinding) {
-        CStringU result;
-        qor::cmd::gTclObjToString(Tcl_GetObjResult(m_interp), result);
-        if (!result.IsEmpty() && m_resultMode != 0) {
-            // Without a screen the box would only log the text, and the
-            // result is logged below anyway: once is what the user reads.
-            if (m_resultMode == 2 && qctrl::gMessageBoxReachesUser())
-                qctrl::gMessageBox(result, qctrl::MB_OKCANCEL);
-            m_log->Add(qlog::TLogMessage("QOR", result, 1, code == TCL_ERROR ? qlog::eLogError : qlog::eLogInfo,
-                                         CStringU(), 0, false));
-        }
+        qor::cmd::gRunDeferredWork(); // the views show what the command did before its result is read
+        // Only the evaluations that exit unwound end in its error; one that
+        // starts later reports its errors again.
+        const bool unwinding = code == TCL_ERROR && level <= m_unwindingLevels;
+        if (m_unwindingLevels >= level)
+            m_unwindingLevels = level - 1;
+        // A character the command's output left unfinished is its own, not
+        // the start of whatever is written next.
+        gFlushLogChannel(&m_channelStates[1]);
+        gFlushLogChannel(&m_channelStates[2]);
+        if ((code == TCL_OK || code == TCL_ERROR) && !unwinding)
+            ShowResult(code);
     }
     if (outer)
         Tcl_RestoreInterpState(m_interp, outer);
     m_lastTclCode = code;
     m_lastEvaluatedAction = actionId;
+}
+
+void TCommandEngine::ShowResult(int code)
+{
+    CStringU result;
+    qor::cmd::gTclObjToString(Tcl_GetObjResult(m_interp), result);
+    if (result.IsEmpty() || m_resultMode == 0)
+        return;
+    // Without a screen the box would only log the text, and the result is
+    // logged below anyway: once is what the user reads.
+    if (m_resultMode == 2 && qctrl::gMessageBoxReachesUser())
+        qctrl::gMessageBox(result, qctrl::MB_OKCANCEL);
+    m_log->Add(qlog::TLogMessage("QOR", result, 1, code == TCL_ERROR ? qlog::eLogError : qlog::eLogInfo, CStringU(), 0,
+                                 false));
+}
+
+void TCommandEngine::SetExitRequested(bool requested)
+{
+    m_exitRequested = requested;
+    m_unwindingLevels = requested ? m_depth : 0;
 }
 
 bool TCommandEngine::Shutdown()

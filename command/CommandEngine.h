@@ -48,8 +48,8 @@ public:
     /// @brief The whole Tcl set-up: TCL_LIBRARY (only when the folder
     /// tcl/lib/tcl8.6 beside the executable exists), the executable's path,
     /// the three log channels as standard channels, the interpreter, the
-    /// "unknown" override, the quoting hooks of the base application and
-    /// the log library, the command
+    /// "unknown" override, the one quoting hook (read by the base
+    /// application and the log library alike), the command
     /// registry and gRegisterCommands. Does nothing when the interpreter
     /// exists already.
     /// Side effects: changes the process's standard Tcl channels.
@@ -85,16 +85,21 @@ public:
     std::thread::id GetMainThreadId() const { return m_mainThread; }
     bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
     /// @brief Marks that the program is shutting down on request (`exit`):
-    /// from now on an evaluation that ends in TCL_ERROR (the unwinding of
-    /// the running script) shows and logs no result.
-    void SetExitRequested(bool requested) { m_exitRequested = requested; }
+    /// the evaluations running now end in the error of their unwinding,
+    /// which is neither shown nor logged. Evaluations started afterwards
+    /// report their errors as usual.
+    void SetExitRequested(bool requested);
     bool IsExitRequested() const { return m_exitRequested; }
-    /// @brief How many evaluations are running (nested); 0 when idle.
+    /// @brief How many evaluations are running (nested); 0 when idle. An
+    /// evaluation runs until its result has been shown, box included.
     int GetEvaluationDepth() const { return m_depth; }
     bool IsEvaluating() const { return m_depth > 0; }
 
 private:
     void LogNotEvaluated(const char* reason);
+    /// Logs the interpreter's result by the current mode (and shows it in a
+    /// box in mode 2).
+    void ShowResult(int code);
 
     qlog::TLog* m_log;
     Tcl_Interp* m_interp = nullptr;
@@ -102,6 +107,7 @@ private:
     int m_resultMode = 1;
     int m_depth = 0;
     bool m_exitRequested = false;
+    int m_unwindingLevels = 0; ///< evaluations (outermost first) that exit unwinds
     std::uint64_t m_lastEvaluatedAction = 0;
     std::thread::id m_mainThread;
     TLogChannelState m_channelStates[3];

@@ -83,6 +83,29 @@ std::size_t gCompleteLength(std::string_view bytes)
     return size;
 }
 
+std::size_t gSequenceLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+// Whether next starts with the continuation bytes that the kept start of a
+// character still lacks (as many of them as next holds).
+bool gCompletes(const std::string& kept, std::string_view next)
+{
+    const std::size_t needed = gSequenceLength(static_cast<unsigned char>(kept.front())) - kept.size();
+    for (std::size_t i = 0; i < needed && i < next.size(); ++i) {
+        if ((static_cast<unsigned char>(next[i]) & 0xC0) != 0x80)
+            return false;
+    }
+    return !next.empty();
+}
+
 void gLog(TLogChannelState* state, std::string_view bytes)
 {
     // Called from inside Tcl's channel code: nothing may be thrown through it.
@@ -104,9 +127,15 @@ int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, 
     Tcl_SetErrno(0);
     if (!state || !state->log || toWrite <= 0 || !buffer)
         return toWrite;
+    const std::string_view written(buffer, static_cast<std::size_t>(toWrite));
+    // A kept start of a character joins this write only when the write goes
+    // on with that character; otherwise it is a message of its own and the
+    // write, something else, starts a message of its own too.
+    if (!state->pending.empty() && !gCompletes(state->pending, written))
+        gFlushLogChannel(state);
     std::string bytes = std::move(state->pending);
     state->pending.clear();
-    bytes.append(buffer, static_cast<std::size_t>(toWrite));
+    bytes.append(written);
     const std::size_t complete = gCompleteLength(bytes);
     state->pending = bytes.substr(complete);
     bytes.resize(complete);

@@ -32,7 +32,8 @@ struct TLogChannelState {
 
 /// @brief Shared body of the output procedures: logs the written bytes as
 /// one message (source "QOR", level 1) unless they are only white space.
-/// Bytes of a character cut at the end are kept for the next write.
+/// Bytes of a character cut at the end are kept for the next write; when
+/// that write does not go on with the character, they are logged alone first.
 /// @return toWrite: the bytes always count as written.
 int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, int* errorCode);
 /// @brief Tcl input procedure: delivers "Sorry, no input yet!\n" once, then
@@ -40,7 +41,8 @@ int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, 
 int gLogChannelInput(ClientData state, char* buffer, int bufferSize, int* errorCode);
 /// @brief Tcl get-handle procedure: the channels have no OS handle.
 int gLogChannelGetHandle(ClientData state, int direction, ClientData* handle);
-/// @brief Logs bytes kept from a cut character (at shut-down).
+/// @brief Logs bytes kept from a cut character on their own (at the end of
+/// an evaluation, at shut-down).
 void gFlushLogChannel(TLogChannelState* state);
 
 /// @brief Creates the channel name over state (not owned) with the output

@@ -42,6 +42,9 @@ const char* const csLibrary = "Library";
 const char* const csCategory = "Category";
 const char* const csPath = "/test/path";
 
+// A write to standard output failed; the reason is the command's result already.
+struct TOutputFailed {};
+
 /// A new folder of our own below the system's temporary folder; removed with
 /// everything in it when the guard ends, however the run ends.
 class TPrivateFolder {
@@ -112,8 +115,8 @@ TTestCommandGeneratorCmd::TTestCommandGeneratorCmd()
 
 void TTestCommandGeneratorCmd::Write(const CStringU& text) const
 {
-    if (!text.IsEmpty())
-        WriteOutput(text);
+    if (!text.IsEmpty() && !WriteOutput(text))
+        throw TOutputFailed();
 }
 
 void TTestCommandGeneratorCmd::WriteAll(const std::vector<CStringU>& texts) const
@@ -124,11 +127,13 @@ void TTestCommandGeneratorCmd::WriteAll(const std::vector<CStringU>& texts) cons
 
 bool TTestCommandGeneratorCmd::DoExecute()
 {
-    Write(gBuildWorkingCopyUpdateCommand());
-    Write(gBuildWorkingCopyRefreshCommand());
     try {
+        Write(gBuildWorkingCopyUpdateCommand());
+        Write(gBuildWorkingCopyRefreshCommand());
         TPrivateFolder folder;
         WriteTexts(folder.GetPath());
+    } catch (const TOutputFailed&) {
+        return false;
     } catch (const qor::core::TModelError& error) {
         return Fail(error.GetMessage());
     } catch (const std::exception& error) {

@@ -26,6 +26,7 @@ public:
 private:
     bool DoExecute() override;
     /// Writes one text (nothing for an empty one) to standard output.
+    /// Throws when the write fails, with the reason set as the result.
     void Write(const CStringU& text) const;
     void WriteAll(const std::vector<CStringU>& texts) const;
     /// The generator calls over the design (everything after the first two texts).

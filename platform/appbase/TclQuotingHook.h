@@ -1,18 +1,14 @@
 #pragma once
-// The Tcl quoting function, handed to the base application at Tcl set-up so
-// that whatever it writes as Tcl text quotes values the way every command
-// text is quoted.
+// The base application's Tcl quoting hook. There is one hook in the program
+// (the log library's): the base application reaches the same function under
+// its own names, so setting either sets both.
 
-#include "foundation/CStringU.h"
+#include "platform/log/TclQuotingHook.h"
 
 namespace qapp {
 
-/// @brief Quotes a text as one Tcl list element.
-using TTclSanitizeInputU = CStringU (*)(const CStringU& text);
-
-/// @brief Keeps the quoting function (null clears it).
-void gSetTclSanitizeInputUPointer(TTclSanitizeInputU function);
-/// @brief The kept quoting function, or null before Tcl set-up.
-TTclSanitizeInputU gGetTclSanitizeInputUPointer();
+using qlog::gGetTclSanitizeInputUPointer;
+using qlog::gSetTclSanitizeInputUPointer;
+using qlog::TTclSanitizeInputU;
 
 } // namespace qapp

@@ -1,5 +1,6 @@
 #include "platform/cmd/Command.h"
 
+#include "platform/cmd/TclValue.h"
 #include "platform/ctrl/Translate.h"
 
 #include "foundation/Format.h"
@@ -111,9 +112,16 @@ bool TCommandBase::WriteOutput(const CStringU& text) const
 {
     Tcl_Channel channel = m_interp ? Tcl_GetChannel(m_interp, "stdout", nullptr) : Tcl_GetStdChannel(TCL_STDOUT);
     if (!channel)
-        return false;
-    const std::string bytes = gToStandardUtf8(text);
-    return Tcl_WriteRaw(channel, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+        return Fail("cannot write the output: standard output is closed");
+    // Through the top of the channel, as puts writes: a transformation that a
+    // script pushed sees the output, in order with its own writes.
+    Tcl_Obj* object = gStringToTclObj(text);
+    Tcl_IncrRefCount(object);
+    const int written = Tcl_WriteObj(channel, object);
+    Tcl_DecrRefCount(object);
+    if (written < 0)
+        return Fail(gFormat("error writing \"stdout\": %s", Tcl_ErrnoMsg(Tcl_GetErrno())));
+    return true;
 }
 
 TCommandDescription TCommandBase::DoGetDescription() const

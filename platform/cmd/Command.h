@@ -198,8 +198,10 @@ protected:
     /// @brief Sets message as the result and the error code
     /// {CELLARIUM COMMAND}. @return false, for "return Fail(...)".
     bool Fail(const CStringU& message) const;
-    /// @brief Writes text as raw UTF-8 bytes to the interpreter's standard
-    /// output. @return false when there is no standard output or it fails.
+    /// @brief Writes text to the interpreter's standard output, through the
+    /// top of the channel as puts does (a pushed transformation sees it).
+    /// @return false, with the reason set as by Fail, when standard output is
+    /// closed or the write fails.
     bool WriteOutput(const CStringU& text) const;
 
 private:

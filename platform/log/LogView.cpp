@@ -256,12 +256,11 @@ void TLogView::dropEvent(QDropEvent* event)
 bool TLogView::InsertDroppedFiles(const QList<QUrl>& urls)
 {
     QStringList paths;
-    const TTclSanitizeInputU quote = gGetTclSanitizeInputUPointer();
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
         const CStringU path(url.toLocalFile().toStdU16String());
-        paths.push_back(gToQString(quote ? quote(path) : path));
+        paths.push_back(gToQString(gQuoteTclWord(path)));
     }
     if (paths.isEmpty())
         return false;

@@ -5,10 +5,12 @@
 #include "platform/log/TclQuotingHook.h"
 
 #include <QFontInfo>
+
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QUrl>
+#include <tcl.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,33 @@ TEST(LogViewTest, DroppedFilesBecomeQuotedPathsInTheCommandLineAndRunNothing)
     qlog::gSetTclSanitizeInputUPointer(nullptr);
     EXPECT_EQ(view.GetCommandLine()->text(), QStringLiteral("{/d/my lib.defs} {/d/b.tcl}"));
     EXPECT_EQ(log->GetMessageCount(), 0u);
+}
+
+// Before Tcl is set up there is no quoting function yet: a dropped path is
+// still one quoted word, which Tcl reads back as the path.
+TEST(LogViewTest, DroppedPathsAreQuotedBeforeTheQuotingHookIsSet)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    qlog::gSetTclSanitizeInputUPointer(nullptr);
+    const QStringList paths = {QStringLiteral("/d/my lib.defs"), QStringLiteral("/d/a{b}$c[d]\\e;\"f\".tcl"),
+                               QStringLiteral("/d/line\nbreak/\u00e4\u20ac.defs")};
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.push_back(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(view.InsertDroppedFiles(urls));
+    EXPECT_EQ(view.GetCommandLine()->text().left(16), QStringLiteral("/d/my\\ lib.defs "));
+
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    const QByteArray line = view.GetCommandLine()->text().toUtf8();
+    int count = 0;
+    const char** words = nullptr;
+    ASSERT_EQ(Tcl_SplitList(interp, line.constData(), &count, &words), TCL_OK) << Tcl_GetStringResult(interp);
+    ASSERT_EQ(count, paths.size());
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(QString::fromUtf8(words[i]), paths[i]);
+    Tcl_Free(reinterpret_cast<char*>(words));
+    Tcl_DeleteInterp(interp);
 }
 
 TEST(LogViewTest, LogAndCommandLineUseAFixedPitchFont)

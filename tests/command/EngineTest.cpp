@@ -170,18 +170,51 @@ TEST_F(EngineTest, WithoutAScreenModeTwoLogsTheResultOnce)
     gExpectMessages(NewMessages(), {{4, "set x 42"}, {1, "42"}, {4, "error boom"}, {3, "boom"}});
 }
 
-TEST_F(EngineTest, AfterAnExitRequestTheUnwindingErrorIsNotReported)
+// Stands in for the program's exit: asks for shut-down, then unwinds.
+int gFakeExit(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const[])
 {
-    m_engine->SetExitRequested(true);
+    static_cast<TCommandEngine*>(data)->SetExitRequested(true);
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("exit 0", -1));
+    return TCL_ERROR;
+}
+
+TEST_F(EngineTest, OnlyTheEvaluationsThatExitUnwindsHideTheirError)
+{
+    Tcl_CreateObjCommand(Interp(), "fake_exit", gFakeExit, m_engine.get(), nullptr);
+    Tcl_CreateObjCommand(Interp(), "run_inner", gRunInner, m_engine.get(), nullptr);
     std::vector<CStringU> boxes;
     qctrl::TMessageBoxAnswerer answer([&](const qctrl::TMessageBoxRequest& request) {
         boxes.push_back(request.text);
         return qctrl::IDOK;
     });
-    EXPECT_EQ(m_engine->ExecuteCommand("error unwinding", 2), TCL_ERROR);
+    // The exit runs nested: the inner command and the one around it both
+    // unwind, and neither reports.
+    EXPECT_EQ(m_engine->ExecuteCommand("run_inner fake_exit 2 fail", 2), TCL_ERROR);
+    EXPECT_TRUE(m_engine->IsExitRequested());
+    // Whatever runs after the exit still reports its errors.
+    EXPECT_EQ(m_engine->ExecuteCommand("error later", 2), TCL_ERROR);
     EXPECT_EQ(m_engine->ExecuteCommand("set x still-shown", 1), TCL_OK);
-    gExpectMessages(NewMessages(), {{4, "error unwinding"}, {4, "set x still-shown"}, {1, "still-shown"}});
-    EXPECT_TRUE(boxes.empty());
+    gExpectMessages(NewMessages(), {{4, "run_inner fake_exit 2 fail"},
+                                    {4, "fake_exit"},
+                                    {4, "error later"},
+                                    {3, "later"},
+                                    {4, "set x still-shown"},
+                                    {1, "still-shown"}});
+    EXPECT_EQ(boxes, std::vector<CStringU>{CStringU("later")});
+}
+
+// A box of mode 2 waits for the user while the command still counts as
+// running, so work that waits for idle (notices, requests) keeps waiting.
+TEST_F(EngineTest, TheResultBoxIsPartOfTheCommand)
+{
+    std::vector<int> depths;
+    qctrl::TMessageBoxAnswerer answer([&](const qctrl::TMessageBoxRequest&) {
+        depths.push_back(m_engine->GetEvaluationDepth());
+        return qctrl::IDOK;
+    });
+    EXPECT_EQ(m_engine->ExecuteCommand("set x 42", 2), TCL_OK);
+    EXPECT_EQ(depths, std::vector<int>{1});
+    EXPECT_FALSE(m_engine->IsEvaluating());
 }
 
 TEST(EngineWithoutInterpreterTest, RefusesToReportSuccess)
@@ -278,6 +311,10 @@ TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)
         {{"x\xF0\x9F", "\x98\x80y"}, {"x", "\xF0\x9F\x98\x80y"}},
         {{"only\n", "\n", " \t"}, {"only\n"}},
         {{"\xC3\xA9\xC3\xA9"}, {"\xC3\xA9\xC3\xA9"}},
+        // A cut character that the next write does not go on with stays a
+        // message of its own: it is never glued onto unrelated text.
+        {{"ab\xC3", "next"}, {"ab", "\xC3", "next"}},
+        {{"\xE2\x82", "\xC3\xA9"}, {"\xE2\x82", "\xC3\xA9"}},
     };
     for (const TCase& c : cases) {
         auto log = qlog::TLog::CreateLog("channel");
@@ -297,6 +334,19 @@ TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)
     qor::gui::TLogChannelState orphan;
     int error = -1;
     EXPECT_EQ(qor::gui::gLogChannelOutput(&orphan, "abc", 3, &error), 3);
+}
+
+TEST_F(EngineTest, AnUnfinishedCharacterEndsWithItsCommand)
+{
+    EXPECT_EQ(m_engine->ExecuteCommand("fconfigure stdout -encoding binary; puts -nonewline \"ab\\xC3\"", 1), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("fconfigure stdout -encoding utf-8; puts -nonewline next", 1), TCL_OK);
+    std::vector<std::string> texts;
+    for (const TLogMessage& message : NewMessages())
+        texts.push_back(gToStandardUtf8(message.GetText()));
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[1], "ab");
+    EXPECT_EQ(texts[2], "\xC3");
+    EXPECT_EQ(texts[4], "next");
 }
 
 TEST_F(EngineTest, SetUpLeavesNoErrorAndRegistersHelp)

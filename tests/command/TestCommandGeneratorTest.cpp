@@ -127,6 +127,37 @@ TEST_F(TestCommandGenerator, FailsWithAClearMessageWhenItCannotMakeItsDesign)
     EXPECT_EQ(texts, (std::vector<std::string>{"workingcopy update", "workingcopy refresh"}));
 }
 
+// The output goes through the top of standard output, as puts writes: a
+// transformation pushed by a script captures it, in order with puts.
+TEST_F(TestCommandGenerator, OutputPassesThroughATransformationOnStandardOutput)
+{
+    ASSERT_EQ(Eval("namespace eval capture {\n"
+                   "  proc initialize {h mode} { return {initialize finalize write} }\n"
+                   "  proc finalize {h} {}\n"
+                   "  proc write {h data} { append ::captured $data; return {} }\n"
+                   "  namespace export *; namespace ensemble create\n"
+                   "}\n"
+                   "set ::captured {}\n"
+                   "chan push stdout capture\n"
+                   "puts -nonewline first:\n"
+                   "test commandgenerator\n"
+                   "chan pop stdout"),
+              TCL_OK)
+        << Result();
+    ASSERT_EQ(Eval("set ::captured"), TCL_OK);
+    EXPECT_EQ(Result().rfind("first:workingcopy updateworkingcopy refresh", 0), 0u) << Result().substr(0, 200);
+    for (const qlog::TLogMessage& message : NewMessages())
+        EXPECT_NE(message.GetType(), qlog::eLogInfo) << message.GetText().GetContent().substr(0, 100);
+}
+
+// A script that closed standard output gets an error, not a silent success.
+TEST_F(TestCommandGenerator, ClosedStandardOutputIsAnError)
+{
+    ASSERT_EQ(Eval("close stdout"), TCL_OK) << Result();
+    EXPECT_EQ(Eval("test commandgenerator"), TCL_ERROR);
+    EXPECT_EQ(Result(), "cannot write the output: standard output is closed");
+}
+
 TEST_F(TestCommandGenerator, EveryTextIsOneCommandOfLiteralWords)
 {
     int code = -1;
