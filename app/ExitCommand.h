@@ -19,7 +19,9 @@ namespace qor::gui {
 /// @brief Receives the exit code when a script calls exit.
 using TExitRequest = std::function<void(int code)>;
 
-/// @brief Replaces the interpreter's "exit" with the program's own.
+/// @brief Replaces the interpreter's "exit" with the program's own. When the
+/// command set's registry serves interp, exit is declared there too, so that
+/// "help" lists and describes it and "exit -help" gives its help.
 /// @param onExit called once per exit call, before the evaluation unwinds;
 /// kept until the command is deleted with the interpreter.
 /// @return false when the command could not be created.

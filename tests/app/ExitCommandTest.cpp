@@ -1,5 +1,8 @@
 #include "app/ExitCommand.h"
 
+#include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/HelpCmd.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +72,44 @@ TEST_F(ExitCommandTest, WrongArgumentsGiveTheUsage)
 {
     EXPECT_EQ(Eval("exit 1 2"), TCL_ERROR);
     EXPECT_STREQ(Tcl_GetStringResult(m_interp), "wrong # args: should be \"exit ?returnCode?\"");
+}
+
+// With the command set's registry, exit is one of its commands for help.
+class ExitCommandHelpTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_interp = Tcl_CreateInterp();
+        qor::cmd::TCommandRegistry::Create(m_interp, nullptr)->RegisterCommand(std::make_shared<qor::cmd::THelpCmd>());
+        ASSERT_TRUE(gRegisterExitCommand(m_interp, [this](int code) { m_codes.push_back(code); }));
+    }
+    void TearDown() override
+    {
+        qor::cmd::TCommandRegistry::Destroy();
+        Tcl_DeleteInterp(m_interp);
+    }
+
+    std::string Eval(const char* script, int expected = TCL_OK)
+    {
+        EXPECT_EQ(Tcl_EvalEx(m_interp, script, -1, TCL_EVAL_GLOBAL), expected) << script;
+        return Tcl_GetStringResult(m_interp);
+    }
+
+    Tcl_Interp* m_interp = nullptr;
+    std::vector<int> m_codes;
+};
+
+TEST_F(ExitCommandHelpTest, HelpListsAndDescribesExit)
+{
+    EXPECT_NE(Eval("help").find("exit"), std::string::npos);
+    const std::string help = Eval("help exit");
+    EXPECT_EQ(help.rfind("exit - Close the program", 0), 0u) << help;
+    EXPECT_EQ(Eval("exit -help"), help);
+    EXPECT_TRUE(m_codes.empty());
+    // Declaring it changed nothing of what exit does.
+    Eval("exit -3; set after 1", TCL_ERROR);
+    EXPECT_EQ(m_codes, std::vector<int>{-3});
+    EXPECT_EQ(Tcl_GetVar(m_interp, "after", TCL_GLOBAL_ONLY), nullptr);
 }
 
 } // namespace
