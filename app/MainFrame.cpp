@@ -10,6 +10,7 @@
 #include "app/FrameListenerHost.h"
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
+#include "app/PaneWindows.h"
 #include "command/TclQuoting.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
@@ -167,11 +168,7 @@ bool TMainFrame::CreateDockingPanes()
 
 void TMainFrame::FillPanes()
 {
-    // Panes 206, 207 and 210 stay empty until their windows land.
-    for (unsigned id : {cPaneLibraries, cPaneCategories, cPaneProperties}) {
-        auto* placeholder = new QWidget(m_panes[id]);
-        m_panes[id]->setWidget(placeholder);
-    }
+    new TPaneWindows(*this); // panes 206, 207 and 210; a child of the frame
     m_commandInput = new TCommandInput(m_log, m_panes[cPaneCommandLine]);
     m_panes[cPaneCommandLine]->setWidget(m_commandInput);
     // Until the ribbon exists, typing commands is the way to work: the command

@@ -44,13 +44,4 @@ bool gCanOpenSelection(int currentTab, const TObjectList& selection)
     return !gAreAllNonOpenableFiles(selection);
 }
 
-TObjectList gFilterOutFiles(const TObjectList& objects)
-{
-    TObjectList result;
-    for (const auto& object : objects)
-        if (object && gObjectKind(object) != 0)
-            result.push_back(object);
-    return result;
-}
-
 } // namespace qor::gui

@@ -4,6 +4,7 @@
 /// tests it needs. GUI-free.
 
 #include "app/GuiMessages.h"
+#include "panes/properties/PropertyMerge.h" // gFilterOutFiles
 
 namespace qor::gui {
 
@@ -18,7 +19,5 @@ bool gAreAllNonOpenableFiles(const TObjectList& objects);
 /// or without a tab; on the Cells tab (1) false when every object is a cell;
 /// otherwise true unless every object is a non-openable file.
 bool gCanOpenSelection(int currentTab, const TObjectList& selection);
-/// @brief The objects without the files (kind 0), in order.
-TObjectList gFilterOutFiles(const TObjectList& objects);
 
 } // namespace qor::gui

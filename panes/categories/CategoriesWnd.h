@@ -7,7 +7,7 @@
 /// On... operations below).
 
 #include "foundation/CStringU.h"
-#include "panes/PaneMessages.h"
+#include "panes/GuiMessages.h"
 #include "panes/PaneSupport.h"
 #include "panes/categories/CategoryRules.h"
 

@@ -2,6 +2,7 @@
 
 #include "foundation/CStringUQt.h"
 #include "panes/PaneSupport.h"
+#include "platform/core/TDmObject.h"
 
 #include <QItemSelectionModel>
 #include <QListWidget>

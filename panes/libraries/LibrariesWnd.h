@@ -6,7 +6,7 @@
 /// becomes selected or deselected, and every library when none is selected.
 
 #include "foundation/CStringU.h"
-#include "panes/PaneMessages.h"
+#include "panes/GuiMessages.h"
 #include "panes/libraries/LibraryOrder.h"
 
 #include <QWidget>

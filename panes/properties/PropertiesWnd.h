@@ -8,7 +8,7 @@
 /// when the model reports the change.
 
 #include "foundation/CStringU.h"
-#include "panes/PaneMessages.h"
+#include "panes/GuiMessages.h"
 #include "panes/PaneSupport.h"
 #include "panes/properties/PropertyMerge.h"
 

@@ -1,0 +1,115 @@
+#include "app/PaneWindows.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/DockingPane.h"
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "panes/categories/CategoriesWnd.h"
+#include "panes/libraries/LibrariesWnd.h"
+#include "panes/properties/PropertiesWnd.h"
+#include "platform/core/TCore.h"
+
+namespace qor::gui {
+
+/// The frame's view of the panes: forwards the listener's calls.
+struct TPaneWindows::TTargets final : TLibrariesPaneTarget, TCategoriesPaneTarget, TPropertiesPaneTarget {
+    TPaneWindows& panes;
+    explicit TTargets(TPaneWindows& owner) : panes(owner) {}
+
+    void SetLibraries(const TLibraryList& libraries) override { panes.m_libraries->SetLibraries(libraries); }
+    void AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) override
+    {
+        panes.m_libraries->AddLibrary(library);
+    }
+    void RemoveLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) override
+    {
+        panes.m_libraries->RemoveLibrary(library);
+    }
+    void Clear() override { panes.m_libraries->Clear(); }
+    TLibraryList GetSelectedLibraries() const override
+    {
+        return panes.m_libraries->HasSelection() ? panes.m_libraries->GetSelectedLibraries() : TLibraryList();
+    }
+    TLibraryList GetLibraries() const override { return panes.m_libraries->GetAllLibraries(); }
+    int GetSortOrder() const override { return panes.m_libraries->GetSortOrder(); }
+    void SetSortOrder(int mode) override
+    {
+        if (mode >= eLibraryOrderFile && mode <= eLibraryOrderDescending)
+            panes.m_libraries->SetSortOrder(static_cast<TLibraryOrder>(mode));
+    }
+
+    void OnObjectCreated(const std::shared_ptr<qor::core::TBaseObject>& object) override
+    {
+        panes.m_categories->OnObjectCreated(object);
+    }
+    void OnCategoryCreated(const std::shared_ptr<qor::core::TCategory>& category) override
+    {
+        panes.m_categories->OnCategoryCreated(category);
+    }
+    void OnMemberAdded(const std::shared_ptr<qor::core::TCategory>& category,
+                       const std::shared_ptr<qor::core::TBaseObject>& member) override
+    {
+        panes.m_categories->OnMemberAdded(category, member);
+    }
+    void OnMemberRemoved(const std::shared_ptr<qor::core::TCategory>& category,
+                         const std::shared_ptr<qor::core::TBaseObject>& member) override
+    {
+        panes.m_categories->OnMemberRemoved(category, member);
+    }
+    void RemoveCategory(const std::shared_ptr<qor::core::TCategory>& category) override
+    {
+        panes.m_categories->RemoveCategory(category);
+    }
+    void OnObjectDestroyed(const std::shared_ptr<qor::core::TBaseObject>& object) override
+    {
+        panes.m_categories->OnObjectDestroyed(object);
+    }
+
+    void Refill(const TObjectList& objects) override { panes.m_properties->Refill(objects); }
+};
+
+TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
+{
+    setObjectName(QStringLiteral("TPaneWindows"));
+    TDockingPane* libraries = frame.FindPane(cPaneLibraries);
+    TDockingPane* categories = frame.FindPane(cPaneCategories);
+    TDockingPane* properties = frame.FindPane(cPaneProperties);
+    m_libraries = new TLibrariesWnd(libraries);
+    m_categories = new TCategoriesWnd(categories);
+    m_properties = new TPropertiesWnd(properties);
+    libraries->setWidget(m_libraries);
+    categories->setWidget(m_categories);
+    properties->setWidget(m_properties);
+
+    m_targets = new TTargets(*this);
+    TFrameTargets& targets = frame.GetTargets();
+    targets.librariesPane = m_targets;
+    targets.categoriesPane = m_targets;
+    targets.propertiesPane = m_targets;
+
+    // The ordering commands of the View tab.
+    TCommandTable& table = frame.GetCommandTable();
+    const std::pair<unsigned, TLibraryOrder> orders[] = {{cmd::cOrderByFile, eLibraryOrderFile},
+                                                         {cmd::cOrderAscending, eLibraryOrderAscending},
+                                                         {cmd::cOrderDescending, eLibraryOrderDescending}};
+    for (const auto& [id, order] : orders) {
+        table.SetHandler(
+            id, [this, order = order]() { m_libraries->SetSortOrder(order); },
+            [this, order = order]() {
+                return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(),
+                                      m_libraries->GetSortOrder() == order};
+            });
+    }
+}
+
+// The frame's targets and command table are gone by now (this is a child
+// of the frame): nothing of them is touched here.
+TPaneWindows::~TPaneWindows() { delete m_targets; }
+
+TPaneWindows* TPaneWindows::Find(const TMainFrame& frame)
+{
+    return frame.findChild<TPaneWindows*>(QStringLiteral("TPaneWindows"), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace qor::gui

@@ -1,0 +1,39 @@
+#pragma once
+/// @file PaneWindows.h
+/// @brief Puts the Available Libraries, Categories and Properties panes into
+/// their docking panes and connects them to the frame: the command message
+/// listener reaches them through the frame's targets, and the ordering
+/// commands of the command table order the Available Libraries list.
+
+#include <QObject>
+
+namespace qor::gui {
+
+class TMainFrame;
+class TLibrariesWnd;
+class TCategoriesWnd;
+class TPropertiesWnd;
+
+/// @brief The three pane windows of a frame. A child of the frame; it keeps
+/// its targets attached for the frame's whole life.
+class TPaneWindows : public QObject {
+public:
+    explicit TPaneWindows(TMainFrame& frame);
+    ~TPaneWindows() override;
+
+    TLibrariesWnd* GetLibraries() const { return m_libraries; }
+    TCategoriesWnd* GetCategories() const { return m_categories; }
+    TPropertiesWnd* GetProperties() const { return m_properties; }
+
+    /// @brief The pane windows of the frame; null before they are made.
+    static TPaneWindows* Find(const TMainFrame& frame);
+
+private:
+    struct TTargets;
+    TLibrariesWnd* m_libraries;
+    TCategoriesWnd* m_categories;
+    TPropertiesWnd* m_properties;
+    TTargets* m_targets;
+};
+
+} // namespace qor::gui
