@@ -132,5 +132,46 @@ TEST(DesktopE2eTest, AStartFromTheDesktopWithNobodyRunningOpensItsFilesItself)
     EXPECT_TRUE(run.HasLine("> libdefs open -path " + defs)) << run.transcript;
 }
 
+std::size_t gCount(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(DesktopE2eTest, AChangeByAnotherProgramOffersTheReloadOncePerChange)
+{
+    TSandbox box;
+    const std::string defs = box.Write("design/lib.defs", "DEFINE lib1 lib1\n");
+    std::filesystem::create_directories(box.Path("design/lib1"));
+    TRunningCellarium running(box, {QString::fromStdString(defs)});
+    const std::string open = "> libdefs open -path " + defs;
+    const std::string offer = "Library definition file has been modified on the disk.";
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gContains(t, open); })) << running.Transcript();
+    QThread::msleep(1500); // the watcher is up once the open has ended
+
+    // Saved in place, as a plain editor does.
+    {
+        std::ofstream out(defs, std::ios::app);
+        out << "# edited in place\n";
+    }
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gCount(t, open) == 2; })) << running.Transcript();
+    QThread::msleep(800);
+    EXPECT_EQ(gCount(running.Transcript(), offer), 1u) << running.Transcript();
+
+    // Saved through a temporary file renamed onto the name, as most editors do.
+    const std::string temporary = box.Write("design/.lib.defs.new", "DEFINE lib1 lib1\n# saved by rename\n");
+    std::filesystem::rename(temporary, defs);
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gCount(t, open) == 3; })) << running.Transcript();
+    QThread::msleep(800);
+    EXPECT_EQ(gCount(running.Transcript(), offer), 2u) << running.Transcript();
+
+    // A change elsewhere in the folder offers nothing.
+    box.Write("design/lib1/notes.txt", "x");
+    QThread::msleep(800);
+    EXPECT_EQ(gCount(running.Transcript(), offer), 2u) << running.Transcript();
+}
+
 } // namespace
 } // namespace e2e
