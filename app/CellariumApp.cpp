@@ -285,14 +285,25 @@ TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path)
 }
 
 // Each script runs through the log before the next is added; a script that
-// asked to exit ends the list.
+// asked to exit ends the list. Without a screen nobody could read a failed
+// script's error and close the window, so such a run ends with exit code 1
+// once every script ran.
 void TCellariumApp::RunStartupScripts()
 {
+    bool failed = false;
     for (const CStringU& script : m_commandLine.GetScripts()) {
         if (m_shutdownRequested)
             break;
         const CStringU text = gFormat(CStringU("source -encoding utf-8 %s"), gTclSanitizeInputU(script));
         m_log->Add(gMessage(CStringU(), text, 1, qlog::eLogAction));
+        failed = failed || (!m_shutdownRequested && m_engine->GetLastTclCode() == TCL_ERROR);
+    }
+    if (failed && !m_shutdownRequested && m_transcript /* made only without a screen */) {
+        m_log->Add(gMessage(CStringU("QOR"),
+                            qlang::gTranslateU("__$$Translatable$$_A start-up script failed and there is no screen: "
+                                               "the program ends with exit code 1."),
+                            1, qlog::eLogError));
+        RequestShutdown(1);
     }
 }
 

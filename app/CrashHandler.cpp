@@ -9,6 +9,11 @@ namespace {
 
 constexpr int cFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
+// A stack overflow leaves no room on the stack for the handler; it runs on
+// a stack of its own. Static, so making it needs no allocation that could
+// fail; ample for the note (SIGSTKSZ is no constant in newer C libraries).
+alignas(16) char gAlternateStack[64 * 1024];
+
 const char* gSignalName(int signal)
 {
     switch (signal) {
@@ -69,10 +74,17 @@ unsigned long gFormatCrashNote(int signal, char* buffer, unsigned long size)
 
 void gInstallCrashHandler()
 {
+    stack_t stack{};
+    stack.ss_sp = gAlternateStack;
+    stack.ss_size = sizeof gAlternateStack;
+    const bool ownStack = ::sigaltstack(&stack, nullptr) == 0;
+
     struct sigaction action {};
     action.sa_handler = gOnFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND; // a fault inside the handler ends the process plainly
+    if (ownStack)
+        action.sa_flags |= SA_ONSTACK;
     for (int signal : cFatalSignals)
         ::sigaction(signal, &action, nullptr);
 }

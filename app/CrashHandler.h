@@ -8,9 +8,10 @@
 namespace qor::gui {
 
 /// @brief Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and
-/// SIGABRT. Called once by main() once Qt is set up (so a start without a
-/// usable screen keeps Qt's own message) and before the application object
-/// is made; calling it again changes nothing.
+/// SIGABRT. The handler runs on a stack of its own (of the calling thread,
+/// the main thread), so a stack overflow writes its note too. Called once by main() once Qt is set up (so a start
+/// without a usable screen keeps Qt's own message) and before the application object is made; calling it again changes
+/// nothing.
 void gInstallCrashHandler();
 
 /// @brief The crash note for a signal, "Cellarium: crashed (NAME, signal N)"

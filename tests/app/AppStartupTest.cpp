@@ -58,6 +58,10 @@ TEST(AppStartupTest, FailingScriptIsLoggedAndStartUpGoesOn)
     EXPECT_TRUE(gHasLineContaining(*app->GetLog(), 3, "missing.tcl"));
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_NE(app->GetMainFrame(), nullptr);
+    // Without a screen nobody could close the window: once every script ran,
+    // the program ends with exit code 1.
+    EXPECT_TRUE(app->IsShutdownRequested());
+    EXPECT_EQ(app->Run(), 1);
 }
 
 TEST(AppStartupTest, ExitInAScriptEndsTheScriptsAndIsHonouredBeforeTheLoop)

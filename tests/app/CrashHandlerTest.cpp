@@ -45,6 +45,28 @@ TEST(CrashHandlerDeathTest, AnUnhandledExceptionEndsTheSameWay)
         testing::ExitedWithCode(255), "Cellarium: crashed \\(SIGABRT");
 }
 
+// Deep enough to overflow any stack; not a tail call, so it really nests.
+int gRecurse(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth == 0)
+        return frame[0];
+    return gRecurse(depth - 1) + frame[0];
+}
+
+TEST(CrashHandlerDeathTest, AStackOverflowWritesTheNoteToo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    volatile int depth = 1 << 30;
+    EXPECT_EXIT(
+        {
+            gInstallCrashHandler();
+            gRecurse(depth);
+        },
+        testing::ExitedWithCode(255), "Cellarium: crashed \\(SIGSEGV, signal 11\\)");
+}
+
 TEST(CrashNoteTest, IsCutToTheBufferAndAlwaysTerminated)
 {
     char buffer[64];

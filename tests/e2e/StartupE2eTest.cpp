@@ -56,6 +56,24 @@ TEST(StartupE2eTest, FailingScriptIsReportedAndStartUpCompletes)
     EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
+// A scripted run without a screen never waits for a user who is not there:
+// after a failed script (and the ones after it) the program ends with 1.
+TEST(StartupE2eTest, WithoutAScreenAFailedScriptEndsTheRunWithOne)
+{
+    TSandbox box;
+    const std::string marker = box.Path("second-ran.txt");
+    const std::string bad = box.Write("bad.tcl", "error {the first script fails}\n");
+    const std::string good = box.Write("good.tcl", "close [open {" + marker + "} w]\n");
+    const TRunResult run = box.Run({"-t", bad, "-t", good});
+    ASSERT_FALSE(run.crashed) << run.transcript;
+    ASSERT_FALSE(run.hung) << run.transcript;
+    EXPECT_EQ(run.exitCode, 1) << run.transcript;
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(
+        run.HasLine("error: A start-up script failed and there is no screen: the program ends with exit code 1."))
+        << run.transcript;
+}
+
 struct TBadLibDefsCase {
     const char* name;
     const char* content; // null: the file does not exist
