@@ -1,0 +1,377 @@
+#include "dialogs/CopyDialogs.h"
+
+#include "command/CopyCommandTexts.h"
+#include "dialogs/DialogLayout.h"
+#include "dialogs/MultiChoice.h"
+#include "foundation/BrowseEdit.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/FileSystem.h"
+#include "foundation/ListHelpers.h"
+#include "foundation/Paths.h"
+#include "platform/core/TCore.h"
+#include "platform/core/TGetTitle.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/ctrl/Translate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qor::gui {
+
+namespace {
+
+QCheckBox* gMakeCheck(QWidget* parent, const char* text, int id)
+{
+    auto* box = new QCheckBox(qlang::gTranslate(text), parent);
+    box->setObjectName(QString::number(id));
+    return box;
+}
+
+TMultiChoiceControl* gMakeChoice(QWidget* parent, int id)
+{
+    auto* control = new TMultiChoiceControl(parent);
+    control->setObjectName(QString::number(id));
+    control->setMinimumWidth(260);
+    return control;
+}
+
+QComboBox* gMakeCombo(QWidget* parent, int id)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::number(id));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+std::vector<CStringU> gNames(const TLibraryMap& map)
+{
+    std::vector<CStringU> names;
+    for (const auto& entry : map)
+        names.push_back(entry.first);
+    return names;
+}
+
+// A combo's text changed, by choice or by typing.
+template <class F>
+void gOnComboChange(QComboBox* combo, QObject* context, F handler)
+{
+    QObject::connect(combo, &QComboBox::currentIndexChanged, context, handler);
+    QObject::connect(combo, &QComboBox::editTextChanged, context, handler);
+}
+
+} // namespace
+
+// ---- shared -----------------------------------------------------------------
+
+TCopyDlg::TCopyDlg(unsigned templateId, const TObjectVector& objects, QWidget* parent)
+    : TDialog(templateId, parent), m_objects(objects), m_libraries(gGetLibraryMap()),
+      m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Copy hierarchy", 1021)),
+      m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", 1176)), m_skip(gMakeChoice(this, 211)),
+      m_overwrite(gMakeCheck(this, "__$$Translatable$$_Overwrite all existing", 1143)),
+      m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", 1026)),
+      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1175)), m_inLibraries(gMakeChoice(this, 1174)),
+      m_manage(gMakeCheck(this, "__$$Translatable$$_Manage", 1003)),
+      m_hierarchyGroup(new QGroupBox(qlang::gTranslate("__$$Translatable$$_Hierarchy"), this))
+{
+    connect(m_hierarchy, &QCheckBox::clicked, this, [this] { OnHierarchy(); });
+    connect(m_update, &QCheckBox::clicked, this, [this] { OnUpdateInstances(); });
+}
+
+void TCopyDlg::BuildCommonGroups(QVBoxLayout& column, QCheckBox* inCopiedOnly)
+{
+    m_inCopiedOnly = inCopiedOnly;
+    auto* hierarchy = new QFormLayout(m_hierarchyGroup);
+    hierarchy->addRow(m_hierarchy);
+    hierarchy->addRow(m_skipLabel, m_skip);
+    column.addWidget(m_hierarchyGroup);
+    auto* options = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Options"), this);
+    auto* form = new QFormLayout(options);
+    form->addRow(m_overwrite);
+    form->addRow(m_update);
+    if (inCopiedOnly) {
+        form->addRow(inCopiedOnly);
+        connect(inCopiedOnly, &QCheckBox::clicked, this, [this] { OnUpdateInstances(); });
+    }
+    form->addRow(m_inLabel, m_inLibraries);
+    form->addRow(m_manage);
+    column.addWidget(options);
+    m_ok = gAddOkCancel(*this, column);
+}
+
+bool TCopyDlg::OnInitDialog()
+{
+    const bool result = TDialog::OnInitDialog();
+    setWindowTitle(gToQString(gMakeObjectsTitle(qlang::gTranslateU("__$$Translatable$$_Copy"), m_objects)));
+    m_skip->SetChoices(gNames(m_libraries), false);
+    m_inLibraries->SetChoices(gNames(m_libraries), false);
+    OnHierarchy();
+    OnUpdateInstances();
+    return result;
+}
+
+void TCopyDlg::OnHierarchy()
+{
+    m_skip->setEnabled(m_hierarchy->isChecked());
+    m_skipLabel->setEnabled(m_hierarchy->isChecked());
+}
+
+void TCopyDlg::OnUpdateInstances()
+{
+    const bool update = m_update->isChecked();
+    const bool inLibraries = update && !(m_inCopiedOnly && m_inCopiedOnly->isChecked());
+    m_inLibraries->setEnabled(inLibraries);
+    m_inLabel->setEnabled(inLibraries);
+    if (m_inCopiedOnly)
+        m_inCopiedOnly->setEnabled(update);
+}
+
+std::vector<CStringU> TCopyDlg::InLibrariesForCommand() const
+{
+    if (m_inCopiedOnly && m_inCopiedOnly->isChecked())
+        return {};
+    return m_inLibraries->GetCheckedNames();
+}
+
+void TCopyDlg::RunTexts(const std::vector<CStringU>& texts)
+{
+    for (const CStringU& text : texts) {
+        m_ran.push_back(text);
+        gRunCommandText(text, 1);
+    }
+}
+
+void TCopyDlg::accept()
+{
+    UpdateOkButton();
+    if (!m_ok->isEnabled())
+        return;
+    RunTexts(CommandTexts());
+    TDialog::accept();
+}
+
+// ---- library ----------------------------------------------------------------
+
+TCopyLibraryDlg::TCopyLibraryDlg(const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(262, objects, parent), m_newName(WithId(new QLineEdit(this), 1172)),
+      m_path(WithId(new TBrowseEdit(this), 1007))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_New name:", 1173), m_newName);
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_Path:"), m_path);
+    column->addLayout(form);
+    BuildCommonGroups(*column, nullptr);
+    connect(m_newName, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+    connect(m_newName, &QLineEdit::editingFinished, this, [this] { OnNewNameDone(); });
+    connect(m_path->Edit(), &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+}
+
+bool TCopyLibraryDlg::OnInitDialog()
+{
+    const bool result = TCopyDlg::OnInitDialog();
+    m_path->Initialize(TBrowseEdit::eFolder);
+    if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
+        m_path->SetText(gGetDirectory(libDefs->GetPath()));
+    UpdateOkButton();
+    return result;
+}
+
+void TCopyLibraryDlg::OnNewNameDone()
+{
+    if (m_inLibraries->isEnabled())
+        m_inLibraries->SetTextIfEmpty(gFromQString(m_newName->text()));
+}
+
+void TCopyLibraryDlg::UpdateOkButton()
+{
+    const CStringU path = m_path->Text();
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_newName->text()), 1) && !path.IsEmpty() && gDirectoryExists(path));
+}
+
+std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
+{
+    if (m_objects.empty())
+        return {};
+    return {gBuildCopyLibraryCommand(m_objects.front(), gFromQString(m_newName->text()), m_path->Text(),
+                                     m_hierarchy->isChecked(), m_skip->GetCheckedNames(), m_update->isChecked(),
+                                     m_inLibraries->GetCheckedNames(), m_overwrite->isChecked(),
+                                     m_manage->isChecked())};
+}
+
+// ---- cells ------------------------------------------------------------------
+
+TCopyCellsDlg::TCopyCellsDlg(const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(260, objects, parent), m_destination(gMakeCombo(this, 1020)),
+      m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", 1167)),
+      m_suffix(WithId(new QLineEdit(this), 1168)),
+      m_viewsLabel(gMakeLabel(this, "__$$Translatable$$_Views to copy:", 1038)), m_views(gMakeChoice(this, 212)),
+      m_viewTypesLabel(gMakeLabel(this, "__$$Translatable$$_Viewtypes to copy:", 1145)),
+      m_viewTypes(gMakeChoice(this, 213))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_Destination library:"), m_destination);
+    form->addRow(m_suffixLabel, m_suffix);
+    column->addLayout(form);
+    BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied cells only", 1166));
+    auto* hierarchy = static_cast<QFormLayout*>(m_hierarchyGroup->layout());
+    hierarchy->addRow(m_viewsLabel, m_views);
+    hierarchy->addRow(m_viewTypesLabel, m_viewTypes);
+    gOnComboChange(m_destination, this, [this] { OnDestinationChanged(); });
+    connect(m_suffix, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+}
+
+bool TCopyCellsDlg::OnInitDialog()
+{
+    const bool result = TCopyDlg::OnInitDialog();
+    if (m_objects.size() == 1)
+        m_suffixLabel->setText(QStringLiteral("New name:"));
+    {
+        const QSignalBlocker block(m_destination);
+        gFillLibraryComboBox(*m_destination, m_libraries);
+    }
+    std::set<CStringU> views;
+    std::vector<CStringU> types;
+    const qor::core::TGetTitle title;
+    qor::core::TCore& core = qor::core::TCore::GetInstance();
+    for (const auto& object : m_objects) {
+        const auto cell = std::dynamic_pointer_cast<qor::core::TContainerDmObject>(object);
+        if (!cell)
+            continue;
+        for (const auto& child : cell->GetObjects()) {
+            if (!std::dynamic_pointer_cast<qor::core::TContainerDmObject>(child))
+                continue;
+            for (const auto& view : core.GetHierarchy(child)) {
+                views.insert(view->GetName(title));
+                const CStringU type = view->GetViewType();
+                if (std::find(types.begin(), types.end(), type) == types.end())
+                    types.push_back(type);
+            }
+        }
+    }
+    m_views->SetChoices(std::vector<CStringU>(views.begin(), views.end()), true);
+    m_viewTypes->SetChoices(types, true);
+    m_inCopiedOnly->setChecked(true);
+    OnHierarchy();
+    OnUpdateInstances();
+    UpdateOkButton();
+    return result;
+}
+
+void TCopyCellsDlg::OnHierarchy()
+{
+    TCopyDlg::OnHierarchy();
+    const bool on = m_hierarchy->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(m_views), static_cast<QWidget*>(m_viewsLabel),
+                       static_cast<QWidget*>(m_viewTypes), static_cast<QWidget*>(m_viewTypesLabel)})
+        w->setEnabled(on);
+}
+
+void TCopyCellsDlg::OnDestinationChanged()
+{
+    if (m_inLibraries->isEnabled())
+        m_inLibraries->SetTextIfEmpty(gGetComboText(*m_destination, false));
+    UpdateOkButton();
+}
+
+void TCopyCellsDlg::UpdateOkButton()
+{
+    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), 1) &&
+                     gIsGoodName(gFromQString(m_suffix->text()), 2));
+}
+
+std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
+{
+    const CStringU destination = gGetComboText(*m_destination, false);
+    const CStringU suffix = gFromQString(m_suffix->text());
+    const bool single = m_objects.size() == 1;
+    if (single)
+        return {gBuildCopyCellCommand(
+            m_objects.front(), destination, suffix, m_hierarchy->isChecked(), m_skip->GetCheckedNames(),
+            m_views->GetCheckedNames(), m_viewTypes->GetCheckedNames(), m_update->isChecked(),
+            m_inCopiedOnly->isChecked(), InLibrariesForCommand(), m_overwrite->isChecked(), m_manage->isChecked())};
+    return gBuildCopyCellsCommands(m_objects, destination, suffix, m_hierarchy->isChecked(), m_skip->GetCheckedNames(),
+                                   m_views->GetCheckedNames(), m_viewTypes->GetCheckedNames(), m_update->isChecked(),
+                                   m_inCopiedOnly->isChecked(), InLibrariesForCommand(), m_overwrite->isChecked(),
+                                   m_manage->isChecked());
+}
+
+// ---- views ------------------------------------------------------------------
+
+TCopyCellViewsDlg::TCopyCellViewsDlg(const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(261, objects, parent), m_destination(gMakeCombo(this, 1020)), m_cell(gMakeCombo(this, 1036)),
+      m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", 1170)),
+      m_suffix(WithId(new QLineEdit(this), 1169))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_Destination library:"), m_destination);
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_Destination cell:"), m_cell);
+    form->addRow(m_suffixLabel, m_suffix);
+    column->addLayout(form);
+    BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied views only", 1171));
+    gOnComboChange(m_destination, this, [this] { OnDestinationChanged(); });
+    gOnComboChange(m_cell, this, [this] { UpdateOkButton(); });
+    connect(m_suffix, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+}
+
+bool TCopyCellViewsDlg::OnInitDialog()
+{
+    const bool result = TCopyDlg::OnInitDialog();
+    if (m_objects.size() == 1)
+        m_suffixLabel->setText(QStringLiteral("New name:"));
+    {
+        const QSignalBlocker block(m_destination);
+        gFillLibraryComboBox(*m_destination, m_libraries);
+    }
+    m_inCopiedOnly->setChecked(true);
+    OnUpdateInstances();
+    UpdateOkButton();
+    return result;
+}
+
+void TCopyCellViewsDlg::OnDestinationChanged()
+{
+    const CStringU library = gGetComboText(*m_destination, false);
+    m_inLibraries->SetTextIfEmpty(library);
+    const auto found = m_libraries.find(library);
+    if (found == m_libraries.end())
+        return;
+    {
+        const QSignalBlocker block(m_cell);
+        const auto& objects = found->second->GetObjects();
+        gFillCellCombo(*m_cell, TObjectVector(objects.begin(), objects.end()));
+    }
+    UpdateOkButton();
+}
+
+void TCopyCellViewsDlg::UpdateOkButton()
+{
+    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), 1) &&
+                     gIsGoodName(gGetComboText(*m_cell, false), 2) && gIsGoodName(gFromQString(m_suffix->text()), 3));
+}
+
+std::vector<CStringU> TCopyCellViewsDlg::CommandTexts() const
+{
+    const CStringU library = gGetComboText(*m_destination, false);
+    const CStringU cell = gGetComboText(*m_cell, false);
+    const CStringU suffix = gFromQString(m_suffix->text());
+    if (m_objects.size() == 1)
+        return {gBuildCopyViewCommand(m_objects.front(), library, cell, suffix, m_hierarchy->isChecked(),
+                                      m_skip->GetCheckedNames(), m_update->isChecked(), m_inCopiedOnly->isChecked(),
+                                      InLibrariesForCommand(), m_overwrite->isChecked(), m_manage->isChecked())};
+    return gBuildCopyViewsCommands(m_objects, library, cell, suffix, m_hierarchy->isChecked(),
+                                   m_skip->GetCheckedNames(), m_update->isChecked(), m_inCopiedOnly->isChecked(),
+                                   InLibrariesForCommand(), m_overwrite->isChecked(), m_manage->isChecked());
+}
+
+} // namespace qor::gui

@@ -1,0 +1,331 @@
+#include "dialogs/DeleteRenameDialogs.h"
+
+#include "command/RenameDeleteCommandTexts.h"
+#include "dialogs/DialogLayout.h"
+#include "dialogs/MultiChoice.h"
+#include "foundation/CStringUQt.h"
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCore.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/vcsobj/TVcsObject.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qor::gui {
+
+namespace {
+
+QCheckBox* gMakeCheck(QWidget* parent, const char* text, int id)
+{
+    auto* box = new QCheckBox(qlang::gTranslate(text), parent);
+    box->setObjectName(QString::number(id));
+    return box;
+}
+
+TMultiChoiceControl* gMakeChoice(QWidget* parent, int id)
+{
+    auto* control = new TMultiChoiceControl(parent);
+    control->setObjectName(QString::number(id));
+    control->setMinimumWidth(260);
+    return control;
+}
+
+std::vector<CStringU> gLibraryNames()
+{
+    std::vector<CStringU> names;
+    for (const auto& entry : gGetLibraryMap())
+        names.push_back(entry.first);
+    return names;
+}
+
+int gKindOf(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    return object ? object->GetObjectPtr()->GetType() : 0;
+}
+
+std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    return std::dynamic_pointer_cast<qor::core::TContainerDmObject>(object);
+}
+
+} // namespace
+
+// ---- delete -----------------------------------------------------------------
+
+TDeleteDlg::TDeleteDlg(const TObjectVector& objects, QWidget* parent)
+    : TDialog(263, parent), m_objects(objects),
+      m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Delete hierarchy", 1053)),
+      m_withInstances(gMakeCheck(this, "__$$Translatable$$_Delete with instances", 1057)),
+      m_preserve(gMakeCheck(this, "__$$Translatable$$_Preserve if instantiated", 1060)),
+      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1058)), m_inLibraries(gMakeChoice(this, 1174)),
+      m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", 1022)), m_skip(gMakeChoice(this, 211))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(m_hierarchy);
+    form->addRow(m_skipLabel, m_skip);
+    form->addRow(m_withInstances);
+    form->addRow(m_preserve);
+    form->addRow(m_inLabel, m_inLibraries);
+    column->addLayout(form);
+    gAddOkCancel(*this, *column);
+    for (QCheckBox* box : {m_hierarchy, m_withInstances, m_preserve})
+        connect(box, &QCheckBox::clicked, this, [this] { UpdateStates(); });
+}
+
+bool TDeleteDlg::OnInitDialog()
+{
+    const bool result = TDialog::OnInitDialog();
+    setWindowTitle(gToQString(gMakeObjectsTitle(qlang::gTranslateU("__$$Translatable$$_Delete"), m_objects)));
+    m_inLibraries->SetChoices(gLibraryNames(), false);
+    m_skip->SetChoices(gLibraryNames(), false);
+    UpdateStates();
+    return result;
+}
+
+void TDeleteDlg::UpdateStates()
+{
+    // Deleting the instances and keeping what is instantiated exclude each
+    // other; either one decides where instances are looked for.
+    const bool with = m_withInstances->isChecked();
+    const bool preserve = m_preserve->isChecked();
+    m_preserve->setEnabled(!with);
+    m_withInstances->setEnabled(!preserve);
+    m_inLibraries->setEnabled(with || preserve);
+    m_inLabel->setEnabled(with || preserve);
+    m_skip->setEnabled(m_hierarchy->isChecked());
+    m_skipLabel->setEnabled(m_hierarchy->isChecked());
+}
+
+std::vector<CStringU> TDeleteDlg::CommandTexts() const
+{
+    return gBuildDeleteCommands(m_objects, m_hierarchy->isChecked(), m_skip->GetCheckedNames(),
+                                m_withInstances->isChecked(), m_preserve->isChecked(),
+                                m_inLibraries->GetCheckedNames());
+}
+
+void TDeleteDlg::accept()
+{
+    for (const CStringU& text : CommandTexts()) {
+        m_ran.push_back(text);
+        gRunCommandText(text, 1);
+    }
+    TDialog::accept();
+}
+
+// ---- rename: shared -----------------------------------------------------------
+
+TRenameDlgBase::TRenameDlgBase(unsigned templateId, bool resizable, QWidget* parent)
+    : TResizeDialog(templateId, parent), m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", 1026)),
+      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1175)), m_inLibraries(gMakeChoice(this, 1174)),
+      m_resizable(resizable)
+{
+    setSizeGripEnabled(resizable);
+    connect(m_update, &QCheckBox::clicked, this, [this] { OnUpdateInstances(); });
+}
+
+void TRenameDlgBase::BuildOptions(QVBoxLayout& column, const char* overwriteText)
+{
+    auto* form = new QFormLayout;
+    if (overwriteText) {
+        m_overwrite = gMakeCheck(this, overwriteText, 1143);
+        form->addRow(m_overwrite);
+    }
+    form->addRow(m_update);
+    form->addRow(m_inLabel, m_inLibraries);
+    column.addLayout(form);
+    m_ok = gAddOkCancel(*this, column);
+}
+
+bool TRenameDlgBase::OnInitDialog()
+{
+    const bool result = TResizeDialog::OnInitDialog();
+    if (!m_resizable && layout())
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_inLibraries->SetChoices(gLibraryNames(), true);
+    OnUpdateInstances();
+    return result;
+}
+
+void TRenameDlgBase::OnUpdateInstances()
+{
+    m_inLibraries->setEnabled(m_update->isChecked());
+    m_inLabel->setEnabled(m_update->isChecked());
+}
+
+void TRenameDlgBase::accept()
+{
+    if (!m_ok->isEnabled())
+        return;
+    for (const CStringU& text : CommandTexts()) {
+        m_ran.push_back(text);
+        gRunCommandText(text, 1);
+    }
+    TResizeDialog::accept();
+}
+
+// ---- rename: library ----------------------------------------------------------
+
+TRenameLibraryDlg::TRenameLibraryDlg(std::shared_ptr<qor::core::TBaseObject> library, QWidget* parent)
+    : TRenameDlgBase(264, false, parent), m_library(std::move(library)), m_name(WithId(new QLineEdit(this), 1030))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_Library name:"), m_name);
+    column->addLayout(form);
+    BuildOptions(*column, nullptr);
+    connect(m_name, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+}
+
+bool TRenameLibraryDlg::OnInitDialog()
+{
+    const bool result = TRenameDlgBase::OnInitDialog();
+    setWindowTitle(gToQString(gMakeObjectTitle(qlang::gTranslateU("__$$Translatable$$_Rename"), m_library)));
+    UpdateOkButton();
+    return result;
+}
+
+void TRenameLibraryDlg::UpdateOkButton() { m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), 1)); }
+
+std::vector<CStringU> TRenameLibraryDlg::CommandTexts() const
+{
+    return {gBuildRenameCommand(m_library, gFromQString(m_name->text()), m_update->isChecked(),
+                                m_inLibraries->GetCheckedNames())};
+}
+
+// ---- rename: one cell or view -------------------------------------------------
+
+TRenameSingleDlg::TRenameSingleDlg(std::shared_ptr<qor::core::TBaseObject> object, QWidget* parent)
+    : TRenameDlgBase(1220, false, parent), m_object(std::move(object)), m_name(WithId(new QLineEdit(this), 1253))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_New name:"), m_name);
+    column->addLayout(form);
+    BuildOptions(*column, "__$$Translatable$$_Overwrite existing");
+    connect(m_name, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+}
+
+bool TRenameSingleDlg::OnInitDialog()
+{
+    const bool result = TRenameDlgBase::OnInitDialog();
+    setWindowTitle(gToQString(gMakeObjectTitle(qlang::gTranslateU("__$$Translatable$$_Rename"), m_object)));
+    UpdateOkButton();
+    return result;
+}
+
+void TRenameSingleDlg::UpdateOkButton()
+{
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), gKindOf(m_object)));
+}
+
+std::vector<CStringU> TRenameSingleDlg::CommandTexts() const
+{
+    TRenameMap map;
+    if (const auto container = gContainer(m_object))
+        map[container] = gFromQString(m_name->text());
+    return gBuildRenameCommands(map, m_update->isChecked(), m_inLibraries->GetCheckedNames(), m_overwrite->isChecked());
+}
+
+// ---- rename: several cells or views -------------------------------------------
+
+TRenameMultiDlg::TRenameMultiDlg(const TObjectVector& objects, QWidget* parent)
+    : TRenameDlgBase(266, true, parent), m_objects(objects),
+      m_suffix(WithId(new QLineEdit(qlang::gTranslate("__$$Translatable$$__ren"), this), 1056)),
+      m_grid(WithId(new QTableWidget(this), 1011))
+{
+    auto* column = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(gMakeLabel(this, "__$$Translatable$$_New name suffix:"));
+    row->addWidget(m_suffix, 1);
+    auto* apply = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Apply on selection"), this), 1055);
+    row->addWidget(apply);
+    column->addLayout(row);
+    column->addWidget(m_grid, 1);
+    BuildOptions(*column, "__$$Translatable$$_Overwrite all existing");
+    connect(m_suffix, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+    connect(apply, &QPushButton::clicked, this, [this] { OnApplyOnSelection(); });
+    resize(560, 380);
+}
+
+bool TRenameMultiDlg::IsCellKind() const { return !m_objects.empty() && gKindOf(m_objects.front()) == 2; }
+
+bool TRenameMultiDlg::OnInitDialog()
+{
+    const bool result = TRenameDlgBase::OnInitDialog();
+    setWindowTitle(gToQString(gMakeObjectsTitle(qlang::gTranslateU("__$$Translatable$$_Rename"), m_objects)));
+    BuildGrid();
+    return result; // OK starts enabled: the default suffix is a good name
+}
+
+void TRenameMultiDlg::BuildGrid()
+{
+    const bool cells = IsCellKind();
+    QStringList headers{qlang::gTranslate("__$$Translatable$$_Library"), qlang::gTranslate("__$$Translatable$$_Cell")};
+    if (!cells)
+        headers << qlang::gTranslate("__$$Translatable$$_View");
+    headers << (cells ? qlang::gTranslate("__$$Translatable$$_New cell name")
+                      : qlang::gTranslate("__$$Translatable$$_New view name"));
+    m_grid->setColumnCount(static_cast<int>(headers.size()));
+    m_grid->setHorizontalHeaderLabels(headers);
+    m_grid->setRowCount(static_cast<int>(m_objects.size()));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const CStringU suffix = gFromQString(m_suffix->text());
+    for (int r = 0; r < static_cast<int>(m_objects.size()); ++r) {
+        const auto container = gContainer(m_objects[static_cast<std::size_t>(r)]);
+        if (!container)
+            continue;
+        const CStringU names[] = {container->GetLibraryName(), container->GetCellName(), container->GetViewName()};
+        const int nameColumns = cells ? 2 : 3;
+        for (int c = 0; c < nameColumns; ++c) {
+            auto* item = new QTableWidgetItem(gToQString(names[c]));
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            m_grid->setItem(r, c, item);
+        }
+        CStringU newName = container->GetName();
+        newName += suffix;
+        m_grid->setItem(r, nameColumns, new QTableWidgetItem(gToQString(newName)));
+    }
+    m_grid->clearSelection();
+}
+
+void TRenameMultiDlg::OnApplyOnSelection()
+{
+    const int nameColumn = IsCellKind() ? 1 : 2;
+    QList<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty())
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            rows << r;
+    for (int r : rows)
+        if (QTableWidgetItem* name = m_grid->item(r, nameColumn))
+            m_grid->item(r, nameColumn + 1)->setText(name->text() + m_suffix->text());
+}
+
+void TRenameMultiDlg::UpdateOkButton()
+{
+    m_ok->setEnabled(!m_objects.empty() && gIsGoodName(gFromQString(m_suffix->text()), gKindOf(m_objects.front())));
+}
+
+std::vector<CStringU> TRenameMultiDlg::CommandTexts() const
+{
+    TRenameMap map;
+    const int last = m_grid->columnCount() - 1;
+    for (int r = 0; r < m_grid->rowCount() && r < static_cast<int>(m_objects.size()); ++r)
+        if (const auto container = gContainer(m_objects[static_cast<std::size_t>(r)]))
+            if (QTableWidgetItem* item = m_grid->item(r, last))
+                map[container] = gFromQString(item->text());
+    return gBuildRenameCommands(map, m_update->isChecked(), m_inLibraries->GetCheckedNames(), m_overwrite->isChecked());
+}
+
+} // namespace qor::gui
