@@ -10,6 +10,7 @@
 #include "app/FrameListenerHost.h"
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
+#include "app/ObjectCommands.h"
 #include "app/PaneWindows.h"
 #include "command/TclQuoting.h"
 #include "foundation/Format.h"
@@ -130,6 +131,7 @@ bool TMainFrame::Create()
     LoadSettings();
     UpdateStatusIndicators();
     m_listener->EnableSelectionReaction();
+    gAttachObjectCommands(*this);
     m_commands->StartIdleUpdates();
     return true;
 }

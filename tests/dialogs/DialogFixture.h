@@ -33,11 +33,11 @@ protected:
         qor::core::TCore::ResetInstance();
         qor::cmd::TNameConflictStorage::GetInstance().ClearConflicts();
         root = m_dir.path().toStdString();
-        MakeView("lib1", "cellA", "layout", "maskLayout");
+        MakeView("lib1", "cellA", "layout", "layout");
         MakeView("lib1", "cellA", "schematic", "schematic");
-        MakeView("lib1", "cellB", "layout", "maskLayout");
-        MakeView("lib1", "cellC", "symbol", "schematicSymbol");
-        MakeView("lib2", "cellA", "layout", "maskLayout");
+        MakeView("lib1", "cellB", "layout", "layout");
+        MakeView("lib1", "cellC", "symbol", "symbol");
+        MakeView("lib2", "cellA", "layout", "layout");
         Write("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
         m_log = qlog::TLog::CreateLog("dialog test");
         m_engine = std::make_unique<qor::gui::TCommandEngine>(m_log.get());

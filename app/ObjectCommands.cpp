@@ -1,0 +1,196 @@
+#include "app/ObjectCommands.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/FrameHost.h"
+#include "app/FrameTargets.h"
+#include "app/MainFrame.h"
+#include "app/ObjectCommandRules.h"
+#include "app/OpenRule.h"
+#include "command/ReplaceInstancesCommandTexts.h"
+#include "command/VersionControlCommandTexts.h"
+#include "dialogs/ConflictRunner.h"
+#include "dialogs/CopyDialogs.h"
+#include "dialogs/DeleteRenameDialogs.h"
+#include "dialogs/NewObjectDialogs.h"
+#include "dialogs/ReplaceInstancesDlg.h"
+#include "dialogs/SelectionSource.h"
+#include "platform/cmd/NameConflictStorage.h"
+#include "platform/core/TCore.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+namespace qor::gui {
+
+namespace {
+
+class TObjectCommands {
+public:
+    explicit TObjectCommands(TMainFrame& frame) : m_frame(frame) {}
+
+    TTableSelection Selection() const
+    {
+        const TTabsViewTarget* tabs = m_frame.GetTargets().tabsView;
+        if (tabs == nullptr)
+            return {};
+        return {tabs->GetCurrentTab(), tabs->GetSelectedObjects()};
+    }
+    static bool Loaded() { return qor::core::TCore::GetInstance().IsLibDefsLoaded(); }
+
+    void Run(const std::vector<CStringU>& texts)
+    {
+        for (const CStringU& text : texts)
+            m_frame.GetHost().ExecuteCommand(text, 1);
+    }
+
+    void OnOpen()
+    {
+        const TTableSelection s = Selection();
+        Run(gBuildOpenCommands(gGetSelectedObjectsOfTypes(s.tab, s.objects, {0, 3})));
+    }
+
+    template <class TDlg>
+    void OnNew()
+    {
+        TDlg dialog(&m_frame);
+        if (dialog.DoModal() == QDialog::Accepted)
+            Run(dialog.CommandTexts());
+    }
+
+    // A copy, rename or delete of cells or views may meet existing names: the
+    // commands store them while the dialog runs, and the resolution follows.
+    template <class TRunDialog>
+    void WithConflicts(int tab, TRunDialog runDialog)
+    {
+        qor::cmd::TNameConflictStorage& storage = qor::cmd::TNameConflictStorage::GetInstance();
+        storage.ClearConflicts();
+        bool accepted = false;
+        {
+            const qor::cmd::TNameConflictScope scope;
+            accepted = runDialog();
+        }
+        if (accepted && tab != eLibrariesTab && storage.HasConflicts())
+            gResolveNameConflicts();
+    }
+
+    void OnCopy()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
+        WithConflicts(s.tab, [&] {
+            if (s.tab == eLibrariesTab) {
+                if (objects.size() != 1)
+                    return false;
+                TCopyLibraryDlg dialog(objects, &m_frame);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            if (s.tab == eCellsTab) {
+                TCopyCellsDlg dialog(objects, &m_frame);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            TCopyCellViewsDlg dialog(objects, &m_frame);
+            return dialog.DoModal() == QDialog::Accepted;
+        });
+    }
+
+    void OnRename()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
+        WithConflicts(s.tab, [&] {
+            if (s.tab == eLibrariesTab) {
+                if (objects.size() != 1)
+                    return false;
+                TRenameLibraryDlg dialog(objects.front(), &m_frame);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            if (objects.size() == 1) {
+                TRenameSingleDlg dialog(objects.front(), &m_frame);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            TRenameMultiDlg dialog(objects, &m_frame);
+            return dialog.DoModal() == QDialog::Accepted;
+        });
+    }
+
+    void OnDelete()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
+        WithConflicts(s.tab, [&] {
+            TDeleteDlg dialog(objects, &m_frame);
+            return dialog.DoModal() == QDialog::Accepted;
+        });
+    }
+
+    void OnReplaceInstances()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gSelectByKind(s.objects, s.tab == eCellsTab ? 2 : (s.tab == eViewsTab ? 3 : 1));
+        if (objects.empty())
+            return;
+        TReplaceInstancesDlg dialog(objects, &m_frame);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return;
+        Run(gBuildReplaceInstancesCommands(objects, dialog.GetResult()));
+    }
+
+    TMainFrame& m_frame;
+};
+
+TCommandUpdate gEnabled(bool on) { return TCommandUpdate{on, std::nullopt}; }
+
+} // namespace
+
+void gAttachObjectCommands(TMainFrame& frame)
+{
+    auto commands = std::make_shared<TObjectCommands>(frame);
+    // The dialogs may outlive no frame, but a script may ask after the frame
+    // went: then nothing is selected.
+    gSetSelectionSource(
+        [guard = QPointer<TMainFrame>(&frame), commands] { return guard ? commands->Selection() : TTableSelection{}; });
+    TCommandTable& table = frame.GetCommandTable();
+    auto loaded = [] { return gEnabled(TObjectCommands::Loaded()); };
+    table.SetHandler(
+        cmd::cOpen, [commands] { commands->OnOpen(); },
+        [commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(gCanOpenSelection(s.tab, s.objects));
+        });
+    table.SetHandler(
+        cmd::cNew, [] {}, loaded);
+    table.SetHandler(cmd::cNewLibrary, [commands] { commands->OnNew<TNewLibraryDlg>(); });
+    table.SetHandler(cmd::cNewCell, [commands] { commands->OnNew<TNewCellDlg>(); });
+    table.SetHandler(cmd::cNewView, [commands] { commands->OnNew<TNewCellViewDlg>(); });
+    auto copyRename = [commands] {
+        const TTableSelection s = commands->Selection();
+        return gEnabled(gCanCopyOrRename(TObjectCommands::Loaded(), s.tab, s.objects));
+    };
+    table.SetHandler(
+        cmd::cCopy, [commands] { commands->OnCopy(); }, copyRename);
+    table.SetHandler(
+        cmd::cRename, [commands] { commands->OnRename(); }, copyRename);
+    table.SetHandler(
+        cmd::cDelete, [commands] { commands->OnDelete(); },
+        [commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(gCanDelete(TObjectCommands::Loaded(), s.tab, s.objects));
+        });
+    table.SetHandler(
+        cmd::cReplaceInstances, [commands] { commands->OnReplaceInstances(); },
+        [commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(gCanReplaceInstances(s.tab, s.objects));
+        });
+}
+
+} // namespace qor::gui

@@ -1,0 +1,17 @@
+#pragma once
+/// @file ObjectCommands.h
+/// @brief The frame's commands on design objects: Open, New (library, cell,
+/// view), Copy, Rename, Delete and Replace instances. Each opens its dialog
+/// over the current table's selection; every change is a command text on the
+/// command road.
+
+namespace qor::gui {
+
+class TMainFrame;
+
+/// @brief Attaches the handlers and update rules of the object commands to
+/// the frame's command table, and lets the dialogs read the current table's
+/// selection through the frame's tabs view.
+void gAttachObjectCommands(TMainFrame& frame);
+
+} // namespace qor::gui
