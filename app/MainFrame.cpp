@@ -1,5 +1,8 @@
 #include "app/MainFrame.h"
 
+#include "panes/TabsView.h"
+#include "panes/TabsWindowTargets.h"
+
 #include "app/CommandInput.h"
 #include "app/CommandMessageListener.h"
 #include "app/CommandTable.h"
@@ -94,15 +97,10 @@ bool TMainFrame::Create()
     if (m_created)
         return true;
 
-    // Stand-in of the tabs view until the tables land.
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("TTabsView"));
-    for (const char* title : {"Libraries", "Cells", "Views"}) {
-        auto* page = new QWidget(m_tabs);
-        page->setObjectName(QString::fromLatin1(title));
-        m_tabs->addTab(page, qlang::gTranslate(title));
-    }
-    setCentralWidget(m_tabs);
+    m_tabsView = new TTabsView(this);
+    setCentralWidget(m_tabsView);
+    m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) { UpdateStatusIndicators(); });
+    m_windowTargets = std::make_unique<TTabsWindowTargets>(*m_tabsView, [this](bool show) { SetShowFiles(show); });
 
     if (!CreateStatusBar() || !CreateDockingPanes())
         return false;
@@ -249,11 +247,17 @@ bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }
 void TMainFrame::SetShowFiles(bool show)
 {
     SetCommandState(cCmdShowFiles, show);
-    // The tables refill for the selected libraries once they exist.
+    if (m_tabsView)
+        m_tabsView->SetShowFiles(show);
+    UpdateStatusIndicators();
 }
+
+QTabWidget* TMainFrame::GetTabs() const { return m_tabsView ? m_tabsView->GetTabWidget() : nullptr; }
 
 void TMainFrame::ResetViews()
 {
+    if (m_tabsView)
+        m_tabsView->Reset();
     m_primaryVcName.Empty();
     UpdateStatusIndicators();
     repaint();
@@ -349,9 +353,11 @@ void TMainFrame::UpdateStatusIndicators()
 {
     if (m_indicators.empty())
         return;
-    // No tables yet: nothing is selected, visible or given.
-    m_indicators[cIndicatorSelection]->setText(gToQString(
-        gFormat(CStringU(qlang::gTranslateU("__$$Translatable$$_%u selected / %u visible / %u total")), 0u, 0u, 0u)));
+    const TTabsView::TCounts counts = m_tabsView ? m_tabsView->GetCounts() : TTabsView::TCounts();
+    m_indicators[cIndicatorSelection]->setText(
+        gToQString(gFormat(CStringU(qlang::gTranslateU("__$$Translatable$$_%u selected / %u visible / %u total")),
+                           static_cast<unsigned>(counts.selected), static_cast<unsigned>(counts.visible),
+                           static_cast<unsigned>(counts.total))));
     m_indicators[cIndicatorPrimaryVc]->setText(
         m_primaryVcName.IsEmpty() ? qlang::gTranslate("__$$Translatable$$_No VC")
                                   : gToQString(gFormat(qlang::gTranslateU("__$$Translatable$$_Primary VC: %s"),

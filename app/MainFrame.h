@@ -36,6 +36,8 @@ class TCommandTable;
 class TDockingPane;
 class TFrameHost;
 class TFrameListenerHost;
+class TTabsView;
+class TTabsWindowTargets;
 
 class TMainFrame : public QMainWindow, public qlog::TLogViewer {
 public:
@@ -109,8 +111,10 @@ public:
     TDockingPane* FindPane(unsigned paneId) const;
     /// @brief The Command Line view; null when the pane is missing.
     TCommandInput* GetCommandInput() const { return m_commandInput; }
-    /// @brief The central tabs (stand-in of the tabs view).
-    QTabWidget* GetTabs() const { return m_tabs; }
+    /// @brief The tab control of the central tabs view.
+    QTabWidget* GetTabs() const;
+    /// @brief The central tabs view with the three object tables.
+    TTabsView* GetTabsView() const { return m_tabsView; }
 
     /// @brief Modification-time text of the loaded library definition file as
     /// last seen by the program.
@@ -158,7 +162,8 @@ private:
     std::map<unsigned, bool> m_commandStates;
     std::map<unsigned, TDockingPane*> m_panes;
     TCommandInput* m_commandInput = nullptr;
-    QTabWidget* m_tabs = nullptr;
+    TTabsView* m_tabsView = nullptr;
+    std::unique_ptr<TTabsWindowTargets> m_windowTargets; ///< the tables as targets of the window commands
     std::map<unsigned, QLabel*> m_indicators;
     CStringU m_primaryVcName;
     CStringU m_libDefsTime;

@@ -4,6 +4,7 @@
 
 #include "app/LookTables.h"
 #include "foundation/Profile.h"
+#include "panes/TabsView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,6 +26,8 @@ void TMainFrame::LoadSettings()
     if (look != 0 && static_cast<unsigned>(look) != m_look)
         OnApplicationLook(static_cast<unsigned>(look)); // ignored unless it is a known look
     SetShowFiles(m_profile.GetSectionInt(cSection, QStringLiteral("ShowFiles"), 0) != 0);
+    if (m_tabsView)
+        m_tabsView->LoadLayout(m_profile);
     RestoreWindowRectangle();
 }
 
@@ -67,6 +70,8 @@ void TMainFrame::SaveSettings()
     m_profile.WriteSectionInt(cSection, QStringLiteral("ApplicationLook"), static_cast<int>(m_look));
     m_profile.WriteSectionInt(cSection, QStringLiteral("ShowFiles"), GetCommandState(1049) ? 1 : 0);
     m_profile.WriteSectionBinary(cSection, QStringLiteral("NormalLayout"), saveState());
+    if (m_tabsView)
+        m_tabsView->SaveLayout(m_profile);
     m_profile.Flush();
 }
 

@@ -1,6 +1,7 @@
 #include "command/RegisterCommands.h"
 
 #include "command/TestCommandGeneratorCmd.h"
+#include "command/WindowCommands.h"
 
 #include "platform/cmd/CategoryCommands.h"
 #include "platform/cmd/CellCommands.h"
@@ -31,6 +32,10 @@ void gRegisterCommands()
     qor::cmd::gRegisterCategoryCommands(*registry);
     qor::cmd::gRegisterDmFileCommands(*registry);
     // The program's own commands, last.
+    registry->RegisterCommand(std::make_shared<TWindowActivateCmd>());
+    registry->RegisterCommand(std::make_shared<TWindowDumpCmd>());
+    registry->RegisterCommand(std::make_shared<TWindowSelectCmd>());
+    registry->RegisterCommand(std::make_shared<TWindowSetFlagCmd>());
     registry->RegisterCommand(std::make_shared<TTestCommandGeneratorCmd>());
 }
 

@@ -21,6 +21,7 @@ add_library(cellarium_foundation_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FileVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Foreground.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Profile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TriStateTreeControl.cpp
 )
 target_include_directories(cellarium_foundation_gui PUBLIC ${PROJECT_SOURCE_DIR}
                            PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -10,7 +10,8 @@ using namespace qor::cmd;
 using qor::gui::TDumpArguments;
 using qor::gui::TPaneItems;
 
-// What the test sub-commands parsed last.
+// What the test sub-commands parsed last. They sit beside the program's own
+// `window` commands under a noun of their own.
 TStringPairList gCells;
 TStringTripleList gViews;
 TStringList gLibraries;
@@ -20,7 +21,7 @@ bool gLibrariesPane = false;
 
 class TSelectProbe final : public TCommandImpl<TSelectProbe> {
 public:
-    TSelectProbe() : TCommandImpl("window", "select", "__$$Translatable$$_Selects items in specified window.")
+    TSelectProbe() : TCommandImpl("windowprobe", "select", "__$$Translatable$$_Selects items in specified window.")
     {
         m_items = qor::gui::gDeclareSelectArguments(GetArgumentsImpl());
     }
@@ -38,7 +39,7 @@ private:
 
 class TDumpProbe final : public TCommandImpl<TDumpProbe> {
 public:
-    TDumpProbe() : TCommandImpl("window", "dump", "__$$Translatable$$_Dump contents of specified window.")
+    TDumpProbe() : TCommandImpl("windowprobe", "dump", "__$$Translatable$$_Dump contents of specified window.")
     {
         m_arguments = qor::gui::gDeclareDumpArguments(GetArgumentsImpl());
     }
@@ -56,7 +57,7 @@ private:
 
 class TSetFlagProbe final : public TCommandImpl<TSetFlagProbe> {
 public:
-    TSetFlagProbe() : TCommandImpl("window", "setflag", "__$$Translatable$$_Allows to manipulate flags in GUI.")
+    TSetFlagProbe() : TCommandImpl("windowprobe", "setflag", "__$$Translatable$$_Allows to manipulate flags in GUI.")
     {
         qor::gui::gDeclareSetFlagArguments(GetArgumentsImpl());
     }
@@ -82,16 +83,16 @@ protected:
 
 TEST_F(WindowArgumentsTest, SelectReadsPairsAndTriplesInOrder)
 {
-    ASSERT_EQ(Eval("window select -cellspane {{lib1 cellA} {lib2 {my cell}}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("windowprobe select -cellspane {{lib1 cellA} {lib2 {my cell}}}"), TCL_OK) << Result();
     EXPECT_EQ(gCells, (TStringPairList{{"lib1", "cellA"}, {"lib2", "my cell"}}));
 
-    ASSERT_EQ(Eval("window select -viewspane {{l c v}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("windowprobe select -viewspane {{l c v}}"), TCL_OK) << Result();
     EXPECT_EQ(gViews, (TStringTripleList{{"l", "c", "v"}}));
 
-    ASSERT_EQ(Eval("window select -viewspane {}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("windowprobe select -viewspane {}"), TCL_OK) << Result();
     EXPECT_TRUE(gViews.empty());
 
-    ASSERT_EQ(Eval("window select -availablelibrariespane {lib\xC3\xA9 plain}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("windowprobe select -availablelibrariespane {lib\xC3\xA9 plain}"), TCL_OK) << Result();
     ASSERT_EQ(gLibraries.size(), 2u);
     EXPECT_TRUE(gLibraries.front().IsMarked());
     EXPECT_EQ(gLibraries.front(), CStringU("lib\xC3\xA9"));
@@ -104,14 +105,15 @@ TEST_F(WindowArgumentsTest, SelectRejectsListsOfTheWrongShape)
         const char* message;
     };
     const std::vector<TCase> cases = {
-        {"window select -cellspane {lib1 cellA}", "expected a list of two-element lists"},
-        {"window select -viewspane {{lib cell}}", "expected a list of three-element lists"},
-        {"window select -viewspane {{lib cell view extra}}", "expected a list of three-element lists"},
-        {"window select -categoriespane {{lib}}", "expected a list of two-element lists"},
-        {"window select -cellspane \"{lib1 cellA\"", "unmatched open brace in list"},
-        {"window select -cellspane {{a b}} -viewspane {{a b c}}", "cannot be used together"},
-        {"window setflag -showfiles -hidefiles", "options -showfiles and -hidefiles cannot be used together"},
-        {"window activate", "unknown subcommand \"activate\" for \"window\": must be dump, select or setflag"},
+        {"windowprobe select -cellspane {lib1 cellA}", "expected a list of two-element lists"},
+        {"windowprobe select -viewspane {{lib cell}}", "expected a list of three-element lists"},
+        {"windowprobe select -viewspane {{lib cell view extra}}", "expected a list of three-element lists"},
+        {"windowprobe select -categoriespane {{lib}}", "expected a list of two-element lists"},
+        {"windowprobe select -cellspane \"{lib1 cellA\"", "unmatched open brace in list"},
+        {"windowprobe select -cellspane {{a b}} -viewspane {{a b c}}", "cannot be used together"},
+        {"windowprobe setflag -showfiles -hidefiles", "options -showfiles and -hidefiles cannot be used together"},
+        {"windowprobe activate",
+         "unknown subcommand \"activate\" for \"windowprobe\": must be dump, select or setflag"},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(Eval(c.script), TCL_ERROR) << c.script;
@@ -122,15 +124,16 @@ TEST_F(WindowArgumentsTest, SelectRejectsListsOfTheWrongShape)
 
 TEST_F(WindowArgumentsTest, DumpTakesAttributesAndOutputBesideOnePane)
 {
-    ASSERT_EQ(Eval("window dump -librariespane -attributes {Library Path} -output {/tmp/a b.csv}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("windowprobe dump -librariespane -attributes {Library Path} -output {/tmp/a b.csv}"), TCL_OK)
+        << Result();
     EXPECT_TRUE(gLibrariesPane);
     EXPECT_EQ(gAttributes, (TStringList{"Library", "Path"}));
     EXPECT_EQ(gOutput, CStringU("/tmp/a b.csv"));
 
-    EXPECT_EQ(Eval("window dump -librariespane -cellspane"), TCL_ERROR);
+    EXPECT_EQ(Eval("windowprobe dump -librariespane -cellspane"), TCL_ERROR);
 
     // Help: the value arguments first, then the six pane flags, help last.
-    ASSERT_EQ(Eval("window dump -help"), TCL_OK);
+    ASSERT_EQ(Eval("windowprobe dump -help"), TCL_OK);
     const std::string help = Result();
     std::size_t at = 0;
     for (const char* word :
@@ -140,7 +143,7 @@ TEST_F(WindowArgumentsTest, DumpTakesAttributesAndOutputBesideOnePane)
         ASSERT_NE(found, std::string::npos) << word << " in\n" << help;
         at = found;
     }
-    EXPECT_EQ(help.rfind("window dump - Dump contents of specified window.", 0), 0u) << help;
+    EXPECT_EQ(help.rfind("windowprobe dump - Dump contents of specified window.", 0), 0u) << help;
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The program's `window` commands: activate, dump, select and setflag. They
+// let a script drive the main window and read back what it shows; they act
+// on the targets registered in TWindowTargets.
+
+#include "command/WindowArguments.h"
+#include "command/WindowTargets.h"
+
+#include "platform/cmd/Command.h"
+
+#include <optional>
+
+namespace qor::gui {
+
+/// @brief One comma-separated field: quotes doubled, and the whole enclosed
+/// in quotes when the text holds a comma or a line feed.
+CStringU gCsvEscape(const CStringU& text);
+
+/// @brief The dump text of a table: a header line with the chosen columns,
+/// then one line per visible object, every line ending with a line feed.
+/// Columns: by name (case folded, first match, hidden ones too, the caption's
+/// spelling) when names are given, else the visible ones. Unknown names are
+/// skipped and reported through unknown (the last one stays).
+/// @return nothing when there is no column, the names are an empty list, or
+/// no name matched.
+std::optional<CStringU> gDumpTable(TWindowTableTarget& table, const std::optional<std::vector<CStringU>>& names,
+                                   CStringU* unknown);
+
+/// @brief Writes a dump to a file, whole or not at all (temporary file in
+/// the same folder, then rename), UTF-8 with LF line ends.
+/// @throws TModelError naming the file when it cannot be written.
+void gWriteDumpFile(const CStringU& text, const CStringU& path);
+
+/// @brief window activate ?-<pane>?
+class TWindowActivateCmd final : public qor::cmd::TCommandImpl<TWindowActivateCmd> {
+public:
+    TWindowActivateCmd();
+
+private:
+    bool DoExecute() override;
+    TPaneFlags m_panes;
+};
+
+/// @brief window dump ?-<pane>? ?-attributes names? ?-output file?
+class TWindowDumpCmd final : public qor::cmd::TCommandImpl<TWindowDumpCmd> {
+public:
+    TWindowDumpCmd();
+
+private:
+    bool DoExecute() override;
+    bool Write(const std::optional<CStringU>& text);
+    TDumpArguments m_arguments;
+};
+
+/// @brief window select ?-<pane> items?
+class TWindowSelectCmd final : public qor::cmd::TCommandImpl<TWindowSelectCmd> {
+public:
+    TWindowSelectCmd();
+
+private:
+    bool DoExecute() override;
+    TPaneItems m_items;
+};
+
+/// @brief window setflag ?-showfiles|-hidefiles?
+class TWindowSetFlagCmd final : public qor::cmd::TCommandImpl<TWindowSetFlagCmd> {
+public:
+    TWindowSetFlagCmd();
+
+private:
+    bool DoExecute() override;
+    TFileFlags m_flags;
+};
+
+} // namespace qor::gui

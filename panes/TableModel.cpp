@@ -1,0 +1,249 @@
+#include "panes/TableModel.h"
+
+#include "platform/cmd/ModelLookup.h"
+#include "platform/core/TBaseObject.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace qor::gui {
+
+namespace {
+
+const CStringU& EmptyText()
+{
+    static const CStringU empty;
+    return empty;
+}
+
+/// Pointer to the value of one attribute, read once per object per sort.
+const CStringU* KeyOf(const qor::core::TBaseObject& object, const CStringU& key)
+{
+    auto& attributes = object.GetAttributes();
+    if (!attributes.Contains(key))
+        return &EmptyText();
+    // The handle shares ownership with the object, which the caller holds,
+    // so the value stays where it is for the length of the sort.
+    return &attributes.Get(key)->GetValue();
+}
+
+/// Number-aware order made a strict weak ordering: equal under it but
+/// different bytes fall back to the bytes.
+int CompareValues(const CStringU& a, const CStringU& b)
+{
+    const int natural = gNaturalCompare(a, b);
+    if (natural != 0)
+        return natural < 0 ? -1 : 1;
+    const int bytes = a.GetContent().compare(b.GetContent());
+    return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
+}
+
+} // namespace
+
+void gSortObjects(TModel::TObjects& objects, const std::vector<TSortKey>& keys)
+{
+    if (keys.empty() || objects.size() < 2)
+        return;
+    // One flat array of key pointers, columns in deciding order (last first).
+    const std::size_t n = objects.size();
+    const std::size_t k = keys.size();
+    std::vector<const CStringU*> values(n * k);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t c = 0; c < k; ++c)
+            values[i * k + c] = KeyOf(*objects[i], keys[k - 1 - c].key);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t c = 0; c < k; ++c) {
+            const int r = CompareValues(*values[a * k + c], *values[b * k + c]);
+            if (r != 0)
+                return keys[k - 1 - c].ascending ? r < 0 : r > 0;
+        }
+        return false;
+    });
+    TModel::TObjects sorted;
+    sorted.reserve(n);
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(objects[i]));
+    objects = std::move(sorted);
+}
+
+TModel::TModel(std::vector<CStringU> columns) : m_columns(std::move(columns)) { m_filters.Reset(m_columns); }
+
+void TModel::SetObjects(TObjects objects)
+{
+    m_pending.clear();
+    m_objects = std::move(objects);
+    m_restricted.reset();
+    m_stale = true;
+}
+
+void TModel::AddObjects(const TObjects& objects)
+{
+    m_pending.push_back({false, objects});
+    m_stale = true;
+}
+
+void TModel::RemoveObjects(const TObjects& objects)
+{
+    if (objects.empty())
+        return;
+    m_pending.push_back({true, objects});
+    m_stale = true;
+}
+
+void TModel::ShowOnlySelected(const TObjects& selected)
+{
+    ApplyPending();
+    m_filters.ClearAll();
+    // Every object selected in the given order is no restriction at all.
+    if (selected == m_objects)
+        m_restricted.reset();
+    else
+        m_restricted = selected;
+    m_stale = true;
+}
+
+void TModel::ShowAll()
+{
+    ApplyPending();
+    m_restricted.reset();
+    m_stale = true;
+}
+
+void TModel::SetFilters(const TColumnFilters& filters)
+{
+    if (&filters != &m_filters)
+        m_filters = filters;
+    m_filters.Reset(m_columns);
+    m_stale = true;
+}
+
+void TModel::SetColumnFilter(const CStringU& column, const TColumnFilter& filter)
+{
+    m_filters.Set(column, filter);
+    m_stale = true;
+}
+
+void TModel::ClearFilters()
+{
+    m_filters.ClearAll();
+    m_stale = true;
+}
+
+void TModel::SetSortKeys(std::vector<TSortKey> keys)
+{
+    if (keys == m_sortKeys)
+        return;
+    m_sortKeys = std::move(keys);
+    m_stale = true;
+}
+
+void TModel::ApplyPending()
+{
+    std::vector<TPending> pending;
+    pending.swap(m_pending);
+    TObjects removals;
+    const auto flushRemovals = [&] {
+        if (!removals.empty())
+            RemoveNow(removals);
+        removals.clear();
+    };
+    for (TPending& step : pending) {
+        if (step.remove) {
+            // Consecutive removals share one pass over the objects.
+            removals.insert(removals.end(), step.objects.begin(), step.objects.end());
+            continue;
+        }
+        flushRemovals();
+        m_objects.insert(m_objects.end(), step.objects.begin(), step.objects.end());
+        m_restricted.reset();
+    }
+    flushRemovals();
+}
+
+void TModel::RemoveNow(const TObjects& objects)
+{
+    // Each given object takes away the first object of its name: count the
+    // names once, then one pass that erases while a count is left.
+    std::unordered_map<CStringU, std::size_t> wanted;
+    for (const auto& object : objects)
+        if (object)
+            ++wanted[qor::cmd::gSlashName(*object)];
+    if (wanted.empty())
+        return;
+    TObjects kept;
+    kept.reserve(m_objects.size());
+    bool erased = false;
+    for (auto& object : m_objects) {
+        if (object) {
+            auto found = wanted.find(qor::cmd::gSlashName(*object));
+            if (found != wanted.end() && found->second > 0) {
+                --found->second;
+                erased = true;
+                continue;
+            }
+        }
+        kept.push_back(std::move(object));
+    }
+    m_objects = std::move(kept);
+    if (erased)
+        m_restricted.reset();
+}
+
+void TModel::Rebuild()
+{
+    const TObjects& base = Base();
+    TObjects visible;
+    if (!m_filters.HasActive()) {
+        visible = base;
+    } else {
+        visible.reserve(base.size());
+        for (const auto& object : base)
+            if (object && m_filters.Accepts(*object))
+                visible.push_back(object);
+    }
+    gSortObjects(visible, m_sortKeys);
+    m_visible = std::move(visible);
+}
+
+bool TModel::Flush()
+{
+    if (!m_stale)
+        return false;
+    ApplyPending();
+    Rebuild();
+    m_stale = false;
+    return true;
+}
+
+TModel::TObjectPtr TModel::GetRowObject(std::size_t row)
+{
+    Flush();
+    return row < m_visible.size() ? m_visible[row] : nullptr;
+}
+
+const TModel::TObjects& TModel::GetObjects()
+{
+    ApplyPending();
+    return m_objects;
+}
+
+std::size_t TModel::GetObjectCount() { return GetObjects().size(); }
+
+bool TModel::IsRestricted()
+{
+    ApplyPending();
+    return m_restricted.has_value();
+}
+
+bool TModel::IsFiltered() { return HasColumnFilters() || IsRestricted(); }
+
+std::map<CStringU, bool> TModel::GetColumnValues(const CStringU& column)
+{
+    ApplyPending();
+    return gColumnValues(Base(), m_filters, column);
+}
+
+} // namespace qor::gui

@@ -1,0 +1,226 @@
+#include "panes/TabsView.h"
+
+#include "panes/PerTabCollector.h"
+
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCore.h"
+#include "platform/core/TDmObject.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/kit/ReportHeader.h"
+
+#include <QMenu>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qor::gui {
+
+namespace {
+
+namespace attr = qor::core::attr;
+
+struct TTableSpec {
+    const char* name;
+    const char* caption;
+    std::vector<CStringU> columns;
+    std::set<CStringU> pinned;
+};
+
+std::vector<TTableSpec> TableSpecs()
+{
+    return {
+        {"Libraries",
+         "__$$Translatable$$_Libraries",
+         {attr::kLibrary, attr::kReadOnly, attr::kPath, attr::kCreated, attr::kModified, attr::kModifiedBy,
+          attr::kRepoLockedBy, attr::kVcStatus, attr::kVersion, attr::kBranch},
+         {attr::kLibrary}},
+        {"Cells",
+         "__$$Translatable$$_Cells",
+         {attr::kLibrary, attr::kCell, attr::kCategories, attr::kReadOnly, attr::kPath, attr::kCreated, attr::kModified,
+          attr::kModifiedBy, attr::kRepoLockedBy, attr::kVcStatus, attr::kVersion, attr::kBranch},
+         {attr::kLibrary, attr::kCell}},
+        {"Views",
+         "__$$Translatable$$_Views",
+         {attr::kLibrary, attr::kCell, attr::kView, attr::kViewType, attr::kReadOnly, attr::kPath, attr::kCreated,
+          attr::kModified, attr::kModifiedBy, attr::kReservedBy, attr::kRepoLockedBy, attr::kVcStatus, attr::kVersion,
+          attr::kBranch},
+         {attr::kLibrary, attr::kCell, attr::kView}},
+    };
+}
+
+} // namespace
+
+TTabsView::TTabsView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabsView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("202"));
+    m_tabs->setDocumentMode(true);
+    layout->addWidget(m_tabs);
+    int tab = 0;
+    for (TTableSpec& spec : TableSpecs()) {
+        auto* table =
+            new TReportControl(QString::fromLatin1(spec.name), std::move(spec.columns), std::move(spec.pinned), m_tabs);
+        m_tables[static_cast<std::size_t>(tab)] = table;
+        table->SetSelectionHandler([this, tab] { OnTableSelection(tab); });
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
+            QMenu menu(table);
+            if (m_buildMenu)
+                m_buildMenu(menu);
+            if (!menu.isEmpty())
+                menu.exec(table->viewport()->mapToGlobal(pos));
+        });
+        table->GetHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(table->GetHeader(), &QWidget::customContextMenuRequested, this,
+                         [this, tab](const QPoint& pos) { ShowColumnMenu(tab, pos); });
+        QObject::connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+            if (m_onDoubleClick)
+                m_onDoubleClick();
+        });
+        m_tabs->addTab(table, qlang::gTranslate(spec.caption));
+        ++tab;
+    }
+    m_activeTab = m_tabs->currentIndex();
+    QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+}
+
+TTabsView::~TTabsView() = default;
+
+TReportControl* TTabsView::GetTable(int tab) const
+{
+    return tab >= 0 && tab < 3 ? m_tables[static_cast<std::size_t>(tab)] : nullptr;
+}
+
+int TTabsView::GetCurrentTab() const { return m_tabs->currentIndex(); }
+
+void TTabsView::SetCurrentTab(int tab)
+{
+    if (tab >= 0 && tab < 3)
+        m_tabs->setCurrentIndex(tab);
+}
+
+void TTabsView::OnTabChanged(int tab)
+{
+    if (tab < 0 || tab > 2)
+        return;
+    m_activeTab = tab;
+    TReportControl* table = GetTable(tab);
+    table->AutoFit(m_tabs->width());
+    // The new table's selection goes out even when it is empty.
+    if (m_onSelection)
+        m_onSelection(tab, table->GetSelectedObjects());
+}
+
+void TTabsView::OnTableSelection(int tab)
+{
+    // Only the table in front speaks for the selection.
+    if (tab != m_activeTab || !m_onSelection)
+        return;
+    m_onSelection(tab, GetTable(tab)->GetSelectedObjects());
+}
+
+void TTabsView::RefreshTables(const TLibraries& libraries)
+{
+    m_libraries = libraries;
+    TPerTabObjectCollector collector(m_showFiles);
+    auto& core = qor::core::TCore::GetInstance();
+    if (core.IsLibDefsLoaded())
+        collector.Visit(core.GetLibDefs());
+    for (const auto& library : libraries)
+        collector.Visit(library);
+    for (int tab = 0; tab < 3; ++tab) {
+        TReportControl* table = GetTable(tab);
+        table->SetObjects(collector.GetTable(tab));
+        table->GetModel().ClearFilters();
+        table->GetHeader()->viewport()->update();
+        table->AutoFit(m_tabs->width());
+    }
+}
+
+void TTabsView::AddObject(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    TPerTabObjectCollector collector(m_showFiles);
+    collector.Visit(object);
+    for (int tab = 0; tab < 3; ++tab)
+        GetTable(tab)->AddObjects(collector.GetTable(tab));
+}
+
+void TTabsView::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object)
+{
+    TPerTabObjectCollector collector(m_showFiles);
+    collector.Visit(object);
+    for (int tab = 0; tab < 3; ++tab)
+        GetTable(tab)->RemoveObjects(collector.GetTable(tab));
+}
+
+void TTabsView::Flush()
+{
+    for (TReportControl* table : m_tables)
+        table->Flush();
+}
+
+void TTabsView::Reset()
+{
+    m_libraries.clear();
+    for (TReportControl* table : m_tables) {
+        table->SetObjects({});
+        table->GetModel().ClearFilters();
+        table->Flush();
+    }
+}
+
+void TTabsView::SetShowFiles(bool show)
+{
+    m_showFiles = show;
+    Refill();
+}
+
+TTabsView::TCounts TTabsView::GetCounts()
+{
+    TReportControl* table = GetCurrentTable();
+    if (!table)
+        return {};
+    return {table->GetSelectedCount(), table->GetVisibleCount(), table->GetObjectCount()};
+}
+
+void TTabsView::ShowColumnMenu(int tab, const QPoint& pos)
+{
+    TReportControl* table = GetTable(tab);
+    if (!table)
+        return;
+    QMenu menu(table);
+    QMenu* columns = menu.addMenu(qlang::gTranslate("__$$Translatable$$_Columns"));
+    table->FillColumnMenu(*columns);
+    menu.exec(table->GetHeader()->mapToGlobal(pos));
+}
+
+void TTabsView::LoadLayout(TProfile& profile)
+{
+    for (TReportControl* table : m_tables)
+        table->LoadColumnState(profile);
+}
+
+void TTabsView::SaveLayout(TProfile& profile) const
+{
+    for (TReportControl* table : m_tables)
+        table->SaveColumnState(profile);
+}
+
+void TTabsView::SetWarningHandler(std::function<void(const QString&)> warn)
+{
+    for (TReportControl* table : m_tables)
+        table->SetWarningHandler(warn);
+}
+
+void TTabsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (TReportControl* table : m_tables)
+        table->AutoFit(event->size().width());
+}
+
+} // namespace qor::gui

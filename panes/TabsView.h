@@ -1,0 +1,102 @@
+#pragma once
+// The central view of the main frame: the tabs Libraries, Cells and Views,
+// each holding one object table, filled from the shown libraries.
+
+#include "panes/ReportControl.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QTabWidget;
+class TProfile;
+
+namespace qor::core {
+class TContainerDmObject;
+}
+
+namespace qor::gui {
+
+class TTabsView : public QWidget {
+public:
+    enum TTab : int { eLibraries = 0, eCells = 1, eViews = 2 };
+    using TObjects = TReportControl::TObjects;
+    using TLibraries = std::vector<std::shared_ptr<qor::core::TContainerDmObject>>;
+
+    explicit TTabsView(QWidget* parent = nullptr);
+    ~TTabsView() override;
+
+    /// @brief The table of tab 0, 1 or 2; null otherwise.
+    TReportControl* GetTable(int tab) const;
+    TReportControl* GetCurrentTable() const { return GetTable(GetCurrentTab()); }
+    int GetCurrentTab() const;
+    /// @brief Makes a tab current; an index outside 0..2 is ignored.
+    void SetCurrentTab(int tab);
+    QTabWidget* GetTabWidget() const { return m_tabs; }
+
+    /// @brief Refills the three tables from these libraries (and the library
+    /// definitions file with Show Files): filters and Show only selected end,
+    /// sorting stays.
+    void RefreshTables(const TLibraries& libraries);
+    /// @brief Refills from the libraries of the last RefreshTables.
+    void Refill() { RefreshTables(m_libraries); }
+    /// @brief Adds what the object brings to each table (ends Show only
+    /// selected in all three, even where it brings nothing).
+    void AddObject(const std::shared_ptr<qor::core::TBaseObject>& object);
+    /// @brief Removes what the object brings from each table.
+    void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object);
+    /// @brief Applies waiting changes of the three tables now.
+    void Flush();
+    /// @brief Empties the three tables and forgets the libraries.
+    void Reset();
+
+    bool GetShowFiles() const { return m_showFiles; }
+    /// @brief Switches Show Files and refills the tables.
+    void SetShowFiles(bool show);
+
+    /// @brief Status counts of the current table: selected, visible, total.
+    struct TCounts {
+        std::size_t selected = 0, visible = 0, total = 0;
+    };
+    TCounts GetCounts();
+
+    /// @brief Called with the current table's selection whenever it changes
+    /// and whenever another tab becomes current (also with no selection).
+    void SetSelectionHandler(std::function<void(int tab, const TObjects& selected)> handler)
+    {
+        m_onSelection = std::move(handler);
+    }
+    /// @brief Fills the context menu of the tables (the frame's commands).
+    void SetContextMenuBuilder(std::function<void(QMenu&)> build) { m_buildMenu = std::move(build); }
+    /// @brief A double-click on a row (the frame runs Open when it is enabled).
+    void SetDoubleClickHandler(std::function<void()> handler) { m_onDoubleClick = std::move(handler); }
+
+    /// @brief Opens the column chooser of a table at a point (header coordinates).
+    void ShowColumnMenu(int tab, const QPoint& pos);
+
+    void LoadLayout(TProfile& profile);
+    void SaveLayout(TProfile& profile) const;
+    void SetWarningHandler(std::function<void(const QString&)> warn);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnTabChanged(int tab);
+    void OnTableSelection(int tab);
+
+    QTabWidget* m_tabs = nullptr;
+    std::array<TReportControl*, 3> m_tables{};
+    TLibraries m_libraries;
+    bool m_showFiles = false;
+    int m_activeTab = -1;
+    std::function<void(int, const TObjects&)> m_onSelection;
+    std::function<void(QMenu&)> m_buildMenu;
+    std::function<void()> m_onDoubleClick;
+};
+
+} // namespace qor::gui

@@ -1,0 +1,50 @@
+#pragma once
+// Header of the report grid: every column wider than kNarrowColumn carries
+// a filter button at its right edge (a small triangle, or a funnel while the
+// column's filter is active); the button of the column whose popup is open
+// stays highlighted.
+
+#include <QHeaderView>
+
+#include <functional>
+
+namespace kit {
+
+class TReportHeader : public QHeaderView {
+public:
+    explicit TReportHeader(QWidget* parent = nullptr);
+
+    /// @brief Tells whether a column (logical index) has an active filter.
+    void SetFilterActiveQuery(std::function<bool(int)> query) { m_filterActive = std::move(query); }
+    /// @brief The column whose popup is open; -1 for none.
+    void SetOpenColumn(int logical);
+    int GetOpenColumn() const { return m_openColumn; }
+    /// @brief The filter button of a column in header coordinates; empty
+    /// when the column is hidden or too narrow.
+    QRect FilterButtonRect(int logical) const;
+    /// @brief The column whose filter button holds the point, or -1.
+    int FilterButtonAt(const QPoint& pos) const;
+    /// @brief Called on a click on a filter button (the section itself is
+    /// not clicked then).
+    void SetFilterButtonHandler(std::function<void(int)> handler) { m_onFilterButton = std::move(handler); }
+    /// @brief True while the user drags a column border.
+    bool IsUserResizing() const { return m_userResizing; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool IsOnBorder(const QPoint& pos) const;
+
+    std::function<bool(int)> m_filterActive;
+    std::function<void(int)> m_onFilterButton;
+    int m_openColumn = -1;
+    QPoint m_hover{-1, -1};
+    bool m_userResizing = false;
+};
+
+} // namespace kit

@@ -1,0 +1,252 @@
+// The grid on the offscreen platform: the header's filter buttons and the
+// popup, the column chooser, a saved layout, and the selection kept by object.
+#include "TableDesign.h"
+
+#include "panes/ColumnFilterPopup.h"
+#include "panes/ReportControl.h"
+
+#include "foundation/Profile.h"
+#include "foundation/TriStateTreeControl.h"
+#include "platform/core/TAttributes.h"
+#include "platform/kit/ReportGeometry.h"
+#include "platform/kit/ReportHeader.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace testing_panes {
+namespace {
+
+using qor::gui::TColumnFilter;
+using qor::gui::TReportControl;
+using qor::gui::TTriStateTreeControl;
+namespace attr = qor::core::attr;
+
+TEST(ReportGeometryTest, ButtonsWidthsAndPopupPlaces)
+{
+    const QRect header(0, 0, 500, 24);
+    EXPECT_TRUE(kit::gFilterButtonRect(0, 28, header).isNull());
+    EXPECT_EQ(kit::gFilterButtonRect(100, 29, header), QRect(QPoint(111, -1), QPoint(125, 22)));
+
+    std::vector<kit::TFitColumn> ten(10, {25, false, false});
+    EXPECT_EQ(kit::gAutoFitWidths(ten, 1000, 0), std::vector<int>(10, 99));
+    std::vector<kit::TFitColumn> fourteen(14, {25, false, false});
+    EXPECT_EQ(kit::gAutoFitWidths(fourteen, 400, 0), std::vector<int>(14, 40));
+    std::vector<kit::TFitColumn> mixed = {{100, false, true}, {25, true, false}, {25, false, false}};
+    EXPECT_EQ(kit::gAutoFitWidths(mixed, 500, 16), (std::vector<int>{100, 25, 380}));
+
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(kit::gPlacePopup(QPoint(800, 100), 300, 250, screen, 24), QPoint(502, 100));
+    EXPECT_EQ(kit::gPlacePopup(QPoint(200, 100), 300, 250, screen, 24), QPoint(0, 100));
+    EXPECT_EQ(kit::gPlacePopup(QPoint(800, 900), 300, 250, screen, 24), QPoint(502, 626));
+}
+
+TEST(TriStateTreeTest, SelectAllFollowsTheValuesAndBlankComesSecond)
+{
+    TTriStateTreeControl tree;
+    tree.SetItems({{"b", true}, {"", false}, {"(Blank)", true}});
+    ASSERT_EQ(tree.GetItemCount(), 4);
+    EXPECT_EQ(tree.GetText(1), QStringLiteral("(Blank)"));
+    EXPECT_TRUE(tree.GetValue(1).IsEmpty());
+    EXPECT_EQ(tree.GetState(0), TTriStateTreeControl::ePartial);
+
+    tree.ClickBox(0); // partial -> all checked
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tree.GetState(i), TTriStateTreeControl::eChecked) << i;
+    tree.ClickBox(0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tree.GetState(i), TTriStateTreeControl::eUnchecked) << i;
+    tree.ClickBox(2);
+    EXPECT_EQ(tree.GetState(0), TTriStateTreeControl::ePartial);
+
+    tree.SetState(3, TTriStateTreeControl::eUnavailable);
+    EXPECT_FALSE(tree.ToggleState(3));
+    tree.ClickBox(0);
+    EXPECT_EQ(tree.GetState(3), TTriStateTreeControl::eUnavailable);
+
+    tree.SetItems({});
+    ASSERT_EQ(tree.GetItemCount(), 1);
+    EXPECT_EQ(tree.GetState(0), TTriStateTreeControl::eChecked);
+}
+
+class ReportControlTest : public TableDesign {
+protected:
+    void SetUp() override
+    {
+        TableDesign::SetUp();
+        table = std::make_unique<TReportControl>(
+            QStringLiteral("Views"),
+            std::vector<CStringU>{attr::kLibrary, attr::kCell, attr::kView, attr::kViewType, attr::kPath},
+            std::set<CStringU>{attr::kLibrary, attr::kCell, attr::kView});
+        table->resize(800, 300);
+        for (int i = 0; i < table->GetColumnCount(); ++i)
+            table->GetHeader()->resizeSection(i, 120);
+        table->show();
+        table->SetObjects(Views());
+        table->Flush();
+    }
+    void TearDown() override
+    {
+        table.reset();
+        TableDesign::TearDown();
+    }
+    void ClickHeader(const QPoint& pos)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, pos, table->GetHeader()->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->GetHeader()->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, table->GetHeader()->mapToGlobal(pos), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table->GetHeader()->viewport(), &release);
+    }
+
+    std::unique_ptr<TReportControl> table;
+};
+
+TEST_F(ReportControlTest, FilterButtonOpensThePopupAndOkFiltersByCheckedValues)
+{
+    const int viewType = table->FindColumn(attr::kViewType);
+    const QRect button = table->GetHeader()->FilterButtonRect(viewType);
+    ASSERT_FALSE(button.isNull());
+    ClickHeader(button.center());
+    qor::gui::TColumnFilterDialog* popup = table->GetPopup();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetColumn(), viewType);
+    EXPECT_EQ(table->GetHeader()->GetOpenColumn(), viewType);
+    EXPECT_EQ(table->GetModel().GetSortKeys().size(), 0u) << "a button click is no sort click";
+
+    // (Select All) and the three types in CStringU order: uncheck layout, OK.
+    TTriStateTreeControl* tree = popup->GetTree();
+    ASSERT_EQ(tree->GetItemCount(), 4);
+    EXPECT_EQ(tree->GetValue(3), CStringU("schematic"));
+    int layout = 1;
+    while (layout < 4 && !(tree->GetValue(layout) == CStringU("layout")))
+        ++layout;
+    ASSERT_LT(layout, 4);
+    tree->ClickBox(layout);
+    popup->GetButton(1)->click();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(table->GetHeader()->GetOpenColumn(), -1);
+    EXPECT_EQ(table->GetVisibleCount(), 3u);
+    EXPECT_TRUE(table->GetColumnFilter(viewType).IsActive());
+
+    // Reopened, the value is still unchecked; a search text narrows the list
+    // and becomes the pattern; Cancel changes nothing.
+    table->OnFilterButton(viewType);
+    EXPECT_EQ(tree->GetState(layout), TTriStateTreeControl::eUnchecked);
+    popup->GetSearch()->setText(QStringLiteral("sch"));
+    EXPECT_EQ(tree->GetItemCount(), 2);
+    popup->Cancel();
+    EXPECT_EQ(table->GetVisibleCount(), 3u);
+
+    // Clicking the open column's button again closes the popup.
+    table->OnFilterButton(viewType);
+    table->OnFilterButton(viewType);
+    EXPECT_FALSE(popup->isVisible());
+
+    table->OnFilterButton(viewType);
+    popup->GetButton(254)->click(); // Clear Filter
+    EXPECT_EQ(table->GetVisibleCount(), 5u);
+    EXPECT_FALSE(table->GetColumnFilter(viewType).IsActive());
+}
+
+TEST_F(ReportControlTest, TogglesOfThePopupExcludeEachOther)
+{
+    table->OnFilterButton(table->FindColumn(attr::kViewType));
+    qor::gui::TColumnFilterDialog* popup = table->GetPopup();
+    QPushButton* whole = popup->GetButton(1128);
+    QPushButton* regex = popup->GetButton(1129);
+    whole->click();
+    EXPECT_TRUE(whole->isChecked());
+    regex->click();
+    EXPECT_TRUE(regex->isChecked());
+    EXPECT_FALSE(whole->isChecked());
+    regex->click();
+    EXPECT_FALSE(regex->isChecked());
+    popup->GetButton(1127)->click();
+    EXPECT_TRUE(popup->GetEditedFilter().matchCase);
+    // Whole word on, the search text "layout" lists only that value.
+    whole->click();
+    popup->GetSearch()->setText(QStringLiteral("LAYOUT"));
+    EXPECT_EQ(popup->GetTree()->GetItemCount(), 1);
+    popup->GetButton(1127)->click();
+    EXPECT_EQ(popup->GetTree()->GetItemCount(), 2);
+    popup->GetButton(1)->click();
+    EXPECT_EQ(table->GetVisibleCount(), 2u);
+}
+
+TEST_F(ReportControlTest, SelectionIsKeptByObjectAcrossSortAndFilter)
+{
+    int notices = 0;
+    table->SetSelectionHandler([&] { ++notices; });
+    table->SelectObjectsByName({View("lib", "x", "layout"), View("Lib3", "c2", "schematic")});
+    EXPECT_EQ(notices, 1);
+    table->SelectObjectsByName({View("lib", "x", "layout")}); // already selected: nothing
+    EXPECT_EQ(notices, 1);
+    table->SelectObjectsByName({});
+    EXPECT_EQ(notices, 1);
+
+    table->OnHeaderClicked(table->FindColumn(attr::kCell));
+    table->OnHeaderClicked(table->FindColumn(attr::kCell)); // descending
+    EXPECT_EQ(Names(table->GetSelectedObjects()),
+              (std::vector<std::string>{"lib/x/layout", "Lib3/c2/schematic"})); // row order
+    EXPECT_EQ(notices, 1) << "a re-sort keeps the selection and says nothing";
+
+    TColumnFilter layouts;
+    layouts.pattern = "layout";
+    table->SetColumnFilter(table->FindColumn(attr::kViewType), layouts);
+    EXPECT_EQ(Names(table->GetSelectedObjects()), (std::vector<std::string>{"lib/x/layout"}));
+    EXPECT_EQ(notices, 2) << "a row left the selection";
+
+    table->ShowOnlySelected();
+    EXPECT_EQ(table->GetVisibleCount(), 1u);
+    EXPECT_EQ(table->GetSelectedCount(), 1u);
+    table->ShowAll();
+    EXPECT_EQ(table->GetVisibleCount(), 5u);
+    EXPECT_EQ(table->GetSelectedCount(), 1u);
+}
+
+TEST_F(ReportControlTest, ColumnMenuAndSavedLayout)
+{
+    QMenu menu;
+    table->FillColumnMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 5);
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+    EXPECT_TRUE(menu.actions()[4]->isEnabled());
+    menu.actions()[4]->trigger(); // Path off
+    EXPECT_TRUE(table->GetHeader()->isSectionHidden(4));
+
+    table->GetHeader()->moveSection(3, 4); // View Type last (visual)
+    const std::string ini = Path("layout.ini");
+    {
+        TProfile profile(QString::fromStdString(ini));
+        table->SaveColumnState(profile);
+        profile.Flush();
+    }
+    TReportControl fresh(QStringLiteral("Views"),
+                         std::vector<CStringU>{attr::kLibrary, attr::kCell, attr::kView, attr::kViewType, attr::kPath},
+                         std::set<CStringU>{attr::kLibrary});
+    TProfile profile(QString::fromStdString(ini));
+    fresh.LoadColumnState(profile);
+    EXPECT_TRUE(fresh.GetHeader()->isSectionHidden(4));
+    EXPECT_EQ(fresh.GetHeader()->visualIndex(3), 4);
+
+    // A damaged order (two columns in one place) is not used, and is reported.
+    profile.WriteSectionInt(QStringLiteral("Views/Cell"), QStringLiteral("Index"), 0);
+    profile.WriteSectionInt(QStringLiteral("Views/Library"), QStringLiteral("Index"), 0);
+    TReportControl other(QStringLiteral("Views"),
+                         std::vector<CStringU>{attr::kLibrary, attr::kCell, attr::kView, attr::kViewType, attr::kPath},
+                         std::set<CStringU>{});
+    QString warning;
+    other.SetWarningHandler([&](const QString& text) { warning = text; });
+    other.LoadColumnState(profile);
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(other.GetHeader()->visualIndex(3), 3);
+    EXPECT_TRUE(other.GetHeader()->isSectionHidden(4)) << "the rest of the layout still applies";
+}
+
+} // namespace
+} // namespace testing_panes

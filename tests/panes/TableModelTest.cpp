@@ -1,0 +1,151 @@
+// The row model and the collector on a real design: sort, filters, Show
+// only selected, removals, and which objects go to which table.
+#include "TableDesign.h"
+
+#include "panes/PerTabCollector.h"
+#include "panes/TableModel.h"
+
+#include "platform/cmd/ModelLookup.h"
+#include "platform/core/TAttributes.h"
+
+namespace testing_panes {
+
+std::vector<std::string> Names(const TObjects& objects)
+{
+    std::vector<std::string> names;
+    for (const auto& object : objects)
+        names.push_back(std::string(qor::cmd::gSlashName(*object).GetContent()));
+    return names;
+}
+
+namespace {
+
+using qor::gui::TColumnFilter;
+using qor::gui::TModel;
+using qor::gui::TPerTabObjectCollector;
+namespace attr = qor::core::attr;
+
+class TableModelTest : public TableDesign {
+protected:
+    TModel Model() { return TModel({attr::kLibrary, attr::kCell, attr::kView, attr::kViewType}); }
+};
+
+TEST_F(TableModelTest, SortIsNumberAwareCaseExactAndLastSortedColumnDecides)
+{
+    TModel model = Model();
+    model.SetObjects(Views());
+    model.SetSortKeys({{attr::kCell, true}});
+    EXPECT_EQ(Names(model.GetVisible()),
+              (std::vector<std::string>{"Lib3/c1/symbol", "Lib3/c2/schematic", "Lib3/c10/layout", "Lib3/c10/schematic",
+                                        "lib/x/layout"}));
+    model.SetSortKeys({{attr::kCell, false}});
+    EXPECT_EQ(Names(model.GetVisible()).front(), "lib/x/layout");
+
+    // 'Lib3' sorts before 'lib' (no case folding).
+    model.SetSortKeys({{attr::kLibrary, false}});
+    EXPECT_EQ(Names(model.GetVisible()).front(), "lib/x/layout");
+    model.SetSortKeys({{attr::kLibrary, true}});
+    EXPECT_EQ(Names(model.GetVisible()).back(), "lib/x/layout");
+
+    // Two sorted columns: the later (right) one decides, the earlier breaks ties.
+    model.SetSortKeys({{attr::kCell, false}, {attr::kViewType, true}});
+    EXPECT_EQ(Names(model.GetVisible()),
+              (std::vector<std::string>{"lib/x/layout", "Lib3/c10/layout", "Lib3/c10/schematic", "Lib3/c2/schematic",
+                                        "Lib3/c1/symbol"}));
+    // A key no object carries sorts as empty text: the order stays.
+    model.SetSortKeys({{CStringU("No Such"), true}});
+    EXPECT_EQ(model.GetVisible().size(), 5u);
+}
+
+TEST_F(TableModelTest, FiltersRestrictionsAndTheirStates)
+{
+    TModel model = Model();
+    model.SetObjects(Views());
+    EXPECT_FALSE(model.IsFiltered());
+
+    TColumnFilter schematic;
+    schematic.pattern = "schem";
+    model.SetColumnFilter(attr::kViewType, schematic);
+    EXPECT_EQ(model.GetVisible().size(), 2u);
+    EXPECT_TRUE(model.HasColumnFilters());
+    EXPECT_TRUE(model.IsFiltered());
+
+    // The popup lists values possible under the other filters, with whether
+    // this column's own filter lets them through.
+    TColumnFilter onlyC10;
+    onlyC10.pattern = "c10";
+    onlyC10.wholeWord = true;
+    model.SetColumnFilter(attr::kCell, onlyC10);
+    const auto values = model.GetColumnValues(attr::kViewType);
+    EXPECT_EQ(values, (std::map<CStringU, bool>{{"layout", false}, {"schematic", true}}));
+    EXPECT_EQ(Names(model.GetVisible()), (std::vector<std::string>{"Lib3/c10/schematic"}));
+
+    // Show only selected clears the filters and keeps exactly those rows.
+    const TObjects some = {View("Lib3", "c1", "symbol"), View("lib", "x", "layout")};
+    model.ShowOnlySelected(some);
+    EXPECT_FALSE(model.HasColumnFilters());
+    EXPECT_TRUE(model.IsFiltered());
+    EXPECT_EQ(model.GetVisible().size(), 2u);
+    EXPECT_EQ(model.GetObjectCount(), 5u);
+
+    // A removal that finds nothing keeps the restriction; adding (even
+    // nothing) ends it.
+    model.RemoveObjects({Library("lib")});
+    EXPECT_TRUE(model.IsRestricted());
+    model.AddObjects({});
+    EXPECT_FALSE(model.IsFiltered());
+    EXPECT_EQ(model.GetVisible().size(), 5u);
+    EXPECT_EQ(model.GetRowObject(5), nullptr);
+}
+
+TEST_F(TableModelTest, RemovalsTakeTheFirstObjectOfEachNameAndBatchTogether)
+{
+    TModel model = Model();
+    const auto layout = View("lib", "x", "layout");
+    TObjects objects = Views();
+    objects.push_back(layout); // twice
+    model.SetObjects(objects);
+    ASSERT_EQ(model.GetVisible().size(), 6u);
+    model.RemoveObjects({layout});
+    EXPECT_EQ(model.GetVisible().size(), 5u);
+    // Many single removals apply in one pass and all count.
+    for (const auto& view : Views())
+        model.RemoveObjects({view});
+    EXPECT_TRUE(model.IsStale());
+    EXPECT_TRUE(model.GetVisible().empty());
+}
+
+TEST_F(TableModelTest, CollectorSortsObjectsIntoTheThreeTables)
+{
+    struct TCase {
+        bool showFiles;
+        std::shared_ptr<qor::core::TBaseObject> object;
+        std::size_t libraries, cells, views;
+    };
+    const auto library = Library("Lib3");
+    const TCase cases[] = {
+        {false, library, 1, 3, 4},
+        // With files: the library's files go to Cells, a view's files (its
+        // master.tag, master and one more) to Views.
+        {true, library, 1, 3 + 1, 4 + 4 * 2 + 1},
+        {false, Cell("Lib3", "c10"), 0, 1, 2},
+        {false, Core().GetLibDefs(), 0, 0, 0},
+        {true, Core().GetLibDefs(), 1, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TPerTabObjectCollector collector(c.showFiles);
+        collector.Visit(c.object);
+        EXPECT_EQ(collector.GetLibraries().size(), c.libraries) << qor::cmd::gSlashName(*c.object).GetContent();
+        EXPECT_GE(collector.GetCells().size(), c.cells) << qor::cmd::gSlashName(*c.object).GetContent();
+        EXPECT_EQ(collector.GetViews().size(), c.views) << qor::cmd::gSlashName(*c.object).GetContent();
+    }
+    // A file handed in alone goes where its folder sends it.
+    auto file = library->FindFile("notes.txt");
+    ASSERT_TRUE(file);
+    TPerTabObjectCollector collector(true);
+    collector.Visit(file);
+    EXPECT_EQ(Names(collector.GetCells()), (std::vector<std::string>{"Lib3/notes.txt"}));
+}
+
+} // namespace
+} // namespace testing_panes
