@@ -11,6 +11,7 @@
 #include "platform/cmd/LibraryCommands.h"
 #include "platform/cmd/OpenCommands.h"
 #include "platform/cmd/PropertyCommands.h"
+#include "platform/cmd/VcsCommands.h"
 #include "platform/cmd/ViewCommands.h"
 
 #include <memory>
@@ -22,15 +23,21 @@ void gRegisterCommands()
     qor::cmd::TCommandRegistry* registry = qor::cmd::TCommandRegistry::GetInstance();
     registry->RegisterCommand(std::make_shared<qor::cmd::THelpCmd>());
     // The library command set, family by family in the order of the command
-    // list. The version-control verbs come with version control.
+    // list, each with its version-control verbs.
     qor::cmd::gRegisterLibDefsCommands(*registry);
+    qor::cmd::gRegisterLibDefsVcsCommands(*registry);
     qor::cmd::gRegisterLibraryCommands(*registry);
+    qor::cmd::gRegisterLibraryVcsCommands(*registry);
     qor::cmd::gRegisterCellCommands(*registry);
+    qor::cmd::gRegisterCellVcsCommands(*registry);
     qor::cmd::gRegisterViewCommands(*registry);
+    qor::cmd::gRegisterViewVcsCommands(*registry);
     qor::cmd::gRegisterViewOpenCommand(*registry);
     qor::cmd::gRegisterPropertyCommands(*registry);
+    qor::cmd::gRegisterWorkingCopyCommands(*registry);
     qor::cmd::gRegisterCategoryCommands(*registry);
     qor::cmd::gRegisterDmFileCommands(*registry);
+    qor::cmd::gRegisterDmFileVcsCommands(*registry);
     // The program's own commands, last.
     registry->RegisterCommand(std::make_shared<TWindowActivateCmd>());
     registry->RegisterCommand(std::make_shared<TWindowDumpCmd>());

@@ -4,6 +4,7 @@
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/DesignLookup.h"
 #include "platform/cmd/OptionWords.h"
+#include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/Utils.h"
@@ -84,9 +85,10 @@ private:
         if (TCore::GetInstance().FindCategory(m_library->GetValue(), name))
             return Fail(gFormat("category %s exists already", gQuotedName(m_library->GetValue(), name)));
         gRequireWritable(*library, "library");
-        gRefuseManage(m_manage->GetValue());
-        TCore::GetInstance().CreateCategory(library, name, members, false);
-        return true;
+        gRequireManageable(m_manage->GetValue(), library->GetPath());
+        const auto category = TCore::GetInstance().CreateCategory(library, name, members, false);
+        CStringU error;
+        return gManageCreated(m_manage->GetValue(), {category}, error) || Fail(error);
     }
 
     std::shared_ptr<TStringArgument> m_name, m_library;
@@ -255,9 +257,10 @@ private:
                 members.push_back(object);
         }
         gRequireWritable(*library, "library");
-        gRefuseManage(m_manage->GetValue());
-        TCore::GetInstance().CreateCategory(library, newName, members, m_overwrite->GetValue());
-        return true;
+        gRequireManageable(m_manage->GetValue(), library->GetPath());
+        const auto copy = TCore::GetInstance().CreateCategory(library, newName, members, m_overwrite->GetValue());
+        CStringU error;
+        return gManageCreated(m_manage->GetValue(), {copy}, error) || Fail(error);
     }
 
     std::shared_ptr<TStringListArgument> m_category;

@@ -2,6 +2,7 @@
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/InstancesActionCommand.h"
+#include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/Utils.h"
@@ -57,9 +58,10 @@ private:
         if (library->FindContainer(name))
             return Fail(gFormat("cell %s exists already", gQuotedName(m_library->GetValue(), name)));
         gRequireWritable(*library, "library");
-        gRefuseManage(m_manage->GetValue());
-        TCore::GetInstance().CreateCell(library, name);
-        return true;
+        gRequireManageable(m_manage->GetValue(), library->GetPath());
+        const auto cell = TCore::GetInstance().CreateCell(library, name);
+        CStringU error;
+        return gManageCreated(m_manage->GetValue(), {cell}, error) || Fail(error);
     }
 
     std::shared_ptr<TStringArgument> m_name, m_library;

@@ -6,6 +6,7 @@
 #include "platform/cmd/InstancesActionCommand.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
+#include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
@@ -66,10 +67,10 @@ private:
         const CStringU path = gAbsolutePath(m_path->GetValue(), "library folder");
         if (gFileExists(path) || gDirectoryExists(path))
             throw TModelError(gFormat("%s already exists", gQuoted(path)));
-        if (m_manage->GetValue())
-            return Fail(gManageUnavailableMessage());
-        TCore::GetInstance().CreateLibrary(name, path);
-        return true;
+        gRequireManageable(m_manage->GetValue(), path);
+        const auto library = TCore::GetInstance().CreateLibrary(name, path);
+        CStringU error;
+        return gManageCreated(m_manage->GetValue(), {library}, error) || Fail(error);
     }
 
     std::shared_ptr<TStringArgument> m_name, m_path, m_techLibrary;
@@ -184,8 +185,7 @@ private:
         const CStringU path = gAbsolutePath(m_path->GetValue(), "library folder");
         if (gFileExists(path) || gDirectoryExists(path))
             throw TModelError(gFormat("%s already exists", gQuoted(path)));
-        if (m_manage->GetValue())
-            return Fail(gManageUnavailableMessage());
+        gRequireManageable(m_manage->GetValue(), path);
 
         qor::core::TCopyOptions options;
         options.hierarchy = m_hierarchy->GetValue();
@@ -197,6 +197,9 @@ private:
         CStringU error;
         const std::vector<qor::core::TLibraryCopy> copies{{library, newName, path}};
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryCopy(copies, options), error))
+            return Fail(error);
+        const std::shared_ptr<qor::core::TBaseObject> copy = TCore::GetInstance().FindLibrary(newName);
+        if (copy && !gManageCreated(m_manage->GetValue(), {copy}, error))
             return Fail(error);
         return true;
     }

@@ -208,6 +208,28 @@ struct TItemPair {
     static constexpr TArgumentDescription mfcDescription{"two members {first second} to exchange", "<string list>"};
 };
 
+// ---- working copies ----
+struct TVcsType {
+    static constexpr TArgumentName mfcName{"vcstype"};
+    static constexpr TArgumentDescription mfcDescription{"version control: svn or sos", "<string>"};
+};
+struct TUrl {
+    static constexpr TArgumentName mfcName{"url"};
+    static constexpr TArgumentDescription mfcDescription{"repository URL", "<string>"};
+};
+struct TUserName {
+    static constexpr TArgumentName mfcName{"username"};
+    static constexpr TArgumentDescription mfcDescription{"user name for the repository", "<string>"};
+};
+struct TServer {
+    static constexpr TArgumentName mfcName{"server"};
+    static constexpr TArgumentDescription mfcDescription{"server name", "<string>"};
+};
+struct TProject {
+    static constexpr TArgumentName mfcName{"project"};
+    static constexpr TArgumentDescription mfcDescription{"project name", "<string>"};
+};
+
 // ---- objects named by kind, with the prefixes "in", "to" and "from" ----
 struct TLibrary {
     static constexpr TArgumentName mfcName{"library"};

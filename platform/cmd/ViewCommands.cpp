@@ -2,6 +2,7 @@
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/InstancesActionCommand.h"
+#include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/Utils.h"
@@ -76,9 +77,10 @@ private:
         if (cell->FindContainer(name))
             return Fail(gFormat("view %s exists already", gQuotedName(words[0], words[1], name)));
         gRequireWritable(*cell, "cell");
-        gRefuseManage(m_manage->GetValue());
-        TCore::GetInstance().CreateView(cell, name, m_type->GetValue());
-        return true;
+        gRequireManageable(m_manage->GetValue(), cell->GetPath());
+        const auto view = TCore::GetInstance().CreateView(cell, name, m_type->GetValue());
+        CStringU error;
+        return gManageCreated(m_manage->GetValue(), {view}, error) || Fail(error);
     }
 
     std::shared_ptr<TStringArgument> m_name, m_type;

@@ -193,21 +193,9 @@ TEST_F(TestCommandGenerator, RegisteredTextsPassTheParseOnlyCheck)
     }
     EXPECT_EQ(refused.str(), "");
 
-    // The verbs that come with version control; the version-control work
-    // registers them and moves them out of this list.
-    const std::set<std::string> expectedUnregistered = {
-        "workingcopy update", "workingcopy refresh", "libdefs commit",     "libdefs manage",  "libdefs unmanage",
-        "libdefs repolock",   "libdefs repounlock",  "libdefs update",     "libdefs discard", "libdefs refresh",
-        "libdefs history",    "libdefs revert",      "libdefs export",     "library commit",  "library manage",
-        "library unmanage",   "library repolock",    "library repounlock", "library update",  "library discard",
-        "library refresh",    "library open",        "cell commit",        "cell manage",     "cell unmanage",
-        "cell repolock",      "cell repounlock",     "cell update",        "cell discard",    "cell refresh",
-        "cell open",          "view commit",         "view manage",        "view unmanage",   "view repolock",
-        "view repounlock",    "view update",         "view discard",       "view refresh",    "view history",
-        "view revert",        "view export",         "dmfile commit",      "dmfile manage",   "dmfile unmanage",
-        "dmfile repolock",    "dmfile repounlock",   "dmfile update",      "dmfile discard",  "dmfile refresh",
-        "dmfile history",     "dmfile revert",       "dmfile export",
-    };
+    // The command set has no open verb for libraries and cells; every
+    // other text the program makes is a registered command.
+    const std::set<std::string> expectedUnregistered = {"library open", "cell open"};
     EXPECT_EQ(unregistered, expectedUnregistered);
 }
 

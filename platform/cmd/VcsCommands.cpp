@@ -1,0 +1,617 @@
+#include "platform/cmd/VcsCommands.h"
+
+#include "platform/cmd/Command.h"
+#include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/DesignLookup.h"
+#include "platform/cmd/ModelLookup.h"
+#include "platform/cmd/OptionWords.h"
+
+#include "platform/core/TCore.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/core/TModelError.h"
+#include "platform/vcs/SvnClient.h"
+#include "platform/vcs/TVcsPackage.h"
+#include "platform/vcs/VcsHelpers.h"
+
+#include "foundation/CStringUQt.h"
+#include "foundation/Format.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qor::cmd {
+
+using qor::core::TBaseObject;
+using qor::core::TContainerDmObject;
+using qor::core::TContainerPtr;
+using qor::core::TCore;
+using qor::core::TModelError;
+using TObjects = std::vector<std::shared_ptr<TBaseObject>>;
+
+namespace {
+
+enum class TNoun { LibDefs, Library, Cell, View, DmFile };
+enum class TVerb { Manage, Unmanage, Commit, Update, Discard, Refresh, RepoLock, RepoUnlock, History, Revert, Export };
+
+constexpr const char* gNounWord(TNoun noun)
+{
+    switch (noun) {
+    case TNoun::LibDefs:
+        return "libdefs";
+    case TNoun::Library:
+        return "library";
+    case TNoun::Cell:
+        return "cell";
+    case TNoun::View:
+        return "view";
+    case TNoun::DmFile:
+        return "dmfile";
+    }
+    return "";
+}
+
+constexpr const char* gVerbWord(TVerb verb)
+{
+    switch (verb) {
+    case TVerb::Manage:
+        return "manage";
+    case TVerb::Unmanage:
+        return "unmanage";
+    case TVerb::Commit:
+        return "commit";
+    case TVerb::Update:
+        return "update";
+    case TVerb::Discard:
+        return "discard";
+    case TVerb::Refresh:
+        return "refresh";
+    case TVerb::RepoLock:
+        return "repolock";
+    case TVerb::RepoUnlock:
+        return "repounlock";
+    case TVerb::History:
+        return "history";
+    case TVerb::Revert:
+        return "revert";
+    case TVerb::Export:
+        return "export";
+    }
+    return "";
+}
+
+constexpr const char* gSummary(TVerb verb)
+{
+    switch (verb) {
+    case TVerb::Manage:
+        return "__$$Translatable$$_Put objects under version control.";
+    case TVerb::Unmanage:
+        return "__$$Translatable$$_Take objects out of version control.";
+    case TVerb::Commit:
+        return "__$$Translatable$$_Commit local changes of objects.";
+    case TVerb::Update:
+        return "__$$Translatable$$_Bring the latest changes of objects from the repository.";
+    case TVerb::Discard:
+        return "__$$Translatable$$_Discard local changes of objects.";
+    case TVerb::Refresh:
+        return "__$$Translatable$$_Read the version-control state of objects.";
+    case TVerb::RepoLock:
+        return "__$$Translatable$$_Lock objects in the repository.";
+    case TVerb::RepoUnlock:
+        return "__$$Translatable$$_Release repository locks of objects.";
+    case TVerb::History:
+        return "__$$Translatable$$_List the versions of an object.";
+    case TVerb::Revert:
+        return "__$$Translatable$$_Bring an object back to a version.";
+    case TVerb::Export:
+        return "__$$Translatable$$_Write a version of an object beside it.";
+    }
+    return "";
+}
+
+constexpr bool gIsSingle(TVerb verb)
+{
+    return verb == TVerb::History || verb == TVerb::Revert || verb == TVerb::Export;
+}
+
+qvcs_ctrl::TVcsIfc& gVcs() { return qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc(); }
+
+/// Takes refreshed values into the model: through the program's tool
+/// operations when installed, else straight into the attributes.
+void gTakeInfo(const qvcs::TVcsInfoRecords& records)
+{
+    const auto& operations = qvcs_ctrl::TVcsPackage::GetInstance().GetToolOperations();
+    if (operations)
+        operations->UpdateVcsInfo(records);
+    else
+        qor::gui::gApplyVcsInfo(records, nullptr);
+}
+
+/// After a change: the columns follow. A failing refresh does not undo the
+/// change that succeeded, so it is left out quietly.
+void gRefreshQuietly(const TObjects& objects)
+{
+    try {
+        gTakeInfo(gVcs().Refresh(objects));
+    } catch (const std::exception&) {
+    }
+}
+
+/// Files on disk changed under the objects: read them again. Returns the
+/// objects as the model now holds them.
+TObjects gReload(const TObjects& objects)
+{
+    TObjects fresh;
+    auto& core = TCore::GetInstance();
+    for (const auto& object : objects) {
+        if (object && object->GetType() == qor::core::eContainerObject) {
+            auto container = std::static_pointer_cast<TContainerDmObject>(object);
+            // A cell or view that the change removed from disk leaves the model.
+            if (!QFileInfo(gToQString(container->GetPath())).isDir()) {
+                if (container->GetParent() || container->GetKind() == qor::core::TContainerKind::Library)
+                    core.DetachObject(container);
+                continue;
+            }
+            fresh.push_back(core.ReloadContainer(container));
+        } else if (object) {
+            object->InvalidateCache();
+            fresh.push_back(object);
+        }
+    }
+    return fresh;
+}
+
+CStringU gTclList(const std::vector<CStringU>& words)
+{
+    std::vector<Tcl_Obj*> objects;
+    for (const CStringU& word : words)
+        objects.push_back(gStringToTclObj(word));
+    Tcl_Obj* list = Tcl_NewListObj(static_cast<int>(objects.size()), objects.data());
+    Tcl_IncrRefCount(list);
+    const CStringU text = gFromStandardUtf8(Tcl_GetString(list));
+    Tcl_DecrRefCount(list);
+    return text;
+}
+
+std::vector<CStringU> gSplitWords(const CStringU& element)
+{
+    int count = 0;
+    const char** words = nullptr;
+    const std::string bytes = gToStandardUtf8(element);
+    if (Tcl_SplitList(nullptr, bytes.c_str(), &count, &words) != TCL_OK)
+        throw TModelError(gFormat("%s is not a valid list of names", gQuoted(element)));
+    std::vector<CStringU> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back(gFromStandardUtf8(words[i]));
+    Tcl_Free(reinterpret_cast<char*>(words));
+    return result;
+}
+
+// ---- the verbs on objects ----------------------------------------------------
+
+template <TNoun N, TVerb V>
+class TVcsVerbCmd final : public TCommandImpl<TVcsVerbCmd<N, V>> {
+    using Base = TCommandImpl<TVcsVerbCmd<N, V>>;
+
+public:
+    TVcsVerbCmd() : Base(gNounWord(N), gVerbWord(V), gSummary(V))
+    {
+        DeclareObjects();
+        if constexpr (V == TVerb::Manage || V == TVerb::Commit) {
+            m_description = this->template AddValue<CStringU, arg::TDescriptionMsg>("log message of the commit");
+            m_keepLock = this->template AddFlag<arg::TKeepLock>();
+        }
+        if constexpr (V == TVerb::Revert || V == TVerb::Export)
+            m_version = this->template AddValue<CStringU, arg::TVersion, TRequired>("revision number or HEAD");
+        if constexpr (V == TVerb::Revert)
+            m_force = this->template AddFlag<arg::TForce>();
+        if constexpr (V == TVerb::Export) {
+            m_name = this->template AddValue<CStringU, arg::TName>("name of the exported copy (default: its own)");
+            m_overwrite = this->template AddFlag<arg::TOverwrite>();
+        }
+    }
+
+private:
+    void DeclareObjects()
+    {
+        if constexpr (N == TNoun::Library) {
+            m_list = this->template AddValue<TStringList, arg::TLibraries, TRequired>();
+        } else if constexpr (N == TNoun::Cell) {
+            m_list = this->template AddValue<TStringList, arg::TCells, TRequired>();
+        } else if constexpr (N == TNoun::View) {
+            if constexpr (gIsSingle(V))
+                m_list = this->template AddValue<TStringList, arg::TView, TRequired>();
+            else
+                m_list = this->template AddValue<TStringList, arg::TViews, TRequired>();
+        } else if constexpr (N == TNoun::DmFile) {
+            if constexpr (gIsSingle(V)) {
+                m_libFiles = this->template AddValue<TStringList, arg::TLibFile>("the file {library file}");
+                m_cellFiles = this->template AddValue<TStringList, arg::TCellFile>("the file {library cell file}");
+                m_viewFiles = this->template AddValue<TStringList, arg::TViewFile>("the file {library cell view file}");
+                this->InstallMutuallyExclusive({m_libFiles, m_cellFiles, m_viewFiles});
+            } else {
+                m_libFiles = this->template AddValue<TStringList, arg::TLibFiles>("files, each {library file}");
+                m_cellFiles = this->template AddValue<TStringList, arg::TCellFiles>("files, each {library cell file}");
+                m_viewFiles =
+                    this->template AddValue<TStringList, arg::TViewFiles>("files, each {library cell view file}");
+            }
+        }
+    }
+
+    TObjects Objects() const
+    {
+        TObjects objects;
+        const auto libDefs = gRequireLibDefs();
+        if constexpr (N == TNoun::LibDefs) {
+            objects.push_back(libDefs);
+        } else if constexpr (N == TNoun::Library) {
+            for (const CStringU& name : m_list->GetValue())
+                objects.push_back(gRequireLibrary(name));
+        } else if constexpr (N == TNoun::Cell) {
+            for (const CStringU& element : m_list->GetValue()) {
+                const auto words = gSplitNameList(element, 2, "a cell {library cell}");
+                objects.push_back(gRequireCell(words[0], words[1]));
+            }
+        } else if constexpr (N == TNoun::View) {
+            if constexpr (gIsSingle(V)) {
+                const auto words = gRequireWordCount(m_list->GetValue(), 3, arg::TView::mfcName);
+                objects.push_back(gRequireView(words[0], words[1], words[2]));
+            } else {
+                for (const CStringU& element : m_list->GetValue()) {
+                    const auto words = gSplitNameList(element, 3, "a view {library cell view}");
+                    objects.push_back(gRequireView(words[0], words[1], words[2]));
+                }
+            }
+        } else if constexpr (N == TNoun::DmFile) {
+            if constexpr (gIsSingle(V)) {
+                int depth = 0;
+                std::shared_ptr<TStringListArgument> given;
+                for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
+                    if (this->IsArgumentGiven(argument)) {
+                        given = argument;
+                        depth = level;
+                    }
+                if (!given)
+                    throw TModelError(gFormat("give the file with -%s, -%s or -%s", arg::TLibFile::mfcName.GetWord(),
+                                              arg::TCellFile::mfcName.GetWord(), arg::TViewFile::mfcName.GetWord()));
+                const std::vector<CStringU> words(given->GetValue().begin(), given->GetValue().end());
+                objects.push_back(gRequireDesignFile(words, depth));
+            } else {
+                for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
+                    for (const CStringU& element : argument->GetValue())
+                        objects.push_back(gRequireDesignFile(gSplitWords(element), level));
+                if (objects.empty())
+                    throw TModelError(gFormat("no file given: use -%s, -%s or -%s", arg::TLibFiles::mfcName.GetWord(),
+                                              arg::TCellFiles::mfcName.GetWord(), arg::TViewFiles::mfcName.GetWord()));
+            }
+        }
+        if (objects.empty())
+            throw TModelError(CStringU("no object given"));
+        return objects;
+    }
+
+    bool DoExecute() override
+    {
+        const TObjects objects = Objects();
+        auto& vcs = gVcs();
+        switch (V) {
+        case TVerb::Manage:
+            vcs.Manage(objects, m_description->GetValue(), m_keepLock->GetValue());
+            gRefreshQuietly(objects);
+            return true;
+        case TVerb::Unmanage:
+            vcs.Unmanage(objects);
+            gRefreshQuietly(objects);
+            return true;
+        case TVerb::Commit:
+            vcs.Commit(objects, m_description->GetValue(), m_keepLock->GetValue());
+            gRefreshQuietly(objects);
+            return true;
+        case TVerb::Update:
+            return Changed(objects, [&] { vcs.Update(objects); });
+        case TVerb::Discard:
+            return Changed(objects, [&] { vcs.Discard(objects); });
+        case TVerb::Refresh: {
+            const qvcs::TVcsInfoRecords records = vcs.Refresh(objects);
+            gTakeInfo(records);
+            std::vector<CStringU> rows;
+            const qvcs::TVcsObjectNameFormatter slash("/");
+            for (const auto& record : records)
+                rows.push_back(gTclList({slash.FormatObject(*record.object), record.status,
+                                         record.version1 + record.version2, record.lockedBy, record.branch}));
+            this->SetResult(gTclList(rows));
+            return true;
+        }
+        case TVerb::RepoLock:
+            vcs.RepoLock(objects);
+            gRefreshQuietly(objects);
+            return true;
+        case TVerb::RepoUnlock:
+            vcs.RepoUnlock(objects);
+            gRefreshQuietly(objects);
+            return true;
+        case TVerb::History: {
+            std::vector<CStringU> rows;
+            for (const auto& entry : vcs.History(objects.front()))
+                rows.push_back(gTclList({entry.version, entry.author, entry.date, entry.message}));
+            this->SetResult(gTclList(rows));
+            return true;
+        }
+        case TVerb::Revert:
+            return Changed(objects, [&] { vcs.Revert(objects.front(), m_version->GetValue(), m_force->GetValue()); });
+        case TVerb::Export:
+            return Export(objects.front());
+        }
+        return false;
+    }
+
+    template <class F>
+    bool Changed(const TObjects& objects, F&& operation)
+    {
+        try {
+            operation();
+        } catch (...) {
+            // Part of the files may have changed (a conflict, say): the
+            // model shows what is on disk either way.
+            gReload(objects);
+            throw;
+        }
+        gRefreshQuietly(gReload(objects));
+        return true;
+    }
+
+    bool Export(const std::shared_ptr<TBaseObject>& object)
+    {
+        const CStringU target =
+            gVcs().Export(object, m_version->GetValue(), m_name->GetValue(), m_overwrite->GetValue());
+        auto& core = TCore::GetInstance();
+        if (object->GetType() == qor::core::eContainerObject) {
+            auto container = std::static_pointer_cast<TContainerDmObject>(object);
+            if (m_name->GetValue().IsEmpty() || m_name->GetValue() == container->GetName())
+                core.ReloadContainer(container);
+            else if (const auto parent = container->GetParent())
+                core.AttachContainer(parent, m_name->GetValue());
+        } else if (object->GetType() == qor::core::eDmFileObject) {
+            const auto file = std::static_pointer_cast<qor::core::TDmFile>(object);
+            const auto parent = file->GetParent();
+            if (parent && !m_name->GetValue().IsEmpty() && !(m_name->GetValue() == file->GetName()))
+                core.AttachFile(parent, m_name->GetValue());
+            else
+                object->InvalidateCache();
+        }
+        this->SetResult(target);
+        return true;
+    }
+
+    std::shared_ptr<TStringListArgument> m_list, m_libFiles, m_cellFiles, m_viewFiles;
+    std::shared_ptr<TStringArgument> m_description, m_version, m_name;
+    std::shared_ptr<TFlagArgument> m_keepLock, m_force, m_overwrite;
+};
+
+// ---- libdefs reserve / unreserve --------------------------------------------------
+
+template <bool Reserve>
+class TLibDefsReservationCmd final : public TCommandImpl<TLibDefsReservationCmd<Reserve>> {
+public:
+    TLibDefsReservationCmd()
+        : TCommandImpl<TLibDefsReservationCmd<Reserve>>(
+              "libdefs", Reserve ? "reserve" : "unreserve",
+              Reserve ? "__$$Translatable$$_Reserve the library definitions file."
+                      : "__$$Translatable$$_Release the reservation of the library definitions file.")
+    {}
+
+private:
+    bool DoExecute() override
+    {
+        const std::vector<std::shared_ptr<TBaseObject>> objects{gRequireLibDefs()};
+        auto& core = TCore::GetInstance();
+        const qor::core::TObjectStatusMap results =
+            Reserve ? core.Reserve(objects, true) : core.Unreserve(objects, true);
+        for (const auto& [object, status] : results)
+            if (!status.success)
+                return this->Fail(status.message);
+        return true;
+    }
+};
+
+// ---- workingcopy --------------------------------------------------------------------
+
+class TWorkingCopyNew final : public TCommandImpl<TWorkingCopyNew> {
+public:
+    TWorkingCopyNew() : TCommandImpl("workingcopy", "new", "__$$Translatable$$_Create a working copy.")
+    {
+        m_path = AddValue<CStringU, arg::TPath, TRequired>("folder of the working copy (new or empty)");
+        m_type = AddChoice<arg::TVcsType, TRequired>({CStringU("svn"), CStringU("sos")});
+        m_url = AddValue<CStringU, arg::TUrl>();
+        m_userName = AddValue<CStringU, arg::TUserName>();
+        m_server = AddValue<CStringU, arg::TServer>();
+        m_project = AddValue<CStringU, arg::TProject>();
+    }
+
+private:
+    bool DoExecute() override
+    {
+        if (m_type->GetValue() == "sos")
+            return Fail(qvcs_ctrl::gSosUnavailableMessage());
+        const CStringU path = gAbsolutePath(m_path->GetValue(), "working copy folder");
+        gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
+        SetResult(path);
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_path, m_url, m_userName, m_server, m_project;
+    std::shared_ptr<TChoiceArgument> m_type;
+};
+
+class TWorkingCopyDelete final : public TCommandImpl<TWorkingCopyDelete> {
+public:
+    TWorkingCopyDelete() : TCommandImpl("workingcopy", "delete", "__$$Translatable$$_Delete a working copy.")
+    {
+        m_path = AddValue<CStringU, arg::TPath, TRequired>("root folder of the working copy");
+        m_force = AddFlag<arg::TForce>("delete although it holds changes that are not committed");
+    }
+
+private:
+    bool DoExecute() override
+    {
+        const QString path = gToQString(gAbsolutePath(m_path->GetValue(), "working copy folder"));
+        const QString root = qvcs::svn::TSvnClient::WorkingCopyRoot(path);
+        if (root.isEmpty() || QDir::cleanPath(root) != QDir::cleanPath(path))
+            return Fail(gFormat("%s is not the root folder of a working copy", gQuoted(gFromQString(path))));
+        if (const auto libDefs = TCore::GetInstance().GetLibDefs()) {
+            const QString open = QDir::cleanPath(gToQString(libDefs->GetPath()));
+            if (open.startsWith(QDir::cleanPath(path) + QLatin1Char('/')))
+                return Fail(gFormat("the open library definitions file %s lies in %s; close it first",
+                                    gQuoted(gFromQString(open)), gQuoted(gFromQString(path))));
+        }
+        if (!m_force->GetValue()) {
+            QStringList changed;
+            for (const auto& entry : qvcs::svn::TSvnClient::Status({path}, false))
+                if (entry.IsChanged())
+                    changed << entry.path;
+            if (!changed.isEmpty())
+                return Fail(gFormat("%s holds changes that are not committed (%s); use -force to delete it anyway",
+                                    gQuoted(gFromQString(path)), gFromQString(changed.join(", "))));
+        }
+        if (!QDir(path).removeRecursively())
+            return Fail(gFormat("cannot delete all of %s", gQuoted(gFromQString(path))));
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_path;
+    std::shared_ptr<TFlagArgument> m_force;
+};
+
+/// The libraries of the open design, or the objects under a given folder.
+TObjects gWorkAreaObjects()
+{
+    TObjects objects;
+    auto& core = TCore::GetInstance();
+    if (const auto libDefs = core.GetLibDefs())
+        objects.push_back(libDefs);
+    for (const auto& library : core.GetLibraries(true))
+        objects.push_back(library);
+    return objects;
+}
+
+template <bool Update>
+class TWorkingCopyAreaCmd final : public TCommandImpl<TWorkingCopyAreaCmd<Update>> {
+public:
+    TWorkingCopyAreaCmd()
+        : TCommandImpl<TWorkingCopyAreaCmd<Update>>(
+              "workingcopy", Update ? "update" : "refresh",
+              Update ? "__$$Translatable$$_Bring all the latest changes from the repository."
+                     : "__$$Translatable$$_Read the version-control state of the whole design.")
+    {
+        m_path = this->template AddValue<CStringU, arg::TPath>("root of the work area (default: the open design's)");
+    }
+
+private:
+    bool DoExecute() override
+    {
+        auto& vcs = gVcs();
+        if (Update) {
+            if (this->IsArgumentGiven(m_path))
+                qvcs::svn::TSvnClient::Update({gToQString(gAbsolutePath(m_path->GetValue(), "work area"))});
+            else
+                vcs.UpdateWorkArea();
+            const TObjects objects = gWorkAreaObjects();
+            TObjects libraries(objects.begin() + (objects.empty() ? 0 : 1), objects.end());
+            gReload(libraries);
+            gRefreshQuietly(gWorkAreaObjects());
+            return true;
+        }
+        gRequireLibDefs();
+        gTakeInfo(vcs.Refresh(gWorkAreaObjects()));
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_path;
+};
+
+template <TNoun N>
+void gRegisterVerbs(TCommandRegistry& registry)
+{
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Manage>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Unmanage>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Update>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Discard>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Commit>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Refresh>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::RepoLock>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::RepoUnlock>>());
+}
+
+template <TNoun N>
+void gRegisterHistoryVerbs(TCommandRegistry& registry)
+{
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::History>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Revert>>());
+    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Export>>());
+}
+
+} // namespace
+
+void gRegisterLibDefsVcsCommands(TCommandRegistry& registry)
+{
+    gRegisterVerbs<TNoun::LibDefs>(registry);
+    gRegisterHistoryVerbs<TNoun::LibDefs>(registry);
+    registry.RegisterCommand(std::make_shared<TLibDefsReservationCmd<true>>());
+    registry.RegisterCommand(std::make_shared<TLibDefsReservationCmd<false>>());
+}
+
+void gRegisterLibraryVcsCommands(TCommandRegistry& registry) { gRegisterVerbs<TNoun::Library>(registry); }
+void gRegisterCellVcsCommands(TCommandRegistry& registry) { gRegisterVerbs<TNoun::Cell>(registry); }
+
+void gRegisterViewVcsCommands(TCommandRegistry& registry)
+{
+    gRegisterVerbs<TNoun::View>(registry);
+    gRegisterHistoryVerbs<TNoun::View>(registry);
+}
+
+void gRegisterDmFileVcsCommands(TCommandRegistry& registry)
+{
+    gRegisterVerbs<TNoun::DmFile>(registry);
+    gRegisterHistoryVerbs<TNoun::DmFile>(registry);
+}
+
+void gRegisterWorkingCopyCommands(TCommandRegistry& registry)
+{
+    registry.RegisterCommand(std::make_shared<TWorkingCopyNew>());
+    registry.RegisterCommand(std::make_shared<TWorkingCopyDelete>());
+    registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<true>>());
+    registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<false>>());
+}
+
+void gRequireManageable(bool manage, const CStringU& folder)
+{
+    if (!manage)
+        return;
+    if (qvcs::svn::TSvnClient::WorkingCopyRoot(gToQString(folder)).isEmpty())
+        throw TModelError(gFormat("-%s: %s is not inside a working copy, so the new object cannot be put under "
+                                  "version control; nothing was changed",
+                                  arg::TManage::mfcName.GetWord(), gQuoted(folder)));
+}
+
+bool gManageCreated(bool manage, const TObjects& objects, CStringU& error)
+{
+    if (!manage || objects.empty())
+        return true;
+    try {
+        // An object that replaced a managed one is managed already: its
+        // change is for a commit.
+        TObjects fresh;
+        for (const auto& object : objects)
+            if (object && !gVcs().HasVersionControl(object))
+                fresh.push_back(object);
+        if (fresh.empty())
+            return true;
+        gVcs().Manage(fresh, CStringU("New objects."), false);
+        gRefreshQuietly(fresh);
+    } catch (const std::exception& failure) {
+        error = gFormat("created, but not put under version control: %s", gFromStandardUtf8(failure.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace qor::cmd

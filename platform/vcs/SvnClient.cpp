@@ -1,0 +1,397 @@
+#include "platform/vcs/SvnClient.h"
+
+#include "platform/vcs/SvnProcess.h"
+
+#include "platform/core/TModelError.h"
+
+#include "foundation/CStringUQt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <set>
+
+namespace qvcs::svn {
+
+using qor::core::TModelError;
+
+namespace {
+
+[[noreturn]] void gThrow(const QString& message) { throw TModelError(gFromQString(gMaskUrlUserInfo(message))); }
+
+QString gQuote(const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); }
+
+QString gQuoteAll(const QStringList& paths)
+{
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << gQuote(path);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QStringList gTargets(const QStringList& paths)
+{
+    QStringList targets;
+    for (const QString& path : paths)
+        targets << gTarget(path);
+    return targets;
+}
+
+/// Runs svn; a failure throws with what was being done and the client's reason.
+TSvnOutput gRun(const QStringList& arguments, const QString& doing)
+{
+    TSvnOutput output = gRunSvn(arguments);
+    if (!output.Succeeded())
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
+    return output;
+}
+
+/// "cmd [options] -- targets@".
+QStringList gWords(const QStringList& head, const QStringList& paths)
+{
+    return head + QStringList{QStringLiteral("--")} + gTargets(paths);
+}
+
+void gRequireVersioned(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (!TSvnClient::IsVersioned(path))
+            gThrow(QStringLiteral("%1 is not under version control").arg(gQuote(path)));
+}
+
+QStringList gConflicts(const QStringList& paths)
+{
+    QStringList conflicts;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status(paths, false))
+        if (entry.IsConflicted())
+            conflicts << entry.path;
+    return conflicts;
+}
+
+} // namespace
+
+std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
+{
+    QStringList head{QStringLiteral("status"), QStringLiteral("--xml"), QStringLiteral("-v")};
+    if (remote)
+        head << QStringLiteral("-u");
+    const TSvnOutput output =
+        gRun(gWords(head, paths), QStringLiteral("cannot read the status of %1").arg(gQuoteAll(paths)));
+    std::vector<TSvnStatusEntry> entries;
+    QString error;
+    if (!gParseStatus(output.out, entries, error))
+        gThrow(error);
+    // svn status says nothing about a target outside any working copy but
+    // a warning; such a target is unversioned.
+    return entries;
+}
+
+std::vector<TSvnInfoEntry> TSvnClient::Info(const QStringList& paths)
+{
+    const TSvnOutput output =
+        gRun(gWords({QStringLiteral("info"), QStringLiteral("--xml")}, paths),
+             QStringLiteral("cannot read the version-control information of %1").arg(gQuoteAll(paths)));
+    std::vector<TSvnInfoEntry> entries;
+    QString error;
+    if (!gParseInfo(output.out, entries, error))
+        gThrow(error);
+    return entries;
+}
+
+bool TSvnClient::IsVersioned(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QStringList words =
+        gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("kind")}, {path});
+    const TSvnOutput output = gRunSvn(words);
+    if (!output.started || output.timedOut)
+        gThrow(gToQString(gFailureText(output, words)));
+    return output.exitCode == 0;
+}
+
+QString TSvnClient::WorkingCopyRoot(const QString& path)
+{
+    // The nearest existing folder decides: a new object is not versioned yet.
+    QString probe = QFileInfo(path).absoluteFilePath();
+    while (!probe.isEmpty() && !QFileInfo(probe).isDir())
+        probe = QFileInfo(probe).path() == probe ? QString() : QFileInfo(probe).path();
+    if (probe.isEmpty())
+        return QString();
+    const QStringList words =
+        gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root")}, {probe});
+    const TSvnOutput output = gRunSvn(words);
+    if (!output.started || output.timedOut)
+        gThrow(gToQString(gFailureText(output, words)));
+    if (output.exitCode != 0)
+        return QString();
+    return QString::fromUtf8(output.out).trimmed();
+}
+
+void TSvnClient::Manage(const QStringList& paths, const QString& message, bool keepLock)
+{
+    if (paths.isEmpty())
+        return;
+    // What to commit: for each object the highest folder above it that is
+    // not versioned yet (svn add --parents schedules that chain only).
+    QStringList targets;
+    for (const QString& path : paths) {
+        if (!QFileInfo::exists(path))
+            gThrow(QStringLiteral("%1 does not exist").arg(gQuote(path)));
+        if (IsVersioned(path))
+            gThrow(QStringLiteral("%1 is already under version control").arg(gQuote(path)));
+        QString top = path;
+        QString parent = QFileInfo(path).absolutePath();
+        while (!IsVersioned(parent)) {
+            if (WorkingCopyRoot(parent).isEmpty())
+                gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
+                           .arg(gQuote(path)));
+            top = parent;
+            const QString next = QFileInfo(parent).absolutePath();
+            if (next == parent)
+                gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
+            parent = next;
+        }
+        if (!targets.contains(top))
+            targets << top;
+    }
+    gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
+                 QStringLiteral("infinity")},
+                paths),
+         QStringLiteral("cannot put %1 under version control").arg(gQuoteAll(paths)));
+    try {
+        gRun(gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, targets),
+             QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    } catch (...) {
+        // Nothing reached the repository: leave the files as they were.
+        gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, targets));
+        throw;
+    }
+    QStringList left;
+    for (const TSvnStatusEntry& entry : Status(paths, false))
+        if (entry.IsChanged())
+            left << entry.path;
+    if (!left.isEmpty())
+        gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+    if (keepLock)
+        Lock(paths, message);
+}
+
+void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
+{
+    if (paths.isEmpty())
+        return;
+    gRequireVersioned(paths);
+    // A partly committed object has folders of older revisions; deleting
+    // those fails as out of date until they are brought up to date.
+    Update(paths);
+    gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local")}, paths),
+         QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(paths)));
+    try {
+        gRun(gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, paths),
+             QStringLiteral("cannot commit the removal of %1").arg(gQuoteAll(paths)));
+    } catch (...) {
+        gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths));
+        throw;
+    }
+}
+
+void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock)
+{
+    if (paths.isEmpty())
+        return;
+    gRequireVersioned(paths);
+    // svn commit takes only what is scheduled: new design files must be
+    // added and removed ones deleted first, or they are silently left out.
+    QStringList added, removed;
+    for (const TSvnStatusEntry& entry : Status(paths, false)) {
+        if (entry.item == QLatin1String("unversioned"))
+            added << entry.path;
+        else if (entry.item == QLatin1String("missing"))
+            removed << entry.path;
+        else if (entry.IsConflicted())
+            gThrow(QStringLiteral("%1 has a conflict; resolve it before committing").arg(gQuote(entry.path)));
+    }
+    if (!added.isEmpty())
+        gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
+                     QStringLiteral("infinity")},
+                    added),
+             QStringLiteral("cannot add the new files %1").arg(gQuoteAll(added)));
+    if (!removed.isEmpty())
+        gRun(gWords({QStringLiteral("delete")}, removed),
+             QStringLiteral("cannot schedule the removed files %1").arg(gQuoteAll(removed)));
+    QStringList head{QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message};
+    if (keepLock)
+        head << QStringLiteral("--no-unlock");
+    gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    QStringList left;
+    for (const TSvnStatusEntry& entry : Status(paths, false))
+        if (entry.IsChanged())
+            left << entry.path;
+    if (!left.isEmpty())
+        gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+}
+
+void TSvnClient::Update(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    gRequireVersioned(paths);
+    gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"), QStringLiteral("postpone")}, paths),
+         QStringLiteral("cannot update %1").arg(gQuoteAll(paths)));
+    // A conflict ends the update with exit status 0.
+    const QStringList conflicts = gConflicts(paths);
+    if (!conflicts.isEmpty())
+        gThrow(QStringLiteral("the update left conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts)));
+}
+
+void TSvnClient::Discard(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    gRequireVersioned(paths);
+    gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths),
+         QStringLiteral("cannot discard the changes of %1").arg(gQuoteAll(paths)));
+}
+
+QStringList TSvnClient::VersionedFiles(const QStringList& paths)
+{
+    QStringList files;
+    for (const TSvnStatusEntry& entry : Status(paths, false)) {
+        if (!entry.IsVersioned() || entry.item == QLatin1String("added") || entry.item == QLatin1String("deleted") ||
+            entry.item == QLatin1String("missing"))
+            continue;
+        QString path = entry.path;
+        if (QFileInfo(path).isFile() && !files.contains(path))
+            files << path;
+    }
+    return files;
+}
+
+void TSvnClient::Lock(const QStringList& paths, const QString& message)
+{
+    if (paths.isEmpty())
+        return;
+    gRequireVersioned(paths);
+    // Subversion locks files only; an object's lock is that of its files.
+    const QStringList files = VersionedFiles(paths);
+    if (files.isEmpty())
+        gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
+    gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
+         QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
+}
+
+void TSvnClient::Unlock(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    gRequireVersioned(paths);
+    QStringList mine, others;
+    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+        if (!entry.ownLockOwner.isEmpty())
+            mine << entry.path;
+        else if (!entry.reposLockOwner.isEmpty())
+            others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
+    }
+    if (!mine.isEmpty())
+        gRun(gWords({QStringLiteral("unlock")}, mine), QStringLiteral("cannot unlock %1").arg(gQuoteAll(paths)));
+    // Never broken by force: another user's lock is theirs to release.
+    if (!others.isEmpty())
+        gThrow(QStringLiteral("these are locked by other users and stay locked: %1").arg(others.join(", ")));
+}
+
+std::vector<TSvnLogEntry> TSvnClient::History(const QString& path)
+{
+    gRequireVersioned({path});
+    // The URL, not the working copy path: a folder of an older revision
+    // would miss the later ones.
+    const std::vector<TSvnInfoEntry> info = Info({path});
+    if (info.empty() || info.front().url.isEmpty())
+        gThrow(QStringLiteral("cannot find the repository address of %1").arg(gQuote(path)));
+    const TSvnOutput output = gRun(gWords({QStringLiteral("log"), QStringLiteral("--xml")}, {info.front().url}),
+                                   QStringLiteral("cannot read the history of %1").arg(gQuote(path)));
+    std::vector<TSvnLogEntry> entries;
+    QString error;
+    if (!gParseLog(output.out, entries, error))
+        gThrow(error);
+    return entries;
+}
+
+QString TSvnClient::NormalizeRevision(const QString& revision)
+{
+    const QString text = revision.trimmed();
+    if (text.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("HEAD");
+    static const QRegularExpression number(QStringLiteral("^[rR]?([0-9]{1,10})$"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+void TSvnClient::Export(const QString& path, const QString& revision, const QString& target, bool overwrite)
+{
+    const QString rev = NormalizeRevision(revision);
+    if (rev.isEmpty())
+        gThrow(QStringLiteral("%1 is not a version: give a revision number or HEAD").arg(gQuote(revision)));
+    gRequireVersioned({path});
+    if (QFileInfo::exists(target) && !overwrite)
+        gThrow(QStringLiteral("%1 already exists; use -overwrite to replace it").arg(gQuote(target)));
+    const std::vector<TSvnInfoEntry> info = Info({path});
+    if (info.empty() || info.front().url.isEmpty())
+        gThrow(QStringLiteral("cannot find the repository address of %1").arg(gQuote(path)));
+    QStringList head{QStringLiteral("export"), QStringLiteral("-r"), rev};
+    if (overwrite)
+        head << QStringLiteral("--force");
+    // The destination is taken as written (no peg revision is read from it).
+    gRun(head + QStringList{QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, target},
+         QStringLiteral("cannot export version %1 of %2").arg(rev, gQuote(path)));
+}
+
+void TSvnClient::RevertTo(const QString& path, const QString& revision, bool force)
+{
+    const QString rev = NormalizeRevision(revision);
+    if (rev.isEmpty())
+        gThrow(QStringLiteral("%1 is not a version: give a revision number or HEAD").arg(gQuote(revision)));
+    gRequireVersioned({path});
+    QStringList changed;
+    for (const TSvnStatusEntry& entry : Status({path}, false))
+        if (entry.IsChanged() && entry.item != QLatin1String("unversioned"))
+            changed << entry.path;
+    if (!changed.isEmpty() && !force)
+        gThrow(
+            QStringLiteral("%1 has local changes (%2); use -force to lose them").arg(gQuote(path), gQuoteAll(changed)));
+    const std::vector<TSvnInfoEntry> info = Info({path});
+    if (info.empty() || info.front().url.isEmpty())
+        gThrow(QStringLiteral("cannot find the repository address of %1").arg(gQuote(path)));
+    Discard({path});
+    Update({path});
+    // The working copy path of a merge is taken as written (no peg revision).
+    gRun(QStringList{QStringLiteral("merge"), QStringLiteral("-r"), QStringLiteral("HEAD:") + rev, QStringLiteral("--"),
+                     gTarget(info.front().url), path},
+         QStringLiteral("cannot bring %1 back to version %2").arg(gQuote(path), rev));
+    const QStringList conflicts = gConflicts({path});
+    if (!conflicts.isEmpty())
+        gThrow(QStringLiteral("going back to version %1 left conflicts in %2").arg(rev, gQuoteAll(conflicts)));
+}
+
+void TSvnClient::Checkout(const QString& url, const QString& path, const QString& userName)
+{
+    if (url.trimmed().isEmpty())
+        gThrow(QStringLiteral("no repository URL given"));
+    if (path.trimmed().isEmpty())
+        gThrow(QStringLiteral("no working copy folder given"));
+    const QFileInfo folder(path);
+    if (folder.exists()) {
+        if (!folder.isDir())
+            gThrow(QStringLiteral("%1 exists and is not a folder").arg(gQuote(path)));
+        if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            gThrow(QStringLiteral("%1 is not empty; give a new or empty folder").arg(gQuote(path)));
+    }
+    QStringList words{QStringLiteral("checkout")};
+    if (!userName.isEmpty())
+        words << QStringLiteral("--username") << userName;
+    words << QStringLiteral("--") << gTarget(url) << path;
+    gRun(words, QStringLiteral("cannot check out %1 into %2").arg(gQuote(url), gQuote(path)));
+}
+
+} // namespace qvcs::svn

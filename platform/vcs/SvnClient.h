@@ -1,0 +1,68 @@
+#pragma once
+// The Subversion operations on folders and files of a working copy. Paths
+// are absolute. Every operation checks the client's exit status and what it
+// left behind (a commit that committed nothing, an update that left
+// conflicts); a failure throws qor::core::TModelError with a message that
+// names the paths and the client's own reason, URL user information masked.
+
+#include "platform/vcs/SvnXml.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qvcs::svn {
+
+class TSvnClient {
+public:
+    /// @brief Status of the paths and everything below them; with remote
+    /// also what changed in the repository and its locks.
+    static std::vector<TSvnStatusEntry> Status(const QStringList& paths, bool remote);
+    /// @brief Information on each path (all must be versioned).
+    static std::vector<TSvnInfoEntry> Info(const QStringList& paths);
+    /// @brief Whether the path is a versioned file or folder of a working copy.
+    static bool IsVersioned(const QString& path);
+    /// @brief The root folder of the working copy holding path; empty when
+    /// the path is in none.
+    static QString WorkingCopyRoot(const QString& path);
+
+    /// @brief Schedules the objects (with the unversioned folders above
+    /// them) and commits them; keepLock then locks their files.
+    static void Manage(const QStringList& paths, const QString& message, bool keepLock);
+    /// @brief Takes the objects out of the repository and leaves them on
+    /// disk unversioned.
+    static void Unmanage(const QStringList& paths, const QString& message);
+    /// @brief Schedules new and removed files inside the objects, commits,
+    /// and checks that nothing stayed uncommitted. keepLock keeps the locks.
+    static void Commit(const QStringList& paths, const QString& message, bool keepLock);
+    /// @brief Brings the objects to the latest revision; conflicts left
+    /// behind are an error naming them.
+    static void Update(const QStringList& paths);
+    /// @brief Drops the local changes of the versioned files (new files
+    /// that were never added stay).
+    static void Discard(const QStringList& paths);
+    /// @brief Locks / unlocks the versioned files inside the objects.
+    static void Lock(const QStringList& paths, const QString& message);
+    static void Unlock(const QStringList& paths);
+
+    /// @brief The revisions of an object, newest first, read from its URL.
+    static std::vector<TSvnLogEntry> History(const QString& path);
+    /// @brief Writes the object as it was in a revision to target.
+    static void Export(const QString& path, const QString& revision, const QString& target, bool overwrite);
+    /// @brief Makes the object's contents those of a revision, as a local
+    /// change to commit. Without force, local changes are refused.
+    static void RevertTo(const QString& path, const QString& revision, bool force);
+    /// @brief Checks a URL out into a new or empty folder.
+    static void Checkout(const QString& url, const QString& path, const QString& userName);
+
+    /// @brief Checks a revision as the commands take it: a number, "r"
+    /// and a number, or HEAD. @return the revision svn takes, or empty.
+    static QString NormalizeRevision(const QString& revision);
+
+    /// @brief Versioned regular files inside the paths (paths that are
+    /// files count themselves).
+    static QStringList VersionedFiles(const QStringList& paths);
+};
+
+} // namespace qvcs::svn

@@ -1,0 +1,60 @@
+#pragma once
+// Running the Subversion client. Every call is one svn process started with
+// an argument list (never a shell) and --non-interactive, so no prompt can
+// block and no word of a path or URL can become an option or a substitution.
+// Waiting blocks without running an event loop: a command that calls svn is
+// never re-entered by the user interface while it waits.
+
+#include "foundation/CStringU.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qvcs::svn {
+
+/// @brief What one svn run gave.
+struct TSvnOutput {
+    bool started = false;  ///< false: the client could not be started
+    bool timedOut = false; ///< the run was stopped at the time limit
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+};
+
+/// @brief Names of files version control never takes: the program's own
+/// reservation and lock marks and the temporaries of its file writes.
+const QStringList& gOwnFilePatterns();
+/// @brief Whether a file name is one of gOwnFilePatterns.
+bool gIsOwnFile(const QString& fileName);
+
+/// @brief A path or URL as a target word: with "@" at the end, so a name
+/// that holds "@" is never read as a peg revision.
+QString gTarget(const QString& pathOrUrl);
+
+/// @brief The text with the user information of every URL in it hidden
+/// ("svn://user:secret@host" gives "svn://***@host"), for messages and logs.
+CStringU gMaskUrlUserInfo(const CStringU& text);
+QString gMaskUrlUserInfo(const QString& text);
+
+/// @brief The client's program name ("svn"); tests may point it elsewhere
+/// through CELLARIUM_SVN.
+QString gSvnProgram();
+/// @brief Whether the client can be started at all.
+bool gIsSvnAvailable();
+
+/// @brief Runs svn with the arguments (the sub-command first) and waits.
+/// @param timeoutMs time limit; a run that takes longer is stopped
+TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0);
+
+/// @brief The default time limit: generous, as a checkout of a large
+/// library over a slow network takes long.
+constexpr int cDefaultTimeoutMs = 30 * 60 * 1000;
+
+/// @brief The reason a run failed, for a message: the client's own error
+/// lines (user information of URLs masked), or why it did not run.
+CStringU gFailureText(const TSvnOutput& output, const QStringList& arguments);
+
+} // namespace qvcs::svn

@@ -1,0 +1,141 @@
+#include "platform/vcs/SvnXml.h"
+
+#include <QXmlStreamReader>
+
+namespace qvcs::svn {
+
+namespace {
+
+bool gFinish(const QXmlStreamReader& reader, QString& error)
+{
+    if (!reader.hasError())
+        return true;
+    error = QStringLiteral("unreadable answer of the Subversion client: %1").arg(reader.errorString());
+    return false;
+}
+
+} // namespace
+
+bool gParseStatus(const QByteArray& xml, std::vector<TSvnStatusEntry>& entries, QString& error)
+{
+    QXmlStreamReader reader(xml);
+    TSvnStatusEntry entry;
+    bool inEntry = false, inWc = false, inRepos = false, inLock = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const auto name = reader.name();
+        if (reader.isStartElement()) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (name == QLatin1String("entry")) {
+                entry = TSvnStatusEntry();
+                entry.path = attributes.value("path").toString();
+                inEntry = true;
+            } else if (inEntry && name == QLatin1String("wc-status")) {
+                inWc = true;
+                entry.item = attributes.value("item").toString();
+                entry.props = attributes.value("props").toString();
+                entry.revision = attributes.value("revision").toString();
+                entry.treeConflicted = attributes.value("tree-conflicted") == QLatin1String("true");
+            } else if (inEntry && name == QLatin1String("repos-status")) {
+                inRepos = true;
+                entry.reposItem = attributes.value("item").toString();
+            } else if (inWc && name == QLatin1String("commit")) {
+                entry.commitRevision = attributes.value("revision").toString();
+            } else if ((inWc || inRepos) && name == QLatin1String("lock")) {
+                inLock = true;
+            } else if (inLock && name == QLatin1String("owner")) {
+                const QString owner = reader.readElementText();
+                (inRepos ? entry.reposLockOwner : entry.ownLockOwner) = owner;
+            }
+        } else if (reader.isEndElement()) {
+            if (name == QLatin1String("lock"))
+                inLock = false;
+            else if (name == QLatin1String("wc-status"))
+                inWc = false;
+            else if (name == QLatin1String("repos-status"))
+                inRepos = false;
+            else if (name == QLatin1String("entry") && inEntry) {
+                entries.push_back(entry);
+                inEntry = false;
+            }
+        }
+    }
+    return gFinish(reader, error);
+}
+
+bool gParseInfo(const QByteArray& xml, std::vector<TSvnInfoEntry>& entries, QString& error)
+{
+    QXmlStreamReader reader(xml);
+    TSvnInfoEntry entry;
+    bool inEntry = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const auto name = reader.name();
+        if (reader.isStartElement()) {
+            if (name == QLatin1String("entry")) {
+                entry = TSvnInfoEntry();
+                entry.path = reader.attributes().value("path").toString();
+                entry.kind = reader.attributes().value("kind").toString();
+                entry.revision = reader.attributes().value("revision").toString();
+                inEntry = true;
+            } else if (inEntry && name == QLatin1String("url")) {
+                entry.url = reader.readElementText();
+            } else if (inEntry && name == QLatin1String("relative-url")) {
+                entry.relativeUrl = reader.readElementText();
+            } else if (inEntry && name == QLatin1String("root")) {
+                entry.root = reader.readElementText();
+            } else if (inEntry && name == QLatin1String("wcroot-abspath")) {
+                entry.wcRoot = reader.readElementText();
+            }
+        } else if (reader.isEndElement() && name == QLatin1String("entry") && inEntry) {
+            entries.push_back(entry);
+            inEntry = false;
+        }
+    }
+    return gFinish(reader, error);
+}
+
+bool gParseLog(const QByteArray& xml, std::vector<TSvnLogEntry>& entries, QString& error)
+{
+    QXmlStreamReader reader(xml);
+    TSvnLogEntry entry;
+    bool inEntry = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const auto name = reader.name();
+        if (reader.isStartElement()) {
+            if (name == QLatin1String("logentry")) {
+                entry = TSvnLogEntry();
+                entry.revision = reader.attributes().value("revision").toString();
+                inEntry = true;
+            } else if (inEntry && name == QLatin1String("author")) {
+                entry.author = reader.readElementText();
+            } else if (inEntry && name == QLatin1String("date")) {
+                entry.date = reader.readElementText();
+            } else if (inEntry && name == QLatin1String("msg")) {
+                entry.message = reader.readElementText();
+            }
+        } else if (reader.isEndElement() && name == QLatin1String("logentry") && inEntry) {
+            entries.push_back(entry);
+            inEntry = false;
+        }
+    }
+    return gFinish(reader, error);
+}
+
+QString gBranchOf(const QString& relativeUrl)
+{
+    QString path = relativeUrl;
+    if (path.startsWith(QLatin1String("^/")))
+        path = path.mid(2);
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    if (parts[0] == QLatin1String("trunk"))
+        return parts[0];
+    if ((parts[0] == QLatin1String("branches") || parts[0] == QLatin1String("tags")) && parts.size() > 1)
+        return parts[0] + QLatin1Char('/') + parts[1];
+    return QString();
+}
+
+} // namespace qvcs::svn

@@ -1,0 +1,11 @@
+#include "platform/vcs/ToolSpecifics.h"
+
+namespace qvc_tcl_link {
+
+TToolSpecificsProvider& TToolSpecificsProvider::GetInstance()
+{
+    static TToolSpecificsProvider provider;
+    return provider;
+}
+
+} // namespace qvc_tcl_link

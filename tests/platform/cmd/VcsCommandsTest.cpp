@@ -1,0 +1,256 @@
+// The version-control verbs on a real Subversion repository made for each
+// test with svnadmin and reached through file:// URLs.
+
+#include "ObjectCommandFixture.h"
+
+#include "platform/cmd/CommandRegistry.h"
+#include "platform/cmd/VcsCommands.h"
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCore.h"
+#include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/VcsHelpers.h"
+
+#include "foundation/CStringUQt.h"
+
+#include <QProcess>
+
+#include <filesystem>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TVcsCommandsTest : public TObjectCommandFixture {
+protected:
+    void SetUp() override
+    {
+        TObjectCommandFixture::SetUp();
+        if (!qvcs::svn::gIsSvnAvailable())
+            GTEST_SKIP() << "the Subversion client (svn) is not installed; scripts/deps installs it";
+        QProcess admin;
+        admin.start("svnadmin", {"create", QString::fromStdString(Path("repo"))});
+        ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0) << admin.readAllStandardError().data();
+        m_url = "file://" + Path("repo");
+        Svn({"mkdir", "-m", "layout", "--", QString::fromStdString(m_url + "/trunk")});
+        ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+                  TCL_OK)
+            << Result();
+        // The design inside the working copy.
+        WriteFile("wc/lib.defs", "DEFINE lib1 lib1\n");
+        WriteView("wc/lib1/top/schematic", "schematic");
+        WriteView("wc/lib1/top/layout", "layout");
+        WriteFile("wc/lib1/top/layout/shapes.txt", "rectangle 0 0 1 1\n");
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    }
+
+    void RegisterFamilies() override
+    {
+        TObjectCommandFixture::RegisterFamilies();
+        TCommandRegistry& registry = *TCommandRegistry::GetInstance();
+        gRegisterLibDefsVcsCommands(registry);
+        gRegisterLibraryVcsCommands(registry);
+        gRegisterCellVcsCommands(registry);
+        gRegisterViewVcsCommands(registry);
+        gRegisterWorkingCopyCommands(registry);
+        gRegisterDmFileVcsCommands(registry);
+    }
+
+    /// Runs svn and expects success; returns its output.
+    std::string Svn(const QStringList& arguments)
+    {
+        const qvcs::svn::TSvnOutput output = qvcs::svn::gRunSvn(arguments);
+        EXPECT_TRUE(output.Succeeded()) << arguments.join(' ').toStdString() << ": " << output.err.toStdString();
+        return output.out.toStdString();
+    }
+
+    void ManageAll()
+    {
+        ASSERT_EQ(Eval("libdefs manage -description {first}"), TCL_OK) << Result();
+        ASSERT_EQ(Eval("library manage -libraries lib1 -description {the library}"), TCL_OK) << Result();
+    }
+
+    std::string Attribute(const char* lib, const char* cell, const char* view, const char* key)
+    {
+        const auto object = qor::core::TCore::GetInstance().FindView(lib, cell, view);
+        return object ? gToStandardUtf8(object->GetAttributes().Get(key)->GetValue()) : "<no view>";
+    }
+
+    /// What the repository holds below trunk, one path a line.
+    std::string Listing() { return Svn({"list", "-R", "--", QString::fromStdString(m_url + "/trunk@")}); }
+
+    std::string m_url;
+};
+
+TEST_F(TVcsCommandsTest, ManagedObjectsReachTheRepositoryWithoutTheProgramsMarks)
+{
+    ASSERT_EQ(Eval("libdefs reserve"), TCL_OK) << Result();
+    ManageAll();
+    const std::string listing = Listing();
+    EXPECT_NE(listing.find("lib.defs"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("lib1/top/layout/shapes.txt"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("cellarium-reserved"), std::string::npos) << listing;
+    ASSERT_EQ(Eval("libdefs unreserve"), TCL_OK) << Result();
+    // Managing twice is refused with a clear reason.
+    EXPECT_EQ(Eval("library manage -libraries lib1 -description again"), TCL_ERROR);
+    EXPECT_NE(Result().find("already under version control"), std::string::npos) << Result();
+}
+
+TEST_F(TVcsCommandsTest, RefreshShowsStatusVersionAndLockOwnerInTheColumns)
+{
+    ManageAll();
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "normal");
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Version"), "3");
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Branch"), "trunk");
+
+    WriteFile("wc/lib1/top/layout/shapes.txt", "rectangle 0 0 2 2\n");
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "modified");
+    EXPECT_NE(Result().find("lib1/top/layout/shapes.txt modified"), std::string::npos) << Result();
+
+    const std::string user = gToStandardUtf8(qvcs_ctrl::gGetVcsUsername());
+    ASSERT_EQ(Eval("view repolock -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Repo Locked By"), user);
+    ASSERT_EQ(Eval("dmfile repounlock -viewfiles {{lib1 top layout shapes.txt}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    // The view's other files keep their locks; the one unlocked file is free.
+    const std::string locks = Svn({"status", "-u", "--", QString::fromStdString(Path("wc/lib1/top/layout@"))});
+    EXPECT_EQ(locks.find("K        3   " + Path("wc/lib1/top/layout/shapes.txt")), std::string::npos) << locks;
+    ASSERT_EQ(Eval("view repounlock -views {{lib1 top layout}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Repo Locked By"), "");
+
+    // The whole design: the unmanaged view below a new cell is unversioned.
+    WriteView("wc/lib1/extra/symbol", "symbol");
+    ASSERT_EQ(Eval("library refresh -libraries lib1"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("workingcopy refresh"), TCL_OK) << Result();
+}
+
+TEST_F(TVcsCommandsTest, CommitOfAViewCommitsItsNewAndRemovedFiles)
+{
+    ManageAll();
+    WriteFile("wc/lib1/top/layout/added.txt", "new\n");
+    fs::remove(Path("wc/lib1/top/layout/shapes.txt"));
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description {new and removed}"), TCL_OK) << Result();
+    const std::string listing = Listing();
+    EXPECT_NE(listing.find("lib1/top/layout/added.txt"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("lib1/top/layout/shapes.txt"), std::string::npos) << listing;
+    EXPECT_EQ(Svn({"status", "--", QString::fromStdString(Path("wc@"))}), "");
+    // Committing an object that is not managed says so.
+    ASSERT_EQ(Eval("view new -name symbol -incell {lib1 top} -type symbol"), TCL_OK) << Result();
+    EXPECT_EQ(Eval("view commit -views {{lib1 top symbol}} -description x"), TCL_ERROR);
+    EXPECT_NE(Result().find("not under version control"), std::string::npos) << Result();
+}
+
+TEST_F(TVcsCommandsTest, UpdateThatLeavesAConflictIsAnErrorNamingTheFile)
+{
+    ManageAll();
+    const QString other = QString::fromStdString(Path("other"));
+    Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), other});
+    WriteFile("other/lib1/top/layout/shapes.txt", "theirs\n");
+    Svn({"commit", "-m", "theirs", "--", other + "@"});
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    EXPECT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_ERROR);
+    EXPECT_NE(Result().find("conflict"), std::string::npos) << Result();
+    EXPECT_NE(Result().find("shapes.txt"), std::string::npos) << Result();
+    // Discard brings the working copy back to a clean state.
+    ASSERT_EQ(Eval("view discard -views {{lib1 top layout}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
+}
+
+TEST_F(TVcsCommandsTest, HistoryExportAndRevertOfAView)
+{
+    ManageAll(); // r3
+    WriteFile("wc/lib1/top/layout/shapes.txt", "second\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description {second version}"), TCL_OK) << Result();
+
+    ASSERT_EQ(Eval("view history -view {lib1 top layout}"), TCL_OK) << Result();
+    const std::string history = Result();
+    EXPECT_NE(history.find("{second version}"), std::string::npos) << history;
+    EXPECT_LT(history.find("{4 "), history.find("{3 ")) << "newest first: " << history;
+
+    ASSERT_EQ(Eval("view export -view {lib1 top layout} -version 3 -name layout_r3"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout_r3/shapes.txt"), "rectangle 0 0 1 1\n");
+    EXPECT_TRUE(qor::core::TCore::GetInstance().FindView("lib1", "top", "layout_r3"));
+    // Again without -overwrite: refused; a name that leaves the folder: refused.
+    EXPECT_EQ(Eval("view export -view {lib1 top layout} -version 3 -name layout_r3"), TCL_ERROR);
+    EXPECT_NE(Result().find("already exists"), std::string::npos) << Result();
+    EXPECT_EQ(Eval("view export -view {lib1 top layout} -version 3 -name ../../escaped"), TCL_ERROR);
+    EXPECT_FALSE(Exists("wc/escaped"));
+    EXPECT_EQ(Eval("view export -view {lib1 top layout} -version {Version 1.0}"), TCL_ERROR);
+    EXPECT_NE(Result().find("not a version"), std::string::npos) << Result();
+
+    WriteFile("wc/lib1/top/layout/shapes.txt", "local change\n");
+    EXPECT_EQ(Eval("view revert -view {lib1 top layout} -version 3"), TCL_ERROR);
+    EXPECT_NE(Result().find("-force"), std::string::npos) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "local change\n");
+    ASSERT_EQ(Eval("view revert -view {lib1 top layout} -version 3 -force"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+    // The old contents are a local change to commit.
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description back"), TCL_OK) << Result();
+    EXPECT_EQ(Svn({"cat", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@")}),
+              "rectangle 0 0 1 1\n");
+}
+
+TEST_F(TVcsCommandsTest, UnmanageAfterAPartialCommitKeepsTheFiles)
+{
+    ManageAll();
+    WriteFile("wc/lib1/top/schematic/net.txt", "net a\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top schematic}} -description partial"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("cell unmanage -cells {{lib1 top}}"), TCL_OK) << Result();
+    EXPECT_EQ(Listing().find("lib1/top"), std::string::npos) << Listing();
+    EXPECT_EQ(ReadFile("wc/lib1/top/schematic/net.txt"), "net a\n");
+}
+
+TEST_F(TVcsCommandsTest, NewWorkingCopiesAndSosRefuseWithoutCreatingAnything)
+{
+    WriteFile("busy/file.txt", "x");
+    EXPECT_EQ(Eval("workingcopy new -path " + Quote(Path("busy")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+              TCL_ERROR);
+    EXPECT_NE(Result().find("not empty"), std::string::npos) << Result();
+    EXPECT_EQ(Eval("workingcopy new -path " + Quote(Path("sos")) + " -vcstype sos -server s -project p"), TCL_ERROR);
+    EXPECT_EQ(Result(), "Cliosoft SOS is not available on this system");
+    EXPECT_FALSE(Exists("sos"));
+    // A URL starting with "-" is never read as an option of the client.
+    EXPECT_EQ(Eval("workingcopy new -path " + Quote(Path("dash")) + " -vcstype svn -url -x"), TCL_ERROR);
+    EXPECT_FALSE(Exists("dash"));
+    // A URL's password never appears in a message.
+    EXPECT_EQ(
+        Eval("workingcopy new -path " + Quote(Path("pw")) + " -vcstype svn -url svn://someone:secret@127.0.0.1:1/repo"),
+        TCL_ERROR);
+    EXPECT_EQ(Result().find("secret"), std::string::npos) << Result();
+}
+
+TEST_F(TVcsCommandsTest, CreatingVerbsWithManagePutTheNewObjectUnderVersionControl)
+{
+    ManageAll();
+    ASSERT_EQ(Eval("cell new -name fresh -inlibrary lib1 -manage"), TCL_OK) << Result();
+    EXPECT_NE(Listing().find("lib1/fresh"), std::string::npos) << Listing();
+    ASSERT_EQ(Eval("view new -name layout -incell {lib1 fresh} -type layout -manage"), TCL_OK) << Result();
+    EXPECT_NE(Listing().find("lib1/fresh/layout/master.tag"), std::string::npos) << Listing();
+}
+
+TEST_F(TVcsCommandsTest, WorkingCopyUpdateBringsNewObjectsIntoTheModel)
+{
+    ManageAll();
+    const QString other = QString::fromStdString(Path("other"));
+    Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), other});
+    WriteView("other/lib1/top/symbol", "symbol");
+    Svn({"add", "--", other + "/lib1/top/symbol@"});
+    Svn({"commit", "-m", "symbol", "--", other + "@"});
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    EXPECT_TRUE(qor::core::TCore::GetInstance().FindView("lib1", "top", "symbol"));
+    // Deleting the working copy that holds the open design is refused.
+    EXPECT_EQ(Eval("workingcopy delete -path " + Quote(Path("wc"))), TCL_ERROR);
+    EXPECT_TRUE(Exists("wc/lib.defs"));
+    WriteFile("other/lib1/top/symbol/notes.txt", "uncommitted");
+    EXPECT_EQ(Eval("workingcopy delete -path " + Quote(Path("other"))), TCL_ERROR);
+    EXPECT_TRUE(Exists("other/lib1"));
+    ASSERT_EQ(Eval("workingcopy delete -path " + Quote(Path("other")) + " -force"), TCL_OK) << Result();
+    EXPECT_FALSE(Exists("other"));
+}
+
+} // namespace
+} // namespace qor::cmd::test

@@ -1,0 +1,110 @@
+// The parts of the version-control layer that need no repository: masking,
+// target words, reading the client's XML, revisions, branch names, quoting.
+
+#include "platform/vcs/SvnClient.h"
+#include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/SvnXml.h"
+#include "platform/vcs/VcsHelpers.h"
+
+#include "platform/vcsobj/TVcsObjectKinds.h"
+
+#include "foundation/CStringUQt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qvcs::svn;
+
+TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"svn://user:secret@host/repo", "svn://***@host/repo"},
+        {"cannot reach https://me@example.org/r and svn+ssh://a:b@c/d",
+         "cannot reach https://***@example.org/r and svn+ssh://***@c/d"},
+        {"file:///tmp/repo", "file:///tmp/repo"},
+        {"mail me@example.org", "mail me@example.org"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gMaskUrlUserInfo(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
+}
+
+TEST(SvnText, TargetsEndWithAnAtSoNamesWithAtAreNoPegRevisions)
+{
+    EXPECT_EQ(gTarget("/wc/lib@1/cell").toStdString(), "/wc/lib@1/cell@");
+    EXPECT_EQ(gTarget("file:///r/trunk").toStdString(), "file:///r/trunk@");
+}
+
+TEST(SvnText, OwnFilesAreNeverVersioned)
+{
+    EXPECT_TRUE(gIsOwnFile(".cellarium-reserved"));
+    EXPECT_TRUE(gIsOwnFile(".shapes.txt.cellarium-locked"));
+    EXPECT_TRUE(gIsOwnFile(".lib.defs.tmp-a1B2c3"));
+    EXPECT_FALSE(gIsOwnFile(".cellarium-properties"));
+    EXPECT_FALSE(gIsOwnFile("master.tag"));
+}
+
+TEST(SvnText, RevisionsAreNumbersOrHead)
+{
+    EXPECT_EQ(TSvnClient::NormalizeRevision("12").toStdString(), "12");
+    EXPECT_EQ(TSvnClient::NormalizeRevision(" r7 ").toStdString(), "7");
+    EXPECT_EQ(TSvnClient::NormalizeRevision("head").toStdString(), "HEAD");
+    for (const char* bad : {"", "Version 1.0", "-r5", "5:7", "{2020-01-01}"})
+        EXPECT_TRUE(TSvnClient::NormalizeRevision(bad).isEmpty()) << bad;
+}
+
+TEST(SvnText, BranchesFromRepositoryRelativeUrls)
+{
+    EXPECT_EQ(gBranchOf("^/trunk/lib1").toStdString(), "trunk");
+    EXPECT_EQ(gBranchOf("^/branches/fix/lib1").toStdString(), "branches/fix");
+    EXPECT_EQ(gBranchOf("^/tags/v1").toStdString(), "tags/v1");
+    EXPECT_EQ(gBranchOf("^/lib1").toStdString(), "");
+}
+
+TEST(SvnXml, StatusWithLocksAndConflicts)
+{
+    const QByteArray xml = R"(<?xml version="1.0"?><status><target path="/w">
+<entry path="/w/a"><wc-status item="modified" revision="3" props="none"><commit revision="2"/>
+<lock><token>t</token><owner>me</owner></lock></wc-status>
+<repos-status item="modified" props="none"><lock><owner>me</owner></lock></repos-status></entry>
+<entry path="/w/b"><wc-status item="normal" revision="3" props="none" tree-conflicted="true"/></entry>
+<entry path="/w/c"><wc-status item="unversioned" props="none"/></entry>
+</target></status>)";
+    std::vector<TSvnStatusEntry> entries;
+    QString error;
+    ASSERT_TRUE(gParseStatus(xml, entries, error)) << error.toStdString();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].ownLockOwner.toStdString(), "me");
+    EXPECT_EQ(entries[0].reposLockOwner.toStdString(), "me");
+    EXPECT_EQ(entries[0].commitRevision.toStdString(), "2");
+    EXPECT_TRUE(entries[0].IsChanged());
+    EXPECT_TRUE(entries[1].IsConflicted());
+    EXPECT_FALSE(entries[2].IsVersioned());
+    EXPECT_FALSE(gParseStatus("<status><entry", entries, error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SvnXml, LogEntries)
+{
+    const QByteArray xml = R"(<log><logentry revision="4"><author>a</author><date>d</date><msg>two
+lines</msg></logentry><logentry revision="3"><msg></msg></logentry></log>)";
+    std::vector<TSvnLogEntry> entries;
+    QString error;
+    ASSERT_TRUE(gParseLog(xml, entries, error));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message.toStdString(), "two\nlines");
+    EXPECT_EQ(entries[1].revision.toStdString(), "3");
+}
+
+TEST(VcsHelpers, TclSanitizedNamesStayOneQuotedWord)
+{
+    const qvcs::TVcsTclSanitizedFormatter formatter(" ");
+    EXPECT_EQ(gToStandardUtf8(formatter.FormatObject(qvcs::TVcsCellView("lib1", "c1", "v1"))), "lib1 c1 v1");
+    EXPECT_EQ(gToStandardUtf8(formatter.FormatObject(qvcs::TVcsCellView("l", "a\"b", "[x]$y\\"))),
+              "l a\\\"b \\[x\\]\\$y\\\\");
+}
+
+} // namespace
