@@ -536,10 +536,12 @@ void TCategoriesWnd::OnShowCategorizedCells()
 {
     const bool show = !m_tree->GetShowCategorizedCells();
     m_tree->SetShowCategorizedCells(show);
-    const auto items = m_tree->GetItemsInOrder();
-    for (QTreeWidgetItem* item : items) {
-        if (TCategoryTreeCtrl::GetItemType(item) != eItemCategory)
-            continue;
+    // The category items first: cell items go away on the way.
+    std::vector<QTreeWidgetItem*> categories;
+    for (QTreeWidgetItem* item : m_tree->GetItemsInOrder())
+        if (TCategoryTreeCtrl::GetItemType(item) == eItemCategory)
+            categories.push_back(item);
+    for (QTreeWidgetItem* item : categories) {
         if (show) {
             m_tree->AddCategoryCells(item);
         } else {

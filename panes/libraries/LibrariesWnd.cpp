@@ -178,6 +178,7 @@ void TLibrariesWnd::SelectByNames(const std::vector<CStringU>& names)
 {
     // One change of the selection model: the pane announces each library
     // whose state changed, the listeners see one burst.
+    const bool hadSelection = m_list->selectionModel()->hasSelection();
     QItemSelection selection;
     for (int row = 0; row < m_list->count(); ++row) {
         const CStringU text = gFromQString(m_list->item(row)->text());
@@ -187,8 +188,8 @@ void TLibrariesWnd::SelectByNames(const std::vector<CStringU>& names)
         }
     }
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (selection.isEmpty())
-        AnnounceNoSelectionIfEmpty();
+    if (selection.isEmpty() && !hadSelection)
+        AnnounceNoSelectionIfEmpty(); // nothing changed: the list tells no one else
 }
 
 void TLibrariesWnd::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)

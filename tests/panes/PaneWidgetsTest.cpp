@@ -1,0 +1,325 @@
+// The three panes as widgets on the offscreen platform, on a real model:
+// what the Available Libraries list announces, how the Categories tree is
+// built, follows the model and turns drops and deletes into texts, and how
+// the Properties grid shows and edits values.
+#include "PaneFixture.h"
+
+#include "panes/GuiMessages.h"
+#include "panes/categories/CategoriesWnd.h"
+#include "panes/categories/CategoryTreeCtrl.h"
+#include "panes/libraries/LibrariesWnd.h"
+#include "panes/properties/PropertiesWnd.h"
+#include "platform/core/TCategory.h"
+#include "platform/ctrl/MessageBox.h"
+#include "platform/kit/PropertyGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+using namespace qor::gui;
+using panes_test::Str;
+
+namespace {
+
+/// Records the library messages in a readable form.
+class LibrarySpy : public qor::core::TMessageListener<TLibrariesWndSelectionChangedMsg>,
+                   public qor::core::TMessageListener<TNoLibrariesSelectionMsg> {
+public:
+    std::vector<std::string> seen;
+    static std::string Names(const TLibraryList& libraries)
+    {
+        std::string text;
+        for (const auto& library : libraries)
+            text += (text.empty() ? "" : ",") + Str(library->GetName());
+        return text;
+    }
+    void OnMessage(const TLibrariesWndSelectionChangedMsg& m) override
+    {
+        seen.push_back(std::string(m.IsSelected() ? "+" : "-") + Str(m.GetLibrary()->GetName()) + " " +
+                       Names(m.GetSelectedLibraries()));
+    }
+    void OnMessage(const TNoLibrariesSelectionMsg& m) override { seen.push_back("none " + Names(m.GetLibraries())); }
+};
+
+std::vector<std::string> Strs(const std::vector<CStringU>& texts)
+{
+    std::vector<std::string> out;
+    for (const auto& t : texts)
+        out.push_back(Str(t));
+    return out;
+}
+
+} // namespace
+
+class LibrariesPane : public panes_test::PaneFixture {};
+
+TEST_F(LibrariesPane, AnnouncesSelectionChangesAndOrders)
+{
+    TLibrariesWnd pane;
+    LibrarySpy spy;
+    pane.SetLibraries(Core().GetLibraries(true));
+    EXPECT_EQ(spy.seen, (std::vector<std::string>{"none lib1,lib2,lib10"}));
+    EXPECT_EQ(LibrarySpy::Names(pane.GetSelectedLibraries()), "lib1,lib2,lib10");
+
+    spy.seen.clear();
+    pane.SelectByNames({CStringU("lib1")});
+    pane.SelectByNames({CStringU("lib1"), CStringU("lib10")});
+    EXPECT_EQ(spy.seen, (std::vector<std::string>{"+lib1 lib1", "+lib10 lib1,lib10"}));
+
+    // Case matters: LIB2 selects nothing, and the others end deselected.
+    spy.seen.clear();
+    pane.SelectByNames({CStringU("LIB2")});
+    EXPECT_EQ(spy.seen.back(), "none lib1,lib2,lib10");
+    EXPECT_FALSE(pane.HasSelection());
+
+    pane.SetSortOrder(eLibraryOrderAscending);
+    EXPECT_EQ(Strs(pane.GetItemTexts()), (std::vector<std::string>{"lib1", "lib2", "lib10"}));
+    pane.SetSortOrder(eLibraryOrderDescending);
+    EXPECT_EQ(Strs(pane.GetItemTexts()), (std::vector<std::string>{"lib10", "lib2", "lib1"}));
+    pane.SetSortOrder(eLibraryOrderFile);
+    EXPECT_EQ(Strs(pane.GetItemTexts()), (std::vector<std::string>{"lib1", "lib2", "lib10"}));
+
+    // Removing a selected library announces it with what stays selected.
+    pane.SelectByNames({CStringU("lib2"), CStringU("lib10")});
+    spy.seen.clear();
+    pane.RemoveLibrary(Lib("lib2"));
+    EXPECT_EQ(spy.seen, (std::vector<std::string>{"-lib2 lib10"}));
+    EXPECT_EQ(Strs(pane.GetItemTexts()), (std::vector<std::string>{"lib1", "lib10"}));
+    spy.seen.clear();
+    pane.SelectByNames({});
+    EXPECT_EQ(spy.seen, (std::vector<std::string>{"-lib10 lib1,lib10", "none lib1,lib10"}));
+}
+
+class CategoriesPane : public panes_test::PaneFixture {
+protected:
+    std::vector<CStringU> run;
+    std::unique_ptr<TCategoriesWnd> pane;
+    void SetUp() override
+    {
+        PaneFixture::SetUp();
+        pane = std::make_unique<TCategoriesWnd>(nullptr, [this](const CStringU& text) {
+            run.push_back(text);
+            return 0;
+        });
+        pane->OnMessage(TNoLibrariesSelectionMsg({Lib("lib2"), Lib("lib1")}));
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        PaneFixture::TearDown();
+    }
+    QTreeWidgetItem* Item(const char* library, const char* text, int kind)
+    {
+        const auto items = pane->GetTree()->FindCategoryItems(CStringU(library), CStringU(text), kind);
+        return items.empty() ? nullptr : items.front();
+    }
+    std::vector<std::string> Dump() { return Strs(pane->GetItemTexts()); }
+};
+
+TEST_F(CategoriesPane, ShowsCategoriesAndOnRequestCells)
+{
+    // Roots in alphabetical order; only categories below them.
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"lib1", "logic", "seq", "misc", "lib2"}));
+    pane->OnShowCategorizedCells();
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"lib1", "logic", "seq", "dff", "inv", "nand2", "misc", "lib2"}));
+    pane->OnShowUncategorizedCells();
+    EXPECT_EQ(Dump(),
+              (std::vector<std::string>{"lib1", "logic", "seq", "dff", "inv", "nand2", "misc", "ctrl", "lib2", "buf"}));
+    pane->OnShowCategorizedCells();
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"lib1", "logic", "seq", "misc", "ctrl", "lib2", "buf"}));
+}
+
+TEST_F(CategoriesPane, FollowsTheModelAndKeepsKindsApart)
+{
+    pane->OnShowCategorizedCells();
+    pane->OnShowUncategorizedCells();
+    // A category named like a cell: each stays an item of its own kind.
+    Core().CreateCategory(Lib("lib1"), "ctrl", {});
+    pane->OnCategoryCreated(Core().FindCategory("lib1", "ctrl"));
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"lib1", "logic", "seq", "dff", "inv", "nand2", "misc", "ctrl", "ctrl",
+                                                "lib2", "buf"}));
+    EXPECT_EQ(pane->GetTree()->FindCategoryItems(CStringU("lib1"), CStringU("ctrl")).size(), 2u);
+
+    // The cell joins misc: it leaves the top level and shows below misc.
+    auto misc = Core().FindCategory("lib1", "misc");
+    Core().AddCategoryMembers(misc, {Cell("lib1", "ctrl")});
+    pane->OnMemberAdded(misc, Cell("lib1", "ctrl"));
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"lib1", "logic", "seq", "dff", "inv", "nand2", "misc", "ctrl", "ctrl",
+                                                "lib2", "buf"}));
+    EXPECT_EQ(Item("lib1", "ctrl", eItemCell)->parent()->text(0), QStringLiteral("misc"));
+    EXPECT_EQ(Item("lib1", "ctrl", eItemCategory)->parent()->text(0), QStringLiteral("lib1"));
+
+    // Destroying the category named like the cell leaves the cell's item.
+    auto ctrlCategory = Core().FindCategory("lib1", "ctrl");
+    pane->RemoveCategory(ctrlCategory);
+    EXPECT_EQ(Item("lib1", "ctrl", eItemCategory), nullptr);
+    ASSERT_NE(Item("lib1", "ctrl", eItemCell), nullptr);
+
+    // seq leaves logic: back at the top level.
+    auto logic = Core().FindCategory("lib1", "logic");
+    auto seq = Core().FindCategory("lib1", "seq");
+    Core().RemoveCategoryMembers(logic, {seq});
+    pane->OnMemberRemoved(logic, seq);
+    EXPECT_EQ(Item("lib1", "seq", eItemCategory)->parent()->text(0), QStringLiteral("lib1"));
+}
+
+TEST_F(CategoriesPane, DropsRunTheMenuTextsAndNeverMakeACycle)
+{
+    pane->OnShowCategorizedCells();
+    auto drop = [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy) {
+        pane->GetTree()->setCurrentItem(dragged, 0, QItemSelectionModel::ClearAndSelect);
+        return Strs(pane->BuildDropTexts(dragged, target, copy));
+    };
+    QTreeWidgetItem* dff = Item("lib1", "dff", eItemCell);
+    EXPECT_EQ(drop(dff, Item("lib1", "misc", eItemCategory), false),
+              (std::vector<std::string>{"category remove -fromcategory {lib1 seq} -cellnames dff",
+                                        "category add -intocategory {lib1 misc} -cellnames dff"}));
+    EXPECT_EQ(drop(dff, Item("lib1", "misc", eItemCategory), true),
+              (std::vector<std::string>{"category add -intocategory {lib1 misc} -cellnames dff"}));
+    // Already a member of logic: inv onto logic runs nothing; onto a cell neither.
+    EXPECT_TRUE(drop(Item("lib1", "inv", eItemCell), Item("lib1", "logic", eItemCategory), false).empty());
+    EXPECT_TRUE(drop(dff, Item("lib1", "inv", eItemCell), false).empty());
+    // logic into seq (its own member) is refused.
+    EXPECT_TRUE(drop(Item("lib1", "logic", eItemCategory), Item("lib1", "seq", eItemCategory), false).empty());
+    EXPECT_EQ(drop(Item("lib1", "misc", eItemCategory), Item("lib1", "seq", eItemCategory), false),
+              (std::vector<std::string>{"category add -intocategory {lib1 seq} -categorynames misc"}));
+}
+
+TEST_F(CategoriesPane, DeleteAsksAndNamesWhatGoes)
+{
+    std::vector<qctrl::TMessageBoxRequest> asked;
+    qctrl::TMessageBoxAnswerer answerer([&asked](const qctrl::TMessageBoxRequest& request) {
+        asked.push_back(request);
+        return qctrl::IDOK;
+    });
+    pane->SelectPairs({{CStringU("lib1"), CStringU("misc")}});
+    EXPECT_TRUE(pane->GetAction(eCmdDeleteCategories)->isEnabled());
+    EXPECT_FALSE(pane->GetAction(eCmdEditCategory)->isEnabled()); // no dialogs yet
+    pane->OnDeleteCategories();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Str(asked[0].title), "Delete Category \"lib1/misc\"");
+    EXPECT_EQ(Strs(run), (std::vector<std::string>{"category delete -categories {{lib1 misc}}"}));
+
+    run.clear();
+    pane->GetTree()->clearSelection();
+    pane->GetTree()->FindLibraryItem(CStringU("lib1"))->setSelected(true);
+    Item("lib1", "seq", eItemCategory)->setSelected(true);
+    pane->OnDeleteCategories();
+    EXPECT_EQ(Str(asked[1].title), "Delete 3 Categories");
+    EXPECT_EQ(Strs(run), (std::vector<std::string>{"category delete -libraries lib1"}));
+}
+
+class PropertiesPane : public panes_test::PaneFixture {
+protected:
+    int result = 0;
+    std::vector<CStringU> run;
+    std::unique_ptr<TPropertiesWnd> pane;
+    void SetUp() override
+    {
+        PaneFixture::SetUp();
+        pane = std::make_unique<TPropertiesWnd>(nullptr, [this](const CStringU& text) {
+            run.push_back(text);
+            return result;
+        });
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        PaneFixture::TearDown();
+    }
+    std::vector<std::string> Dump()
+    {
+        CStringU caption;
+        std::vector<std::pair<CStringU, CStringU>> rows;
+        if (!pane->GetDumpRows(caption, rows))
+            return {};
+        std::vector<std::string> lines{Str(caption)};
+        for (const auto& [name, value] : rows)
+            lines.push_back(Str(name) + "," + Str(value));
+        return lines;
+    }
+    QTreeWidgetItem* Row(const char* caption)
+    {
+        for (int i = 0; i < pane->GetGrid()->GetCount(); ++i)
+            if (pane->GetGrid()->GetItem(i)->text(0) == QString::fromUtf8(caption))
+                return pane->GetGrid()->GetItem(i);
+        return nullptr;
+    }
+    /// Types a value into the row's in-place editor and presses Enter.
+    void EditInPlace(QTreeWidgetItem* row, const QString& value)
+    {
+        pane->GetGrid()->EditItem(row);
+        auto* editor = pane->GetGrid()->findChild<QLineEdit*>(QStringLiteral("PropertyGridEditor"));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(value);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        // Qt commits after the key event, and the grid reports after the commit.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+};
+
+TEST_F(PropertiesPane, ShowsCommonPropertiesAsATree)
+{
+    pane->OnMessage(TReportControlSelectionChangedMsg({Cell("lib1", "inv"), Cell("lib1", "nand2")}));
+    EXPECT_EQ(Dump(), (std::vector<std::string>{"Objects: 2; properties: 4", "mixed,", "owner,", "sim,",
+                                                "sim.fast,True", "sim.runs,12"}));
+    EXPECT_TRUE(pane->GetGrid()->IsReadOnly(Row("mixed")));
+    EXPECT_TRUE(pane->GetGrid()->IsReadOnly(Row("sim")));
+    EXPECT_FALSE(pane->GetGrid()->IsReadOnly(Row("owner")));
+
+    // Collapsed rows stay collapsed across a refill; no selection empties.
+    Row("sim")->setExpanded(false);
+    pane->Refill({Cell("lib1", "inv")});
+    EXPECT_EQ(Dump().front(), "Object: lib1/inv; properties: 5");
+    EXPECT_FALSE(Row("sim")->isExpanded());
+    EXPECT_TRUE(pane->GetAction(eCmdExpandAllProperties)->isEnabled());
+    pane->Refill({});
+    EXPECT_TRUE(Dump().empty());
+    EXPECT_FALSE(pane->GetAction(eCmdExpandAllProperties)->isEnabled());
+    EXPECT_FALSE(pane->GetAction(eCmdCollapseAllProperties)->isEnabled());
+}
+
+TEST_F(PropertiesPane, AnInPlaceEditRunsOneSetTextAndAFailurePutsTheShownValueBack)
+{
+    pane->Refill({Cell("lib1", "inv"), Cell("lib1", "nand2")});
+    result = 1; // the command fails
+    EditInPlace(Row("owner"), QStringLiteral("carol"));
+    EXPECT_EQ(Strs(run), (std::vector<std::string>{
+                             "property set -property owner -value carol -incells {{lib1 inv} {lib1 nand2}}"}));
+    // The row showed no value (the objects differ), and shows none again.
+    EXPECT_EQ(pane->GetGrid()->GetValue(Row("owner")), QString());
+
+    run.clear();
+    result = 0;
+    EditInPlace(Row("runs"), QStringLiteral("13"));
+    EXPECT_EQ(Strs(run), (std::vector<std::string>{
+                             "property set -property sim.runs -value 13 -incells {{lib1 inv} {lib1 nand2}}"}));
+}
+
+TEST_F(PropertiesPane, CopyPasteOnceAndGreyedRules)
+{
+    pane->Refill({Cell("lib1", "inv")});
+    pane->GetGrid()->SelectItem(Row("fast"));
+    pane->UpdateCommands();
+    EXPECT_TRUE(pane->GetAction(eCmdCopyProperty)->isEnabled());
+    pane->OnCopyProperty();
+    pane->Refill({Cell("lib1", "nand2")});
+    pane->GetGrid()->SelectItem(Row("sim"));
+    pane->UpdateCommands();
+    EXPECT_FALSE(pane->GetAction(eCmdDeleteProperty)->isEnabled()); // a group row
+    EXPECT_TRUE(pane->GetAction(eCmdPasteProperty)->isEnabled());
+    pane->OnPasteProperty();
+    EXPECT_EQ(Strs(run), (std::vector<std::string>{"property copy -property sim.fast -newname sim.fast -fromcell "
+                                                   "{lib1 inv} -tocells {{lib1 nand2}}"}));
+    EXPECT_FALSE(pane->GetAction(eCmdPasteProperty)->isEnabled());
+    pane->Refill({Cell("lib1", "inv"), Cell("lib1", "nand2")});
+    pane->GetGrid()->SelectItem(Row("owner"));
+    pane->UpdateCommands();
+    EXPECT_FALSE(pane->GetAction(eCmdCopyProperty)->isEnabled()); // two objects
+}
