@@ -16,6 +16,7 @@
 #include "app/ObjectCommands.h"
 #include "app/PaneWindows.h"
 #include "command/TclQuoting.h"
+#include "foundation/FileVersion.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
 #include "platform/ctrl/MessageBox.h"
@@ -71,7 +72,7 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
                                                                                           {240, false}}
 {
     setObjectName(QStringLiteral("TMainFrame"));
-    setWindowTitle(QStringLiteral("Cellarium 2019.2"));
+    setWindowTitle(QStringLiteral("Cellarium ") + QLatin1String(gProgramVersionText()));
     m_commands = std::make_unique<TCommandTable>(this);
     CreateCommandMessageListener();
 }

@@ -2,6 +2,7 @@
 // definition file. Usage: cellarium [-t script.tcl]... [file.defs]
 #include "app/CellariumApp.h"
 #include "app/CrashHandler.h"
+#include "foundation/FileVersion.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     qor::gui::gInstallCrashHandler();
     QApplication::setApplicationName(QStringLiteral("Cellarium"));
     QApplication::setOrganizationName(QStringLiteral("Zantrel EDA"));
+    QApplication::setApplicationVersion(QLatin1String(gProgramVersionText()));
 
     std::vector<std::u16string> args;
     const QStringList arguments = QApplication::arguments();

@@ -17,6 +17,15 @@ TFileVersion gProgramVersion()
     return version;
 }
 
+const char* gProgramVersionText()
+{
+#define CELLARIUM_TEXT_OF(x) #x
+#define CELLARIUM_VERSION_OF(major, minor) CELLARIUM_TEXT_OF(major) "." CELLARIUM_TEXT_OF(minor)
+    return CELLARIUM_VERSION_OF(CELLARIUM_VERSION_MAJOR, CELLARIUM_VERSION_MINOR);
+#undef CELLARIUM_VERSION_OF
+#undef CELLARIUM_TEXT_OF
+}
+
 const char* gProgramCompileDate() { return __DATE__; }
 const char* gProgramCompileTime() { return __TIME__; }
 

@@ -20,6 +20,9 @@ struct TFileVersion {
 
 /// @brief The running program's version numbers (lastWriteTime 0).
 TFileVersion gProgramVersion();
+/// @brief The program's version as its title shows it: "major.minor"
+/// (the project version of the build, e.g. "2019.2").
+const char* gProgramVersionText();
 
 /// @brief The compile date and time of the program as the compiler records
 /// them ("Mmm dd yyyy" and "hh:mm:ss").

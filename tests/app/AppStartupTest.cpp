@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "command/CommandEngine.h"
 #include "command/LogChannels.h"
+#include "foundation/FileVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@ TEST(AppStartupTest, BannerComesBeforeTheFirstScriptAndScriptsRunInOrder)
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0].source, "QOR");
     EXPECT_EQ(lines[0].text.rfind("Started: Zantrel Cellarium v", 0), 0u) << lines[0].text;
+    // One version everywhere: the banner and the title show the project's.
+    EXPECT_EQ(std::string(gProgramVersionText()), "2019.2");
+    EXPECT_EQ(lines[0].text, std::string("Started: Zantrel Cellarium v") + gProgramVersionText() + " build 0");
+    EXPECT_EQ(app->GetMainFrame()->windowTitle(), QStringLiteral("Cellarium ") + gProgramVersionText());
     EXPECT_EQ(lines[1].text.rfind("Build ", 0), 0u) << lines[1].text;
     EXPECT_EQ(lines[2].text.rfind("Visit <shell>Zantrel EDA Online![[", 0), 0u) << lines[2].text;
     EXPECT_EQ(app->GetLog()->GetMessage(0).GetFlag(), true);
