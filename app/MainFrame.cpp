@@ -15,6 +15,7 @@
 #include "app/LookTables.h"
 #include "app/ObjectCommands.h"
 #include "app/PaneWindows.h"
+#include "app/TablesWindow.h"
 #include "command/TclQuoting.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Format.h"
@@ -102,6 +103,7 @@ bool TMainFrame::Create()
     setCentralWidget(m_tabsView);
     m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) { UpdateStatusIndicators(); });
     m_windowTargets = std::make_unique<TTabsWindowTargets>(*m_tabsView, [this](bool show) { SetShowFiles(show); });
+    new TTablesWindow(*this, *m_tabsView); // the tabs-view target and the View tab's table commands
 
     if (!CreateStatusBar() || !CreateDockingPanes())
         return false;

@@ -1,6 +1,7 @@
 #include "command/WindowCommands.h"
 
 #include "foundation/Format.h"
+#include "platform/cmd/DeferredWork.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TBaseObject.h"
@@ -174,6 +175,8 @@ TWindowActivateCmd::TWindowActivateCmd()
 
 bool TWindowActivateCmd::DoExecute()
 {
+    // Reads and changes see the window after the last command.
+    qor::cmd::gRunDeferredWork();
     if (m_panes.availableLibraries->GetValue())
         RequirePane(TWindowPaneId::AvailableLibraries).Activate();
     else if (m_panes.libraries->GetValue())
@@ -212,6 +215,8 @@ bool TWindowDumpCmd::Write(const std::optional<CStringU>& text)
 
 bool TWindowDumpCmd::DoExecute()
 {
+    // Reads and changes see the window after the last command.
+    qor::cmd::gRunDeferredWork();
     const TPaneFlags& panes = m_arguments.panes;
     int table = -1;
     if (panes.libraries->GetValue())
@@ -250,6 +255,8 @@ TWindowSelectCmd::TWindowSelectCmd()
 
 bool TWindowSelectCmd::DoExecute()
 {
+    // Reads and changes see the window after the last command.
+    qor::cmd::gRunDeferredWork();
     auto& core = qor::core::TCore::GetInstance();
     const auto selectInTable = [&](TWindowPaneId id, auto&& entries, auto&& find) {
         TWindowTableTarget& table = RequireTable(id);
@@ -323,6 +330,8 @@ TWindowSetFlagCmd::TWindowSetFlagCmd()
 
 bool TWindowSetFlagCmd::DoExecute()
 {
+    // Reads and changes see the window after the last command.
+    qor::cmd::gRunDeferredWork();
     const bool show = m_flags.showFiles->GetValue();
     if (!show && !m_flags.hideFiles->GetValue())
         return true;

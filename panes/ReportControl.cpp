@@ -175,8 +175,20 @@ std::size_t TReportControl::GetSelectedCount()
 {
     if (m_quiet == 0)
         Flush();
-    const std::vector<char> marks = SelectedRowMarks(*selectionModel(), m_model->GetPublished().size());
-    return static_cast<std::size_t>(std::count(marks.begin(), marks.end(), 1));
+    // Counted from the ranges (merged where they overlap), not row by row.
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        spans.emplace_back(range.top(), range.bottom());
+    std::sort(spans.begin(), spans.end());
+    std::size_t count = 0;
+    int end = -1;
+    for (const auto& [top, bottom] : spans) {
+        const int from = std::max(top, end + 1);
+        if (bottom >= from)
+            count += static_cast<std::size_t>(bottom - from + 1);
+        end = std::max(end, bottom);
+    }
+    return count;
 }
 
 void TReportControl::RestoreSelection(const TObjects& previous)

@@ -1,6 +1,12 @@
 #include "panes/TabsView.h"
 
+#include "panes/GuiMessages.h"
 #include "panes/PerTabCollector.h"
+
+#include "platform/cmd/DeferredWork.h"
+#include "platform/core/TCategory.h"
+#include "platform/core/TChangeMessages.h"
+#include "platform/core/TMessageBroadcaster.h"
 
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
@@ -12,6 +18,7 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qor::gui {
@@ -49,9 +56,42 @@ std::vector<TTableSpec> TableSpecs()
     };
 }
 
+template <class T>
+using TListener = qor::core::TMessageListener<T>;
+using qor::core::TCategory;
+
 } // namespace
 
-TTabsView::TTabsView(QWidget* parent) : QWidget(parent)
+/// The messages the view hears: which libraries to show, and changes that
+/// alter what rows show without adding or removing rows.
+class TTabsView::TListeners : TListener<TLibrariesWndSelectionChangedMsg>,
+                              TListener<TNoLibrariesSelectionMsg>,
+                              TListener<TVcsInfoModifiedMsg>,
+                              TListener<qor::core::TPostCreateMessage<TCategory>>,
+                              TListener<qor::core::TPreDestroyMessage<TCategory>>,
+                              TListener<qor::core::TPostModifyMessage<TCategory, 0>>,
+                              TListener<qor::core::TPostModifyMessage<TCategory, 1>>,
+                              TListener<qor::core::TPostModifyMessage<TCategory, 2>> {
+public:
+    explicit TListeners(TTabsView& view) : m_view(view) {}
+
+private:
+    void OnMessage(const TLibrariesWndSelectionChangedMsg& m) override
+    {
+        m_view.RequestRefresh(m.GetSelectedLibraries());
+    }
+    void OnMessage(const TNoLibrariesSelectionMsg& m) override { m_view.RequestRefresh(m.GetLibraries()); }
+    void OnMessage(const TVcsInfoModifiedMsg&) override { m_view.Redraw(); }
+    void OnMessage(const qor::core::TPostCreateMessage<TCategory>&) override { m_view.Redraw(); }
+    void OnMessage(const qor::core::TPreDestroyMessage<TCategory>&) override { m_view.Redraw(); }
+    void OnMessage(const qor::core::TPostModifyMessage<TCategory, 0>&) override { m_view.Redraw(); }
+    void OnMessage(const qor::core::TPostModifyMessage<TCategory, 1>&) override { m_view.Redraw(); }
+    void OnMessage(const qor::core::TPostModifyMessage<TCategory, 2>&) override { m_view.Redraw(); }
+
+    TTabsView& m_view;
+};
+
+TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_unique<TListeners>(*this))
 {
     setObjectName(QStringLiteral("TabsView"));
     auto* layout = new QVBoxLayout(this);
@@ -88,7 +128,27 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent)
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
 }
 
-TTabsView::~TTabsView() = default;
+TTabsView::~TTabsView()
+{
+    m_listeners.reset();
+    qor::cmd::gCancelDeferredWork(this);
+}
+
+void TTabsView::Redraw()
+{
+    for (TReportControl* table : m_tables)
+        table->viewport()->update();
+}
+
+void TTabsView::RequestRefresh(const TLibraries& libraries)
+{
+    const bool first = !m_requested.has_value();
+    m_requested = libraries;
+    if (!first)
+        return;
+    qor::cmd::gDeferUntilCommandEnd(this, [this] { Flush(); });
+    QTimer::singleShot(0, this, [this] { Flush(); });
+}
 
 TReportControl* TTabsView::GetTable(int tab) const
 {
@@ -111,20 +171,28 @@ void TTabsView::OnTabChanged(int tab)
     TReportControl* table = GetTable(tab);
     table->AutoFit(m_tabs->width());
     // The new table's selection goes out even when it is empty.
+    const TObjects selected = table->GetSelectedObjects();
+    qor::core::TMessageBroadcaster<TReportControlSelectionChangedMsg>::BroadcastMessage(
+        TReportControlSelectionChangedMsg(selected));
     if (m_onSelection)
-        m_onSelection(tab, table->GetSelectedObjects());
+        m_onSelection(tab, selected);
 }
 
 void TTabsView::OnTableSelection(int tab)
 {
     // Only the table in front speaks for the selection.
-    if (tab != m_activeTab || !m_onSelection)
+    if (tab != m_activeTab)
         return;
-    m_onSelection(tab, GetTable(tab)->GetSelectedObjects());
+    const TObjects selected = GetTable(tab)->GetSelectedObjects();
+    qor::core::TMessageBroadcaster<TReportControlSelectionChangedMsg>::BroadcastMessage(
+        TReportControlSelectionChangedMsg(selected));
+    if (m_onSelection)
+        m_onSelection(tab, selected);
 }
 
 void TTabsView::RefreshTables(const TLibraries& libraries)
 {
+    m_requested.reset();
     m_libraries = libraries;
     TPerTabObjectCollector collector(m_showFiles);
     auto& core = qor::core::TCore::GetInstance();
@@ -159,12 +227,18 @@ void TTabsView::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& obje
 
 void TTabsView::Flush()
 {
+    if (m_requested) {
+        const TLibraries libraries = std::move(*m_requested);
+        m_requested.reset();
+        RefreshTables(libraries);
+    }
     for (TReportControl* table : m_tables)
         table->Flush();
 }
 
 void TTabsView::Reset()
 {
+    m_requested.reset();
     m_libraries.clear();
     for (TReportControl* table : m_tables) {
         table->SetObjects({});
@@ -181,6 +255,7 @@ void TTabsView::SetShowFiles(bool show)
 
 TTabsView::TCounts TTabsView::GetCounts()
 {
+    Flush();
     TReportControl* table = GetCurrentTable();
     if (!table)
         return {};

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -44,12 +45,17 @@ public:
     void RefreshTables(const TLibraries& libraries);
     /// @brief Refills from the libraries of the last RefreshTables.
     void Refill() { RefreshTables(m_libraries); }
+    /// @brief Refills from these libraries when the running command ends,
+    /// the event loop next runs, or the tables are next read, whichever comes
+    /// first: selecting many libraries at once refreshes once.
+    void RequestRefresh(const TLibraries& libraries);
     /// @brief Adds what the object brings to each table (ends Show only
     /// selected in all three, even where it brings nothing).
     void AddObject(const std::shared_ptr<qor::core::TBaseObject>& object);
     /// @brief Removes what the object brings from each table.
     void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object);
-    /// @brief Applies waiting changes of the three tables now.
+    /// @brief Applies a requested refresh and the waiting changes of the
+    /// three tables now.
     void Flush();
     /// @brief Empties the three tables and forgets the libraries.
     void Reset();
@@ -86,7 +92,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class TListeners;
     void OnTabChanged(int tab);
+    void Redraw();
     void OnTableSelection(int tab);
 
     QTabWidget* m_tabs = nullptr;
@@ -97,6 +105,8 @@ private:
     std::function<void(int, const TObjects&)> m_onSelection;
     std::function<void(QMenu&)> m_buildMenu;
     std::function<void()> m_onDoubleClick;
+    std::optional<TLibraries> m_requested;
+    std::unique_ptr<TListeners> m_listeners;
 };
 
 } // namespace qor::gui

@@ -37,9 +37,8 @@ public:
 private:
     TReportControl& Table() const
     {
-        TReportControl& table = *m_view.GetTable(m_tab);
-        table.Flush();
-        return table;
+        m_view.Flush();
+        return *m_view.GetTable(m_tab);
     }
 
     TTabsView& m_view;

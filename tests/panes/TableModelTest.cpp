@@ -4,6 +4,7 @@
 
 #include "panes/PerTabCollector.h"
 #include "panes/TableModel.h"
+#include "panes/ViewCommandRules.h"
 
 #include "platform/cmd/ModelLookup.h"
 #include "platform/core/TAttributes.h"
@@ -145,6 +146,35 @@ TEST_F(TableModelTest, CollectorSortsObjectsIntoTheThreeTables)
     TPerTabObjectCollector collector(true);
     collector.Visit(file);
     EXPECT_EQ(Names(collector.GetCells()), (std::vector<std::string>{"Lib3/notes.txt"}));
+}
+
+TEST_F(TableModelTest, FilterCommandsAreEnabledByTheTablesState)
+{
+    using qor::gui::TTableState;
+    TModel model = Model();
+    model.SetObjects(Views());
+    const auto state = [&](std::size_t selected) {
+        return TTableState{selected, model.GetVisible().size(), model.HasColumnFilters(), model.IsFiltered()};
+    };
+    EXPECT_FALSE(qor::gui::gCanShowOnlySelected(state(0)));
+    EXPECT_TRUE(qor::gui::gCanShowOnlySelected(state(1)));
+    EXPECT_FALSE(qor::gui::gCanClearAllFilters({state(0), state(0), state(0)}));
+
+    // After Show only selected: Clear all filters, not Clear column filters.
+    model.ShowOnlySelected({View("lib", "x", "layout")});
+    EXPECT_FALSE(qor::gui::gCanShowOnlySelected(state(1))) << "one visible row";
+    EXPECT_FALSE(qor::gui::gCanClearColumnFilters({TTableState{}, state(1), TTableState{}}));
+    EXPECT_TRUE(qor::gui::gCanClearAllFilters({TTableState{}, state(1), TTableState{}}));
+
+    TColumnFilter filter;
+    filter.excluded = {CStringU("symbol")};
+    model.SetColumnFilter(attr::kViewType, filter);
+    EXPECT_TRUE(qor::gui::gCanClearColumnFilters({TTableState{}, TTableState{}, state(0)}));
+    // Clearing the column filters keeps the restriction; showing all ends it.
+    model.ClearFilters();
+    EXPECT_TRUE(model.IsFiltered());
+    model.ShowAll();
+    EXPECT_FALSE(model.IsFiltered());
 }
 
 } // namespace
