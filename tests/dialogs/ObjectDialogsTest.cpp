@@ -1,0 +1,458 @@
+// Each object dialog on a real design: when OK may be pressed, and the
+// command texts OK runs (a table per dialog), with what they do on disk.
+#include "DialogFixture.h"
+
+#include "dialogs/CopyDialogs.h"
+#include "dialogs/DeleteRenameDialogs.h"
+#include "dialogs/DialogHelpers.h"
+#include "dialogs/MultiChoice.h"
+#include "dialogs/NewObjectDialogs.h"
+#include "dialogs/SelectionSource.h"
+#include "foundation/BrowseEdit.h"
+#include "foundation/ModalDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace qor::gui::test {
+namespace {
+
+template <class T>
+T* Find(QWidget& dialog, int id)
+{
+    T* control = dialog.findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+std::vector<std::string> Texts(const std::vector<CStringU>& texts)
+{
+    std::vector<std::string> out;
+    for (const CStringU& t : texts)
+        out.push_back(t.GetBytes());
+    return out;
+}
+
+void SetCombo(QWidget& dialog, int id, const char* text)
+{
+    QComboBox* combo = Find<QComboBox>(dialog, id);
+    const int index = combo->findText(QString::fromUtf8(text), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+    } else {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString::fromUtf8(text));
+    }
+}
+
+class ObjectDialogsTest : public DialogFixture {
+protected:
+    void TearDown() override
+    {
+        gSetSelectionSource({});
+        DialogFixture::TearDown();
+    }
+    void Select(int tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
+    {
+        gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
+    }
+    bool Ok(QWidget& dialog) { return Find<QPushButton>(dialog, 1)->isEnabled(); }
+};
+
+// ---- helpers ---------------------------------------------------------------------
+
+TEST_F(ObjectDialogsTest, TitlesNameOneObjectOrCountSeveral)
+{
+    EXPECT_EQ(gMakeObjectsTitle(CStringU("Delete"), TObjectVector{Core().FindLibrary(CStringU("lib1"))}),
+              CStringU("Delete Library lib1"));
+    EXPECT_EQ(gMakeObjectsTitle(CStringU("Delete"),
+                                TObjectVector{Cell("lib1", "cellA"), Cell("lib1", "cellB"), Cell("lib1", "cellC")}),
+              CStringU("Delete 3 Cells"));
+    EXPECT_EQ(
+        gMakeObjectsTitle(CStringU("Delete"), TObjectVector{Cell("lib1", "cellA"), View("lib1", "cellA", "layout")}),
+        CStringU("Delete 2 Cells"));
+    EXPECT_EQ(gMakeObjectsTitle(CStringU("Rename"), TObjectVector{View("lib1", "cellA", "layout")}),
+              CStringU("Rename View lib1/cellA/layout"));
+    EXPECT_TRUE(gMakeObjectsTitle(CStringU("Delete"), TObjectVector{}).IsEmpty());
+    EXPECT_TRUE(gGetObjectTypeWord(0, 2).IsEmpty());
+    EXPECT_TRUE(gGetObjectTypeWord(2, 0).IsEmpty());
+    EXPECT_EQ(gGetCellName(*View("lib1", "cellB", "layout")->GetObjectPtr()), CStringU("cellB"));
+    EXPECT_TRUE(gGetCellName(*Core().FindLibrary(CStringU("lib1"))->GetObjectPtr()).IsEmpty());
+}
+
+// ---- new objects ------------------------------------------------------------------
+
+TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
+{
+    TNewLibraryDlg dialog;
+    dialog.EnsureInitialized();
+    EXPECT_EQ(Find<TBrowseEdit>(dialog, 1007)->Text().GetBytes(), root);
+    EXPECT_FALSE(Ok(dialog));
+    struct TCase {
+        const char* name;
+        std::string path;
+        int choice;
+        const char* tech;
+        bool ok;
+    } cases[] = {
+        {"newlib", root, 0, "", false},     {"newlib", root, 0, "LIB1", true}, {"newlib", root, 1, "nolib", false},
+        {"newlib", root, 2, "nolib", true}, {"new lib", root, 2, "", false},   {"newlib", root + "/none", 2, "", false},
+        {"", root, 2, "", false},
+    };
+    for (const TCase& c : cases) {
+        Find<QLineEdit>(dialog, 1030)->setText(QString::fromUtf8(c.name));
+        Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(c.path));
+        Find<QRadioButton>(dialog, 1014 + c.choice)->click();
+        SetCombo(dialog, 1023, c.tech);
+        EXPECT_EQ(Ok(dialog), c.ok) << c.name << " " << c.choice << " " << c.tech;
+        EXPECT_EQ(Find<QComboBox>(dialog, 1023)->isEnabled(), c.choice != 2);
+    }
+    Find<QLineEdit>(dialog, 1030)->setText(QStringLiteral("newlib"));
+    Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root));
+    Find<QRadioButton>(dialog, 1014)->click();
+    SetCombo(dialog, 1023, "LIB1");
+    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library new -name newlib -path " + root +
+                                                                      " -tech reference -techlibrary lib1"}));
+    Find<QRadioButton>(dialog, 1016)->click();
+    SetCombo(dialog, 1023, "leftover");
+    Find<QCheckBox>(dialog, 1003)->setChecked(true);
+    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library new -name newlib -path " + root +
+                                                                      " -tech local -techlibrary leftover -manage"}));
+}
+
+TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibraryName)
+{
+    Select(eCellsTab, {Cell("lib1", "cellB")});
+    TNewCellDlg dialog;
+    dialog.EnsureInitialized();
+    EXPECT_EQ(Find<QComboBox>(dialog, 1035)->currentText(), QStringLiteral("lib1"));
+    EXPECT_FALSE(Ok(dialog));
+    struct TCase {
+        const char* library;
+        const char* cell;
+        bool ok;
+    } cases[] = {
+        {"lib1", "", false}, {"lib1", "new", true}, {"nolib", "new", true}, {"", "new", false}, {"lib1", "a{b", false}};
+    for (const TCase& c : cases) {
+        SetCombo(dialog, 1035, c.library);
+        Find<QLineEdit>(dialog, 1005)->setText(QString::fromUtf8(c.cell));
+        EXPECT_EQ(Ok(dialog), c.ok) << c.library << "/" << c.cell;
+    }
+    SetCombo(dialog, 1035, "lib1");
+    Find<QLineEdit>(dialog, 1005)->setText(QStringLiteral("fresh"));
+    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"cell new -name fresh -inlibrary lib1"}));
+}
+
+TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
+{
+    Select(eViewsTab, {View("lib1", "cellA", "layout")});
+    TNewCellViewDlg dialog;
+    dialog.EnsureInitialized();
+    EXPECT_EQ(Find<QComboBox>(dialog, 1035)->currentText(), QStringLiteral("lib1"));
+    EXPECT_EQ(Find<QComboBox>(dialog, 1006)->currentText(), QStringLiteral("cellA"));
+    EXPECT_EQ(Find<QComboBox>(dialog, 1006)->count(), 3);
+    EXPECT_FALSE(Ok(dialog));
+    SetCombo(dialog, 1010, "schematic");
+    EXPECT_EQ(Find<QLineEdit>(dialog, 1009)->text(), QStringLiteral("schematic"));
+    SetCombo(dialog, 1010, "layout");
+    EXPECT_EQ(Find<QLineEdit>(dialog, 1009)->text(), QStringLiteral("schematic"));
+    EXPECT_TRUE(Ok(dialog));
+    SetCombo(dialog, 1010, "Layout"); // typed in another case: the listed type
+    EXPECT_TRUE(Ok(dialog));
+    SetCombo(dialog, 1010, "nosuch");
+    EXPECT_FALSE(Ok(dialog));
+    SetCombo(dialog, 1010, "layout");
+
+    SetCombo(dialog, 1035, "nolib"); // no library: the cell list stays, OK goes off
+    EXPECT_EQ(Find<QComboBox>(dialog, 1006)->count(), 3);
+    EXPECT_FALSE(Ok(dialog));
+    SetCombo(dialog, 1035, "lib1");
+    SetCombo(dialog, 1006, "newcell");
+    Find<QLineEdit>(dialog, 1009)->setText(QStringLiteral("lay2"));
+    const std::vector<CStringU> texts = dialog.CommandTexts();
+    EXPECT_EQ(Texts(texts), (std::vector<std::string>{"cell new -name newcell -inlibrary lib1",
+                                                      "view new -name lay2 -incell {lib1 newcell} -type layout"}));
+    for (const CStringU& text : texts)
+        EXPECT_EQ(m_engine->ExecuteCommand(text, 1), 0) << LogText();
+    EXPECT_TRUE(Exists("lib1/newcell/lay2"));
+}
+
+// ---- copy ---------------------------------------------------------------------------
+
+TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
+{
+    const TObjectVector two{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
+    TCopyCellsDlg dialog(two);
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy 2 Cells"));
+    EXPECT_EQ(Find<QLabel>(dialog, 1167)->text(), QStringLiteral("Name suffix:"));
+    EXPECT_FALSE(Ok(dialog));
+    EXPECT_FALSE(Find<QWidget>(dialog, 211)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, 212)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    EXPECT_EQ(Texts(dialog.ViewsToCopy()->GetCheckedNames()), (std::vector<std::string>{"layout", "schematic"}));
+
+    struct TCase {
+        const char* library;
+        const char* suffix;
+        bool ok;
+    } cases[] = {{"lib2", "", false},
+                 {"lib2", "_c", true},
+                 {"nolib", "_c", false},
+                 {"LIB2", "_c", true},
+                 {"lib2", "a b", false}};
+    for (const TCase& c : cases) {
+        SetCombo(dialog, 1020, c.library);
+        Find<QLineEdit>(dialog, 1168)->setText(QString::fromUtf8(c.suffix));
+        EXPECT_EQ(Ok(dialog), c.ok) << c.library << " " << c.suffix;
+    }
+    SetCombo(dialog, 1020, "lib2");
+    Find<QLineEdit>(dialog, 1168)->setText(QStringLiteral("_c"));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
+
+    // Skipped libraries and views go along only with the hierarchy.
+    dialog.SkipLibraries()->SetText(CStringU("lib2"));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
+    Find<QCheckBox>(dialog, 1021)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, 211)->isEnabled() && Find<QWidget>(dialog, 212)->isEnabled());
+    dialog.ViewsToCopy()->SetText(CStringU("layout"));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
+                                        "-hierarchy -skiplibraries lib2 -viewstocopy layout -viewtypestocopy "
+                                        "{layout schematic}"}));
+    Find<QCheckBox>(dialog, 1021)->click();
+
+    // Update instances: in copied cells only (the default) leaves the list out.
+    Find<QCheckBox>(dialog, 1026)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, 1166)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
+                                        "-replaceinstances -incopiedcells"}));
+    Find<QCheckBox>(dialog, 1166)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    SetCombo(dialog, 1020, "lib1");
+    SetCombo(dialog, 1020, "lib2"); // the empty list took the first choice only
+    EXPECT_EQ(dialog.InLibraries()->GetText(), CStringU("lib1"));
+    Find<QCheckBox>(dialog, 1143)->setChecked(true);
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
+                                        "-replaceinstances -inlibraries lib1 -overwrite"}));
+}
+
+TEST_F(ObjectDialogsTest, CopyOneCellTakesANewNameAndRunsOnOk)
+{
+    const TObjectVector one{Cell("lib1", "cellB")};
+    TCopyCellsDlg dialog(one);
+    TModalDialogAnswerer answer([](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(d, 1167)->text(), QStringLiteral("New name:"));
+        SetCombo(d, 1020, "lib2");
+        Find<QLineEdit>(d, 1168)->setText(QStringLiteral("cellB2"));
+        Find<QPushButton>(d, 1)->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(Texts(dialog.GetRunTexts()),
+              (std::vector<std::string>{"cell copy -cell {lib1 cellB} -newname cellB2 -tolibrary lib2"}));
+    EXPECT_TRUE(Exists("lib2/cellB2/layout"));
+}
+
+TEST_F(ObjectDialogsTest, CopyViewsFillsCellsOfTheChosenLibrary)
+{
+    const TObjectVector two{View("lib1", "cellA", "layout"), View("lib1", "cellB", "layout")};
+    TCopyCellViewsDlg dialog(two);
+    dialog.EnsureInitialized();
+    EXPECT_FALSE(Ok(dialog));
+    SetCombo(dialog, 1020, "lib2");
+    EXPECT_EQ(Find<QComboBox>(dialog, 1036)->count(), 1);
+    EXPECT_EQ(dialog.InLibraries()->GetText(), CStringU("lib2")); // views: filled even while disabled
+    SetCombo(dialog, 1036, "cellA");
+    Find<QLineEdit>(dialog, 1169)->setText(QStringLiteral("_v"));
+    EXPECT_TRUE(Ok(dialog));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"view copy -views {{lib1 cellA layout} {lib1 cellB layout}} -suffix _v "
+                                        "-tocell {lib2 cellA}"}));
+    SetCombo(dialog, 1036, "nocell");
+    EXPECT_FALSE(Ok(dialog));
+}
+
+TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
+{
+    const TObjectVector one{Core().FindLibrary(CStringU("lib1"))};
+    TCopyLibraryDlg dialog(one);
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy Library lib1"));
+    EXPECT_FALSE(Ok(dialog));
+    Find<QLineEdit>(dialog, 1172)->setText(QStringLiteral("lib3"));
+    EXPECT_TRUE(Ok(dialog));
+    Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root + "/missing"));
+    EXPECT_FALSE(Ok(dialog));
+    Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root}));
+}
+
+// ---- delete -------------------------------------------------------------------------
+
+TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
+{
+    const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
+    TDeleteDlg dialog(cells);
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete 2 Cells"));
+    auto* with = Find<QCheckBox>(dialog, 1057);
+    auto* preserve = Find<QCheckBox>(dialog, 1060);
+    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    with->click();
+    EXPECT_FALSE(preserve->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    with->click();
+    preserve->click();
+    EXPECT_FALSE(with->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    preserve->click();
+
+    const std::string head = "cell delete -cells {{lib1 cellA} {lib1 cellB}}";
+    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{head}));
+    Find<TMultiChoiceControl>(dialog, 211)->SetText(CStringU("lib2"));
+    Find<TMultiChoiceControl>(dialog, 1174)->SetText(CStringU("lib2"));
+    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{head})); // neither applies yet
+    Find<QCheckBox>(dialog, 1053)->click();
+    with->click();
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{head + " -hierarchy -skiplibraries lib2 -deleteinstances -inlibraries lib2"}));
+}
+
+TEST_F(ObjectDialogsTest, DeletingRunsOnOk)
+{
+    const TObjectVector views{View("lib1", "cellA", "schematic")};
+    TDeleteDlg dialog(views);
+    TModalDialogAnswerer answer([](QDialog& d) { Find<QPushButton>(d, 1)->click(); });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_FALSE(Exists("lib1/cellA/schematic"));
+    EXPECT_TRUE(Exists("lib1/cellA/layout"));
+}
+
+// ---- rename -------------------------------------------------------------------------
+
+TEST_F(ObjectDialogsTest, RenameLibraryTakesAValidNameAndEveryLibraryForInstances)
+{
+    TRenameLibraryDlg dialog(Core().FindLibrary(CStringU("lib1")));
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename Library lib1"));
+    EXPECT_FALSE(Ok(dialog));
+    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    Find<QLineEdit>(dialog, 1030)->setText(QStringLiteral("bad$name"));
+    EXPECT_FALSE(Ok(dialog));
+    Find<QLineEdit>(dialog, 1030)->setText(QStringLiteral("libX"));
+    EXPECT_TRUE(Ok(dialog));
+    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library rename -library lib1 -newname libX"}));
+    Find<QCheckBox>(dialog, 1026)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{
+                  "library rename -library lib1 -newname libX -replaceinstances -inlibraries {lib1 lib2}"}));
+}
+
+TEST_F(ObjectDialogsTest, RenameOneCellOrViewByKind)
+{
+    struct TCase {
+        std::shared_ptr<qor::core::TBaseObject> object;
+        const char* name;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {Cell("lib1", "cellA"), "cellZ", true, "cell rename -cellmaps {{{lib1 cellA} cellZ}}"},
+        {View("lib1", "cellA", "layout"), "lay2", true, "view rename -viewmaps {{{lib1 cellA layout} lay2}}"},
+        {Cell("lib1", "cellA"), "", false, ""},
+        {Cell("lib1", "cellA"), "a/b", false, ""},
+    };
+    for (const TCase& c : cases) {
+        TRenameSingleDlg dialog(c.object);
+        dialog.EnsureInitialized();
+        Find<QLineEdit>(dialog, 1253)->setText(QString::fromUtf8(c.name));
+        EXPECT_EQ(Ok(dialog), c.ok) << c.name;
+        if (c.ok)
+            EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{c.text}));
+    }
+    TRenameSingleDlg dialog(Cell("lib1", "cellA"));
+    TModalDialogAnswerer answer([](QDialog& d) {
+        Find<QLineEdit>(d, 1253)->setText(QStringLiteral("cellB"));
+        Find<QCheckBox>(d, 1143)->setChecked(true);
+        Find<QPushButton>(d, 1)->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(Texts(dialog.GetRunTexts()),
+              (std::vector<std::string>{"cell rename -cellmaps {{{lib1 cellA} cellB}} -overwrite"}));
+    EXPECT_FALSE(Exists("lib1/cellA"));
+    EXPECT_TRUE(Exists("lib1/cellB/schematic"));
+}
+
+TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
+{
+    const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
+    TRenameMultiDlg dialog(cells);
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename 2 Cells"));
+    QTableWidget* grid = dialog.Grid();
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("New cell name"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_ren"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("cellB_ren"));
+    EXPECT_TRUE(Ok(dialog));
+    Find<QLineEdit>(dialog, 1056)->setText(QString());
+    EXPECT_FALSE(Ok(dialog));
+    Find<QLineEdit>(dialog, 1056)->setText(QStringLiteral("_x"));
+    grid->selectRow(1);
+    dialog.OnApplyOnSelection();
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_ren"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("cellB_x"));
+    grid->clearSelection();
+    dialog.OnApplyOnSelection();
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_x"));
+    grid->item(0, 2)->setText(QStringLiteral("typed"));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"cell rename -cellmaps {{{lib1 cellA} typed} {{lib1 cellB} cellB_x}}"}));
+}
+
+// ---- multi-choice -------------------------------------------------------------------
+
+TEST_F(ObjectDialogsTest, MultiChoiceKeepsChecksAcrossSearchesAndNamesUnknownWords)
+{
+    TMultiChoiceControl control;
+    control.SetChoices({CStringU("lib1"), CStringU("lib2"), CStringU("other"), CStringU("")}, false);
+    control.SetText(CStringU("lib2; nosuch; other"));
+    EXPECT_EQ(Texts(control.GetCheckedNames()), (std::vector<std::string>{"lib2", "other"}));
+    EXPECT_TRUE(control.Edit()->toolTip().contains(QStringLiteral("nosuch")));
+
+    TModalDialogAnswerer answer([](QDialog& d) {
+        auto& dialog = dynamic_cast<TMultiChoiceDlg&>(d);
+        QListWidget* list = dialog.List();
+        ASSERT_EQ(list->count(), 5);
+        EXPECT_EQ(list->item(1)->text(), QStringLiteral("(Blank)"));
+        EXPECT_EQ(list->item(0)->checkState(), Qt::PartiallyChecked);
+        dialog.SearchField()->setText(QStringLiteral("LIB"));
+        ASSERT_EQ(list->count(), 3);
+        list->item(1)->setCheckState(Qt::Checked); // lib1
+        dialog.SearchField()->setText(QStringLiteral("o"));
+        ASSERT_EQ(list->count(), 2);                 // other
+        list->item(0)->setCheckState(Qt::Unchecked); // "(Select All)" unchecks what is shown
+        dialog.SearchField()->setText(QString());
+        EXPECT_EQ(list->count(), 5);
+        Find<QPushButton>(d, 1)->click();
+    });
+    control.OnBrowse();
+    EXPECT_EQ(control.GetText(), CStringU("lib1; lib2"));
+    EXPECT_EQ(Texts(control.GetCheckedNames()), (std::vector<std::string>{"lib1", "lib2"}));
+}
+
+} // namespace
+} // namespace qor::gui::test
