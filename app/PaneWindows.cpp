@@ -5,6 +5,7 @@
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "panes/PaneWindowTargets.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/libraries/LibrariesWnd.h"
 #include "panes/properties/PropertiesWnd.h"
@@ -87,6 +88,8 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     targets.librariesPane = m_targets;
     targets.categoriesPane = m_targets;
     targets.propertiesPane = m_targets;
+
+    m_windowTargets = std::make_unique<TPaneWindowTargets>(*m_libraries, *m_categories, *m_properties);
 
     // The ordering commands of the View tab.
     TCommandTable& table = frame.GetCommandTable();

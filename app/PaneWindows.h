@@ -7,12 +7,15 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace qor::gui {
 
 class TMainFrame;
 class TLibrariesWnd;
 class TCategoriesWnd;
 class TPropertiesWnd;
+class TPaneWindowTargets;
 
 /// @brief The three pane windows of a frame. A child of the frame; it keeps
 /// its targets attached for the frame's whole life.
@@ -34,6 +37,7 @@ private:
     TCategoriesWnd* m_categories;
     TPropertiesWnd* m_properties;
     TTargets* m_targets;
+    std::unique_ptr<TPaneWindowTargets> m_windowTargets; ///< for `window activate|select|dump`
 };
 
 } // namespace qor::gui
