@@ -47,18 +47,31 @@ TEST(PanesE2eTest, LibrarySelectionDecidesWhatTheTablesShow)
     TSandbox box;
     WriteDesign(box);
     const std::string out = box.Path("out");
-    const std::string script = box.Write(
-        "work.tcl", Script(box, "file mkdir {" + out +
-                                    "}\n"
-                                    "window dump -availablelibrariespane -output {" + out + "/available.csv}\n"
-                                    "window dump -cellspane -attributes {Library Cell} -output {" + out + "/all.csv}\n"
-                                    "window select -availablelibrariespane {lib2}\n"
-                                    "window dump -librariespane -attributes {Library} -output {" + out + "/libs.csv}\n"
-                                    "window dump -cellspane -attributes {Library Cell} -output {" + out + "/cells.csv}\n"
-                                    "window dump -viewspane -attributes {Cell View} -output {" + out + "/views.csv}\n"
-                                    "window dump -categoriespane -output {" + out + "/categories.csv}\n"
-                                    "window select -availablelibrariespane {}\n"
-                                    "window dump -categoriespane -output {" + out + "/categories-all.csv}\n"));
+    const std::string script =
+        box.Write("work.tcl", Script(box, "file mkdir {" + out +
+                                              "}\n"
+                                              "window dump -availablelibrariespane -output {" +
+                                              out +
+                                              "/available.csv}\n"
+                                              "window dump -cellspane -attributes {Library Cell} -output {" +
+                                              out +
+                                              "/all.csv}\n"
+                                              "window select -availablelibrariespane {lib2}\n"
+                                              "window dump -librariespane -attributes {Library} -output {" +
+                                              out +
+                                              "/libs.csv}\n"
+                                              "window dump -cellspane -attributes {Library Cell} -output {" +
+                                              out +
+                                              "/cells.csv}\n"
+                                              "window dump -viewspane -attributes {Cell View} -output {" +
+                                              out +
+                                              "/views.csv}\n"
+                                              "window dump -categoriespane -output {" +
+                                              out +
+                                              "/categories.csv}\n"
+                                              "window select -availablelibrariespane {}\n"
+                                              "window dump -categoriespane -output {" +
+                                              out + "/categories-all.csv}\n"));
     const TRunResult run = box.Run({"-t", script});
     ASSERT_FALSE(run.crashed) << run.transcript;
     ASSERT_EQ(run.exitCode, 0) << run.transcript;
@@ -77,10 +90,13 @@ TEST(PanesE2eTest, ASelectedCellsPropertiesAreDumped)
     WriteDesign(box);
     const std::string out = box.Path("props.csv");
     const std::string script =
-        box.Write("work.tcl", Script(box, "window select -cellspane {{lib1 inv}}\n"
-                                          "window dump -propertiespane -output {" + out + "}\n"
-                                          "property set -property sim.runs -value 14 -incells {{lib1 inv}}\n"
-                                          "window dump -output {" + out + ".after}\n"));
+        box.Write("work.tcl", Script(box, "window activate -cellspane\nwindow select -cellspane {{lib1 inv}}\n"
+                                          "window dump -propertiespane -output {" +
+                                              out +
+                                              "}\n"
+                                              "property set -property sim.runs -value 14 -incells {{lib1 inv}}\n"
+                                              "window dump -output {" +
+                                              out + ".after}\n"));
     const TRunResult run = box.Run({"-t", script});
     ASSERT_EQ(run.exitCode, 0) << run.transcript;
     EXPECT_EQ(ReadFile(out), "Object: lib1/inv; properties: 3\nowner,\"alice, bob\"\nsim,\nsim.fast,True\nsim.runs,12");
