@@ -1,12 +1,14 @@
 #include "app/CommandTable.h"
 
 #include "platform/ctrl/Translate.h"
+#include "resources/ResourceInit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace qor::gui {
 
@@ -49,8 +51,46 @@ QIcon gCommandIcon(const char* iconName)
     return QIcon::fromTheme(name);
 }
 
+namespace {
+
+// Platforms without a desktop (the offscreen one) search no icon folders at
+// all: add the standard ones so the installed themes are found.
+void gAddStandardIconFolders()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList standard = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                           QStandardPaths::LocateDirectory);
+    bool added = false;
+    for (const QString& folder : standard) {
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+            added = true;
+        }
+    }
+    if (added)
+        QIcon::setThemeSearchPaths(paths);
+}
+
+} // namespace
+
+void gUseDarkIcons(bool dark)
+{
+    static const bool searched = (gAddStandardIconFolders(), true);
+    (void)searched;
+    const QString breeze = dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+    // A desktop without an icon theme of its own (or a bare X server, or no
+    // screen) gets the installed one; a theme the user chose stays.
+    static const bool desktopHasNone = QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor";
+    if (desktopHasNone)
+        QIcon::setThemeName(breeze);
+    QIcon::setFallbackThemeName(breeze);
+}
+
 TCommandTable::TCommandTable(QObject* parent) : QObject(parent)
 {
+    gInitResources();
+    if (QIcon::fallbackThemeName() != u"breeze-dark")
+        gUseDarkIcons(false);
     for (const TCommandText& text : gCommandTexts()) {
         if (m_rows.count(text.id) != 0)
             continue;
@@ -156,6 +196,12 @@ void TCommandTable::StartIdleUpdates()
     // moment, and the pass costs only the rules' cheap reads.
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TCommandTable::UpdateNow);
     m_idleConnected = true;
+}
+
+void TCommandTable::RefreshIcons()
+{
+    for (auto& [id, row] : m_rows)
+        row->action->setIcon(gCommandIcon(row->iconName.toUtf8().constData()));
 }
 
 QString TCommandTable::GetCaption(unsigned id) const

@@ -52,6 +52,10 @@ const std::vector<TCommandText>& gCommandTexts();
 /// theme (Breeze is installed as the fallback theme). Null icon for "".
 QIcon gCommandIcon(const char* iconName);
 
+/// @brief Chooses the light or dark variant of the installed fallback icon
+/// theme (Breeze), so icons stay visible on a dark look.
+void gUseDarkIcons(bool dark);
+
 class TCommandTable : public QObject {
 public:
     /// @brief Builds one action per row of gCommandTexts, all disabled.
@@ -76,6 +80,8 @@ public:
     void UpdateNow();
     /// @brief Runs the update pass whenever the event loop is about to wait.
     void StartIdleUpdates();
+    /// @brief Looks every row's icon up again (after the icon theme changed).
+    void RefreshIcons();
     /// @brief Number of update passes run so far (for tests).
     int GetUpdatePassCount() const { return m_passes; }
 

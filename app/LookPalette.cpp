@@ -87,9 +87,11 @@ QPalette gLookPalette(unsigned look)
 QString gLookStyleSheet(unsigned look)
 {
     const TLookColours& c = gColoursOf(look);
-    return QStringLiteral("QDockWidget::title { background: %1; color: %2; padding: 3px 6px; }\n"
-                          "QDockWidget { color: %2; }\n"
-                          "QStatusBar { background: %3; }\n")
+    return QStringLiteral(
+               "QDockWidget::title { background: %1; color: %2; padding: 3px 6px; }\n"
+               "QDockWidget { color: %2; }\n"
+               "QStatusBar { background: %3; }\n"
+               "QToolButton#RibbonFileButton { background: %1; color: %2; border: none; padding: 4px 16px; }\n")
         .arg(QLatin1String(c.caption), QLatin1String(c.captionText), QLatin1String(c.window));
 }
 

@@ -91,8 +91,6 @@ void TMainFrame::CreateCommandMessageListener()
     m_listener = new TCommandMessageListener(*m_listenerHost);
 }
 
-void TMainFrame::ShowBackstage(bool show) { m_backstageShown = show; }
-
 bool TMainFrame::Create()
 {
     setAcceptDrops(true);
@@ -105,7 +103,7 @@ bool TMainFrame::Create()
     m_windowTargets = std::make_unique<TTabsWindowTargets>(*m_tabsView, [this](bool show) { SetShowFiles(show); });
     new TTablesWindow(*this, *m_tabsView); // the tabs-view target and the View tab's table commands
 
-    if (!CreateStatusBar() || !CreateDockingPanes())
+    if (!CreateStatusBar() || !CreateRibbon() || !CreateDockingPanes())
         return false;
 
     // A first start has no stored rectangle: take most of the screen.
@@ -228,21 +226,6 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
         m_commandInput->UpdateRightNow();
     update();
     m_host.OnLogMessageAdded();
-}
-
-void TMainFrame::OnApplicationLook(unsigned look)
-{
-    if (!gIsKnownLook(look))
-        return; // a look without a row in the tables is never applied
-    m_look = look;
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setPalette(gLookPalette(look));
-    setStyleSheet(gLookStyleSheet(look));
-    if (m_commandInput != nullptr) {
-        m_commandInput->OnThemeChanged(look);
-        m_commandInput->UpdateRightNow(); // the log again in the new look's colours
-    }
-    update();
 }
 
 bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }

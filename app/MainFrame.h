@@ -38,6 +38,7 @@ class TFrameHost;
 class TFrameListenerHost;
 class TTabsView;
 class TTabsWindowTargets;
+class TRibbon;
 
 class TMainFrame : public QMainWindow, public qlog::TLogViewer {
 public:
@@ -64,7 +65,9 @@ public:
     void OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) override;
 
     /// @brief Applies a look (32905..32916); any other id is ignored.
-    void OnApplicationLook(unsigned look);
+    /// fromCombos: chosen in the ribbon's combos, which then stay as they are;
+    /// otherwise the combos show the look.
+    void OnApplicationLook(unsigned look, bool fromCombos = false);
     unsigned GetLook() const { return m_look; }
     /// @brief True while the dark look (32914) is applied.
     bool OnQueryDarkLook() const;
@@ -94,6 +97,8 @@ public:
     /// @brief Sets a command state of the fixed set; other ids are ignored.
     void SetCommandState(unsigned id, bool on);
 
+    /// @brief The ribbon; null before Create.
+    TRibbon* GetRibbon() const { return m_ribbon; }
     /// @brief The window's command table (ribbon, menus, enable rules).
     TCommandTable& GetCommandTable() const { return *m_commands; }
     /// @brief Where the window parts attach themselves (see FrameTargets.h).
@@ -141,6 +146,8 @@ protected:
 
 private:
     void CreateCommandMessageListener();
+    bool CreateRibbon();
+    void RegisterLookCommands();
     bool CreateStatusBar();
     bool CreateDockingPanes();
     void FillPanes();
@@ -154,11 +161,13 @@ private:
     qlog::TLog* m_log;
     unsigned m_look;
     std::unique_ptr<TCommandTable> m_commands;
+    TRibbon* m_ribbon = nullptr; ///< a child of the frame
     TFrameTargets m_targets;
     TAppStateMachine* m_stateMachine = nullptr;
     std::unique_ptr<TFrameListenerHost> m_listenerHost;
     TCommandMessageListener* m_listener = nullptr; ///< owned
     bool m_backstageShown = false;
+    bool m_lookApplied = false;
     std::map<unsigned, bool> m_commandStates;
     std::map<unsigned, TDockingPane*> m_panes;
     TCommandInput* m_commandInput = nullptr;

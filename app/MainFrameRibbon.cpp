@@ -1,0 +1,75 @@
+// The main frame's ribbon and looks: the ribbon above everything, the look
+// commands with their check marks, and the one place where a look is applied.
+#include "app/MainFrame.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandInput.h"
+#include "app/CommandTable.h"
+#include "app/LookHook.h"
+#include "app/LookPalette.h"
+#include "app/LookTables.h"
+#include "app/Ribbon.h"
+#include "platform/core/TCore.h"
+#include "platform/kit/RibbonBar.h"
+
+#include "resources/ResourceInit.h"
+
+#include <QApplication>
+
+namespace qor::gui {
+
+bool TMainFrame::CreateRibbon()
+{
+    gInitResources();
+    m_ribbon = new TRibbon(
+        *m_commands, this, [this](unsigned look) { OnApplicationLook(look, true); }, [this] { ShowBackstage(true); });
+    setMenuWidget(m_ribbon->GetBar()); // the top of the window, never docked elsewhere
+    RegisterLookCommands();
+    // The two popups run nothing themselves; their items need an open file.
+    const auto needsLibDefs = [] { return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(), {}}; };
+    m_commands->SetHandler(
+        cmd::cNew, [] {}, needsLibDefs);
+    m_commands->SetHandler(
+        cmd::cOrderLibraries, [] {}, needsLibDefs);
+    return true;
+}
+
+void TMainFrame::RegisterLookCommands()
+{
+    for (unsigned look = cmd::cLookFirstCommand; look <= cmd::cLookLastCommand; ++look)
+        m_commands->SetHandler(
+            look, [this, look] { OnApplicationLook(look); },
+            [this, look] {
+                return TCommandUpdate{true, m_look == look};
+            });
+}
+
+// Until the backstage view lands, the frame only remembers whether it is open.
+void TMainFrame::ShowBackstage(bool show) { m_backstageShown = show; }
+
+void TMainFrame::OnApplicationLook(unsigned look, bool fromCombos)
+{
+    if (!gIsKnownLook(look))
+        return; // a look without a row in the tables is never applied
+    const bool darkChanged = gIsDarkLook(look) != gIsDarkLook(m_look) || !m_lookApplied;
+    m_look = look;
+    m_lookApplied = true;
+    if (darkChanged) {
+        gUseDarkIcons(gIsDarkLook(look));
+        m_commands->RefreshIcons();
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setPalette(gLookPalette(look));
+    setStyleSheet(gLookStyleSheet(look));
+    if (m_ribbon != nullptr)
+        m_ribbon->ApplyLook(look, fromCombos);
+    gSetCurrentLook(look); // tables, grids and trees follow
+    if (m_commandInput != nullptr) {
+        m_commandInput->OnThemeChanged(look);
+        m_commandInput->UpdateRightNow(); // the log again in the new look's colours
+    }
+    m_commands->UpdateNow(); // check marks of the look commands
+    update();
+}
+
+} // namespace qor::gui
