@@ -1,7 +1,11 @@
 #include "platform/cmd/ActionRunner.h"
 
 #include "platform/cmd/CommandPrompting.h"
+#include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/OptionWords.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
+#include "platform/vcsobj/TVcsObjectNameFormatter.h"
 
 #include "platform/core/actions/TInstancesAction.h"
 #include "platform/ctrl/MessageBox.h"
@@ -28,6 +32,20 @@ bool gRunInstancesAction(const std::shared_ptr<qor::core::TInstancesAction>& act
     if (action->HasInstanceUpdateFailures()) {
         const auto& unreservable = action->GetUnreservableObjects();
         const std::vector<std::shared_ptr<qor::core::TDmObject>> objects(unreservable.begin(), unreservable.end());
+        // Without someone to ask, views whose instances would be left placing
+        // what no longer exists make the command fail before anything changes.
+        if (!gIsCommandPromptingEnabled()) {
+            CStringU names;
+            for (const auto& object : objects) {
+                if (!names.IsEmpty())
+                    names += ", ";
+                names += object->GetName(qvcs::TVcsObjectNameFormatter(CStringU("/")));
+            }
+            error = CStringU("the instances in these views cannot be updated (read-only or reserved by another "
+                             "user): ") +
+                    names + "; nothing was changed";
+            return false;
+        }
         if (gPromptUpdateInstanceFailures(objects) != qctrl::IDYES) {
             error = CStringU("cancelled: the instances in some views cannot be updated; nothing was changed");
             return false;
@@ -36,6 +54,18 @@ bool gRunInstancesAction(const std::shared_ptr<qor::core::TInstancesAction>& act
     if (!action->Run()) {
         error = action->GetErrorMessage();
         return false;
+    }
+    if (!action->GetKeptPlacedObjects().empty()) {
+        CStringU names;
+        for (const CStringU& name : action->GetKeptPlacedObjects()) {
+            if (!names.IsEmpty())
+                names += ", ";
+            names += name;
+        }
+        TCommandRegistry* registry = TCommandRegistry::GetInstance();
+        if (qlog::TLog* log = registry ? registry->GetLog() : nullptr)
+            log->Add(qlog::TLogMessage("QOR", CStringU("not deleted because views still place them: ") + names, 1,
+                                       qlog::eLogWarning, CStringU(), 0, false));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
+#include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
 
 #include "foundation/Format.h"
@@ -32,7 +33,9 @@ TCellNameMap gRequireCellMap(const TStringPairList& maps)
     for (const TStringPair& entry : maps) {
         const auto names = gSplitElement(entry[0], 2, arg::TCellMaps::mfcName, "{library cell}");
         gRequireValidName(entry[1], eOaCell, "cell");
-        map[gRequireCell(names[0], names[1])] = entry[1];
+        // A repeated cell would be renamed or copied twice: refused, as for libraries.
+        if (!map.emplace(gRequireCell(names[0], names[1]), entry[1]).second)
+            throw qor::core::TModelError(gFormat("cell %s is renamed twice", gQuotedName(names[0], names[1])));
     }
     return map;
 }

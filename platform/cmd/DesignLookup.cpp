@@ -108,6 +108,10 @@ std::vector<CStringU> gRequireWordCount(const TStringList& value, std::size_t co
 
 void gRequireWritable(const qor::core::TBaseObject& object, const char* what)
 {
+    if (object.GetType() == qor::core::eContainerObject &&
+        static_cast<const qor::core::TContainerDmObject&>(object).IsMissing())
+        throw TModelError(gFormat("%s %s is missing: its folder %s does not exist; nothing was changed", what,
+                                  gQuotedName(object), gQuoted(object.GetPath())));
     if (gIsReadOnly(object))
         throw TModelError(gFormat("%s %s is read-only; nothing was changed", what, gQuotedName(object)));
 }

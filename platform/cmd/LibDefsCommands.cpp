@@ -96,9 +96,10 @@ private:
     bool DoExecute() override
     {
         const CStringU path = gAbsolutePath(m_path->GetValue(), "library definitions file");
-        // A file that is not there leaves the open design as it is.
-        if (!gFileExists(path) || gDirectoryExists(path))
-            throw TModelError(gFormat("library definitions file %s does not exist", gQuoted(path)));
+        // A file that cannot be read (missing, a folder, a pipe, a device,
+        // unreadable) leaves the open design as it is and sends no messages.
+        if (const CStringU problem = TCore::LibDefsFileProblem(path); !problem.IsEmpty())
+            throw TModelError(problem);
 
         qor::core::TMessageBroadcaster<TBeginOpenLibDefsMsg>::BroadcastMessage(TBeginOpenLibDefsMsg(path));
         qor::core::TOpenReport report;
@@ -142,10 +143,12 @@ private:
         gRequireValidName(alias, qor::core::utils::eOaLibrary, "library");
         if (TCore::GetInstance().FindLibrary(alias))
             throw TModelError(gFormat("library %s is already defined", gQuoted(alias)));
-        const CStringU folder = gAbsolutePath(m_path->GetValue(), "library folder");
+        // A relative path is taken from the open file's folder and written as
+        // given, so that the design folder stays movable.
+        const CStringU folder = gDesignPath(m_path->GetValue(), "library folder");
         if (!gDirectoryExists(folder))
             throw TModelError(gFormat("library folder %s does not exist", gQuoted(folder)));
-        TCore::GetInstance().AddLibraryDefinition(alias, folder);
+        TCore::GetInstance().AddLibraryDefinition(alias, m_path->GetValue());
         return true;
     }
 
@@ -219,10 +222,12 @@ private:
     bool DoExecute() override
     {
         gRequireLibDefs();
-        const CStringU path = gAbsolutePath(m_path->GetValue(), "library definitions file");
-        if (!gFileExists(path) || gDirectoryExists(path))
-            throw TModelError(gFormat("library definitions file %s does not exist", gQuoted(path)));
-        TCore::GetInstance().IncludeLibDefs(path);
+        const CStringU path = gDesignPath(m_path->GetValue(), "library definitions file");
+        if (const CStringU problem = TCore::LibDefsFileProblem(path); !problem.IsEmpty())
+            throw TModelError(problem);
+        TCore::GetInstance().IncludeLibDefs(m_path->GetValue());
+        // The included files' problems are reported as an opening reports them.
+        gLogProblems(TCore::GetInstance().TakeIncludeProblems());
         return true;
     }
 

@@ -29,6 +29,9 @@ namespace {
 
 void gRequireWritable(const qor::core::TContainerDmObject& library)
 {
+    if (library.IsMissing())
+        throw TModelError(gFormat("library %s is missing: its folder %s does not exist", gQuoted(library.GetName()),
+                                  gQuoted(library.GetPath())));
     if (gIsReadOnly(library))
         throw TModelError(gFormat("library %s is read-only", gQuoted(library.GetName())));
 }
@@ -64,11 +67,12 @@ private:
         gRequireNewLibraryName(name);
         if (IsArgumentGiven(m_techLibrary))
             gRequireValidName(m_techLibrary->GetValue(), utils::eOaLibrary, "technology library");
-        const CStringU path = gAbsolutePath(m_path->GetValue(), "library folder");
+        // A relative path is taken from the open file's folder and written as given.
+        const CStringU path = gDesignPath(m_path->GetValue(), "library folder");
         if (gFileExists(path) || gDirectoryExists(path))
             throw TModelError(gFormat("%s already exists", gQuoted(path)));
         gRequireManageable(m_manage->GetValue(), path);
-        const auto library = TCore::GetInstance().CreateLibrary(name, path);
+        const auto library = TCore::GetInstance().CreateLibrary(name, m_path->GetValue());
         CStringU error;
         return gManageCreated(m_manage->GetValue(), {library}, error) || Fail(error);
     }
@@ -182,7 +186,7 @@ private:
         gRequireValidName(newName, utils::eOaLibrary, "library");
         if (TCore::GetInstance().FindLibrary(newName) && !m_overwrite->GetValue())
             throw TModelError(gFormat("library %s already exists", gQuoted(newName)));
-        const CStringU path = gAbsolutePath(m_path->GetValue(), "library folder");
+        const CStringU path = gDesignPath(m_path->GetValue(), "library folder");
         if (gFileExists(path) || gDirectoryExists(path))
             throw TModelError(gFormat("%s already exists", gQuoted(path)));
         gRequireManageable(m_manage->GetValue(), path);
@@ -195,7 +199,7 @@ private:
         options.update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
         options.overwrite = m_overwrite->GetValue();
         CStringU error;
-        const std::vector<qor::core::TLibraryCopy> copies{{library, newName, path}};
+        const std::vector<qor::core::TLibraryCopy> copies{{library, newName, m_path->GetValue()}};
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryCopy(copies, options), error))
             return Fail(error);
         const std::shared_ptr<qor::core::TBaseObject> copy = TCore::GetInstance().FindLibrary(newName);

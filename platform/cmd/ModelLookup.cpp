@@ -101,6 +101,23 @@ std::shared_ptr<qor::core::TDmFile> gRequireDesignFile(const std::vector<CString
     return file;
 }
 
+CStringU gDesignPath(const CStringU& path, const char* what)
+{
+    if (path.IsEmpty())
+        throw TModelError(gFormat("the %s is empty", what));
+    std::filesystem::path native(gToStandardUtf8(path));
+    if (native.is_relative()) {
+        const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
+        if (!libDefs)
+            return gAbsolutePath(path, what);
+        native = std::filesystem::path(gToStandardUtf8(libDefs->GetPath())).parent_path() / native;
+    }
+    std::string text = native.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return gFromStandardUtf8(text);
+}
+
 bool gIsReadOnly(const qor::core::TBaseObject& object)
 {
     return object.GetAttributes().Get(CStringU(qor::core::attr::kReadOnly))->GetValue() == CStringU("Yes");

@@ -49,6 +49,11 @@ std::shared_ptr<qor::core::TDmFile> gRequireDesignFile(const std::vector<CString
 /// (its "Read Only" attribute).
 bool gIsReadOnly(const qor::core::TBaseObject& object);
 
+/// @brief A path of the design: a relative one is taken from the folder of
+/// the open library definitions file (from the working folder when none is
+/// open), "." and ".." removed. Throws TModelError when empty.
+CStringU gDesignPath(const CStringU& path, const char* what);
+
 /// @brief A path as the commands take it: relative paths are taken from the
 /// current folder; "." and ".." pieces are resolved; no environment
 /// references are expanded.

@@ -39,6 +39,12 @@ struct TObjectSetOptions {
             throw qor::core::TModelError(gFormat("no object given: use -%s, -%s or -%s", libraries->GetName().GetWord(),
                                                  cells->GetName().GetWord(), views->GetName().GetWord()));
         }
+        // A repeated target would fail half-way through the change.
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (objects[i] == objects[j])
+                    throw qor::core::TModelError(
+                        gFormat("%s is named twice; nothing was changed", gQuotedName(*objects[i])));
         return objects;
     }
 };

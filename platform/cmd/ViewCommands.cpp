@@ -5,6 +5,7 @@
 #include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
+#include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
 
 #include "foundation/Format.h"
@@ -35,7 +36,9 @@ TViewNameMap gRequireCellViewMap(const TStringPairList& maps)
         const auto newNames = gSplitElement(entry[1], 2, arg::TCellViewMaps::mfcName, "{newcell newview}");
         gRequireValidName(newNames[0], eOaCell, "cell");
         gRequireValidName(newNames[1], eOaView, "view");
-        map[gRequireView(names[0], names[1], names[2])] = {newNames[0], newNames[1]};
+        if (!map.emplace(gRequireView(names[0], names[1], names[2]), std::pair{newNames[0], newNames[1]}).second)
+            throw qor::core::TModelError(
+                gFormat("view %s is renamed twice", gQuotedName(names[0], names[1] + "/" + names[2])));
     }
     return map;
 }
@@ -48,7 +51,9 @@ TViewNameMap gRequireViewMap(const TStringPairList& maps)
     for (const TStringPair& entry : maps) {
         const auto names = gSplitElement(entry[0], 3, arg::TViewMaps::mfcName, "{library cell view}");
         gRequireValidName(entry[1], eOaView, "view");
-        map[gRequireView(names[0], names[1], names[2])] = {names[1], entry[1]};
+        if (!map.emplace(gRequireView(names[0], names[1], names[2]), std::pair{names[1], entry[1]}).second)
+            throw qor::core::TModelError(
+                gFormat("view %s is renamed twice", gQuotedName(names[0], names[1] + "/" + names[2])));
     }
     return map;
 }

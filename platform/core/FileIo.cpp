@@ -1,5 +1,10 @@
 #include "platform/core/FileIo.h"
 
+#include "platform/core/FileFaults.h"
+
+#include <atomic>
+#include <climits>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +16,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace qor::core::faults {
+
+namespace {
+int gFailAt = 0;
+int gFailError = 0;
+int gCount = 0;
+} // namespace
+
+void gFailFileOperationAt(int n, int error)
+{
+    gFailAt = n;
+    gFailError = error;
+    gCount = 0;
+}
+
+int gFileOperationCount() { return gCount; }
+
+} // namespace qor::core::faults
+
 namespace qor::core::detail {
+
+bool FaultHere()
+{
+    ++faults::gCount;
+    if (faults::gFailAt > 0 && faults::gCount == faults::gFailAt) {
+        faults::gFailAt = 0;
+        errno = faults::gFailError;
+        return true;
+    }
+    return false;
+}
 
 std::string Join(const std::string& a, const std::string& b)
 {
@@ -103,6 +138,54 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool ReadRegularFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno == ENOENT ? "does not exist" : "cannot be read: " + LastErrorText();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = "is a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "is not a regular file";
+        return false;
+    }
+    // Non-blocking: a file swapped for a pipe after the check still cannot hang us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot be read: " + LastErrorText();
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "is not a regular file";
+        return false;
+    }
+    if (id)
+        *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    content.clear();
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = "cannot be read: " + LastErrorText();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool ReadFile(const std::string& path, std::string& content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -149,49 +232,116 @@ bool ReadFileHead(const std::string& path, std::string& content, std::size_t lim
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error)
+std::string WriteTarget(const std::string& path)
+{
+    // A link (a shared lib.defs, say) is written through to the file it
+    // names, so the link stays.
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return target;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0)
+            return target;
+        link.resize(static_cast<std::size_t>(n));
+        target = link[0] == '/' ? link : MakeAbsolute(link, DirName(target));
+    }
+    return target;
+}
+
+std::string TemporarySibling(const std::string& path, const char* purpose)
+{
+    // Short and fixed: derived names never exceed the file-name limit,
+    // whatever the length of the name they stand beside.
+    static std::atomic<unsigned> counter{0};
+    std::string dir = DirName(path);
+    if (dir.empty())
+        dir = ".";
+    for (;;) {
+        std::string candidate = Join(dir, std::string(".cellarium-") + purpose + "-" + std::to_string(::getpid()) +
+                                              "-" + std::to_string(counter++));
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
+bool SyncFolderOf(const std::string& path)
 {
     std::string dir = DirName(path);
     if (dir.empty())
         dir = ".";
-    std::string temp = Join(dir, "." + BaseName(path) + ".tmp-XXXXXX");
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+bool WriteFileAtomic(const std::string& given, const std::string& content, std::string& error)
+{
+    const std::string path = WriteTarget(given);
+    struct stat st;
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        error = "cannot write '" + given + "': it is not a regular file";
+        return false;
+    }
+    if (existed && !IsWritableByBits(path)) {
+        error = "cannot write '" + given + "': the file is read-only";
+        return false;
+    }
+    std::string dir = DirName(path);
+    if (dir.empty())
+        dir = ".";
+    std::string temp = TemporarySibling(path, "write");
+    const int fd = FaultHere() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot write in folder '" + dir + "': " + LastErrorText();
         return false;
     }
-    struct stat st;
-    const bool existed = ::stat(path.c_str(), &st) == 0;
     ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644);
+    auto fail = [&](const char* what) {
+        error = std::string(what) + " '" + given + "': " + LastErrorText();
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    };
     std::size_t done = 0;
     while (done < content.size()) {
+        if (FaultHere())
+            return fail("cannot write");
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = "cannot write '" + path + "': " + LastErrorText();
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
+            return fail("cannot write");
         }
         done += static_cast<std::size_t>(n);
     }
+    if (::fsync(fd) != 0)
+        return fail("cannot write");
     if (::close(fd) != 0) {
-        error = "cannot write '" + path + "': " + LastErrorText();
+        error = "cannot write '" + given + "': " + LastErrorText();
         ::unlink(temp.c_str());
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace '" + path + "': " + LastErrorText();
+    if (FaultHere() || ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace '" + given + "': " + LastErrorText();
         ::unlink(temp.c_str());
         return false;
     }
+    SyncFolderOf(path);
     return true;
 }
 
 bool RemoveFile(const std::string& path, std::string& error)
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+    if ((!FaultHere() && ::unlink(path.c_str()) == 0) || errno == ENOENT)
         return true;
     error = "cannot remove '" + path + "': " + LastErrorText();
     return false;
@@ -199,7 +349,7 @@ bool RemoveFile(const std::string& path, std::string& error)
 
 bool MakeDir(const std::string& path, std::string& error)
 {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (!FaultHere() && ::mkdir(path.c_str(), 0777) == 0)
         return true;
     error = "cannot make folder '" + path + "': " + LastErrorText();
     return false;
@@ -225,7 +375,7 @@ bool RemoveTree(const std::string& path, std::string& error)
         if (!(realDir ? RemoveTree(child, error) : RemoveFile(child, error)))
             ok = false;
     }
-    if (ok && ::rmdir(path.c_str()) != 0) {
+    if (ok && (FaultHere() || ::rmdir(path.c_str()) != 0)) {
         error = "cannot remove folder '" + path + "': " + LastErrorText();
         ok = false;
     }
@@ -234,7 +384,7 @@ bool RemoveTree(const std::string& path, std::string& error)
 
 bool RenamePath(const std::string& from, const std::string& to, std::string& error)
 {
-    if (::rename(from.c_str(), to.c_str()) == 0)
+    if (!FaultHere() && ::rename(from.c_str(), to.c_str()) == 0)
         return true;
     error = "cannot rename '" + from + "' to '" + to + "': " + LastErrorText();
     return false;
@@ -249,8 +399,9 @@ bool IsWritableByBits(const std::string& path)
         return (st.st_mode & S_IWUSR) != 0;
     bool inGroup = st.st_gid == ::getegid();
     if (!inGroup) {
-        gid_t groups[256];
-        const int n = ::getgroups(256, groups);
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+        const int n = count > 0 ? ::getgroups(count, groups.data()) : 0;
         for (int i = 0; i < n && !inGroup; ++i)
             inGroup = groups[i] == st.st_gid;
     }
@@ -278,25 +429,30 @@ std::string OwnerName(const std::string& path)
     return std::to_string(st.st_uid);
 }
 
-std::string LastErrorText() { return std::strerror(errno); }
+std::string ErrorText(int error)
+{
+    // Messages read "...: no space left on device", in the program's own case.
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string LastErrorText() { return ErrorText(errno); }
 
 std::vector<std::string> SplitLines(const std::string& text, bool* endsWithNewline)
 {
     std::vector<std::string> lines;
     std::size_t i = 0;
     while (i < text.size()) {
-        std::size_t j = text.find('\n', i);
-        const bool last = j == std::string::npos;
-        if (last)
+        std::size_t j = text.find_first_of("\r\n", i);
+        if (j == std::string::npos)
             j = text.size();
-        std::size_t end = j;
-        if (end > i && text[end - 1] == '\r')
-            --end;
-        lines.push_back(text.substr(i, end - i));
-        i = j + 1;
+        lines.push_back(text.substr(i, j - i));
+        i = j + ((j + 1 < text.size() && text[j] == '\r' && text[j + 1] == '\n') ? 2 : 1);
     }
     if (endsWithNewline)
-        *endsWithNewline = text.empty() || text.back() == '\n';
+        *endsWithNewline = text.empty() || text.back() == '\n' || text.back() == '\r';
     return lines;
 }
 

@@ -36,6 +36,16 @@ bool IsDir(const std::string& path);
 bool IsFile(const std::string& path);
 bool Exists(const std::string& path);
 
+/// @brief Identity of a file on disk (device and inode).
+struct TFileId {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const TFileId&) const = default;
+};
+/// @brief Reads a whole regular file without ever blocking on a pipe or a
+/// device: anything else is refused before reading.
+/// @return false with a truthful reason in error ("does not exist", "is a
+/// folder, not a file", "is not a regular file", or the system's reason).
+bool ReadRegularFile(const std::string& path, std::string& content, std::string& error, TFileId* id = nullptr);
 /// @brief Reads a whole file. @return false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& content);
 /// @brief Reads at most limit bytes from the start of a small file (one
@@ -43,9 +53,19 @@ bool ReadFile(const std::string& path, std::string& content);
 /// @return false when it cannot be read.
 bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit = 4096);
 /// @brief Writes a file whole or not at all: a temporary file in the same
-/// folder, then a rename over the target (an existing file's permission
-/// bits are kept). @return false with the reason in error.
+/// folder, flushed, then a rename over the target and a flush of the folder
+/// (an existing file's permission bits are kept). A symbolic link is
+/// written through to the file it names; a read-only file or one that is
+/// not a regular file is refused. @return false with the reason in error.
 bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error);
+/// @brief The file a write of @p path changes: @p path itself, or the end of
+/// the chain of symbolic links it starts.
+std::string WriteTarget(const std::string& path);
+/// @brief An unused hidden name beside @p path, short enough for any folder
+/// (it does not grow with the name of @p path).
+std::string TemporarySibling(const std::string& path, const char* purpose);
+/// @brief fsync of the folder that holds @p path.
+bool SyncFolderOf(const std::string& path);
 /// @brief Removes a file; a missing file counts as removed.
 bool RemoveFile(const std::string& path, std::string& error);
 /// @brief Makes one folder (its parent must exist).
@@ -64,10 +84,13 @@ std::string CurrentUser();
 /// @brief Name of the owner of a path; empty when it does not exist.
 std::string OwnerName(const std::string& path);
 
-/// @brief strerror of errno.
+/// @brief strerror of an error number, starting in lower case
+/// ("no space left on device").
+std::string ErrorText(int error);
+/// @brief ErrorText of errno.
 std::string LastErrorText();
 
-/// @brief Splits text into lines (LF; a CR before it dropped).
+/// @brief Splits text into lines: LF, CR LF and a lone CR each end a line.
 /// @param endsWithNewline receives whether the text ended with a line feed.
 std::vector<std::string> SplitLines(const std::string& text, bool* endsWithNewline = nullptr);
 

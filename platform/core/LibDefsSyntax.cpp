@@ -68,6 +68,30 @@ std::string Field(const std::string& s) { return NeedsQuotes(s) ? "\"" + s + "\"
 
 } // namespace
 
+std::string TrailingComment(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t blanks = i;
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        if (i > 0 && (text[i] == '#' || text.compare(i, 2, "--") == 0))
+            return text.substr(blanks);
+        if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            if (end == std::string::npos)
+                return {};
+            i = end + 1;
+            continue;
+        }
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+    }
+    return {};
+}
+
 std::string ParseLibDefsLine(TLibDefsLine& line)
 {
     const std::string text(line.text.GetContent());

@@ -12,6 +12,10 @@ namespace qor::core::detail {
 /// statement is then Unknown, and the line is kept as written).
 std::string ParseLibDefsLine(TLibDefsLine& line);
 
+/// @brief The trailing comment of a statement line with the blanks before
+/// it ("  # note"), or an empty text.
+std::string TrailingComment(const std::string& text);
+
 /// @brief Replaces $VAR and ${VAR} by environment values.
 /// @return false with the reason when a variable is not set or "${" is not closed.
 bool ExpandVariables(const std::string& text, std::string& out, std::string& error);

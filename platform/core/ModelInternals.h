@@ -11,7 +11,10 @@ namespace qor::core {
 
 /// @brief What only a library holds.
 struct TLibraryData {
-    CStringU path; ///< absolute folder
+    CStringU path; ///< absolute folder (a missing library: as far as it could be resolved)
+    /// its folder does not exist or its path could not be resolved: the
+    /// library is shown, read-only and empty, so that its line can be fixed
+    bool missing = false;
     /// the library's categories; null while it has none
     std::shared_ptr<TLibraryCategories> categories;
 };

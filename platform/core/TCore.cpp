@@ -3,6 +3,7 @@
 #include "platform/core/TCoreImpl.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unistd.h>
 
 namespace qor::core {
@@ -41,23 +42,38 @@ TCore::~TCore() = default;
 
 // ---- open and close --------------------------------------------------------------
 
+CStringU TCore::LibDefsFileProblem(const CStringU& path)
+{
+    const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
+    std::string text, error;
+    if (detail::ReadRegularFile(full, text, error))
+        return CStringU();
+    return CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " + detail::FromNative(error);
+}
+
 TOpenReport TCore::OpenLibDefs(const CStringU& path)
 {
     TOpenReport report;
-    CloseLibDefs();
     const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
-    std::string text;
-    if (!detail::ReadFile(full, text)) {
-        report.problems.push_back({detail::FromNative(full), 0,
-                                   CStringU("cannot read the file: ") + detail::FromNative(detail::LastErrorText())});
+    // The open design stays when the new file cannot be read at all.
+    const CStringU problem = LibDefsFileProblem(detail::FromNative(full));
+    if (!problem.IsEmpty()) {
+        report.problems.push_back({detail::FromNative(full), 0, problem});
         return report;
     }
+    CloseLibDefs();
     std::unordered_map<std::string, TContainerPtr> defined;
-    std::vector<std::string> stack;
-    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, report.problems);
-    if (!m_libDefs)
+    std::vector<detail::TFileId> stack;
+    std::string error;
+    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, report.problems, error);
+    if (!m_libDefs) {
+        report.problems.push_back({detail::FromNative(full), 0,
+                                   CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " +
+                                       detail::FromNative(error)});
         return report;
+    }
     m_impl->Relink();
+    m_impl->WarnSharedFolders(report.problems);
     m_impl->categories = std::make_shared<TCategories>();
     report.opened = true;
     return report;
@@ -223,6 +239,85 @@ std::vector<TCategoryPtr> TCore::GetLibraryCategories(const std::shared_ptr<TBas
     return categories ? categories->GetCategories(allLevels) : std::vector<TCategoryPtr>();
 }
 
+// ---- guards of folders other objects live in -------------------------------------------
+
+namespace {
+
+std::string Canonical(const std::string& path)
+{
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+// Whether `inner` is `outer` or lies inside it.
+bool IsInside(const std::string& inner, const std::string& outer)
+{
+    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                              (outer.back() == '/' || inner[outer.size()] == '/'));
+}
+
+} // namespace
+
+CStringU TCore::FolderInUseProblem(const TContainerPtr& object) const
+{
+    if (!object || !m_libDefs)
+        return CStringU();
+    const bool isLibrary = object->GetKind() == TContainerKind::Library;
+    if (isLibrary && object->m_library->missing)
+        return CStringU("the folder of library ") + Quote(object->GetName()) + ", " + Quote(object->GetPath()) +
+               ", does not exist";
+    const std::string folder = Canonical(detail::Native(object->GetPath()));
+    for (const auto& file : m_impl->AllLibDefs()) {
+        const std::string path = Canonical(detail::Native(file->GetPath()));
+        if (IsInside(path, folder))
+            return CStringU("its folder ") + Quote(detail::FromNative(folder)) +
+                   " holds the library definitions file " + Quote(file->GetPath());
+    }
+    for (const auto& library : m_impl->libraries) {
+        if (library == object || library->m_library->missing)
+            continue;
+        const std::string other = Canonical(detail::Native(library->GetPath()));
+        if (other == folder)
+            return CStringU("its folder ") + Quote(detail::FromNative(folder)) + " is also the folder of library " +
+                   Quote(library->GetName());
+        if (IsInside(other, folder))
+            return CStringU("its folder ") + Quote(detail::FromNative(folder)) + " holds the folder of library " +
+                   Quote(library->GetName());
+    }
+    return CStringU();
+}
+
+TContainerPtr TCore::FindLibraryOfFolder(const CStringU& path) const
+{
+    const std::string folder = Canonical(detail::Native(path));
+    for (const auto& library : m_impl->libraries)
+        if (!library->m_library->missing && Canonical(detail::Native(library->GetPath())) == folder)
+            return library;
+    return nullptr;
+}
+
+void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) const
+{
+    std::unordered_map<std::string, CStringU> owners;
+    for (const auto& file : AllLibDefs()) {
+        int number = 0;
+        for (const auto& line : file->m_lines) {
+            ++number;
+            if (!line.member || line.member->GetType() != eContainerObject)
+                continue;
+            const auto& library = static_cast<const TContainerDmObject&>(*line.member);
+            if (library.m_library->missing)
+                continue;
+            const auto [it, fresh] = owners.emplace(Canonical(detail::Native(library.GetPath())), library.GetName());
+            if (!fresh)
+                problems.push_back({file->GetPath(), number,
+                                    CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +
+                                        Quote(it->second) + "; deleting or renaming either of them is refused"});
+        }
+    }
+}
+
 // ---- helpers -------------------------------------------------------------------------
 
 std::vector<TLibDefsPtr> TCore::TImpl::AllLibDefs() const
@@ -266,17 +361,61 @@ void TCore::TImpl::Relink()
         byName.emplace(library->GetName().GetStored(), library);
 }
 
-void TCore::TImpl::WriteLibDefs(const TLibDefs& file) const
+std::string TCore::TImpl::FormatLibDefs(const TLibDefs& file, const std::vector<TLibDefsLine>& lines)
 {
-    std::string text;
-    for (std::size_t i = 0; i < file.m_lines.size(); ++i) {
-        text += gToStandardUtf8(file.m_lines[i].text);
-        if (i + 1 < file.m_lines.size() || file.m_endsWithNewline)
-            text += file.m_crlf ? "\r\n" : "\n";
+    std::string text = file.m_bom ? "\xEF\xBB\xBF" : "";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += gToStandardUtf8(lines[i].text);
+        if (i + 1 < lines.size() || file.m_endsWithNewline)
+            text += file.m_lineEnd;
     }
-    std::string error;
-    if (!detail::WriteFileAtomic(detail::Native(file.GetPath()), text, error))
-        throw TModelError(detail::FromNative(error));
+    return text;
+}
+
+void TCore::TImpl::RequireLibDefsWritable(const TLibDefs& file)
+{
+    const std::string path = detail::Native(file.GetPath());
+    const std::string target = detail::WriteTarget(path);
+    if (!detail::Exists(target))
+        throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) +
+                          " no longer exists; nothing was changed: open it again to see the design as it is");
+    if (!detail::IsWritableByBits(target))
+        throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) + " is read-only");
+    if (!detail::IsWritableByBits(detail::DirName(target)))
+        throw TModelError(CStringU("the folder of the library definitions file ") + Quote(file.GetPath()) +
+                          " is read-only");
+    std::string text, error;
+    if (!detail::ReadRegularFile(target, text, error) || text.size() != file.m_readSize ||
+        std::hash<std::string>()(text) != file.m_readHash)
+        throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) +
+                          " was changed on disk since it was read; nothing was changed: open it again "
+                          "(libdefs open) to reload it");
+}
+
+void TCore::TImpl::WriteLibDefs(TLibDefs& file)
+{
+    const std::string text = FormatLibDefs(file, file.m_lines);
+    const std::string path = detail::Native(file.GetPath());
+    const auto staged = stagedLibDefs.find(path);
+    if (staged != stagedLibDefs.end() && !staged->second.empty() && staged->second.front() == text) {
+        // An action has put this file in place together with its folders;
+        // what is on disk is the last of its texts.
+        staged->second.pop_front();
+        if (staged->second.empty())
+            stagedLibDefs.erase(staged);
+        std::string onDisk, error;
+        detail::ReadRegularFile(detail::WriteTarget(path), onDisk, error);
+        file.m_readSize = onDisk.size();
+        file.m_readHash = std::hash<std::string>()(onDisk);
+        return;
+    } else {
+        RequireLibDefsWritable(file);
+        std::string error;
+        if (!detail::WriteFileAtomic(path, text, error))
+            throw TModelError(detail::FromNative(error));
+    }
+    file.m_readSize = text.size();
+    file.m_readHash = std::hash<std::string>()(text);
 }
 
 void TCore::TImpl::RequireWritable(const std::string& path, const CStringU& what)

@@ -40,6 +40,15 @@ struct TOpenReport {
     std::vector<TLibDefsProblem> problems; ///< every problem of every file read
 };
 
+/// @brief One change of a library's definition line, for the actions that
+/// change library folders and definitions as one transaction.
+struct TLibraryDefinitionChange {
+    std::shared_ptr<TContainerDmObject> library; ///< null: a new line in the open file
+    CStringU newName;                            ///< new or added name
+    CStringU newPath;                            ///< the path as written
+    bool remove = false;                         ///< the definition goes
+};
+
 /// @brief Per-object result of reserving or locking.
 struct TObjectStatus {
     bool success = true;
@@ -81,6 +90,10 @@ public:
     /// rest loads; when the file cannot be read, nothing is open afterwards
     /// and report.opened is false.
     TOpenReport OpenLibDefs(const CStringU& path);
+    /// @brief Why a file cannot be opened as a library definitions file (it
+    /// is missing, a folder, not a regular file, unreadable), checked without
+    /// ever blocking; empty when it can be read.
+    static CStringU LibDefsFileProblem(const CStringU& path);
     /// @brief Closes the open file (TPreDestroyMessage<TLibDefs>); nothing when none.
     void CloseLibDefs();
     /// @brief Writes a new library definitions file "folder/fileName" and
@@ -103,6 +116,14 @@ public:
     std::vector<TContainerPtr> FindViews(const CStringU& library, const CStringU& cell,
                                          const std::vector<CStringU>& viewTypes) const;
     TCategoryPtr FindCategory(const CStringU& library, const CStringU& category) const;
+    /// @brief Why the folder of a library, cell or view may not be removed or
+    /// moved: it holds a library definitions file of the design, is also
+    /// another library's folder or holds one (or, for a library, does not
+    /// exist). Empty when it may.
+    CStringU FolderInUseProblem(const TContainerPtr& object) const;
+    /// @brief The library whose folder is this folder (after resolving
+    /// links), or null.
+    TContainerPtr FindLibraryOfFolder(const CStringU& path) const;
     /// @brief The object of an absolute path (library, cell, view, design
     /// file, category, the open file or an included one), or null.
     std::shared_ptr<TBaseObject> FindObjectByPath(const CStringU& path) const;
@@ -148,13 +169,28 @@ public:
     /// The folder stays on disk.
     void RemoveLibraryDefinition(const CStringU& name);
     /// @brief Appends "INCLUDE path" and loads it: TPostModifyMessage<TLibDefs, 1>.
+    /// The problems of the files it read: TakeIncludeProblems.
     TLibDefsPtr IncludeLibDefs(const CStringU& path);
+    /// @brief The problems (file, line, reason) of the files the last
+    /// IncludeLibDefs read; emptied by the call.
+    std::vector<TLibDefsProblem> TakeIncludeProblems();
     /// @brief Removes the line of an included file, named by its absolute path
     /// or as written: TPreModifyMessage<TLibDefs, 3>, write, TPostModifyMessage<TLibDefs, 3>.
     void RemoveInclude(const CStringU& path);
     /// @brief Exchanges two member lines, each named by a library name or an
     /// included file's path: write, TPostModifyMessage<TLibDefs, 4>.
     void SwapMembers(const CStringU& first, const CStringU& second);
+
+    /// @brief For the actions: the library definitions files that the changes
+    /// rewrite, each with its new text (absolute path, text), without changing
+    /// anything. Throws TModelError when a file is read-only or was changed on
+    /// disk since it was read.
+    std::vector<std::pair<CStringU, std::string>>
+    PlanLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& changes) const;
+    /// @brief For the actions: the planned texts are on disk now; the model's
+    /// following writes of the same changes only record them.
+    void NoteStagedLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& changes);
+    void ClearStagedLibraryDefinitions();
 
     // ---- creating and deleting objects ------------------------------------------
 

@@ -7,6 +7,9 @@
 #include "platform/core/TCore.h"
 #include "platform/core/TMessageBroadcaster.h"
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,24 +27,43 @@ struct TCore::TImpl {
     // ---- loading (TCoreLoad.cpp) ----
     /// Reads a library definitions file and everything it names; `defined`
     /// holds the names defined so far, `stack` the files being read.
+    /// Null with the reason in `error` when the file cannot be read.
     TLibDefsPtr ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
-                            std::vector<std::string>& stack, bool announce, std::vector<TLibDefsProblem>& problems);
-    /// Resolves one line (after parsing) into its member.
-    void ResolveLine(TLibDefs& file, TLibDefsLine& line, int number,
-                     std::unordered_map<std::string, TContainerPtr>& defined, std::vector<std::string>& stack,
-                     bool announce, std::vector<TLibDefsProblem>& problems);
+                            std::vector<detail::TFileId>& stack, bool announce, std::vector<TLibDefsProblem>& problems,
+                            std::string& error);
+    /// Resolves one line (after parsing) into its member; false when it has
+    /// a problem (reported through `report`).
+    void ResolveLine(TLibDefs& file, TLibDefsLine& line, std::unordered_map<std::string, TContainerPtr>& defined,
+                     std::vector<detail::TFileId>& stack, bool announce, std::vector<TLibDefsProblem>& problems,
+                     const std::function<void(const CStringU&)>& report);
+    /// A library whose folder is missing: read-only, empty, path as far as known.
+    TContainerPtr MissingLibrary(const CStringU& name, const CStringU& path);
     /// Builds a library with its cells and views from disk.
     TContainerPtr ScanLibrary(const CStringU& name, const std::string& path, bool announce);
     /// Builds a cell or view with its children from disk, not yet inserted.
     TContainerPtr ScanContainer(const TContainerPtr& parent, TContainerKind kind, const CStringU& name, bool announce);
     /// Fills a library or cell from its folder.
     void FillContainer(const TContainerPtr& container, bool announce);
+    /// Problems for libraries that share a folder with an earlier one.
+    void WarnSharedFolders(std::vector<TLibDefsProblem>& problems) const;
     /// Recomputes the library list from the lines.
     void Relink();
 
     // ---- helpers ----
-    /// Writes a library definitions file from its lines.
-    void WriteLibDefs(const TLibDefs& file) const;
+    /// Writes a library definitions file from its lines (after checking that
+    /// it is writable and still what was read); a file staged by an action
+    /// with the same text is only recorded as written.
+    void WriteLibDefs(TLibDefs& file);
+    /// The text of a library definitions file with these lines (its own line
+    /// end and byte-order mark kept).
+    static std::string FormatLibDefs(const TLibDefs& file, const std::vector<TLibDefsLine>& lines);
+    /// Throws when the file is read-only or was changed on disk since it was read.
+    static void RequireLibDefsWritable(const TLibDefs& file);
+    /// Texts that an action has put in place already (native path to the
+    /// texts of the model's writes to come, in order; the last is on disk).
+    std::map<std::string, std::deque<std::string>> stagedLibDefs;
+    /// Problems of the files read by the last IncludeLibDefs.
+    std::vector<TLibDefsProblem> lastIncludeProblems;
     /// Throws when the path's permission bits do not allow writing.
     static void RequireWritable(const std::string& path, const CStringU& what);
     /// Throws when no file is open.

@@ -5,6 +5,7 @@
 #include "platform/core/Utils.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace qor::core {
 
@@ -33,7 +34,141 @@ bool IsIncludeLine(const TLibDefsLine& line)
            line.member;
 }
 
+TLibDefsLine DefineLine(const CStringU& name, const CStringU& path, const std::string& folder)
+{
+    TLibDefsLine line;
+    line.text = detail::FromNative(
+        detail::FormatLibDefsLine(TLibDefsStatement::Define, gToStandardUtf8(name), gToStandardUtf8(path)));
+    line.statement = TLibDefsStatement::Define;
+    line.name = name;
+    line.pathText = path;
+    line.resolvedPath = detail::FromNative(folder);
+    return line;
+}
+
+bool IsAssignOf(const TLibDefsLine& line, const CStringU& name)
+{
+    return line.statement == TLibDefsStatement::Assign && line.name == name;
+}
+
+// A renamed definition keeps its trailing comment, and its ASSIGN lines
+// follow the new name.
+void RenameDefinitionLines(std::vector<TLibDefsLine>& lines, std::size_t index, const CStringU& newName,
+                           const CStringU& newPath, const std::string& folder)
+{
+    TLibDefsLine& line = lines[index];
+    const CStringU oldName = line.name;
+    const std::string comment = detail::TrailingComment(gToStandardUtf8(line.text));
+    line.name = newName;
+    line.pathText = newPath;
+    line.resolvedPath = detail::FromNative(folder);
+    line.text = detail::FromNative(
+        detail::FormatLibDefsLine(line.statement, gToStandardUtf8(newName), gToStandardUtf8(newPath)) + comment);
+    for (auto& assign : lines) {
+        if (!IsAssignOf(assign, oldName) || oldName == newName)
+            continue;
+        const std::string keep = detail::TrailingComment(gToStandardUtf8(assign.text));
+        assign.name = newName;
+        assign.text = detail::FromNative(detail::FormatLibDefsLine(TLibDefsStatement::Assign, gToStandardUtf8(newName),
+                                                                   gToStandardUtf8(assign.attribute),
+                                                                   gToStandardUtf8(assign.value)) +
+                                         keep);
+    }
+}
+
+// A removed definition takes its ASSIGN lines along.
+void RemoveDefinitionLines(std::vector<TLibDefsLine>& lines, std::size_t index)
+{
+    const CStringU name = lines[index].name;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+    std::erase_if(lines, [&](const TLibDefsLine& line) { return IsAssignOf(line, name); });
+}
+
 } // namespace
+
+std::vector<std::pair<CStringU, std::string>>
+TCore::PlanLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& changes) const
+{
+    m_impl->RequireOpen();
+    struct TDraft {
+        TLibDefsPtr file;
+        std::vector<TLibDefsLine> lines;
+        std::vector<std::string> texts;
+    };
+    std::vector<TDraft> drafts;
+    auto draftOf = [&](const TLibDefsPtr& file) -> TDraft& {
+        for (auto& d : drafts)
+            if (d.file == file)
+                return d;
+        TImpl::RequireLibDefsWritable(*file);
+        drafts.push_back({file, file->m_lines, {}});
+        return drafts.back();
+    };
+    for (const auto& change : changes) {
+        if (!change.library) {
+            TDraft& d = draftOf(m_libDefs);
+            d.lines.push_back(DefineLine(change.newName, change.newPath, ResolvePath(change.newPath, *m_libDefs)));
+            d.texts.push_back(TImpl::FormatLibDefs(*d.file, d.lines));
+            continue;
+        }
+        TLibDefsPtr file;
+        std::size_t index = 0;
+        if (!m_impl->FindDefinition(change.library->GetName(), file, index))
+            throw TModelError(CStringU("library ") + Quote(change.library->GetName()) + " is not defined");
+        TDraft& d = draftOf(file);
+        // Earlier changes may have moved the line.
+        std::size_t at = d.lines.size();
+        for (std::size_t i = 0; i < d.lines.size(); ++i)
+            if (d.lines[i].member == change.library)
+                at = i;
+        if (at == d.lines.size())
+            throw TModelError(CStringU("library ") + Quote(change.library->GetName()) + " is changed twice");
+        if (change.remove)
+            RemoveDefinitionLines(d.lines, at);
+        else
+            RenameDefinitionLines(d.lines, at, change.newName, change.newPath, ResolvePath(change.newPath, *file));
+        d.texts.push_back(TImpl::FormatLibDefs(*d.file, d.lines));
+    }
+    std::vector<std::pair<CStringU, std::string>> out;
+    for (const auto& d : drafts)
+        out.emplace_back(d.file->GetPath(), d.texts.back());
+    return out;
+}
+
+void TCore::NoteStagedLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& changes)
+{
+    // The same drafts again, this time remembering every step, so that each
+    // of the model's writes that follow is recognised as already done.
+    m_impl->stagedLibDefs.clear();
+    std::map<TLibDefsPtr, std::vector<TLibDefsLine>> lines;
+    for (const auto& change : changes) {
+        TLibDefsPtr file = m_libDefs;
+        std::size_t index = 0;
+        if (change.library && !m_impl->FindDefinition(change.library->GetName(), file, index))
+            continue;
+        auto [it, fresh] = lines.emplace(file, file->m_lines);
+        auto& draft = it->second;
+        if (!change.library) {
+            draft.push_back(DefineLine(change.newName, change.newPath, ResolvePath(change.newPath, *file)));
+        } else {
+            std::size_t at = draft.size();
+            for (std::size_t i = 0; i < draft.size(); ++i)
+                if (draft[i].member == change.library)
+                    at = i;
+            if (at == draft.size())
+                continue;
+            if (change.remove)
+                RemoveDefinitionLines(draft, at);
+            else
+                RenameDefinitionLines(draft, at, change.newName, change.newPath, ResolvePath(change.newPath, *file));
+        }
+        m_impl->stagedLibDefs[detail::Native(file->GetPath())].push_back(TImpl::FormatLibDefs(*file, draft));
+    }
+}
+
+void TCore::ClearStagedLibraryDefinitions() { m_impl->stagedLibDefs.clear(); }
+
+std::vector<TLibDefsProblem> TCore::TakeIncludeProblems() { return std::move(m_impl->lastIncludeProblems); }
 
 TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& path)
 {
@@ -46,16 +181,14 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     const std::string folder = ResolvePath(path, *m_libDefs);
     if (!detail::IsDir(folder))
         throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) + " does not exist");
-    TImpl::RequireWritable(detail::Native(m_libDefs->GetPath()), CStringU("library definitions file"));
+    if (auto other = FindLibraryOfFolder(detail::FromNative(folder)))
+        throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) +
+                          " is already the folder of library " + Quote(other->GetName()));
+    if (m_impl->stagedLibDefs.empty())
+        TImpl::RequireLibDefsWritable(*m_libDefs);
 
     auto library = m_impl->ScanLibrary(name, folder, false);
-    TLibDefsLine line;
-    line.text = detail::FromNative(
-        detail::FormatLibDefsLine(TLibDefsStatement::Define, gToStandardUtf8(name), gToStandardUtf8(path)));
-    line.statement = TLibDefsStatement::Define;
-    line.name = name;
-    line.pathText = path;
-    line.resolvedPath = detail::FromNative(folder);
+    TLibDefsLine line = DefineLine(name, path, folder);
     line.member = library;
     AppendLibDefsLine(line);
     Broadcast(TPostCreateMessage<TDmObject>(library));
@@ -70,16 +203,17 @@ void TCore::RemoveLibraryDefinition(const CStringU& name)
     std::size_t index = 0;
     if (!m_impl->FindDefinition(name, file, index))
         throw TModelError(CStringU("library ") + Quote(name) + " is not defined");
-    TImpl::RequireWritable(detail::Native(file->GetPath()), CStringU("library definitions file"));
+    if (m_impl->stagedLibDefs.empty())
+        TImpl::RequireLibDefsWritable(*file);
     auto library = std::static_pointer_cast<TContainerDmObject>(file->m_lines[index].member);
     Broadcast(TPreDestroyMessage<TDmObject>(library));
     Broadcast(TPreModifyMessage<TLibDefs, 2>(file, library, nullptr));
-    const TLibDefsLine removed = file->m_lines[index];
-    file->m_lines.erase(file->m_lines.begin() + static_cast<std::ptrdiff_t>(index));
+    const std::vector<TLibDefsLine> before = file->m_lines;
+    RemoveDefinitionLines(file->m_lines, index);
     try {
         m_impl->WriteLibDefs(*file);
     } catch (...) {
-        file->m_lines.insert(file->m_lines.begin() + static_cast<std::ptrdiff_t>(index), removed);
+        file->m_lines = before;
         Broadcast(TPostCreateMessage<TDmObject>(library));
         throw;
     }
@@ -108,18 +242,29 @@ TLibDefsPtr TCore::IncludeLibDefs(const CStringU& path)
     const std::string full = ResolvePath(path, *m_libDefs);
     if (!detail::IsFile(full))
         throw TModelError(CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " does not exist");
+    const auto sameFile = [](const std::string& a, const std::string& b) {
+        struct stat sa, sb;
+        return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+               sa.st_ino == sb.st_ino;
+    };
     for (const auto& file : m_impl->AllLibDefs())
-        if (detail::Native(file->GetPath()) == full)
+        if (sameFile(detail::Native(file->GetPath()), full))
             throw TModelError(Quote(detail::FromNative(full)) + " is already part of the design");
-    TImpl::RequireWritable(detail::Native(m_libDefs->GetPath()), CStringU("library definitions file"));
+    TImpl::RequireLibDefsWritable(*m_libDefs);
 
     std::unordered_map<std::string, TContainerPtr> defined(m_impl->byName.begin(), m_impl->byName.end());
-    std::vector<std::string> stack{detail::Native(m_libDefs->GetPath())};
+    std::vector<detail::TFileId> stack;
+    {
+        struct stat st;
+        if (::stat(detail::Native(m_libDefs->GetPath()).c_str(), &st) == 0)
+            stack.push_back({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+    }
     std::vector<TLibDefsProblem> problems;
-    auto included = m_impl->ReadLibDefs(full, defined, stack, false, problems);
+    std::string error;
+    auto included = m_impl->ReadLibDefs(full, defined, stack, false, problems, error);
     if (!included)
-        throw TModelError(CStringU("cannot read ") + Quote(detail::FromNative(full)) + ": " +
-                          detail::FromNative(detail::LastErrorText()));
+        throw TModelError(CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " +
+                          detail::FromNative(error));
     TLibDefsLine line;
     line.text = detail::FromNative(detail::FormatLibDefsLine(TLibDefsStatement::Include, gToStandardUtf8(path)));
     line.statement = TLibDefsStatement::Include;
@@ -127,6 +272,7 @@ TLibDefsPtr TCore::IncludeLibDefs(const CStringU& path)
     line.resolvedPath = detail::FromNative(full);
     line.member = included;
     AppendLibDefsLine(line);
+    m_impl->lastIncludeProblems = std::move(problems);
     Broadcast(TPostModifyMessage<TLibDefs, 1>(m_libDefs, nullptr, included));
     return included;
 }
@@ -142,7 +288,7 @@ void TCore::RemoveInclude(const CStringU& path)
     });
     if (it == lines.end())
         throw TModelError(Quote(path) + " is not included by " + Quote(m_libDefs->GetPath()));
-    TImpl::RequireWritable(detail::Native(m_libDefs->GetPath()), CStringU("library definitions file"));
+    TImpl::RequireLibDefsWritable(*m_libDefs);
     auto included = std::static_pointer_cast<TLibDefs>(it->member);
     Broadcast(TPreModifyMessage<TLibDefs, 3>(m_libDefs, nullptr, included));
     const std::size_t index = static_cast<std::size_t>(it - lines.begin());
@@ -181,7 +327,7 @@ void TCore::SwapMembers(const CStringU& first, const CStringU& second)
     const std::size_t b = findMember(second);
     if (a == b)
         return;
-    TImpl::RequireWritable(detail::Native(m_libDefs->GetPath()), CStringU("library definitions file"));
+    TImpl::RequireLibDefsWritable(*m_libDefs);
     std::swap(lines[a], lines[b]);
     try {
         m_impl->WriteLibDefs(*m_libDefs);
@@ -206,7 +352,7 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
     if (detail::Exists(folder))
         throw TModelError(Quote(detail::FromNative(folder)) + " already exists");
     TImpl::RequireWritable(detail::DirName(folder), CStringU("folder"));
-    TImpl::RequireWritable(detail::Native(m_libDefs->GetPath()), CStringU("library definitions file"));
+    TImpl::RequireLibDefsWritable(*m_libDefs);
     std::string error;
     if (!detail::MakeDir(folder, error))
         throw TModelError(detail::FromNative(error));
@@ -236,22 +382,19 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
     const std::string folder = ResolvePath(newPath, *file);
     if (!detail::IsDir(folder))
         throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) + " does not exist");
-    TImpl::RequireWritable(detail::Native(file->GetPath()), CStringU("library definitions file"));
+    if (m_impl->stagedLibDefs.empty())
+        TImpl::RequireLibDefsWritable(*file);
 
     Broadcast(TPreDestroyMessage<TDmObject>(library));
     Broadcast(TPreModifyMessage<TLibDefs, 2>(file, library, nullptr));
+    const std::vector<TLibDefsLine> before = file->m_lines;
+    RenameDefinitionLines(file->m_lines, index, newName, newPath, folder);
     TLibDefsLine& line = file->m_lines[index];
-    const TLibDefsLine old = line;
-    line.name = newName;
-    line.pathText = newPath;
-    line.resolvedPath = detail::FromNative(folder);
-    line.text = detail::FromNative(
-        detail::FormatLibDefsLine(line.statement, gToStandardUtf8(newName), gToStandardUtf8(newPath)));
     line.member = nullptr;
     try {
         m_impl->WriteLibDefs(*file);
     } catch (...) {
-        line = old;
+        file->m_lines = before;
         Broadcast(TPostCreateMessage<TDmObject>(library));
         throw;
     }

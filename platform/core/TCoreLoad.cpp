@@ -5,57 +5,95 @@
 #include "platform/core/Utils.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace qor::core {
 
+namespace {
+
+// Deeper nesting is surely a mistake, and the reader's recursion stays small.
+constexpr std::size_t kMaxIncludeDepth = 64;
+// A file's problems are reported up to this many, then counted.
+constexpr int kMaxProblemsPerFile = 20;
+
+} // namespace
+
 TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
-                                      std::vector<std::string>& stack, bool announce,
-                                      std::vector<TLibDefsProblem>& problems)
+                                      std::vector<detail::TFileId>& stack, bool announce,
+                                      std::vector<TLibDefsProblem>& problems, std::string& error)
 {
     std::string text;
-    if (!detail::ReadFile(path, text))
+    detail::TFileId id;
+    if (!detail::ReadRegularFile(path, text, error, &id))
         return nullptr;
     auto file = std::make_shared<TLibDefs>(detail::FromNative(path));
-    stack.push_back(path);
-    const auto lines = detail::SplitLines(text, &file->m_endsWithNewline);
-    const auto firstBreak = text.find('\n');
-    file->m_crlf = firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
+    file->m_readSize = text.size();
+    file->m_readHash = std::hash<std::string>()(text);
+    std::string_view body = text;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
+        file->m_bom = true;
+        body.remove_prefix(3);
+    }
+    const auto firstBreak = body.find_first_of("\r\n");
+    if (firstBreak != std::string_view::npos)
+        file->m_lineEnd = body[firstBreak] == '\n'                                         ? "\n"
+                          : (firstBreak + 1 < body.size() && body[firstBreak + 1] == '\n') ? "\r\n"
+                                                                                           : "\r";
+    stack.push_back(id);
+    const auto lines = detail::SplitLines(std::string(body), &file->m_endsWithNewline);
+    text.clear();
+    text.shrink_to_fit();
     file->m_lines.reserve(lines.size());
-    int number = 0;
+    int number = 0, count = 0;
+    auto report = [&](const CStringU& reason) {
+        ++count;
+        if (count > kMaxProblemsPerFile)
+            return;
+        TLibDefsProblem problem{file->m_path, number, reason};
+        file->m_problems.push_back(problem);
+        problems.push_back(problem);
+    };
     for (const auto& raw : lines) {
         ++number;
         TLibDefsLine line;
         line.text = gFromStandardUtf8(raw);
-        const std::string error = detail::ParseLibDefsLine(line);
-        if (!error.empty()) {
-            TLibDefsProblem problem{file->m_path, number, detail::FromNative(error)};
-            file->m_problems.push_back(problem);
-            problems.push_back(problem);
-        } else {
-            ResolveLine(*file, line, number, defined, stack, announce, problems);
-        }
+        const std::string syntax = detail::ParseLibDefsLine(line);
+        if (!syntax.empty())
+            report(detail::FromNative(syntax));
+        else
+            ResolveLine(*file, line, defined, stack, announce, problems, report);
         file->m_lines.push_back(std::move(line));
+    }
+    if (count > kMaxProblemsPerFile) {
+        TLibDefsProblem problem{file->m_path, 0,
+                                CStringU(std::to_string(count - kMaxProblemsPerFile) + " more problems not shown")};
+        file->m_problems.push_back(problem);
+        problems.push_back(problem);
     }
     stack.pop_back();
     return file;
 }
 
-void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line, int number,
-                               std::unordered_map<std::string, TContainerPtr>& defined, std::vector<std::string>& stack,
-                               bool announce, std::vector<TLibDefsProblem>& problems)
+TContainerPtr TCore::TImpl::MissingLibrary(const CStringU& name, const CStringU& path)
 {
-    auto report = [&](const CStringU& reason) {
-        TLibDefsProblem problem{file.m_path, number, reason};
-        file.m_problems.push_back(problem);
-        problems.push_back(problem);
-    };
+    auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
+    library->m_library->path = path;
+    library->m_library->missing = true;
+    return library;
+}
+
+void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
+                               std::unordered_map<std::string, TContainerPtr>& defined,
+                               std::vector<detail::TFileId>& stack, bool announce,
+                               std::vector<TLibDefsProblem>& problems,
+                               const std::function<void(const CStringU&)>& report)
+{
     const std::string folder = detail::DirName(detail::Native(file.m_path));
+    std::string unresolved;
     auto resolve = [&](std::string& out) {
-        std::string expanded, error;
-        if (!detail::ExpandVariables(gToStandardUtf8(line.pathText), expanded, error)) {
-            report(detail::FromNative(error));
+        std::string expanded;
+        if (!detail::ExpandVariables(gToStandardUtf8(line.pathText), expanded, unresolved))
             return false;
-        }
         out = detail::MakeAbsolute(expanded, folder);
         line.resolvedPath = detail::FromNative(out);
         return true;
@@ -64,9 +102,6 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line, int number,
     switch (line.statement) {
     case TLibDefsStatement::Define:
     case TLibDefsStatement::SoftDefine: {
-        std::string path;
-        if (!resolve(path))
-            return;
         const bool soft = line.statement == TLibDefsStatement::SoftDefine;
         if (!utils::gIsValidOaObjectName(line.name, utils::eOaLibrary)) {
             report(CStringU("invalid library name ") + Quote(line.name));
@@ -76,9 +111,19 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line, int number,
             report(CStringU("library ") + Quote(line.name) + " is already defined");
             return;
         }
-        if (!detail::IsDir(path)) {
-            if (!soft)
-                report(CStringU("library folder ") + Quote(line.resolvedPath) + " does not exist");
+        std::string path;
+        const bool resolved = resolve(path);
+        if (!resolved || !detail::IsDir(path)) {
+            // A soft definition of a missing folder defines nothing, by its
+            // meaning. A hard one stays visible as a missing library, so that
+            // its line can be seen and fixed.
+            if (soft)
+                return;
+            report(resolved ? CStringU("library folder ") + Quote(line.resolvedPath) + " does not exist"
+                            : CStringU("library ") + Quote(line.name) + ": " + detail::FromNative(unresolved));
+            auto library = MissingLibrary(line.name, resolved ? line.resolvedPath : line.pathText);
+            defined.emplace(line.name.GetStored(), library);
+            line.member = library;
             return;
         }
         auto library = ScanLibrary(line.name, path, announce);
@@ -92,22 +137,35 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line, int number,
         break;
     case TLibDefsStatement::Include:
     case TLibDefsStatement::SoftInclude: {
+        const bool soft = line.statement == TLibDefsStatement::SoftInclude;
         std::string path;
-        if (!resolve(path))
-            return;
-        if (std::find(stack.begin(), stack.end(), path) != stack.end()) {
-            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " makes a cycle");
+        if (!resolve(path)) {
+            if (!soft)
+                report(CStringU("INCLUDE: ") + detail::FromNative(unresolved));
             return;
         }
-        if (!detail::IsFile(path)) {
-            if (line.statement == TLibDefsStatement::Include)
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) {
+            if (!soft)
                 report(CStringU("included file ") + Quote(line.resolvedPath) + " does not exist");
             return;
         }
-        auto included = ReadLibDefs(path, defined, stack, announce, problems);
+        const detail::TFileId id{static_cast<unsigned long long>(st.st_dev),
+                                 static_cast<unsigned long long>(st.st_ino)};
+        if (std::find(stack.begin(), stack.end(), id) != stack.end()) {
+            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " makes a cycle");
+            return;
+        }
+        if (stack.size() >= kMaxIncludeDepth) {
+            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) +
+                   " nests library definitions files deeper than " + std::to_string(kMaxIncludeDepth) +
+                   " levels; it is not read");
+            return;
+        }
+        std::string error;
+        auto included = ReadLibDefs(path, defined, stack, announce, problems, error);
         if (!included) {
-            report(CStringU("cannot read included file ") + Quote(line.resolvedPath) + ": " +
-                   detail::FromNative(detail::LastErrorText()));
+            report(CStringU("included file ") + Quote(line.resolvedPath) + " " + detail::FromNative(error));
             return;
         }
         line.member = included;

@@ -191,6 +191,8 @@ TContainerDmObject::TContainerDmObject(TContainerKind kind, const std::shared_pt
 
 TContainerDmObject::~TContainerDmObject() = default;
 
+bool TContainerDmObject::IsMissing() const { return m_library && m_library->missing; }
+
 CStringU TContainerDmObject::GetPath() const
 {
     if (m_library)

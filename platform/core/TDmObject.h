@@ -88,6 +88,9 @@ public:
     std::shared_ptr<qvcs::TVcsObject> GetObjectPtr() const override;
 
     TContainerKind GetKind() const { return m_kind; }
+    /// @brief A library defined by a line whose folder does not exist (or
+    /// whose path names an unset variable): shown, read-only and empty.
+    bool IsMissing() const;
     /// @brief The objects the container holds: a library its cells, design
     /// files and category files; a cell its views and files; a view its
     /// files (read from disk on first use). Ordered by TDmObjectComparator.

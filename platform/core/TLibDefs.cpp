@@ -6,6 +6,7 @@
 #include "platform/core/TModelError.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qor::core {
 
@@ -37,6 +38,8 @@ std::shared_ptr<TLibDefs> TLibDefs::Create(const CStringU& fileName, const CStri
     if (!detail::WriteFileAtomic(path, kText, error))
         throw TModelError(detail::FromNative(error));
     auto libDefs = std::make_shared<TLibDefs>(detail::FromNative(path));
+    libDefs->m_readSize = std::string(kText).size();
+    libDefs->m_readHash = std::hash<std::string>()(kText);
     TLibDefsLine line;
     line.text = CStringU("# Library definitions");
     line.statement = TLibDefsStatement::Comment;
@@ -64,7 +67,10 @@ std::vector<std::shared_ptr<TBaseObject>> TLibDefs::GetMembers() const
 
 namespace {
 
-void Collect(const TLibDefs& libDefs, bool withIncluded, std::vector<std::shared_ptr<TContainerDmObject>>& out)
+// Linear in the number of lines: names are looked up in a set, and an
+// UNDEFINE only marks its library, the list is compacted once at the end.
+void Collect(const TLibDefs& libDefs, bool withIncluded, std::vector<std::shared_ptr<TContainerDmObject>>& out,
+             std::unordered_map<std::string, std::size_t>& index)
 {
     for (const auto& line : libDefs.GetLines()) {
         switch (line.statement) {
@@ -72,20 +78,20 @@ void Collect(const TLibDefs& libDefs, bool withIncluded, std::vector<std::shared
         case TLibDefsStatement::SoftDefine:
             if (line.member) {
                 auto library = std::static_pointer_cast<TContainerDmObject>(line.member);
-                const bool known = std::any_of(out.begin(), out.end(),
-                                               [&](const auto& l) { return l->GetName() == library->GetName(); });
-                if (!known)
+                if (index.emplace(std::string(library->GetName().GetStored()), out.size()).second)
                     out.push_back(library);
             }
             break;
         case TLibDefsStatement::Undefine:
-            out.erase(std::remove_if(out.begin(), out.end(), [&](const auto& l) { return l->GetName() == line.name; }),
-                      out.end());
+            if (auto it = index.find(std::string(line.name.GetStored())); it != index.end()) {
+                out[it->second] = nullptr;
+                index.erase(it);
+            }
             break;
         case TLibDefsStatement::Include:
         case TLibDefsStatement::SoftInclude:
             if (withIncluded && line.member)
-                Collect(static_cast<const TLibDefs&>(*line.member), true, out);
+                Collect(static_cast<const TLibDefs&>(*line.member), true, out, index);
             break;
         default:
             break;
@@ -98,7 +104,9 @@ void Collect(const TLibDefs& libDefs, bool withIncluded, std::vector<std::shared
 std::vector<std::shared_ptr<TContainerDmObject>> TLibDefs::GetLibraries(bool withIncluded) const
 {
     std::vector<std::shared_ptr<TContainerDmObject>> libraries;
-    Collect(*this, withIncluded, libraries);
+    std::unordered_map<std::string, std::size_t> index;
+    Collect(*this, withIncluded, libraries, index);
+    std::erase(libraries, nullptr);
     return libraries;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/core/TBaseObject.h"
 
+#include <string>
 #include <vector>
 
 namespace qor::core {
@@ -85,7 +86,12 @@ private:
     std::vector<TLibDefsLine> m_lines;
     std::vector<TLibDefsProblem> m_problems;
     bool m_endsWithNewline = true;
-    bool m_crlf = false; ///< lines ended with CR LF when read; rewrites keep that
+    std::string m_lineEnd = "\n"; ///< the file's own line end (LF, CR LF or CR); rewrites keep it
+    bool m_bom = false;           ///< the file started with a UTF-8 byte-order mark; rewrites keep it
+    /// What the file held when read or last written, so that a write never
+    /// replaces an edit made on disk meanwhile.
+    std::size_t m_readSize = 0;
+    std::size_t m_readHash = 0;
 };
 
 using TLibDefsPtr = std::shared_ptr<TLibDefs>;

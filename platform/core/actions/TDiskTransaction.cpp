@@ -1,5 +1,8 @@
 #include "platform/core/actions/TDiskTransaction.h"
 
+#include "platform/core/FileFaults.h"
+#include "platform/core/FileIo.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -20,12 +23,12 @@ namespace {
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = detail::FaultHere() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         ThrowErrno("cannot create the file", path);
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = detail::FaultHere() ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -51,7 +54,7 @@ bool Exists(const fs::path& path)
 
 void Rename(const fs::path& from, const fs::path& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (detail::FaultHere() || ::rename(from.c_str(), to.c_str()) != 0)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
@@ -69,15 +72,7 @@ TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs
 
 fs::path TDiskTransaction::HiddenSibling(const fs::path& path, const char* purpose)
 {
-    static std::atomic<unsigned> counter{0};
-    fs::path parent = path.parent_path();
-    std::string base =
-        "." + path.filename().string() + ".cellarium-" + purpose + "-" + std::to_string(::getpid()) + "-";
-    for (;;) {
-        fs::path candidate = parent / (base + std::to_string(counter++));
-        if (!Exists(candidate))
-            return candidate;
-    }
+    return detail::TemporarySibling(path.string(), purpose);
 }
 
 TDiskTransaction::~TDiskTransaction()
@@ -93,6 +88,8 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
 {
     fs::path temporary = HiddenSibling(to, "copy");
     try {
+        if (detail::FaultHere())
+            ThrowErrno("cannot copy", from);
         fs::copy(from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     } catch (...) {
         std::error_code ec;
@@ -106,14 +103,16 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
 fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
 {
     fs::path temporary = HiddenSibling(to, "new");
-    if (::mkdir(temporary.c_str(), 0777) != 0)
+    if (detail::FaultHere() || ::mkdir(temporary.c_str(), 0777) != 0)
         ThrowErrno("cannot create the folder", temporary);
     m_steps.push_back(MakeStep(EKind::PlaceCopy, temporary, to, false));
     return temporary;
 }
 
-void TDiskTransaction::StageFile(const fs::path& path, const std::string& bytes)
+void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes)
 {
+    // A link is written through to its file, so the link stays.
+    const fs::path path = detail::WriteTarget(given.string());
     fs::path temporary = HiddenSibling(path, "write");
     WriteWholeFile(temporary, bytes);
     std::error_code ec;
@@ -145,7 +144,7 @@ void TDiskTransaction::Take(TStep& step)
     case EKind::CreateFolder:
         if (Exists(step.to))
             return; // nothing to undo
-        if (::mkdir(step.to.c_str(), 0777) != 0)
+        if (detail::FaultHere() || ::mkdir(step.to.c_str(), 0777) != 0)
             ThrowErrno("cannot create the folder", step.to);
         step.done = true;
         return;

@@ -1,6 +1,7 @@
 #include "platform/core/actions/TInstancesAction.h"
 
 #include "foundation/Paths.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
@@ -44,26 +45,17 @@ const char* KindWord(TContainerKind kind)
     return "object";
 }
 
-// Write permission from the permission bits and the owner, not from trying:
-// the superuser would succeed everywhere.
+// Write permission from the permission bits against the user and all of
+// their groups, not from trying: the superuser would succeed everywhere. The
+// one rule of the whole model.
 bool IsWritableByUser(const fs::path& path)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (!detail::Exists(path.string()))
         return true; // a missing file is created by its folder's rules
-    if (st.st_uid == ::geteuid())
-        return st.st_mode & S_IWUSR;
-    if (st.st_gid == ::getegid())
-        return st.st_mode & S_IWGRP;
-    return st.st_mode & S_IWOTH;
+    return detail::IsWritableByBits(path.string());
 }
 
-std::string CurrentUser()
-{
-    if (const passwd* pw = ::getpwuid(::geteuid()))
-        return pw->pw_name;
-    return std::to_string(::geteuid());
-}
+std::string CurrentUser() { return detail::CurrentUser(); }
 
 bool IsReservedByOther(const fs::path& folder)
 {
@@ -77,6 +69,23 @@ bool IsReservedByOther(const fs::path& folder)
 
 bool IsReadOnly(const TContainerDmObject& object) { return !IsWritableByUser(PathOf(object)); }
 
+// A folder tree can be removed as a whole only when every folder in it lets
+// us remove what it holds: the first folder (below the object, named like
+// "lib/cell/view") that does not, or an empty text.
+CStringU ReadOnlyInside(const TContainerDmObject& object)
+{
+    const fs::path root = PathOf(object);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_directory(ec) || it->is_symlink(ec))
+            continue;
+        if (!IsWritableByUser(it->path()))
+            return gNameOf(object).Format() + "/" + gFromNativePath(it->path().lexically_relative(root).string());
+    }
+    return CStringU();
+}
+
 // An object can be renamed or removed when neither it nor its folder's
 // parent is read-only.
 bool IsChangeable(const TContainerDmObject& object)
@@ -84,20 +93,16 @@ bool IsChangeable(const TContainerDmObject& object)
     return !IsReadOnly(object) && IsWritableByUser(PathOf(object).parent_path());
 }
 
-// Copying, renaming or deleting a library rewrites the library definitions
-// file that holds its line (a copy's line goes into the open file). That
-// write comes after the folders have moved, so it is checked beforehand.
-bool IsLibDefsWritable(const TLibDefsPtr& file)
+// Why the library definitions file cannot take this change (read-only,
+// changed on disk since it was read); empty when it can.
+CStringU DefinitionChangeProblem(const TLibraryDefinitionChange& change)
 {
-    if (!file)
-        return true;
-    const fs::path path = NativePath(file->GetPath());
-    return IsWritableByUser(path) && IsWritableByUser(path.parent_path());
-}
-
-CStringU LibDefsReadOnlyReason(const TLibDefsPtr& file)
-{
-    return CStringU("the library definitions file ") + Quote(file->GetPath()) + " is read-only";
+    try {
+        TCore::GetInstance().PlanLibraryDefinitions({change});
+    } catch (const std::exception& e) {
+        return CStringU(e.what());
+    }
+    return CStringU();
 }
 
 std::string ReadFile(const fs::path& path)
@@ -231,12 +236,29 @@ void TInstancesAction::Check()
                 fail(CStringU("cannot rename ") + from + ": it is read-only");
                 continue;
             }
+            if (r.type == eRenameAction && t.kind != TContainerKind::Library &&
+                !core.FolderInUseProblem(item.source).IsEmpty()) {
+                fail(CStringU("cannot rename ") + from + ": " + core.FolderInUseProblem(item.source));
+                continue;
+            }
             if (t.kind == TContainerKind::Library) {
                 fs::path folder = NativePath(gResolveLibraryPath(item.targetPath));
                 fs::path source = PathOf(*item.source).lexically_normal();
                 auto [end, unused] = std::mismatch(source.begin(), source.end(), folder.begin(), folder.end());
+                std::string expanded, variableProblem;
+                const bool moves = r.type == eCopyAction || folder != source;
                 if (core.FindLibrary(t.library))
                     fail(CStringU("cannot ") + verb + " " + from + ": library " + t.library + " already exists");
+                else if (item.source->IsMissing())
+                    fail(CStringU("cannot ") + verb + " " + from + ": its folder " + Quote(item.source->GetPath()) +
+                         " does not exist");
+                else if (r.type == eRenameAction && moves && !core.FolderInUseProblem(item.source).IsEmpty())
+                    fail(CStringU("cannot rename ") + from + ": " + core.FolderInUseProblem(item.source));
+                else if (!item.targetPath.IsEmpty() &&
+                         !detail::ExpandVariables(gToStandardUtf8(item.targetPath), expanded, variableProblem))
+                    fail(CStringU("cannot ") + verb + " " + from + ": the path " + Quote(item.targetPath) + " " +
+                         gFromStandardUtf8(variableProblem) +
+                         " (a library definitions file reads $ as the start of a variable)");
                 else if (r.type == eCopyAction && !item.targetPath.IsEmpty() && end == source.end())
                     fail(CStringU("cannot copy ") + from + " into itself: " + item.targetPath);
                 else if (r.type == eCopyAction && !item.targetPath.IsEmpty() &&
@@ -251,10 +273,13 @@ void TInstancesAction::Check()
                 else if (fs::exists(NativePath(gResolveLibraryPath(item.targetPath))) &&
                          !(r.type == eRenameAction && NativePath(item.targetPath) == PathOf(*item.source)))
                     fail(CStringU("cannot ") + verb + " " + from + ": " + item.targetPath + " already exists");
-                else if (TLibDefsPtr file = r.type == eCopyAction ? core.GetLibDefs()
-                                                                  : core.FindDefiningLibDefs(item.source->GetName());
-                         !IsLibDefsWritable(file))
-                    fail(CStringU("cannot ") + verb + " " + from + ": " + LibDefsReadOnlyReason(file));
+                else if (const CStringU libDefsProblem = DefinitionChangeProblem(
+                             r.type == eCopyAction
+                                 ? TLibraryDefinitionChange{nullptr, t.library, item.targetPath, false}
+                                 : TLibraryDefinitionChange{item.source, t.library,
+                                                            gLibraryPathText(item.source, item.targetPath), false});
+                         !libDefsProblem.IsEmpty())
+                    fail(CStringU("cannot ") + verb + " " + from + ": " + libDefsProblem);
                 continue;
             }
             if (!core.FindLibrary(t.library)) {
@@ -301,13 +326,17 @@ void TInstancesAction::Check()
             if (!gIsInModel(object))
                 fail(CStringU("an object to ") + (r.type == eDeleteAction ? "delete" : "replace instances in") +
                      " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
+            else if (r.type == eDeleteAction && !TCore::GetInstance().FolderInUseProblem(object).IsEmpty())
+                fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " +
+                     TCore::GetInstance().FolderInUseProblem(object));
             else if (r.type == eDeleteAction && !IsChangeable(*object))
                 fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only");
-            else if (TLibDefsPtr file = r.type == eDeleteAction && object->GetKind() == TContainerKind::Library
-                                            ? TCore::GetInstance().FindDefiningLibDefs(object->GetName())
-                                            : nullptr;
-                     !IsLibDefsWritable(file))
-                fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + LibDefsReadOnlyReason(file));
+            else if (const CStringU libDefsProblem =
+                         r.type == eDeleteAction && object->GetKind() == TContainerKind::Library
+                             ? DefinitionChangeProblem({object, {}, {}, true})
+                             : CStringU();
+                     !libDefsProblem.IsEmpty())
+                fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + libDefsProblem);
         }
         if (r.objects.empty() && !r.remainder)
             fail(r.type == eDeleteAction ? "nothing to delete" : "no objects to replace instances in");
@@ -371,6 +400,18 @@ void TInstancesAction::Preprocess()
                         m_error = CStringU(r.type == eCopyAction ? "cannot copy " : "cannot rename ") +
                                   gNameOf(*item.source).Format() + ": " + item.target.Format() +
                                   " is read-only and cannot be overwritten";
+                        return;
+                    }
+                    if (const CStringU inside = ReadOnlyInside(*existing); !inside.IsEmpty()) {
+                        m_error = CStringU(r.type == eCopyAction ? "cannot copy " : "cannot rename ") +
+                                  gNameOf(*item.source).Format() + ": " + inside +
+                                  " is read-only and cannot be overwritten; nothing was changed";
+                        return;
+                    }
+                    if (const CStringU problem = core.FolderInUseProblem(existing); !problem.IsEmpty()) {
+                        m_error = CStringU(r.type == eCopyAction ? "cannot copy " : "cannot rename ") +
+                                  gNameOf(*item.source).Format() + ": " + item.target.Format() +
+                                  " cannot be replaced: " + problem;
                         return;
                     }
                     plan->replaced[item.target] = existing;
@@ -446,6 +487,7 @@ void TInstancesAction::Preprocess()
                     }
                     for (size_t i = unique.size(); i-- > 0;) {
                         if (placed.count(uniqueNames[i])) {
+                            m_kept.push_back(uniqueNames[i].Format());
                             unique.erase(unique.begin() + i);
                             uniqueNames.erase(uniqueNames.begin() + i);
                             changed = true;
@@ -455,11 +497,21 @@ void TInstancesAction::Preprocess()
             }
             // The objects named were checked when the action was made; the
             // masters the hierarchy adds are checked here.
-            for (const TContainerPtr& object : unique)
+            for (const TContainerPtr& object : unique) {
                 if (!IsChangeable(*object)) {
                     m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only";
                     return;
                 }
+                if (const CStringU inside = ReadOnlyInside(*object); !inside.IsEmpty()) {
+                    m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + inside +
+                              " is read-only; nothing was changed";
+                    return;
+                }
+                if (const CStringU problem = core.FolderInUseProblem(object); !problem.IsEmpty()) {
+                    m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + problem;
+                    return;
+                }
+            }
             plan->removals = unique;
             if (r.remove.deleteInstances) {
                 plan->mapping.remove = true;

@@ -70,6 +70,9 @@ public:
     /// name (a copy or rename target, or a cell it creates for views).
     bool IsObjectPreprocessed(const qvcs::TVcsObject& object) const;
     bool IsPreprocessed() const { return m_plan != nullptr; }
+    /// @brief After Preprocess of a delete that preserves instantiated
+    /// objects: the objects kept because views still place them ("lib/cell").
+    const std::vector<CStringU>& GetKeptPlacedObjects() const { return m_kept; }
 
 private:
     void Check();
@@ -79,6 +82,7 @@ private:
     TActionInfo m_info;
     TNameConflicts m_conflicts;
     TDmObjectSet m_unreservable;
+    std::vector<CStringU> m_kept;
     bool m_ran = false;
 };
 

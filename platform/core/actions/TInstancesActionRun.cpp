@@ -3,6 +3,8 @@
 
 #include "platform/core/actions/TInstancesAction.h"
 
+#include "platform/core/FileIo.h"
+
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 #include "platform/core/actions/ActionPlan.h"
@@ -30,19 +32,15 @@ void RewriteInside(const fs::path& folder, const TMasterMapping& mapping)
          it.increment(ec)) {
         if (it->path().filename() != gInstancesFileName())
             continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::ostringstream old;
-        old << in.rdbuf();
-        in.close();
-        auto text = gRewriteInstances(old.str(), [&](const TMasterName& m) { return mapping.Apply(m); });
+        std::string old;
+        detail::ReadFile(it->path().string(), old);
+        auto text = gRewriteInstances(old, [&](const TMasterName& m) { return mapping.Apply(m); });
         if (!text)
             continue;
-        // The copy is not visible yet, so it is edited in place.
-        std::ofstream out(it->path(), std::ios::binary | std::ios::trunc);
-        out << *text;
-        out.close();
-        if (!out)
-            throw fs::filesystem_error("cannot write the file", it->path(), std::make_error_code(std::errc::io_error));
+        // The copy is not visible yet, so it is rewritten in place.
+        std::string error;
+        if (!detail::WriteFileAtomic(it->path().string(), *text, error))
+            throw fs::filesystem_error(error, it->path(), std::error_code(errno, std::generic_category()));
     }
 }
 
@@ -74,6 +72,48 @@ void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, c
             continue;
         fs::remove_all(copy / view->GetName().GetNativePath());
     }
+}
+
+// The definition lines an action changes, in the order the model changes them.
+std::vector<TLibraryDefinitionChange> DefinitionChanges(const TActionRequest& r, const TActionPlan& plan)
+{
+    std::vector<TLibraryDefinitionChange> changes;
+    if (r.type == eCopyAction || r.type == eRenameAction) {
+        for (const TActionItem& item : plan.items) {
+            if (item.target.kind != TContainerKind::Library)
+                continue;
+            if (r.type == eCopyAction)
+                changes.push_back({nullptr, item.target.library, item.targetPath, false});
+            else
+                changes.push_back(
+                    {item.source, item.target.library, gLibraryPathText(item.source, item.targetPath), false});
+        }
+    } else if (r.type == eDeleteAction) {
+        for (const TContainerPtr& object : plan.removals)
+            if (object->GetKind() == TContainerKind::Library)
+                changes.push_back({object, {}, {}, true});
+    }
+    return changes;
+}
+
+// A failure as a designer reads it: what, where, and the system's reason in
+// its own words ("no space left on device").
+CStringU Describe(const std::exception& e)
+{
+    if (auto fe = dynamic_cast<const fs::filesystem_error*>(&e)) {
+        std::string what = fe->what();
+        // "filesystem error: <what>: <reason> [path]": keep our own part.
+        const std::string prefix = "filesystem error: ";
+        if (what.compare(0, prefix.size(), prefix) == 0)
+            what = what.substr(prefix.size());
+        const auto colon = what.find(": ");
+        what = colon == std::string::npos ? what : what.substr(0, colon);
+        std::string text = what;
+        if (!fe->path1().empty())
+            text += " '" + fe->path1().string() + "'";
+        return gFromStandardUtf8(text + ": " + detail::ErrorText(fe->code().value()));
+    }
+    return gFromStandardUtf8(e.what());
 }
 
 void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk)
@@ -141,6 +181,11 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
         for (const TContainerPtr& object : plan.removals)
             disk.StageRemove(PathOf(*object));
     }
+    // The library definitions go with the folders, in the same transaction.
+    const auto changes = DefinitionChanges(r, plan);
+    if (!changes.empty())
+        for (const auto& [path, text] : core.PlanLibraryDefinitions(changes))
+            disk.StageFile(NativePath(path), text);
 }
 
 void UpdateModel(const TActionRequest& r, const TActionPlan& plan)
@@ -223,22 +268,26 @@ bool TInstancesAction::Run()
                 CStringU("nothing was changed: ") + gNameOf(*object).Format() + " is no longer part of the design";
             return false;
         }
+    TCore& core = TCore::GetInstance();
     try {
         TDiskTransaction disk;
         StageDisk(*m_request, *m_plan, disk);
         disk.Commit();
     } catch (const std::exception& e) {
-        m_error = CStringU("nothing was changed: ") + gFromStandardUtf8(e.what());
+        m_error = CStringU("nothing was changed: ") + Describe(e);
         return false;
     }
     m_ran = true;
+    core.NoteStagedLibraryDefinitions(DefinitionChanges(*m_request, *m_plan));
     try {
         UpdateModel(*m_request, *m_plan);
     } catch (const std::exception& e) {
-        m_error = CStringU("the files on disk were changed, but the design shown could not follow: ") +
-                  gFromStandardUtf8(e.what()) + "; open the library definitions file again to see the design as it is";
+        core.ClearStagedLibraryDefinitions();
+        m_error = CStringU("the files on disk were changed, but the design shown could not follow: ") + Describe(e) +
+                  "; open the library definitions file again to see the design as it is";
         return false;
     }
+    core.ClearStagedLibraryDefinitions();
     return true;
 }
 

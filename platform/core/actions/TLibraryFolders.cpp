@@ -1,6 +1,7 @@
 #include "platform/core/actions/TLibraryFolders.h"
 
 #include "foundation/Paths.h"
+#include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCore.h"
 
 #include <filesystem>
@@ -11,7 +12,10 @@ namespace qor::core::actions {
 
 CStringU gResolveLibraryPath(const CStringU& pathText)
 {
-    fs::path path(pathText.GetNativePath());
+    // Read as the library definitions file will read the line.
+    std::string expanded, error;
+    fs::path path(detail::ExpandVariables(gToStandardUtf8(pathText), expanded, error) ? expanded
+                                                                                      : pathText.GetNativePath());
     if (path.is_relative()) {
         TLibDefsPtr libDefs = TCore::GetInstance().GetLibDefs();
         if (libDefs)

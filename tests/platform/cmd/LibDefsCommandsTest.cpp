@@ -206,7 +206,7 @@ TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblemAsAnError)
     TMessageRecorder recorder;
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
     EXPECT_TRUE(recorder.endSuccess);
-    EXPECT_THAT(recorder.endLibraries, ElementsAre("good"));
+    EXPECT_THAT(recorder.endLibraries, ElementsAre("good", "gone")) << "a missing folder shows as a missing library";
     std::vector<std::string> errors;
     for (std::size_t i = before; i < m_log->GetMessageCount(); ++i)
         if (m_log->GetMessage(i).GetType() == qlog::eLogError)

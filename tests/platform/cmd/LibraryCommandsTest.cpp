@@ -87,7 +87,7 @@ TEST_F(LibraryCommandTest, ReplaceInstancesRewritesTheMastersOfTheGivenLibraries
     EXPECT_THAT(ReadFile("lib1/top/schematic/.cellarium-instances"), Not(HasSubstr("lib1 inv symbol")));
 }
 
-TEST_F(LibraryCommandTest, InstancesThatCannotBeUpdatedAreAskedAboutUnlessPromptingIsDisabled)
+TEST_F(LibraryCommandTest, InstancesThatCannotBeUpdatedAreAskedAboutOrRefusedWhenNobodyCanBeAsked)
 {
     WriteView("lib2/chip/schematic", "schematic");
     WriteFile("lib2/chip/schematic/.cellarium-instances", "lib1 inv symbol\n");
@@ -115,12 +115,11 @@ TEST_F(LibraryCommandTest, InstancesThatCannotBeUpdatedAreAskedAboutUnlessPrompt
             return qctrl::IDNO;
         });
         TDisableCommandPrompting quiet;
-        ExpectOk("library rename -library lib1 -newname core -replaceinstances");
+        ExpectError("library rename -library lib1 -newname core -replaceinstances",
+                    {"lib2/chip/schematic", "nothing was changed"});
     }
     EXPECT_EQ(asked, 1) << "nobody is asked while prompting is disabled";
-    EXPECT_TRUE(Exists("core/top/layout/master.tag"));
-    EXPECT_EQ(ReadFile("lib2/chip/schematic/.cellarium-instances"), "lib1 inv symbol\n")
-        << "the read-only view keeps its instances";
+    EXPECT_EQ(Tree(), tree) << "without someone to ask, a view left placing a missing master refuses the change";
 }
 
 struct TBadLibraryCase {

@@ -1,4 +1,5 @@
 #include "DesignFixture.h"
+#include <sys/stat.h>
 
 #include "platform/core/LibDefsSyntax.h"
 
@@ -113,40 +114,62 @@ TEST_F(LibDefsFile, LoadsLibrariesInFileOrderAndReportsEachBadLine)
         sub + ":2: INCLUDE of '" + top + "' makes a cycle",
         sub + ":3: library 'a' is already defined",
         top + ":7: unknown statement 'FROB'",
-        top + ":8: variable 'CELLARIUM_T_UNSET' is not set",
+        top + ":8: library 'e': variable 'CELLARIUM_T_UNSET' is not set",
         top + ":9: invalid library name 'bad{name'",
         top + ":11: included file '" + Path("nowhere.defs") + "' does not exist",
+        top + ":12: library 'e' is already defined",
     };
     EXPECT_EQ(problems, expected);
 
     std::vector<std::string> names;
     for (const auto& lib : Core().GetLibraries(true))
         names.push_back(Str(lib->GetName()));
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "b"})) << "included libraries stand at their INCLUDE line";
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "missing", "c", "b"}))
+        << "included libraries stand at their INCLUDE line; a missing folder is kept as a missing library";
     names.clear();
     for (const auto& lib : Core().GetLibraries(false))
         names.push_back(Str(lib->GetName()));
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "missing", "b"}));
+    auto missing = Core().FindLibrary(CStringU("missing"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->IsMissing());
+    EXPECT_TRUE(missing->GetObjects().empty());
+    EXPECT_EQ(Str(missing->GetPath()), Path("libs/missing"));
+    EXPECT_FALSE(Core().FindLibrary(CStringU("a"))->IsMissing());
     EXPECT_EQ(Str(Core().FindLibrary(CStringU("b"))->GetPath()), Path("libs/b"));
     EXPECT_EQ(Core().FindLibrary(CStringU("e")), nullptr);
 
     std::vector<std::string> members;
     for (const auto& m : Core().GetLibDefs()->GetMembers())
         members.push_back(std::to_string(m->GetType()) + ":" + Str(m->GetName(qvcs::TVcsObjectNameFormatter("/"))));
-    EXPECT_EQ(members, (std::vector<std::string>{"0:a", "2:" + sub, "0:b", "0:e"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"0:a", "0:missing", "2:" + sub, "0:b", "0:e"}))
+        << "a definition with an unset variable stays a member, a soft one of a missing folder does not";
 }
 
-TEST_F(LibDefsFile, UnreadableFileOpensNothing)
+TEST_F(LibDefsFile, AFileThatCannotBeReadKeepsTheOpenDesignAndSaysWhy)
 {
     MakeDir("libs/a");
+    MakeDir("folder.defs");
     Write("lib.defs", "DEFINE a libs/a\n");
+    ASSERT_EQ(::mkfifo(Path("pipe.defs").c_str(), 0644), 0);
     Open();
-    const auto report = Core().OpenLibDefs(CStringU(Path("absent.defs")));
-    EXPECT_FALSE(report.opened);
-    ASSERT_EQ(report.problems.size(), 1u);
-    EXPECT_NE(Str(report.problems[0].Format()).find("absent.defs"), std::string::npos);
-    EXPECT_FALSE(Core().IsLibDefsLoaded());
-    EXPECT_TRUE(Core().GetLibraries().empty());
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {Path("absent.defs"), "does not exist"},
+        {Path("folder.defs"), "is a folder, not a file"},
+        {Path("pipe.defs"), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const auto report = Core().OpenLibDefs(CStringU(c.path));
+        EXPECT_FALSE(report.opened) << c.path;
+        ASSERT_EQ(report.problems.size(), 1u) << c.path;
+        EXPECT_NE(Str(report.problems[0].Format()).find("'" + c.path + "' " + c.reason), std::string::npos)
+            << Str(report.problems[0].Format());
+        EXPECT_TRUE(Core().IsLibDefsLoaded()) << c.path;
+        EXPECT_NE(Core().FindLibrary(CStringU("a")), nullptr) << c.path;
+    }
 }
 
 TEST_F(LibDefsFile, EditsChangeOnlyTheirOwnLines)

@@ -1,0 +1,23 @@
+#pragma once
+// One seam in the model's file operations that a test can make fail: the
+// Nth operation from now (a write, rename, removal, folder creation or copy)
+// fails with a chosen error, so the failures that no permission bit can
+// cause (a full disk, an input/output error half-way) can be tested.
+
+namespace qor::core::faults {
+
+/// @brief Makes the @p n-th file operation of the model from now (1: the
+/// next one) fail with @p error (an errno value); 0 turns the seam off.
+void gFailFileOperationAt(int n, int error);
+/// @brief File operations counted since the last gFailFileOperationAt.
+int gFileOperationCount();
+
+} // namespace qor::core::faults
+
+namespace qor::core::detail {
+
+/// @brief Counts one file operation; true (with errno set) when the seam
+/// makes this one fail.
+bool FaultHere();
+
+} // namespace qor::core::detail
