@@ -21,6 +21,7 @@
 #include "foundation/Foreground.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
+#include "foundation/TextFile.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
@@ -44,6 +45,17 @@ TCellariumApp* gInstance = nullptr;
 #ifndef CELLARIUM_PRODUCT_URL
 #define CELLARIUM_PRODUCT_URL "https://zantrel-eda.example/cellarium"
 #endif
+
+// A text file whose commit failed where no caller could be told (its
+// destructor): the user reads it in the log; before and after the log, on
+// standard error.
+void gLogUnreportedFileError(const CStringU& message)
+{
+    if (qlog::TLog* log = qlog::TLog::GetApplicationLog())
+        log->Add(qlog::TLogMessage("QOR", message, 1, qlog::eLogError, CStringU(), 0, false));
+    else
+        std::fprintf(stderr, "%s\n", gToStandardUtf8(message).c_str());
+}
 
 qlog::TLogMessage gMessage(const CStringU& source, const CStringU& text, std::uint64_t level, int type,
                            bool flag = false)
@@ -93,6 +105,7 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     m_profile = m_profileFile.isEmpty() ? std::make_unique<TProfile>() // 2
                                         : std::make_unique<TProfile>(m_profileFile);
     m_log = qlog::TLog::CreateLog(CStringU(GetProductTitle())); // 3
+    TTextFile::SetUnreportedErrorHook(gLogUnreportedFileError);
     const QString platform = QGuiApplication::platformName();
     if (platform == u"offscreen" || platform == u"minimal")
         m_transcript = std::make_unique<TTranscriptWriter>(stderr);

@@ -84,7 +84,22 @@ TTextFile::TTextFile() = default;
 
 TTextFile::TTextFile(const CStringU& path, unsigned flags) { Open(path, flags); }
 
-TTextFile::~TTextFile() { Close(); }
+namespace {
+TTextFile::TUnreportedErrorHook gUnreportedErrorHook = nullptr;
+}
+
+void TTextFile::SetUnreportedErrorHook(TUnreportedErrorHook hook) { gUnreportedErrorHook = hook; }
+
+TTextFile::~TTextFile()
+{
+    if (Close())
+        return;
+    // A lost write must not pass unnoticed, even when nobody asked.
+    if (gUnreportedErrorHook)
+        gUnreportedErrorHook(m_error);
+    else
+        std::fprintf(stderr, "%s\n", gToStandardUtf8(m_error).c_str());
+}
 
 int TTextFile::MarkSize() const
 {
@@ -127,8 +142,10 @@ bool TTextFile::CreateDirectoryFor()
 
 bool TTextFile::Open(const CStringU& path, unsigned flags)
 {
-    if (IsOpen())
-        Close();
+    // The close's error belongs to the caller too: the file open so far may
+    // not have been written.
+    if (IsOpen() && !Close())
+        return false;
     m_error.Empty();
     m_path = path;
     m_flags = flags;

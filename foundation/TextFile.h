@@ -52,13 +52,17 @@ public:
     TTextFile();
     /// @brief Opens at once (see Open); the object stays usable when that fails.
     TTextFile(const CStringU& path, unsigned flags);
-    /// @brief Closes (committing a written file, see Close).
+    /// @brief Closes (committing a written file, see Close). A failed commit
+    /// has no caller to tell here: it goes to the unreported-error hook.
+    /// Callers that care call Close() themselves.
     ~TTextFile();
     TTextFile(const TTextFile&) = delete;
     TTextFile& operator=(const TTextFile&) = delete;
 
     /// @brief Opens path with flags; detects the encoding (default kAnsi) and
-    /// places the position after the mark.
+    /// places the position after the mark. An object that is open is closed
+    /// first; when that close fails (a written file was not committed), Open
+    /// stops there and returns false with the close's error message.
     /// Results: true on success; false with the error message set.
     /// Side effects: with kModeCreate the file's folder is created; a write
     /// mode makes a temporary file beside the target.
@@ -111,6 +115,13 @@ public:
     bool UnlockRange(std::int64_t position, std::int64_t count);
 
     const CStringU& GetErrorMessage() const { return m_error; }
+
+    /// @brief Receives the message of an error that no caller can be told of
+    /// (a failed commit in the destructor).
+    using TUnreportedErrorHook = void (*)(const CStringU& message);
+    /// @brief Sets the hook (the application logs the message); null: the
+    /// message goes to standard error.
+    static void SetUnreportedErrorHook(TUnreportedErrorHook hook);
     const CStringU& GetPath() const { return m_path; }
     std::int64_t GetLineCount() const { return m_lineCount; }
 

@@ -7,6 +7,7 @@
 #include "command/CommandEngine.h"
 #include "command/LogChannels.h"
 #include "foundation/FileVersion.h"
+#include "foundation/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,22 @@ TEST(AppStartupTest, FailingScriptIsLoggedAndStartUpGoesOn)
     // the program ends with exit code 1.
     EXPECT_TRUE(app->IsShutdownRequested());
     EXPECT_EQ(app->Run(), 1);
+}
+
+// A text file that could not be committed where nobody could be told (its
+// destructor) is an error in the log, not a silent loss.
+TEST(AppStartupTest, AFailedCommitWithoutACallerReachesTheLog)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start({});
+    ASSERT_TRUE(fixture.Started());
+    const std::string target = fixture.Path("lost.txt");
+    {
+        TTextFile file(CStringU(target), TTextFile::kModeWrite | TTextFile::kModeCreate);
+        ASSERT_TRUE(file.WriteString("text\n"));
+        std::filesystem::create_directories(target + "/taken");
+    }
+    EXPECT_TRUE(gHasLineContaining(*app->GetLog(), 3, "lost.txt"));
 }
 
 TEST(AppStartupTest, ExitInAScriptEndsTheScriptsAndIsHonouredBeforeTheLoop)

@@ -405,3 +405,60 @@ TEST(TextFile, LockRangeOfAWrittenFileHoldsTheFileOthersSee)
     EXPECT_FALSE(fresh.LockRange(0, 1));
     EXPECT_FALSE(fresh.GetErrorMessage().IsEmpty());
 }
+
+// ---- a commit that fails where nobody asks for it ---------------------------------
+
+namespace {
+
+std::vector<std::string> gUnreported;
+void gCollectUnreported(const CStringU& message) { gUnreported.push_back(gToStandardUtf8(message)); }
+
+// A written file whose commit will fail: its name is taken by a folder
+// before the file is closed (root ignores permissions; this fails for all).
+void gBlockCommit(const std::string& target)
+{
+    std::filesystem::create_directory(target);
+    WriteBytes(target + "/keep", "x");
+}
+
+TEST(TextFileCommitTest, OpenOnAnOpenFileReportsTheFailedCloseOfTheFirst)
+{
+    TTempFolder dir;
+    const std::string first = dir / "first.txt";
+    const std::string second = dir / "second.txt";
+    WriteBytes(second, "other\n");
+    TTextFile file;
+    ASSERT_TRUE(file.Open(Native(first), TTextFile::kModeWrite | TTextFile::kModeCreate));
+    ASSERT_TRUE(file.WriteString("lost?\n"));
+    gBlockCommit(first);
+    EXPECT_FALSE(file.Open(Native(second), TTextFile::kModeRead));
+    EXPECT_NE(gToStandardUtf8(file.GetErrorMessage()).find("first.txt"), std::string::npos)
+        << file.GetErrorMessage().GetContent();
+    EXPECT_FALSE(file.IsOpen());
+    // The object stays usable: the next Open starts afresh.
+    EXPECT_TRUE(file.Open(Native(second), TTextFile::kModeRead));
+    EXPECT_TRUE(file.GetErrorMessage().IsEmpty());
+}
+
+TEST(TextFileCommitTest, TheDestructorHandsAFailedCommitToTheHook)
+{
+    TTempFolder dir;
+    const std::string target = dir / "kept.txt";
+    gUnreported.clear();
+    TTextFile::SetUnreportedErrorHook(gCollectUnreported);
+    {
+        TTextFile file(Native(target), TTextFile::kModeWrite | TTextFile::kModeCreate);
+        ASSERT_TRUE(file.WriteString("text\n"));
+        gBlockCommit(target);
+    }
+    {
+        TTextFile committed(Native(dir / "fine.txt"), TTextFile::kModeWrite | TTextFile::kModeCreate);
+        ASSERT_TRUE(committed.WriteString("text\n"));
+    }
+    TTextFile::SetUnreportedErrorHook(nullptr);
+    ASSERT_EQ(gUnreported.size(), 1u);
+    EXPECT_NE(gUnreported[0].find("kept.txt"), std::string::npos) << gUnreported[0];
+    EXPECT_EQ(ReadBytes(dir / "fine.txt"), "text\n");
+}
+
+} // namespace
