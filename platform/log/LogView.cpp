@@ -145,7 +145,10 @@ TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log)
     setAcceptDrops(true);
 
     // Help texts and command output line up their columns with blanks.
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The request says so itself, whatever the platform's theme fills in.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
     m_display->setFont(fixed);
     m_input->setFont(fixed);
 

@@ -4,7 +4,7 @@
 #include "platform/log/LogMessage.h"
 #include "platform/log/TclQuotingHook.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 
 #include <QLineEdit>
 #include <QTextBlock>
@@ -113,13 +113,18 @@ TEST(LogViewTest, DroppedPathsAreQuotedBeforeTheQuotingHookIsSet)
     Tcl_DeleteInterp(interp);
 }
 
-TEST(LogViewTest, LogAndCommandLineUseAFixedPitchFont)
+TEST(LogViewTest, LogAndCommandLineAskForTheSystemsFixedPitchFont)
 {
-    // Help lists its commands in columns padded with blanks.
+    // Help lists its commands in columns padded with blanks. What the view
+    // asks for is tested, not what the installed fonts answer: some fixed
+    // fonts do not tell Qt that they are.
     qlog::TLogView view(nullptr);
-    EXPECT_TRUE(QFontInfo(view.GetDisplay()->font()).fixedPitch())
-        << QFontInfo(view.GetDisplay()->font()).family().toStdString();
-    EXPECT_TRUE(QFontInfo(view.GetCommandLine()->font()).fixedPitch());
+    const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    for (const QFont& font : {view.GetDisplay()->font(), view.GetCommandLine()->font()}) {
+        EXPECT_EQ(font.family(), family);
+        EXPECT_EQ(font.styleHint(), QFont::TypeWriter);
+        EXPECT_TRUE(font.fixedPitch());
+    }
 }
 
 TEST(LogViewTest, WithoutALogNothingIsShownOrAdded)
