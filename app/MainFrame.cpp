@@ -100,6 +100,7 @@ bool TMainFrame::Create()
     m_tabsView = new TTabsView(this);
     setCentralWidget(m_tabsView);
     m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) { UpdateStatusIndicators(); });
+    m_tabsView->SetRowsChangedHandler([this] { UpdateStatusIndicators(); });
     m_windowTargets = std::make_unique<TTabsWindowTargets>(*m_tabsView, [this](bool show) { SetShowFiles(show); });
     new TTablesWindow(*this, *m_tabsView); // the tabs-view target and the View tab's table commands
 

@@ -130,6 +130,8 @@ void TReportControl::Flush()
     --m_quiet;
     if (GetSelectedCount() != previous.size())
         NotifySelection();
+    if (m_onRows)
+        m_onRows();
 }
 
 std::size_t TReportControl::GetVisibleCount() { return m_model->GetVisible().size(); }

@@ -68,6 +68,8 @@ public:
     /// @brief Called after every change of the selection, by the user or by
     /// the program.
     void SetSelectionHandler(std::function<void()> handler) { m_onSelection = std::move(handler); }
+    /// @brief Called after the rows were rebuilt (sort, filter, refill).
+    void SetRowsChangedHandler(std::function<void()> handler) { m_onRows = std::move(handler); }
 
     // ---- sorting ----
     /// @brief Header click: sorts by that column only; a second click on
@@ -119,6 +121,7 @@ private:
     std::vector<bool> m_userSized;
     std::vector<bool> m_widthLoaded;
     std::function<void()> m_onSelection;
+    std::function<void()> m_onRows;
     std::function<void(const QString&)> m_warn;
     bool m_flushScheduled = false;
     int m_quiet = 0; ///< selection signals of our own rebuilds are not reported

@@ -1,6 +1,7 @@
 #include "panes/TableModel.h"
 
 #include "platform/cmd/ModelLookup.h"
+#include "platform/core/TAttributes.h"
 #include "platform/core/TBaseObject.h"
 
 #include <algorithm>
@@ -17,14 +18,20 @@ const CStringU& EmptyText()
 }
 
 /// Pointer to the value of one attribute, read once per object per sort.
-const CStringU* KeyOf(const qor::core::TBaseObject& object, const CStringU& key)
+/// known: whether the key is one of the attribute keys at all.
+const CStringU* KeyOf(const qor::core::TBaseObject& object, const CStringU& key, bool known)
 {
-    auto& attributes = object.GetAttributes();
-    if (!attributes.Contains(key))
+    if (!known)
         return &EmptyText();
     // The handle shares ownership with the object, which the caller holds,
     // so the value stays where it is for the length of the sort.
-    return &attributes.Get(key)->GetValue();
+    return &object.GetAttributes().Get(key)->GetValue();
+}
+
+bool IsAttributeKey(const CStringU& key)
+{
+    const auto& keys = qor::core::TAttributes::GetKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 /// Number-aware order made a strict weak ordering: equal under it but
@@ -48,9 +55,12 @@ void gSortObjects(TModel::TObjects& objects, const std::vector<TSortKey>& keys)
     const std::size_t n = objects.size();
     const std::size_t k = keys.size();
     std::vector<const CStringU*> values(n * k);
+    std::vector<char> known(k);
+    for (std::size_t c = 0; c < k; ++c)
+        known[c] = IsAttributeKey(keys[k - 1 - c].key);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t c = 0; c < k; ++c)
-            values[i * k + c] = KeyOf(*objects[i], keys[k - 1 - c].key);
+            values[i * k + c] = KeyOf(*objects[i], keys[k - 1 - c].key, known[c]);
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>(i);

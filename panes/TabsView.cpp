@@ -106,6 +106,10 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
             new TReportControl(QString::fromLatin1(spec.name), std::move(spec.columns), std::move(spec.pinned), m_tabs);
         m_tables[static_cast<std::size_t>(tab)] = table;
         table->SetSelectionHandler([this, tab] { OnTableSelection(tab); });
+        table->SetRowsChangedHandler([this] {
+            if (m_onRows)
+                m_onRows();
+        });
         table->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
             QMenu menu(table);

@@ -76,6 +76,8 @@ public:
     {
         m_onSelection = std::move(handler);
     }
+    /// @brief Called after the rows of any table were rebuilt.
+    void SetRowsChangedHandler(std::function<void()> handler) { m_onRows = std::move(handler); }
     /// @brief Fills the context menu of the tables (the frame's commands).
     void SetContextMenuBuilder(std::function<void(QMenu&)> build) { m_buildMenu = std::move(build); }
     /// @brief A double-click on a row (the frame runs Open when it is enabled).
@@ -105,6 +107,7 @@ private:
     std::function<void(int, const TObjects&)> m_onSelection;
     std::function<void(QMenu&)> m_buildMenu;
     std::function<void()> m_onDoubleClick;
+    std::function<void()> m_onRows;
     std::optional<TLibraries> m_requested;
     std::unique_ptr<TListeners> m_listeners;
 };
