@@ -201,7 +201,10 @@ std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
 {
     if (m_objects.empty())
         return {};
-    return {gBuildCopyLibraryCommand(m_objects.front(), gFromQString(m_newName->text()), m_path->Text(),
+    // The path field names the existing folder the copy goes into; the command
+    // takes the copy's own folder, which must not exist yet.
+    const CStringU newName = gFromQString(m_newName->text());
+    return {gBuildCopyLibraryCommand(m_objects.front(), newName, gCombinePath(m_path->Text(), newName),
                                      m_hierarchy->isChecked(), m_skip->GetCheckedNames(), m_update->isChecked(),
                                      m_inLibraries->GetCheckedNames(), m_overwrite->isChecked(),
                                      m_manage->isChecked())};

@@ -130,7 +130,10 @@ std::vector<CStringU> TNewLibraryDlg::CommandTexts() const
     CStringU techLibrary = gGetComboText(*m_techLibrary, false);
     if (techLibrary.IsEmpty())
         techLibrary = gGetComboWindowText(*m_techLibrary);
-    return {gBuildLibraryNewCommand(gFromQString(m_name->text()), m_path->Text(), m_choice->checkedId(), techLibrary,
+    // The path field names the existing folder the library goes into; the
+    // command takes the library's own folder, which must not exist yet.
+    const CStringU name = gFromQString(m_name->text());
+    return {gBuildLibraryNewCommand(name, gCombinePath(m_path->Text(), name), m_choice->checkedId(), techLibrary,
                                     m_manage->isChecked())};
 }
 

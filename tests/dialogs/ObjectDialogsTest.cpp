@@ -297,7 +297,7 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
     EXPECT_FALSE(Ok(dialog));
     Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
-              (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root}));
+              (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root + "/lib3"}));
 }
 
 // ---- delete -------------------------------------------------------------------------

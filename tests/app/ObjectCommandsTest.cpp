@@ -1,0 +1,362 @@
+// The object commands on the real main window: each ribbon command's action
+// opens its dialog, the dialog is filled and accepted as a user would, and
+// the log, the folders on disk and the tables (window dump) show the result.
+// Also the enable rules of the commands over selections of each table.
+#include "AppTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "app/ObjectCommandRules.h"
+#include "command/TclQuoting.h"
+#include "dialogs/ConflictResolutionDlg.h"
+#include "foundation/ModalDialog.h"
+#include "platform/core/TCore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::gui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ObjectCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qor::core::TCore::ResetInstance();
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        for (const char* view : {"lib1/cellA/layout", "lib1/cellA/schematic", "lib1/cellB/layout", "lib1/cellC/symbol",
+                                 "lib2/cellA/layout"}) {
+            const std::string type = fs::path(view).filename().string();
+            Write(std::string(view) + "/master.tag", "-- Master.tag File, Rev:1.0\ncellview.cvw\n");
+            Write(std::string(view) + "/cellview.cvw", "# Cellarium cell view\nviewType " + type + "\n");
+        }
+        // lib2 holds the name the copy of lib1/cellA takes with the suffix _c.
+        Write("lib2/cellA_c/layout/master.tag", "-- Master.tag File, Rev:1.0\ncellview.cvw\n");
+        Write("lib2/cellA_c/layout/cellview.cvw", "# Cellarium cell view\nviewType layout\n");
+        Write("lib2/cellA_c/layout/mark.txt", "old");
+        m_libDefs = Write("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
+        ASSERT_EQ(Run("libdefs open -path " + Quote(m_libDefs)), 0);
+        m_seen = m_app->GetLog()->GetMessageCount();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        qor::core::TCore::ResetInstance();
+    }
+
+    /// Writes a file below the design folder, making its folders.
+    std::string Write(const std::string& relative, const std::string& text)
+    {
+        const fs::path path = fs::path(m_fixture.Path("design")) / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    static std::string Quote(const std::string& text) { return gTclSanitizeInputU(CStringU(text)).GetBytes(); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    bool Exists(const std::string& relative) const
+    {
+        return fs::exists(m_fixture.Path(("design/" + relative).c_str()));
+    }
+    TMainFrame& Frame() { return *m_app->GetMainFrame(); }
+
+    /// Makes the tab current and selects the items ("window select" lists).
+    void Select(const char* pane, const std::string& items)
+    {
+        ASSERT_EQ(Run(std::string("window activate -") + pane), 0);
+        ASSERT_EQ(Run(std::string("window select -") + pane + " " + items), 0);
+        m_seen = m_app->GetLog()->GetMessageCount();
+    }
+    bool Enabled(unsigned id)
+    {
+        Frame().GetCommandTable().UpdateNow();
+        return Frame().GetCommandTable().GetAction(id)->isEnabled();
+    }
+    /// Triggers the command's action as the ribbon does.
+    void Trigger(unsigned id)
+    {
+        ASSERT_TRUE(Enabled(id)) << id;
+        Frame().GetCommandTable().GetAction(id)->trigger();
+    }
+    /// Commands the log received since the last call.
+    std::vector<std::string> NewActions()
+    {
+        std::vector<std::string> actions;
+        const qlog::TLog& log = *m_app->GetLog();
+        for (; m_seen < log.GetMessageCount(); ++m_seen)
+            if (log.GetMessage(m_seen).GetType() == qlog::eLogAction)
+                actions.push_back(log.GetMessage(m_seen).GetText().GetBytes());
+        return actions;
+    }
+    /// The Cells table as "lib,cell" lines.
+    std::string DumpCells()
+    {
+        const std::string file = m_fixture.Path("cells.csv");
+        EXPECT_EQ(Run("window dump -cellspane -attributes {Library Cell} -output " + Quote(file)), 0);
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    template <class T>
+    static T* Find(QDialog& d, const char* name)
+    {
+        return d.findChild<T*>(QString::fromLatin1(name));
+    }
+    static void Choose(QDialog& d, const char* id, const char* text)
+    {
+        auto* combo = Find<QComboBox>(d, id);
+        combo->setCurrentIndex(combo->findText(QString::fromLatin1(text)));
+    }
+
+    /// Copies lib1/cellA and lib1/cellB into lib2 through the ribbon's Copy;
+    /// the conflict on lib2/cellA is resolved by choose.
+    void CopyTwoCellsIntoLib2(const std::function<void(TConflictResolutionDlg&)>& choose)
+    {
+        Select("cellspane", "{{lib1 cellA} {lib1 cellB}}");
+        std::vector<QString> seen;
+        TModalDialogAnswerer answer([&](QDialog& d) {
+            seen.push_back(d.objectName());
+            if (d.objectName() == QLatin1String("260")) {
+                Choose(d, "1020", "lib2");
+                Find<QLineEdit>(d, "1168")->setText(QStringLiteral("_c"));
+                Find<QPushButton>(d, "1")->click();
+            } else if (d.objectName() == QLatin1String("1254")) {
+                auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
+                choose(dialog);
+                dialog.OkButton()->click();
+            }
+        });
+        Trigger(cmd::cCopy);
+        EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("260"), QStringLiteral("1254")}));
+    }
+
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    std::string m_libDefs;
+    std::size_t m_seen = 0;
+};
+
+TEST_F(ObjectCommandsTest, EnableRulesFollowTheCurrentTableAndItsSelection)
+{
+    Select("librariespane", "{lib1 lib2}");
+    EXPECT_FALSE(Enabled(cmd::cCopy));
+    EXPECT_FALSE(Enabled(cmd::cRename));
+    EXPECT_TRUE(Enabled(cmd::cDelete));
+    EXPECT_TRUE(Enabled(cmd::cReplaceInstances));
+    EXPECT_FALSE(Enabled(cmd::cOpen));
+    Select("librariespane", "{lib1}");
+    EXPECT_TRUE(Enabled(cmd::cCopy));
+    EXPECT_TRUE(Enabled(cmd::cRename));
+    Select("viewspane", "{{lib1 cellC symbol}}");
+    EXPECT_TRUE(Enabled(cmd::cCopy));
+    EXPECT_FALSE(Enabled(cmd::cReplaceInstances)); // a symbol only
+    EXPECT_TRUE(Enabled(cmd::cOpen));
+    Select("viewspane", "{{lib1 cellC symbol} {lib1 cellA schematic}}");
+    EXPECT_TRUE(Enabled(cmd::cReplaceInstances));
+    EXPECT_TRUE(Enabled(cmd::cNew));
+    EXPECT_TRUE(Enabled(cmd::cNewCell));
+}
+
+TEST_F(ObjectCommandsTest, SelectedObjectsOfTypesTakeFilesAnywhereAndOthersOnTheirTab)
+{
+    const auto lib = qor::core::TCore::GetInstance().FindLibrary(CStringU("lib1"));
+    const auto cell = qor::core::TCore::GetInstance().FindCell(CStringU("lib1"), CStringU("cellA"));
+    const TObjectList mixed{cell, lib};
+    EXPECT_EQ(gGetSelectedObjectsOfTypes(1, mixed, {2, 3, 1}), (TObjectList{cell}));
+    EXPECT_EQ(gGetSelectedObjectsOfTypes(0, mixed, {2, 3, 1}), (TObjectList{lib}));
+    EXPECT_TRUE(gGetSelectedObjectsOfTypes(2, mixed, {0, 3}).empty());
+    EXPECT_TRUE(gCanCopyOrRename(true, 1, mixed));
+    EXPECT_FALSE(gCanCopyOrRename(true, 2, mixed));
+    EXPECT_FALSE(gCanDelete(false, 1, mixed));
+}
+
+TEST_F(ObjectCommandsTest, NewCellAndViewFromTheRibbon)
+{
+    Select("cellspane", "{{lib1 cellB}}");
+    TModalDialogAnswerer answer([&](QDialog& d) {
+        if (d.objectName() == QLatin1String("256")) {
+            EXPECT_EQ(Find<QComboBox>(d, "1035")->currentText(), QStringLiteral("lib1"));
+            Find<QLineEdit>(d, "1005")->setText(QStringLiteral("fresh"));
+        } else {
+            ASSERT_EQ(d.objectName(), QStringLiteral("258"));
+            Find<QComboBox>(d, "1006")->setEditText(QStringLiteral("other"));
+            Choose(d, "1010", "schematic");
+        }
+        Find<QPushButton>(d, "1")->click();
+    });
+    Trigger(cmd::cNewCell);
+    Trigger(cmd::cNewView);
+    EXPECT_EQ(NewActions(),
+              (std::vector<std::string>{"cell new -name fresh -inlibrary lib1", "cell new -name other -inlibrary lib1",
+                                        "view new -name schematic -incell {lib1 other} -type schematic"}));
+    EXPECT_TRUE(Exists("lib1/fresh"));
+    EXPECT_TRUE(Exists("lib1/other/schematic"));
+    EXPECT_NE(DumpCells().find("lib1,other"), std::string::npos);
+}
+
+TEST_F(ObjectCommandsTest, NewLibraryFromTheRibbon)
+{
+    TModalDialogAnswerer answer([&](QDialog& d) {
+        ASSERT_EQ(d.objectName(), QStringLiteral("259"));
+        Find<QLineEdit>(d, "1030")->setText(QStringLiteral("lib3"));
+        Find<QAbstractButton>(d, "1016")->click();
+        Find<QPushButton>(d, "1")->click();
+    });
+    Trigger(cmd::cNewLibrary);
+    const std::string folder = fs::path(m_libDefs).parent_path().string();
+    EXPECT_EQ(NewActions(),
+              (std::vector<std::string>{"library new -name lib3 -path " + Quote(folder + "/lib3") + " -tech local"}));
+    EXPECT_TRUE(Exists("lib3"));
+}
+
+TEST_F(ObjectCommandsTest, CopyIntoALibraryHoldingOneCellOverwritesIt)
+{
+    CopyTwoCellsIntoLib2([](TConflictResolutionDlg& d) { EXPECT_EQ(d.Rules().Row(0).resolution, CStringU("Delete")); });
+    EXPECT_EQ(NewActions(),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2",
+                                        "cell copy -cellmaps {{{lib1 cellA} cellA_c}} -tolibrary lib2 -overwrite"}));
+    EXPECT_FALSE(Exists("lib2/cellA_c/layout/mark.txt"));
+    EXPECT_TRUE(Exists("lib2/cellA_c/schematic"));
+    EXPECT_TRUE(Exists("lib2/cellB_c/layout"));
+    const std::string cells = DumpCells();
+    EXPECT_NE(cells.find("lib2,cellB_c"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("lib2,cellA_c"), std::string::npos) << cells;
+}
+
+TEST_F(ObjectCommandsTest, CopyIntoALibraryHoldingOneCellUnderANewName)
+{
+    CopyTwoCellsIntoLib2([](TConflictResolutionDlg& d) {
+        d.ChooseResolution(0, CStringU("Preserve"));
+        d.TypeNames(1, CStringU("cellA_copy"));
+    });
+    EXPECT_EQ(NewActions(),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2",
+                                        "cell copy -cellmaps {{{lib1 cellA} cellA_copy}} -tolibrary lib2"}));
+    EXPECT_TRUE(Exists("lib2/cellA_c/layout/mark.txt"));
+    EXPECT_TRUE(Exists("lib2/cellA_copy/schematic"));
+    EXPECT_TRUE(Exists("lib2/cellB_c/layout"));
+    EXPECT_NE(DumpCells().find("lib2,cellA_copy"), std::string::npos);
+}
+
+TEST_F(ObjectCommandsTest, CopyIntoALibraryHoldingOneCellSkippingIt)
+{
+    CopyTwoCellsIntoLib2([](TConflictResolutionDlg& d) { d.ChooseResolution(1, CStringU("Skip")); });
+    EXPECT_EQ(NewActions(),
+              (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
+    EXPECT_TRUE(Exists("lib2/cellA_c/layout/mark.txt"));
+    EXPECT_FALSE(Exists("lib2/cellA_c/schematic"));
+    EXPECT_TRUE(Exists("lib2/cellB_c"));
+    EXPECT_NE(DumpCells().find("lib2,cellB_c"), std::string::npos);
+}
+
+TEST_F(ObjectCommandsTest, RenameAndDeleteFromTheRibbon)
+{
+    Select("cellspane", "{{lib1 cellB}}");
+    TModalDialogAnswerer rename([&](QDialog& d) {
+        ASSERT_EQ(d.objectName(), QStringLiteral("1220"));
+        Find<QLineEdit>(d, "1253")->setText(QStringLiteral("cellR"));
+        Find<QPushButton>(d, "1")->click();
+    });
+    Trigger(cmd::cRename);
+    EXPECT_TRUE(Exists("lib1/cellR/layout"));
+    EXPECT_FALSE(Exists("lib1/cellB"));
+
+    Select("cellspane", "{{lib1 cellR} {lib1 cellC}}");
+    TModalDialogAnswerer remove([&](QDialog& d) {
+        ASSERT_EQ(d.objectName(), QStringLiteral("263"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Delete 2 Cells"));
+        Find<QPushButton>(d, "1")->click();
+    });
+    Trigger(cmd::cDelete);
+    EXPECT_EQ(NewActions(), (std::vector<std::string>{"cell delete -cells {{lib1 cellC} {lib1 cellR}}"}));
+    EXPECT_FALSE(Exists("lib1/cellR"));
+    EXPECT_FALSE(Exists("lib1/cellC"));
+    const std::string cells = DumpCells();
+    EXPECT_EQ(cells.find("cellR"), std::string::npos) << cells;
+}
+
+TEST_F(ObjectCommandsTest, RenamingOntoAnExistingCellIsResolvedInTheDialog)
+{
+    Select("cellspane", "{{lib1 cellB}}");
+    TModalDialogAnswerer answer([&](QDialog& d) {
+        if (d.objectName() == QLatin1String("1220")) {
+            Find<QLineEdit>(d, "1253")->setText(QStringLiteral("cellA"));
+            Find<QPushButton>(d, "1")->click();
+        } else {
+            ASSERT_EQ(d.objectName(), QStringLiteral("1254"));
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Rename objects: 2 objects cause name conflicts."));
+            Find<QPushButton>(d, "1")->click(); // destination deleted, the source takes its name
+        }
+    });
+    Trigger(cmd::cRename);
+    EXPECT_EQ(NewActions(), (std::vector<std::string>{"cell rename -cellmaps {{{lib1 cellB} cellA}}",
+                                                      "cell rename -cellmaps {{{lib1 cellB} cellA}} -overwrite"}));
+    EXPECT_FALSE(Exists("lib1/cellB"));
+    EXPECT_FALSE(Exists("lib1/cellA/schematic")); // the old cellA went
+    EXPECT_TRUE(Exists("lib1/cellA/layout"));
+}
+
+TEST_F(ObjectCommandsTest, ReplaceInstancesWithAListSavedAndLoadedBack)
+{
+    Select("viewspane", "{{lib1 cellA schematic}}");
+    const std::string list = m_fixture.Path("pairs.txt");
+    TModalDialogAnswerer answer([&](QDialog& d) {
+        if (d.objectName() == QLatin1String("saveList") || d.objectName() == QLatin1String("loadList")) {
+            auto& files = dynamic_cast<QFileDialog&>(d);
+            files.selectFile(QString::fromStdString(list));
+            static_cast<QDialog&>(files).accept();
+            return;
+        }
+        ASSERT_EQ(d.objectName(), QStringLiteral("268"));
+        auto* grid = Find<QTableWidget>(d, "1063");
+        if (!fs::exists(list)) {
+            Choose(d, "1067", "lib1");
+            Choose(d, "1069", "cellC");
+            Choose(d, "1068", "lib1");
+            Choose(d, "1070", "cellB");
+            Find<QPushButton>(d, "1071")->click();
+            ASSERT_EQ(grid->rowCount(), 1);
+            Find<QPushButton>(d, "1062")->click();
+            d.reject();
+            return;
+        }
+        Find<QPushButton>(d, "1061")->click();
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("lib1/cellC"));
+        Find<QPushButton>(d, "1")->click();
+    });
+    Trigger(cmd::cReplaceInstances);
+    EXPECT_TRUE(NewActions().empty()); // Cancel runs nothing
+    ASSERT_TRUE(fs::exists(list));
+    Trigger(cmd::cReplaceInstances);
+    EXPECT_EQ(NewActions(), (std::vector<std::string>{"view replaceinstances -inviews {{lib1 cellA schematic}} "
+                                                      "-cellpairs {{{lib1 cellC} {lib1 cellB}}}"}));
+}
+
+TEST_F(ObjectCommandsTest, OpenRunsTheOpenCommandOfTheSelectedViews)
+{
+    Select("viewspane", "{{lib1 cellC symbol}}");
+    Trigger(cmd::cOpen);
+    const std::vector<std::string> actions = NewActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].rfind("view open", 0), 0u) << actions[0];
+}
+
+} // namespace
+} // namespace qor::gui::test
