@@ -119,12 +119,13 @@ TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
     Find<QRadioButton>(dialog, 1014)->click();
     SetCombo(dialog, 1023, "LIB1");
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library new -name newlib -path " + root +
-                                                                      " -tech reference -techlibrary lib1"}));
+                                                                      "/newlib -tech reference -techlibrary lib1"}));
     Find<QRadioButton>(dialog, 1016)->click();
     SetCombo(dialog, 1023, "leftover");
     Find<QCheckBox>(dialog, 1003)->setChecked(true);
-    EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library new -name newlib -path " + root +
-                                                                      " -tech local -techlibrary leftover -manage"}));
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"library new -name newlib -path " + root +
+                                        "/newlib -tech local -techlibrary leftover -manage"}));
 }
 
 TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibraryName)
