@@ -302,6 +302,41 @@ TEST_F(ConflictRunnerTest, CancelRunsNothingAndForgetsTheConflicts)
     EXPECT_TRUE(NewActions().empty());
 }
 
+TEST_F(ConflictRunnerTest, OkIsCheckedAgainWhenPressedAndRefusedWhileRowsClash)
+{
+    CopyBothIntoLib2();
+    TModalDialogAnswerer answer([](QDialog& d) {
+        auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
+        dialog.ChooseResolution(0, CStringU("Preserve")); // the source now clashes with it
+        dialog.accept();                                  // pressed anyway (a script, a stale button)
+        EXPECT_TRUE(dialog.GetSourceCommands().empty());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    });
+    EXPECT_FALSE(gResolveNameConflicts().IsSuccessful());
+    EXPECT_FALSE(Exists("lib2/cellB"));
+}
+
+TEST_F(ConflictRunnerTest, AFailedCheckIsLoggedAndRunsNothing)
+{
+    CopyBothIntoLib2();
+    // The destination library turns read-only after the copy met the clash.
+    fs::permissions(Path("lib2"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto status = Resolve([](TConflictResolutionDlg& d) {
+        d.ChooseResolution(0, CStringU("Preserve"));
+        d.TypeNames(1, CStringU("cellA_copy"));
+    });
+    fs::permissions(Path("lib2"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(status.IsSuccessful());
+    EXPECT_FALSE(status.GetMessage().IsEmpty());
+    const std::vector<std::string> errors = Lines(qlog::eLogError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), status.GetMessage().GetBytes());
+    EXPECT_TRUE(NewActions().empty());
+    EXPECT_FALSE(Exists("lib2/cellB"));
+    EXPECT_FALSE(Exists("lib2/cellA_copy"));
+}
+
 TEST_F(ConflictRunnerTest, ResetAllBringsBackTheStartingChoices)
 {
     CopyBothIntoLib2();
