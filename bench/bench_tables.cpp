@@ -177,6 +177,21 @@ void BM_SortOneColumn(benchmark::State& state)
 }
 BENCHMARK(BM_SortOneColumn)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// The worst case: every value distinct (the path of each view).
+void BM_SortByPath(benchmark::State& state)
+{
+    TReportControl& views = Tables().Views();
+    bool ascending = false;
+    for (auto _ : state) {
+        views.SetColumnSort(views.FindColumn(attr::kPath), true, ascending);
+        views.Flush();
+        ascending = !ascending;
+    }
+    views.SetColumnSort(views.FindColumn(attr::kPath), false);
+    views.Flush();
+}
+BENCHMARK(BM_SortByPath)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void BM_SortTwoColumns(benchmark::State& state)
 {
     TReportControl& views = Tables().Views();

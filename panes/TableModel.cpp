@@ -5,6 +5,7 @@
 #include "platform/core/TBaseObject.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace qor::gui {
@@ -47,28 +48,63 @@ int CompareValues(const CStringU& a, const CStringU& b)
 
 } // namespace
 
+namespace {
+
+/// Ranks of the objects' values of one key: equal texts share a rank, and
+/// ranks follow CompareValues. The distinct texts are sorted once, so a
+/// column with few distinct values (library, cell, view type) costs little
+/// more than hashing its values.
+std::vector<std::uint32_t> RankValues(const TModel::TObjects& objects, const CStringU& key)
+{
+    const std::size_t n = objects.size();
+    std::vector<std::uint32_t> ranks(n, 0);
+    if (!IsAttributeKey(key))
+        return ranks;
+    std::vector<const CStringU*> values(n);
+    for (std::size_t i = 0; i < n; ++i)
+        values[i] = KeyOf(*objects[i], key, true);
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    ids.reserve(n / 4 + 16);
+    std::vector<const CStringU*> distinct;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [it, added] = ids.emplace(values[i]->GetContent(), static_cast<std::uint32_t>(distinct.size()));
+        if (added)
+            distinct.push_back(values[i]);
+        ranks[i] = it->second;
+    }
+    std::vector<std::uint32_t> order(distinct.size());
+    for (std::size_t d = 0; d < order.size(); ++d)
+        order[d] = static_cast<std::uint32_t>(d);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return CompareValues(*distinct[a], *distinct[b]) < 0; });
+    std::vector<std::uint32_t> rankOf(distinct.size());
+    for (std::size_t r = 0; r < order.size(); ++r)
+        rankOf[order[r]] = static_cast<std::uint32_t>(r);
+    for (std::uint32_t& rank : ranks)
+        rank = rankOf[rank];
+    return ranks;
+}
+
+} // namespace
+
 void gSortObjects(TModel::TObjects& objects, const std::vector<TSortKey>& keys)
 {
     if (keys.empty() || objects.size() < 2)
         return;
-    // One flat array of key pointers, columns in deciding order (last first).
     const std::size_t n = objects.size();
     const std::size_t k = keys.size();
-    std::vector<const CStringU*> values(n * k);
-    std::vector<char> known(k);
+    // Columns in deciding order: the last sorted one first.
+    std::vector<std::vector<std::uint32_t>> ranks;
     for (std::size_t c = 0; c < k; ++c)
-        known[c] = IsAttributeKey(keys[k - 1 - c].key);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t c = 0; c < k; ++c)
-            values[i * k + c] = KeyOf(*objects[i], keys[k - 1 - c].key, known[c]);
+        ranks.push_back(RankValues(objects, keys[k - 1 - c].key));
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t c = 0; c < k; ++c) {
-            const int r = CompareValues(*values[a * k + c], *values[b * k + c]);
-            if (r != 0)
-                return keys[k - 1 - c].ascending ? r < 0 : r > 0;
+            const std::uint32_t ra = ranks[c][a], rb = ranks[c][b];
+            if (ra != rb)
+                return keys[k - 1 - c].ascending ? ra < rb : ra > rb;
         }
         return false;
     });
