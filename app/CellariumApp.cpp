@@ -1,4 +1,6 @@
 #include "app/CellariumApp.h"
+#include "app/VcsSpecifics.h"
+#include "platform/vcs/TVcsPackage.h"
 
 #include "app/AppStateMachine.h"
 #include "app/BuildStamp.h"
@@ -232,8 +234,13 @@ void TCellariumApp::InitTcl()
 // The design model on disk needs no start-up call of its own.
 void TCellariumApp::InitDesignLibraries() {}
 
-// The version-control package and its tool specifics come with version control.
-void TCellariumApp::InitVersionControl() {}
+// The version-control package with the program's tool specifics.
+void TCellariumApp::InitVersionControl()
+{
+    qvcs_ctrl::TVcsPackage& package = qvcs_ctrl::TVcsPackage::Create();
+    gInstallToolSpecifics(package);
+    package.SetTclInterpreter(m_engine->GetInterp());
+}
 
 // The window starts without a file: the backstage opens. A file named on the
 // command line opens afterwards by command and moves the machine on.

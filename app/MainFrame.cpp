@@ -16,6 +16,7 @@
 #include "app/ObjectCommands.h"
 #include "app/PaneWindows.h"
 #include "app/TablesWindow.h"
+#include "app/VcsFrameCommands.h"
 #include "command/TclQuoting.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Format.h"
@@ -132,6 +133,7 @@ bool TMainFrame::Create()
     UpdateStatusIndicators();
     m_listener->EnableSelectionReaction();
     gAttachObjectCommands(*this);
+    gAttachVcsCommands(*this);
     m_commands->StartIdleUpdates();
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
-#include "platform/core/TMessageBroadcaster.h"
 
 #include "foundation/Format.h"
 
@@ -170,12 +169,14 @@ void gCollectLibDefsObjects(const std::shared_ptr<qor::core::TLibDefs>& libDefs,
 
 } // namespace
 
-void gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
-                   const std::function<void(const CStringU& source, const CStringU& text)>& log)
+std::vector<std::shared_ptr<TBaseObject>>
+gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
+              const std::function<void(const CStringU& source, const CStringU& text)>& log)
 {
+    std::vector<std::shared_ptr<TBaseObject>> matched;
     auto& core = qor::core::TCore::GetInstance();
     if (!core.IsLibDefsLoaded())
-        return;
+        return matched;
     std::vector<std::shared_ptr<TBaseObject>> objects;
     gCollectLibDefsObjects(core.GetLibDefs(), objects);
     // "/" name -> first object of that name, built once per call.
@@ -187,13 +188,16 @@ void gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
     for (const qvcs::TVcsInfoRecord& record : records) {
         if (log)
             log("VCSINF", gFormat("%s, %s, %s, %s", record.status, record.version1, record.version2, record.lockedBy));
+        matched.emplace_back();
         if (!record.object)
-            continue;
-        const int kind = record.object->GetType();
-        if (kind == qvcs::eVcsLibrary || kind == qvcs::eVcsCell)
             continue;
         const auto found = byName.find(gToStandardUtf8(slash.FormatObject(*record.object)));
         if (found == byName.end())
+            continue;
+        matched.back() = found->second;
+        // Libraries and cells show no version-control columns.
+        const int kind = record.object->GetType();
+        if (kind == qvcs::eVcsLibrary || kind == qvcs::eVcsCell)
             continue;
         qor::core::TAttributes& attributes = found->second->GetAttributes();
         if (attributes.Contains(qor::core::attr::kRepoLockedBy))
@@ -205,7 +209,7 @@ void gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
         if (attributes.Contains(qor::core::attr::kVersion))
             attributes.Get(qor::core::attr::kVersion)->SetValue(record.version1 + record.version2);
     }
-    qor::core::TMessageBroadcaster<TVcsInfoModifiedMsg>::BroadcastMessage(TVcsInfoModifiedMsg{records});
+    return matched;
 }
 
 } // namespace qor::gui

@@ -35,13 +35,3 @@ struct TVcsOperationResult {
 };
 
 } // namespace qvcs
-
-namespace qor::gui {
-
-/// @brief Broadcast after the version-control columns of objects were set
-/// from a refresh (also for an empty list), so tables redraw them.
-struct TVcsInfoModifiedMsg {
-    qvcs::TVcsInfoRecords records;
-};
-
-} // namespace qor::gui

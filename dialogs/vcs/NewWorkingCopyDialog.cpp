@@ -1,0 +1,109 @@
+#include "dialogs/vcs/NewWorkingCopyDialog.h"
+
+#include "command/CommandTextQuoting.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/vcs/VcsHelpers.h"
+
+#include "foundation/BrowseEdit.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/Format.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qor::gui {
+
+using cmdtext::Q;
+
+CStringU gBuildWorkingCopyCommand(int page, const TWorkingCopyFields& fields)
+{
+    if (page == TNewWorkingCopyDialog::eCliosoft)
+        return gFormat("workingcopy new -path %s -vcstype sos -server %s -project %s", Q(fields.path), Q(fields.server),
+                       Q(fields.project));
+    return gFormat("workingcopy new -path %s -vcstype svn -url %s -username %s", Q(fields.path), Q(fields.url),
+                   Q(fields.userName));
+}
+
+TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)> run, QWidget* parent)
+    : TDialog(cTemplateId, parent), m_run(std::move(run))
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    m_pages = WithId(new QListWidget(this), 1421);
+    m_pages->addItem(qlang::gTranslate("__$$Translatable$$_Subversion"));
+    m_pages->addItem(qlang::gTranslate("__$$Translatable$$_Cliosoft SOS"));
+    m_pages->setMaximumWidth(140);
+    row->addWidget(m_pages);
+    m_stack = new QStackedWidget(this);
+    row->addWidget(m_stack, 1);
+    outer->addLayout(row, 1);
+
+    auto* svn = WithId(new QWidget(m_stack), 1153);
+    auto* svnForm = new QFormLayout(svn);
+    m_url = WithId(new QLineEdit(svn), 1155);
+    m_userName = WithId(new QLineEdit(svn), 1159);
+    m_svnPath = WithId(new TBrowseEdit(svn), 1156);
+    m_svnPath->Initialize(TBrowseEdit::eFolder);
+    svnForm->addRow(qlang::gTranslate("__$$Translatable$$_URL:"), m_url);
+    svnForm->addRow(qlang::gTranslate("__$$Translatable$$_Username:"), m_userName);
+    svnForm->addRow(qlang::gTranslate("__$$Translatable$$_Working Copy Path:"), m_svnPath);
+    m_stack->addWidget(svn);
+
+    auto* sos = WithId(new QWidget(m_stack), 1154);
+    auto* sosForm = new QFormLayout(sos);
+    m_server = WithId(new QLineEdit(sos), 1161);
+    m_project = WithId(new QLineEdit(sos), 1162);
+    m_sosPath = WithId(new TBrowseEdit(sos), 1156);
+    m_sosPath->Initialize(TBrowseEdit::eFolder);
+    sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Server Name:"), m_server);
+    sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Project Name:"), m_project);
+    sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Working Copy Path:"), m_sosPath);
+    m_stack->addWidget(sos);
+
+    connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    connect(buttons, &QDialogButtonBox::accepted, this, &TNewWorkingCopyDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->addWidget(buttons);
+    m_pages->setCurrentRow(0);
+}
+
+bool TNewWorkingCopyDialog::OnInitDialog()
+{
+    if (!TDialog::OnInitDialog())
+        return false;
+    setWindowTitle(qlang::gTranslate("__$$Translatable$$_New Working Copy"));
+    m_userName->setText(gToQString(qvcs_ctrl::gGetVcsUsername()));
+    return true;
+}
+
+void TNewWorkingCopyDialog::SetPage(int page) { m_pages->setCurrentRow(page); }
+int TNewWorkingCopyDialog::GetPage() const { return m_stack->currentIndex(); }
+
+TWorkingCopyFields TNewWorkingCopyDialog::Fields() const
+{
+    const bool sos = GetPage() == eCliosoft;
+    return {sos ? m_sosPath->Text() : m_svnPath->Text(), gFromQString(m_url->text()), gFromQString(m_userName->text()),
+            gFromQString(m_server->text()), gFromQString(m_project->text())};
+}
+
+void TNewWorkingCopyDialog::accept()
+{
+    const CStringU text = gBuildWorkingCopyCommand(GetPage(), Fields());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_run)
+        m_run(text);
+    QApplication::restoreOverrideCursor();
+    TDialog::accept();
+}
+
+} // namespace qor::gui
