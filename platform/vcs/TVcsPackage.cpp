@@ -159,6 +159,10 @@ qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects)
             }
             const TSvnStatusEntry& entry = own->second;
             bool changedInside = false, newerInside = false;
+            // The version of an object is the last revision that changed
+            // anything in it (a folder keeps an older working revision
+            // after a commit of its files).
+            qlonglong lastChanged = -1;
             std::set<QString> owners;
             // The object's own entry, then those inside a folder object
             // (sorted right after "path/"): its files' states and locks.
@@ -169,6 +173,10 @@ qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects)
                 const TSvnStatusEntry& inner = it->second;
                 if (it != own && inner.IsChanged())
                     changedInside = true;
+                bool number = false;
+                const qlonglong changed = inner.commitRevision.toLongLong(&number);
+                if (number && changed > lastChanged)
+                    lastChanged = changed;
                 if (!inner.reposItem.isEmpty() && inner.reposItem != QLatin1String("none"))
                     newerInside = true;
                 const QString owner = !inner.reposLockOwner.isEmpty() ? inner.reposLockOwner : inner.ownLockOwner;
@@ -179,8 +187,8 @@ qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects)
             if (word == QLatin1String("normal") && (changedInside || entry.props == QLatin1String("modified")))
                 word = QStringLiteral("modified");
             record.status = gFromQString(word);
-            if (entry.IsVersioned() && entry.item != QLatin1String("added"))
-                record.version1 = gFromQString(entry.revision);
+            if (entry.IsVersioned() && lastChanged >= 0)
+                record.version1 = gFromQString(QString::number(lastChanged));
             if (newerInside)
                 record.version2 = "*";
             QStringList ownerList(owners.begin(), owners.end());

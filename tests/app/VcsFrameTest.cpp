@@ -1,0 +1,226 @@
+// The Version Control tab's commands on the real main window with a real
+// Subversion repository: each opens our dialog (found by object name), and
+// what it decides reaches the model as a command text on the command road.
+#include "AppTestSupport.h"
+
+#include "app/CommandIds.h"
+#include "app/CommandTable.h"
+#include "app/MainFrame.h"
+#include "command/TclQuoting.h"
+#include "dialogs/vcs/NewWorkingCopyDialog.h"
+#include "foundation/BrowseEdit.h"
+#include "foundation/ModalDialog.h"
+#include "platform/core/TCore.h"
+#include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/VcsHelpers.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTableWidget>
+
+#include <tcl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qor::gui::test {
+namespace {
+
+class VcsFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qvcs::svn::gIsSvnAvailable())
+            GTEST_SKIP() << "the Subversion client (svn) is not installed; scripts/deps installs it";
+        qor::core::TCore::ResetInstance();
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        QProcess admin;
+        admin.start("svnadmin", {"create", QString::fromStdString(m_fixture.Path("repo"))});
+        ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0);
+        m_url = "file://" + m_fixture.Path("repo") + "/trunk";
+        ASSERT_TRUE(
+            qvcs::svn::gRunSvn({"mkdir", "-m", "trunk", "--", QString::fromStdString(m_url + "@")}).Succeeded());
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        qor::core::TCore::ResetInstance();
+    }
+
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    std::string Quote(const std::string& text) { return gTclSanitizeInputU(CStringU(text)).GetBytes(); }
+    TCommandTable& Table() { return m_app->GetMainFrame()->GetCommandTable(); }
+    const qlog::TLog& Log() { return *qlog::TLog::GetApplicationLog(); }
+
+    /// Runs a window command under an answerer of the dialog it opens.
+    bool Trigger(unsigned id, const std::function<void(QDialog&)>& answer = {})
+    {
+        TModalDialogAnswerer answerer([&](QDialog& dialog) {
+            m_dialogs.push_back(dialog.objectName().toStdString());
+            if (answer)
+                answer(dialog);
+        });
+        Table().UpdateNow();
+        return Table().Execute(id);
+    }
+
+    /// The views table's row of the view, as "window dump" writes it.
+    std::string ViewRow()
+    {
+        const std::string out = m_fixture.Path("dump.txt");
+        EXPECT_EQ(Run("window dump -viewspane -attributes {View {VC Status} Version {Repo Locked By} Branch} "
+                      "-output " +
+                      Quote(out)),
+                  TCL_OK);
+        std::ifstream file(out);
+        std::string line;
+        while (std::getline(file, line))
+            if (line.rfind("layout,", 0) == 0)
+                return line;
+        return "<no row>";
+    }
+
+    /// A working copy made through the New Working Copy sheet, holding one
+    /// library with a view, opened.
+    void MakeWorkingCopyWithDesign()
+    {
+        const std::string wc = m_fixture.Path("wc");
+        ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
+            auto* sheet = static_cast<TNewWorkingCopyDialog*>(&dialog);
+            sheet->SetPage(TNewWorkingCopyDialog::eSubversion);
+            dialog.findChild<QWidget*>("1153")->findChild<QLineEdit*>("1155")->setText(QString::fromStdString(m_url));
+            dialog.findChild<QWidget*>("1153")->findChild<TBrowseEdit*>("1156")->SetText(CStringU(wc));
+            dialog.accept();
+        }));
+        ASSERT_EQ(m_dialogs.back(), "1420");
+        EXPECT_TRUE(gHasLineContaining(Log(), 4, "workingcopy new -path " + Quote(wc) + " -vcstype svn -url"));
+        ASSERT_TRUE(std::filesystem::exists(wc + "/.svn"));
+        std::filesystem::create_directories(wc + "/lib1");
+        m_fixture.WriteFile("wc/lib.defs", "DEFINE lib1 lib1\n");
+        ASSERT_EQ(Run("libdefs open -path " + Quote(wc + "/lib.defs")), TCL_OK);
+        ASSERT_EQ(Run("cell new -name top -inlibrary lib1"), TCL_OK);
+        ASSERT_EQ(Run("view new -name layout -incell {lib1 top} -type layout"), TCL_OK);
+    }
+
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    std::string m_url;
+    std::vector<std::string> m_dialogs;
+};
+
+TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionControlTab)
+{
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("window activate -librariespane"), TCL_OK);
+    ASSERT_EQ(Run("window select -librariespane {lib1}"), TCL_OK);
+    ASSERT_TRUE(Trigger(cmd::cManage, [](QDialog& dialog) {
+        dialog.findChild<QPlainTextEdit*>("1402")->setPlainText("first version");
+        dialog.accept();
+    }));
+    EXPECT_EQ(m_dialogs.back(), "1400");
+    EXPECT_TRUE(gHasLine(Log(), 4, "library manage -libraries lib1 -description {first version}"));
+
+    // Everything selected is managed now: a warning, and no dialog.
+    const std::size_t dialogs = m_dialogs.size();
+    ASSERT_TRUE(Trigger(cmd::cManage));
+    EXPECT_EQ(m_dialogs.size(), dialogs);
+    EXPECT_TRUE(gHasLine(Log(), 2, "There are no unmanaged objects selected."));
+
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    ASSERT_EQ(Run("window select -viewspane {{lib1 top layout}}"), TCL_OK);
+    ASSERT_TRUE(Trigger(cmd::cVcsRefresh));
+    EXPECT_EQ(ViewRow(), "layout,normal,2,,trunk");
+
+    m_fixture.WriteFile("wc/lib1/top/layout/shapes.txt", "rectangle\n");
+    ASSERT_TRUE(Trigger(cmd::cVcsRefresh));
+    EXPECT_EQ(ViewRow(), "layout,modified,2,,trunk");
+
+    ASSERT_TRUE(Trigger(cmd::cCommit, [](QDialog& dialog) {
+        dialog.findChild<QPlainTextEdit*>("1402")->setPlainText("shapes");
+        dialog.findChild<QCheckBox*>("1403")->setChecked(false);
+        dialog.accept();
+    }));
+    EXPECT_TRUE(gHasLine(Log(), 4, "view commit -views {{lib1 top layout}} -description shapes"));
+    EXPECT_EQ(ViewRow(), "layout,normal,3,,trunk");
+
+    ASSERT_TRUE(Trigger(cmd::cRepoLock));
+    EXPECT_EQ(ViewRow(), "layout,normal,3," + gToStandardUtf8(qvcs_ctrl::gGetVcsUsername()) + ",trunk");
+    ASSERT_TRUE(Trigger(cmd::cRepoUnlock));
+    EXPECT_EQ(ViewRow(), "layout,normal,3,,trunk");
+
+    int versions = -1;
+    ASSERT_TRUE(Trigger(cmd::cHistory, [&](QDialog& dialog) {
+        versions = dialog.findChild<QTableWidget*>("1411")->rowCount();
+        dialog.accept();
+    }));
+    EXPECT_EQ(m_dialogs.back(), "1410");
+    EXPECT_EQ(versions, 2);
+
+    ASSERT_TRUE(Trigger(cmd::cExport, [](QDialog& dialog) {
+        auto* table = dialog.findChild<QTableWidget*>("1411");
+        table->selectRow(table->rowCount() - 1); // the oldest: version 2
+        dialog.findChild<QLineEdit*>("1413")->setText("layout_r2");
+        dialog.accept();
+    }));
+    EXPECT_TRUE(gHasLine(Log(), 4, "view export -view {lib1 top layout} -version 2 -name layout_r2"));
+    EXPECT_TRUE(qor::core::TCore::GetInstance().FindView("lib1", "top", "layout_r2"));
+    EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("wc/lib1/top/layout_r2/shapes.txt")));
+
+    ASSERT_TRUE(Trigger(cmd::cRevert, [](QDialog& dialog) {
+        auto* table = dialog.findChild<QTableWidget*>("1411");
+        table->selectRow(table->rowCount() - 1);
+        dialog.findChild<QCheckBox*>("1412")->setChecked(true);
+        dialog.accept();
+    }));
+    EXPECT_TRUE(gHasLine(Log(), 4, "view revert -view {lib1 top layout} -version 2 -force"));
+    EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("wc/lib1/top/layout/shapes.txt")));
+}
+
+TEST_F(VcsFrameTest, TheSosPageFailsClearlyAndCancelRunsNothing)
+{
+    const std::size_t before = Log().GetMessageCount();
+    ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [](QDialog& dialog) { dialog.reject(); }));
+    for (const TLogLine& line : gLogLines(Log(), before))
+        EXPECT_NE(line.text.find("workingcopy"), 0u) << line.text;
+
+    ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
+        static_cast<TNewWorkingCopyDialog*>(&dialog)->SetPage(TNewWorkingCopyDialog::eCliosoft);
+        dialog.findChild<QWidget*>("1154")->findChild<TBrowseEdit*>("1156")->SetText(CStringU(m_fixture.Path("soswc")));
+        dialog.findChild<QLineEdit*>("1161")->setText("server");
+        dialog.accept();
+    }));
+    EXPECT_TRUE(gHasLineContaining(Log(), 4, "-vcstype sos -server server -project {}"));
+    EXPECT_TRUE(gHasLine(Log(), 3, "Cliosoft SOS is not available on this system"));
+    EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("soswc")));
+
+    // History of an object outside version control is refused without a dialog.
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    ASSERT_EQ(Run("window select -viewspane {{lib1 top layout}}"), TCL_OK);
+    const std::size_t dialogs = m_dialogs.size();
+    ASSERT_TRUE(Trigger(cmd::cHistory));
+    EXPECT_EQ(m_dialogs.size(), dialogs);
+}
+
+TEST(VcsSheetCommand, ValuesAreQuotedAndTheSosPageIgnoresSubversionFields)
+{
+    TWorkingCopyFields fields;
+    EXPECT_EQ(gBuildWorkingCopyCommand(0, fields).GetBytes(),
+              "workingcopy new -path {} -vcstype svn -url {} -username {}");
+    fields.path = "/home/me/my work";
+    fields.url = "svn://host/r [x]";
+    fields.userName = "me";
+    EXPECT_EQ(gBuildWorkingCopyCommand(0, fields).GetBytes(),
+              "workingcopy new -path {/home/me/my work} -vcstype svn -url {svn://host/r [x]} -username me");
+    fields.server = "s";
+    EXPECT_EQ(gBuildWorkingCopyCommand(1, fields).GetBytes(),
+              "workingcopy new -path {/home/me/my work} -vcstype sos -server s -project {}");
+}
+
+} // namespace
+} // namespace qor::gui::test
