@@ -148,12 +148,13 @@ TEST_F(RibbonTest, EnableRulesFollowTheCommandTable)
         unsigned id;
         bool enabled;
     };
-    // No open file; handlers of later parts are not attached yet.
+    // No open file; handlers of later parts are not attached yet. A new
+    // working copy needs no file.
     const TCase before[] = {{cmd::cOpen, false},
                             {cmd::cNew, false},
                             {cmd::cCopy, false},
                             {cmd::cManage, false},
-                            {cmd::cNewWorkingCopy, false},
+                            {cmd::cNewWorkingCopy, true},
                             {cmd::cStyleCombo, true},
                             {cmd::cSubstyleCombo, true},
                             {cmd::cOrderLibraries, false},
