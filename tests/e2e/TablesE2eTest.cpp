@@ -172,13 +172,16 @@ TEST(TablesE2eTest, SelectAndDumpReportWhatTheyCannotFind)
     const std::string design = box.Path("demo");
     MAKE_DESIGN(design, QStringLiteral("--libraries"), QStringLiteral("2"), QStringLiteral("--cells"),
                 QStringLiteral("2"));
-    const std::string body = "libdefs open -path {" + design + "/lib.defs}\n" +
-                             "puts [window select -cellspane {{lib0 cell1} {lib0 nosuch}}]\n" +
-                             "window activate -cellspane\n" +
-                             "puts [window dump -cellspane -attributes {Cell Bogus} -output {" + box.Path("cells.csv") +
-                             "}]\n" + "window dump -cellspane -attributes {} -output {" + box.Path("none.csv") + "}\n" +
-                             "if {![catch {window dump -cellspane -output {" + box.Path("no/such/folder.csv") +
-                             "}} message]} { error {a dump into a missing folder succeeded} }\n" + "puts $message\n";
+    const std::string body =
+        "libdefs open -path {" + design + "/lib.defs}\n" +
+        "puts [window select -cellspane {{lib0 cell1} {lib0 nosuch}}]\n" + "window activate -cellspane\n" +
+        "puts [window dump -cellspane -attributes {Cell Bogus} -output {" + box.Path("cells.csv") + "}]\n" +
+        "window dump -cellspane -attributes {} -output {" + box.Path("none.csv") + "}\n" +
+        "if {![catch {window dump -cellspane -output {" + box.Path("no/such/folder.csv") +
+        "}} message]} { error {a dump into a missing folder succeeded} }\n" + "puts $message\n" +
+        "window select -availablelibrariespane {lib1}\n" + "window dump -cellspane -attributes {Library} -output {" +
+        box.Path("lib1.csv") + "}\n" + "window select -availablelibrariespane {}\n" +
+        "window dump -librariespane -attributes {Library} -output {" + box.Path("all.csv") + "}\n";
     const std::string script = box.Write("work.tcl", gExitingScript(body));
     const TRunResult run = box.Run({"-t", script});
     ASSERT_EQ(run.exitCode, 0) << run.transcript;
@@ -188,6 +191,10 @@ TEST(TablesE2eTest, SelectAndDumpReportWhatTheyCannotFind)
     EXPECT_EQ(Lines(box.Path("cells.csv")).front(), "Cell");
     EXPECT_EQ(Lines(box.Path("cells.csv")).size(), 5u);
     EXPECT_FALSE(fs::exists(box.Path("none.csv")));
+    // The tables show the libraries selected in the Available Libraries
+    // pane, and all of them again when none is.
+    EXPECT_EQ(Lines(box.Path("lib1.csv")), (std::vector<std::string>{"Library", "lib1", "lib1"}));
+    EXPECT_EQ(Lines(box.Path("all.csv")), (std::vector<std::string>{"Library", "lib0", "lib1"}));
 }
 
 } // namespace
