@@ -24,6 +24,7 @@
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
 #include "foundation/TextFile.h"
+#include "platform/appbase/OnlineHelp.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
@@ -141,8 +142,9 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     if (!m_frame->isMinimized())                                                                    // 24
         gBringWindowToForeground(m_frame.get());
     m_docsPath = gExecutableDirectory() + "/docs"; // 25
-    RunStartupScripts();                           // 26
-    return true;                                   // 27
+    olh::OlhSetDocPath(QString::fromStdString(m_docsPath));
+    RunStartupScripts(); // 26
+    return true;         // 27
 }
 
 // The looks are palettes on the Fusion style, so every platform shows the same.

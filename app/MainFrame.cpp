@@ -17,6 +17,8 @@
 #include "app/PaneWindows.h"
 #include "app/TablesWindow.h"
 #include "app/VcsFrameCommands.h"
+#include "app/backstage/Backstage.h"
+#include "app/backstage/BackstagePageEdit.h"
 #include "command/TclQuoting.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Format.h"
@@ -82,6 +84,7 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
 // Deleting the listener unregisters its message types.
 TMainFrame::~TMainFrame()
 {
+    m_targets.editPage = nullptr;
     delete m_listener;
     m_listener = nullptr;
 }
@@ -107,6 +110,7 @@ bool TMainFrame::Create()
 
     if (!CreateStatusBar() || !CreateRibbon() || !CreateDockingPanes())
         return false;
+    CreateBackstage();
 
     // A first start has no stored rectangle: take most of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -230,6 +234,30 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
     update();
     m_host.OnLogMessageAdded();
 }
+
+void TMainFrame::CreateBackstage()
+{
+    TBackstageContext context;
+    context.run = [this](const CStringU& command, int mode) { return m_host.ExecuteCommand(command, mode); };
+    context.closeBackstage = [this] { ShowBackstage(false); };
+    context.reapplyLook = [this] { OnApplicationLook(m_look); };
+    context.profile = &m_profile;
+    m_backstage = std::make_unique<TBackstage>(std::move(context));
+    m_backstage->CreateView(this, [this] { close(); });
+    m_targets.editPage = m_backstage->GetEditPage(); // the listener refills it
+}
+
+void TMainFrame::ShowBackstage(bool show)
+{
+    m_backstageShown = show;
+    if (m_backstage == nullptr)
+        return;
+    m_backstage->Show(show);
+    if (!show)
+        update(); // the work area shows again at once
+}
+
+bool TMainFrame::IsBackstageShown() const { return m_backstage != nullptr ? m_backstage->IsShown() : m_backstageShown; }
 
 bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }
 

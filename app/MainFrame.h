@@ -30,6 +30,7 @@ class TLog;
 namespace qor::gui {
 
 class TAppStateMachine;
+class TBackstage;
 class TCommandInput;
 class TCommandMessageListener;
 class TCommandTable;
@@ -109,9 +110,6 @@ public:
     TFrameHost& GetHost() const { return m_host; }
     qlog::TLog* GetLog() const { return m_log; }
 
-    /// @brief Opens (true) or closes the backstage view of the File button.
-    void ShowBackstage(bool show);
-    bool IsBackstageShown() const { return m_backstageShown; }
     /// @brief The pane with the id, or null.
     TDockingPane* FindPane(unsigned paneId) const;
     /// @brief The Command Line view; null when the pane is missing.
@@ -132,6 +130,13 @@ public:
     /// prompt translated, or the idle prompt "Ready" when it is empty.
     void OnSetMessageString(const QString& prompt);
 
+    /// @brief Opens (true) or closes the backstage view of the File button; it
+    /// covers the whole window.
+    void ShowBackstage(bool show);
+    bool IsBackstageShown() const;
+    /// @brief The backstage and its pages; null before Create.
+    TBackstage* GetBackstage() const { return m_backstage.get(); }
+
     /// @brief Name of the primary version control of the open file.
     const CStringU& GetPrimaryVcName() const { return m_primaryVcName; }
     void SetPrimaryVcName(const CStringU& name);
@@ -150,6 +155,7 @@ private:
     void RegisterLookCommands();
     bool CreateStatusBar();
     bool CreateDockingPanes();
+    void CreateBackstage();
     void FillPanes();
     void LoadSettings();
     void RestoreWindowRectangle();
@@ -178,6 +184,7 @@ private:
     CStringU m_libDefsTime;
     std::function<void(const QStringList&)> m_dropHandler;
     bool m_fileChangeShown = false; ///< a reload offer is on screen
+    std::unique_ptr<TBackstage> m_backstage;
     bool m_created = false;
     bool m_destroyed = false;
 };

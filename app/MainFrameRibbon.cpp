@@ -9,6 +9,7 @@
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
 #include "app/Ribbon.h"
+#include "app/backstage/Backstage.h"
 #include "platform/core/TCore.h"
 #include "platform/kit/RibbonBar.h"
 
@@ -44,9 +45,6 @@ void TMainFrame::RegisterLookCommands()
             });
 }
 
-// Until the backstage view lands, the frame only remembers whether it is open.
-void TMainFrame::ShowBackstage(bool show) { m_backstageShown = show; }
-
 void TMainFrame::OnApplicationLook(unsigned look, bool fromCombos)
 {
     if (!gIsKnownLook(look))
@@ -64,6 +62,9 @@ void TMainFrame::OnApplicationLook(unsigned look, bool fromCombos)
     if (m_ribbon != nullptr)
         m_ribbon->ApplyLook(look, fromCombos);
     gSetCurrentLook(look); // tables, grids and trees follow
+    if (m_backstage != nullptr)
+        if (const TLookThemeNumbers* numbers = gFindLookThemeNumbers(look))
+            m_backstage->SetTheme(numbers->control);
     if (m_commandInput != nullptr) {
         m_commandInput->OnThemeChanged(look);
         m_commandInput->UpdateRightNow(); // the log again in the new look's colours

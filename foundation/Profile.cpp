@@ -43,6 +43,20 @@ bool TProfile::WriteSectionBinary(const QString& section, const QString& entry, 
     return m_settings->status() == QSettings::NoError;
 }
 
+QString TProfile::GetSectionString(const QString& section, const QString& entry, const QString& defaultValue) const
+{
+    const QVariant value = m_settings->value(gKey(section, entry));
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+bool TProfile::WriteSectionString(const QString& section, const QString& entry, const QString& value)
+{
+    m_settings->setValue(gKey(section, entry), value);
+    return m_settings->status() == QSettings::NoError;
+}
+
+void TProfile::RemoveSection(const QString& section) { m_settings->remove(section); }
+
 bool TProfile::Flush()
 {
     m_settings->sync();

@@ -31,6 +31,12 @@ public:
     /// @brief The entry's bytes; empty when absent.
     QByteArray GetSectionBinary(const QString& section, const QString& entry) const;
     bool WriteSectionBinary(const QString& section, const QString& entry, const QByteArray& value);
+    /// @brief The entry's text; defaultValue when it is absent.
+    QString GetSectionString(const QString& section, const QString& entry,
+                             const QString& defaultValue = QString()) const;
+    bool WriteSectionString(const QString& section, const QString& entry, const QString& value);
+    /// @brief Removes a whole section with all its entries.
+    void RemoveSection(const QString& section);
     /// @brief Writes pending changes to the disk.
     /// @return false when the file could not be written.
     bool Flush();

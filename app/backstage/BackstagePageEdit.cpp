@@ -1,0 +1,239 @@
+#include "app/backstage/BackstagePageEdit.h"
+
+#include "app/backstage/BrowseField.h"
+#include "app/backstage/LibDefsOpenDialog.h"
+#include "command/TclQuoting.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Format.h"
+#include "foundation/Paths.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/ctrl/Translate.h"
+#include "platform/vcsobj/TVcsObjectNameFormatter.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qor::gui {
+
+namespace {
+
+QPushButton* gButton(unsigned id, const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(qlang::gTranslate(caption), parent);
+    gNamed(button, id);
+    button->setEnabled(false); // each follows its fields or the selection
+    button->setMinimumWidth(100);
+    return button;
+}
+
+CStringU gMemberName(const qor::core::TBaseObject& member)
+{
+    return member.GetName(qvcs::TVcsObjectNameFormatter("/"));
+}
+
+} // namespace
+
+TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* parent)
+    : TBackstagePageWithCaption(cId, 1102, 1098, qlang::gTranslate("__$$Translatable$$_Edit library definition file"),
+                                parent),
+      m_run(std::move(run))
+{
+    auto* addGroup = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Add library"), GetBody());
+    gNamed(addGroup, 1114);
+    m_alias = new QLineEdit(addGroup);
+    gNamed(m_alias, cAliasId);
+    m_folder = new TBrowseField(cFolderId, TBrowseField::TKind::Folder, addGroup);
+    m_add = gButton(cAddId, "__$$Translatable$$_Add", addGroup);
+    auto* addLayout = new QGridLayout(addGroup);
+    addLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Alias:"), addGroup), 1109), 0, 0);
+    addLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), addGroup), 1110), 0, 1);
+    addLayout->addWidget(m_alias, 1, 0);
+    addLayout->addWidget(m_folder, 1, 1);
+    addLayout->addWidget(m_add, 1, 2);
+    addLayout->setColumnStretch(1, 3);
+    addLayout->setColumnStretch(0, 1);
+
+    auto* includeGroup =
+        new QGroupBox(qlang::gTranslate("__$$Translatable$$_Include library definition file"), GetBody());
+    gNamed(includeGroup, 1267);
+    m_include = new TBrowseField(cIncludeFieldId, TBrowseField::TKind::File, includeGroup);
+    m_include->SetFilters(gLibDefsFileFilters());
+    m_includeButton = gButton(cIncludeId, "__$$Translatable$$_Include", includeGroup);
+    auto* includeLayout = new QGridLayout(includeGroup);
+    includeLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), includeGroup), 1112), 0,
+                             0);
+    includeLayout->addWidget(m_include, 1, 0);
+    includeLayout->addWidget(m_includeButton, 1, 1);
+
+    auto* membersGroup = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Definitions"), GetBody());
+    gNamed(membersGroup, 1268);
+    m_members = new QTreeWidget(membersGroup);
+    gNamed(m_members, cMembersId);
+    m_members->setColumnCount(3);
+    m_members->setHeaderLabels({qlang::gTranslate("__$$Translatable$$_#"), qlang::gTranslate("__$$Translatable$$_Name"),
+                                qlang::gTranslate("__$$Translatable$$_Path")});
+    // The handlers take a row as the member's place in the file: no sorting.
+    m_members->setSortingEnabled(false);
+    m_members->header()->setSectionsMovable(false);
+    m_members->setRootIsDecorated(false);
+    m_members->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_members->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_members->setUniformRowHeights(true);
+    m_members->setColumnWidth(0, 40);
+    m_members->setColumnWidth(1, 200);
+    m_moveUp = gButton(cMoveUpId, "__$$Translatable$$_Move up", membersGroup);
+    m_moveDown = gButton(cMoveDownId, "__$$Translatable$$_Move down", membersGroup);
+    m_remove = gButton(cRemoveId, "__$$Translatable$$_Remove", membersGroup);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_moveUp);
+    buttons->addWidget(m_moveDown);
+    buttons->addSpacing(16);
+    buttons->addWidget(m_remove);
+    buttons->addStretch(1);
+    auto* membersLayout = new QHBoxLayout(membersGroup);
+    membersLayout->addWidget(m_members, 1);
+    membersLayout->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(GetBody());
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->addWidget(addGroup);
+    layout->addWidget(includeGroup);
+    layout->addWidget(membersGroup, 1);
+
+    connect(m_alias, &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
+    connect(m_folder->GetEdit(), &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
+    connect(m_include->GetEdit(), &QLineEdit::textChanged, this, [this] { OnIncludeFieldChange(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { OnAdd(); });
+    connect(m_includeButton, &QPushButton::clicked, this, [this] { OnInclude(); });
+    connect(m_moveUp, &QPushButton::clicked, this, [this] { OnMoveUp(); });
+    connect(m_moveDown, &QPushButton::clicked, this, [this] { OnMoveDown(); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { OnRemove(); });
+    connect(m_members, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+}
+
+void TBackstagePageEditLibDefs::SetLibDefs(const std::shared_ptr<qor::core::TLibDefs>& libDefs)
+{
+    m_libDefs = libDefs;
+    const QSignalBlocker quiet(m_members); // buttons keep their state until the user selects
+    m_members->clear();
+    if (!m_libDefs)
+        return;
+    const CStringU base = gGetDirectory(m_libDefs->GetPath());
+    int position = 1;
+    for (const std::shared_ptr<qor::core::TBaseObject>& member : m_libDefs->GetMembers()) {
+        CStringU name;
+        if (member->GetType() == qor::core::eLibDefsObject)
+            name = static_cast<const qor::core::TLibDefs&>(*member).GetFileName();
+        else
+            name = gMemberName(*member);
+        auto* row = new QTreeWidgetItem(m_members, QStringList{QString::number(position++), gToQString(name),
+                                                               gToQString(gMakeRelativePath(base, member->GetPath()))});
+        row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+int TBackstagePageEditLibDefs::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = m_members->selectedItems();
+    return selected.isEmpty() ? -1 : m_members->indexOfTopLevelItem(selected.constFirst());
+}
+
+void TBackstagePageEditLibDefs::SelectRow(int row)
+{
+    if (row < 0) {
+        m_members->clearSelection();
+        return;
+    }
+    if (QTreeWidgetItem* item = m_members->topLevelItem(row))
+        m_members->setCurrentItem(item);
+}
+
+void TBackstagePageEditLibDefs::OnAdd()
+{
+    // The alias is quoted like every other value, so a name such as "a; b"
+    // or "x [exec ...]" reaches the command as one word and is refused there.
+    const CStringU command =
+        gFormat(CStringU("libdefs add -namealias %s -path %s"), gTclSanitizeInputU(gFromQString(m_alias->text())),
+                gTclSanitizeInputU(gFromQString(m_folder->GetText())));
+    m_run(command, 2);
+    m_alias->clear();
+    m_folder->SetText(QString());
+}
+
+void TBackstagePageEditLibDefs::OnInclude()
+{
+    m_run(gFormat(CStringU("libdefs include -path %s"), gTclSanitizeInputU(gFromQString(m_include->GetText()))), 2);
+    m_include->SetText(QString());
+}
+
+void TBackstagePageEditLibDefs::MoveMember(bool up)
+{
+    const int row = SelectedRow();
+    if (row < 0 || !m_libDefs)
+        return;
+    const int neighbour = up ? row - 1 : row + 1;
+    const auto members = m_libDefs->GetMembers();
+    if (neighbour < 0 || static_cast<std::size_t>(neighbour) >= members.size() ||
+        static_cast<std::size_t>(row) >= members.size())
+        return;
+    const CStringU command =
+        gFormat(CStringU("libdefs swap -itempair {%s %s}"), gTclSanitizeInputU(gMemberName(*members[row])),
+                gTclSanitizeInputU(gMemberName(*members[neighbour])));
+    m_run(command, 2);
+    SelectRow(neighbour);
+    UpdateButtons();
+}
+
+void TBackstagePageEditLibDefs::OnRemove()
+{
+    const int row = SelectedRow();
+    if (row < 0 || !m_libDefs)
+        return;
+    const auto members = m_libDefs->GetMembers();
+    if (static_cast<std::size_t>(row) >= members.size())
+        return;
+    const qor::core::TBaseObject& member = *members[row];
+    const char* option = member.GetType() == qor::core::eContainerObject ? "-namealias" : "-path";
+    m_run(gFormat(CStringU("libdefs remove %s %s"), CStringU(option), gTclSanitizeInputU(gMemberName(member))), 2);
+    UpdateButtons();
+}
+
+void TBackstagePageEditLibDefs::UpdateButtons()
+{
+    const int i = SelectedRow();
+    if (i < 0)
+        return;
+    const int n = m_members->topLevelItemCount();
+    m_moveUp->setEnabled(i != 0 && n > 1);
+    m_moveDown->setEnabled(i + 1 != n && n > 1);
+    m_remove->setEnabled(true);
+}
+
+void TBackstagePageEditLibDefs::OnAddFieldsChange()
+{
+    const QString folder = m_folder->GetText();
+    m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() && gDirectoryExists(gFromQString(folder)));
+}
+
+void TBackstagePageEditLibDefs::OnIncludeFieldChange()
+{
+    const QString file = m_include->GetText();
+    m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gFromQString(file)));
+}
+
+int TBackstagePageEditLibDefs::gReportTheme(unsigned theme) { return theme == 12 ? 4 : theme == 16 ? 8 : 10; }
+
+void TBackstagePageEditLibDefs::SetTheme(unsigned theme)
+{
+    TBackstagePageWithCaption::SetTheme(theme);
+    m_reportTheme = gReportTheme(theme);
+}
+
+} // namespace qor::gui

@@ -1,0 +1,80 @@
+#include "app/backstage/BackstagePageNew.h"
+
+#include "app/GuiMessages.h"
+#include "app/backstage/BrowseField.h"
+#include "command/TclQuoting.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/Format.h"
+#include "platform/core/TMessageBroadcaster.h"
+#include "platform/ctrl/Translate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qor::gui {
+
+TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* parent)
+    : TBackstagePageWithCaption(cId, 1097, 1099, qlang::gTranslate("__$$Translatable$$_Create library definition file"),
+                                parent),
+      m_run(std::move(run))
+{
+    auto* nameLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Name:"), GetBody());
+    gNamed(nameLabel, 1100);
+    auto* pathLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), GetBody());
+    gNamed(pathLabel, 1101);
+    m_name = new QLineEdit(GetBody());
+    gNamed(m_name, cNameId);
+    m_path = new TBrowseField(cPathId, TBrowseField::TKind::Folder, GetBody());
+    m_create = new QPushButton(qlang::gTranslate("__$$Translatable$$_Create"), GetBody());
+    gNamed(m_create, cCreateId);
+    m_create->setMinimumWidth(130);
+
+    auto* grid = new QGridLayout(GetBody());
+    grid->setContentsMargins(0, 8, 0, 0);
+    grid->addWidget(nameLabel, 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(pathLabel, 1, 0);
+    grid->addWidget(m_path, 1, 1);
+    grid->addWidget(m_create, 2, 1, Qt::AlignRight);
+    grid->setColumnMinimumWidth(1, 380);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(3, 1);
+
+    connect(m_path->GetEdit(), &QLineEdit::textChanged, this, [this] { OnPathChange(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { OnCreateButton(); });
+    ResetFields();
+}
+
+void TBackstagePageNewLibDefs::ResetFields()
+{
+    m_name->setText(qlang::gTranslate("__$$Translatable$$_lib.defs"));
+    m_path->SetText(QString());
+    OnPathChange();
+}
+
+void TBackstagePageNewLibDefs::OnPathChange() { m_create->setEnabled(!m_path->GetText().isEmpty()); }
+
+void TBackstagePageNewLibDefs::OnCreateButton()
+{
+    if (m_path->GetText().isEmpty())
+        return; // the button is off then; a direct call changes nothing either
+    QString name = m_name->text();
+    if (name.isEmpty())
+        name = qlang::gTranslate("__$$Translatable$$_lib.defs");
+    const CStringU command =
+        gFormat(CStringU("libdefs new -path %s -name %s"), gTclSanitizeInputU(gFromQString(m_path->GetText())),
+                gTclSanitizeInputU(gFromQString(name)));
+    // A file made here is one the designer will come back to: once it exists,
+    // the recent lists hear of it as of a file opened through the dialog.
+    const QString created = QDir(m_path->GetText()).filePath(name);
+    if (m_run(command, 2) == 0 && QFileInfo(created).isFile())
+        qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(
+            TRecentLibDefsAddedMsg{gFromQString(QFileInfo(created).absoluteFilePath())});
+    ResetFields();
+}
+
+} // namespace qor::gui

@@ -1,0 +1,49 @@
+#include "platform/ctrl/FileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <utility>
+
+namespace qctrl {
+
+namespace {
+
+TOpenFileAnswer gOpenFileAnswerer;
+
+bool gHasScreen()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+} // namespace
+
+std::optional<QString> gGetOpenFileName(const TOpenFileRequest& request, QWidget* parent)
+{
+    if (gOpenFileAnswerer)
+        return gOpenFileAnswerer(request);
+    if (!gHasScreen())
+        return std::nullopt;
+
+    QFileDialog dialog(parent, request.title, request.initialFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+TOpenFileAnswerer::TOpenFileAnswerer(TOpenFileAnswer answer) : m_previous(std::move(gOpenFileAnswerer))
+{
+    gOpenFileAnswerer = std::move(answer);
+}
+
+TOpenFileAnswerer::~TOpenFileAnswerer() { gOpenFileAnswerer = std::move(m_previous); }
+
+} // namespace qctrl

@@ -1,0 +1,196 @@
+#include "platform/kit/BackstageView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kit {
+
+namespace {
+
+// The column takes the look's accent colour, as the File tab does; the checked
+// tab is drawn in the page colour so it reads as the front of the page.
+const char* const cNavigationStyle = R"(
+#BackstageNavigation { background: palette(highlight); }
+#BackstageNavigation QToolButton {
+  color: palette(highlighted-text); background: transparent; border: none;
+  padding: 8px 16px; text-align: left; font-size: 11pt; }
+#BackstageNavigation QToolButton:hover { background: rgba(255, 255, 255, 40); }
+#BackstageNavigation QToolButton:checked { background: palette(window); color: palette(window-text); }
+#BackstageNavigation QFrame#BackstageSeparator { background: rgba(255, 255, 255, 90); max-height: 1px; border: none; }
+)";
+
+} // namespace
+
+TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TBackstageView"));
+    setAutoFillBackground(true);
+
+    auto* navigation = new QWidget(this);
+    navigation->setObjectName(QStringLiteral("BackstageNavigation"));
+    navigation->setAttribute(Qt::WA_StyledBackground, true);
+    navigation->setStyleSheet(QString::fromLatin1(cNavigationStyle));
+    navigation->setMinimumWidth(170);
+    m_buttons = new QVBoxLayout(navigation);
+    m_buttons->setContentsMargins(0, 8, 0, 8);
+    m_buttons->setSpacing(0);
+
+    auto* back = new QToolButton(navigation);
+    back->setObjectName(QStringLiteral("BackstageBack"));
+    back->setText(QString::fromUtf8("\u2190"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(back, &QToolButton::clicked, this, [this] { OnCancel(); });
+    m_buttons->addWidget(back);
+    m_buttons->addSpacing(8);
+    m_buttons->addStretch(1); // buttons go in above the stretch
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("BackstagePages"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(navigation);
+    layout->addWidget(m_pages, 1);
+}
+
+TBackstageView::~TBackstageView() = default;
+
+QToolButton* TBackstageView::MakeButton(unsigned id, const QString& caption)
+{
+    auto* button = new QToolButton(m_buttons->parentWidget());
+    button->setObjectName(QString::number(id));
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_buttons->insertWidget(m_buttons->count() - 1, button);
+    m_buttonById[id] = button;
+    return button;
+}
+
+void TBackstageView::AddTab(unsigned id, const QString& caption, const QString& toolTip, QWidget* page)
+{
+    QToolButton* button = MakeButton(id, caption);
+    button->setCheckable(true);
+    button->setToolTip(toolTip);
+    button->setStatusTip(toolTip);
+    m_pages->addWidget(page);
+    m_pageById[id] = page;
+    connect(button, &QToolButton::clicked, this, [this, id] { SetActiveTab(id); });
+    if (m_active == 0)
+        SetActiveTab(id);
+}
+
+void TBackstageView::AddCommand(unsigned id, const QString& caption, std::function<void()> handler)
+{
+    QToolButton* button = MakeButton(id, caption);
+    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] {
+        if (handler)
+            handler();
+    });
+}
+
+void TBackstageView::AddSeparator()
+{
+    auto* line = new QFrame(m_buttons->parentWidget());
+    line->setObjectName(QStringLiteral("BackstageSeparator"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    m_buttons->insertSpacing(m_buttons->count() - 1, 6);
+    m_buttons->insertWidget(m_buttons->count() - 1, line);
+    m_buttons->insertSpacing(m_buttons->count() - 1, 6);
+}
+
+void TBackstageView::SetActiveTab(unsigned id)
+{
+    const auto page = m_pageById.find(id);
+    if (page == m_pageById.end())
+        return;
+    for (const auto& [tabId, tabPage] : m_pageById)
+        m_buttonById[tabId]->setChecked(tabId == id);
+    m_active = id;
+    m_pages->setCurrentWidget(page->second);
+}
+
+QWidget* TBackstageView::GetPage(unsigned id) const
+{
+    const auto it = m_pageById.find(id);
+    return it == m_pageById.end() ? nullptr : it->second;
+}
+
+QAbstractButton* TBackstageView::GetButton(unsigned id) const
+{
+    const auto it = m_buttonById.find(id);
+    return it == m_buttonById.end() ? nullptr : it->second;
+}
+
+void TBackstageView::OnCancel()
+{
+    if (m_cancel)
+        m_cancel();
+}
+
+std::vector<QWidget*> TBackstageView::DetachPages()
+{
+    std::vector<QWidget*> pages;
+    for (const auto& [id, page] : m_pageById) {
+        m_pages->removeWidget(page);
+        page->hide();
+        page->setParent(nullptr);
+        pages.push_back(page);
+    }
+    m_pageById.clear();
+    m_active = 0;
+    return pages;
+}
+
+void TBackstageView::SetOverlayOn(QWidget* host)
+{
+    if (m_host != nullptr)
+        m_host->removeEventFilter(this);
+    m_host = host;
+    if (m_host != nullptr) {
+        m_host->installEventFilter(this);
+        FollowOverlayHost();
+    }
+}
+
+void TBackstageView::FollowOverlayHost()
+{
+    if (m_host != nullptr)
+        setGeometry(m_host->rect());
+}
+
+bool TBackstageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        FollowOverlayHost();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBackstageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        OnCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TBackstageView::paintEvent(QPaintEvent* event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
+}
+
+} // namespace kit

@@ -1,0 +1,345 @@
+// The backstage inside a running application: a designer creates, opens,
+// edits and reopens library definition files without typing. Every step runs
+// its command text through the command road (visible as an action in the
+// log), and the files on disk are checked after each change.
+#include "AppTestSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/ModelAccess.h"
+#include "app/backstage/Backstage.h"
+#include "app/backstage/BackstagePageEdit.h"
+#include "app/backstage/BackstagePageNew.h"
+#include "app/backstage/BackstagePageOpen.h"
+#include "app/backstage/BackstagePageRecent.h"
+#include "app/backstage/BrowseField.h"
+#include "command/TclQuoting.h"
+#include "foundation/CStringUQt.h"
+#include "foundation/Format.h"
+#include "foundation/Profile.h"
+#include "platform/core/TCore.h"
+#include "platform/ctrl/FileDialog.h"
+#include "platform/ctrl/MessageBox.h"
+#include "platform/kit/BackstageView.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::gui::test {
+namespace {
+
+std::string gRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string gQuotedPath(const std::string& path) { return gTclSanitizeInputU(CStringU(path)).GetBytes(); }
+
+// Clicks a list row the way the user does.
+void gClickRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+int gRowOf(const QListWidget* list, const QString& path)
+{
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->toolTip() == path)
+            return row;
+    return -1;
+}
+
+std::vector<std::string> gRows(const QTreeWidget* tree)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree->topLevelItem(i);
+        rows.push_back((item->text(0) + u' ' + item->text(1) + u' ' + item->text(2)).toStdString());
+    }
+    return rows;
+}
+
+class BackstageFlowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qor::core::TCore::ResetInstance();
+        app = fixture.Start();
+        ASSERT_TRUE(fixture.Started());
+        frame = app->GetMainFrame();
+        backstage = frame->GetBackstage();
+        ASSERT_NE(backstage, nullptr);
+        frame->show();
+        frame->ShowBackstage(true);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qor::core::TCore::ResetInstance();
+    }
+
+    bool RanAction(const std::string& text) const { return gHasLine(*app->GetLog(), 4, text); }
+
+    TAppFixture fixture;
+    std::unique_ptr<TCellariumApp> app;
+    TMainFrame* frame = nullptr;
+    TBackstage* backstage = nullptr;
+    qctrl::TMessageBoxAnswerer boxes{[](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; }};
+};
+
+TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
+{
+    namespace fs = std::filesystem;
+    const std::string first = fixture.Path("first");
+    const std::string second = fixture.Path("second");
+    fs::create_directories(first);
+    fs::create_directories(second + "/liba");
+    fs::create_directories(second + "/libx");
+    const std::string otherDefs = second + "/other.defs";
+    // A hand-written file: its comment and the line the model does not know
+    // must survive every rewrite.
+    std::ofstream(otherDefs) << "# project libraries\nDEFINE libx ./libx\nFROB something unknown\n";
+    std::ofstream(second + "/inc.defs") << "# shared\n";
+
+    // New: folder and name, Create.
+    kit::TBackstageView* view = backstage->GetView();
+    view->SetActiveTab(cmd::cBackstageNew);
+    TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
+    EXPECT_FALSE(newPage->GetCreateButton()->isEnabled());
+    newPage->GetPathField()->GetEdit()->setText(QString::fromStdString(first));
+    ASSERT_TRUE(newPage->GetCreateButton()->isEnabled());
+    QTest::mouseClick(newPage->GetCreateButton(), Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs new -path " + gQuotedPath(first) + " -name lib.defs"));
+    const std::string firstDefs = first + "/lib.defs";
+    ASSERT_TRUE(fs::exists(firstDefs));
+    EXPECT_EQ(newPage->GetNameField()->text(), QStringLiteral("lib.defs")); // fields reset
+    EXPECT_FALSE(newPage->GetCreateButton()->isEnabled());
+    // The new file opens and the backstage closes.
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), firstDefs);
+    EXPECT_FALSE(frame->IsBackstageShown());
+
+    // Open > Computer > Browse, answered by the file-dialog service.
+    frame->ShowBackstage(true);
+    view->SetActiveTab(cmd::cBackstageOpen);
+    TBackstagePageOpenLibDefs* openPage = backstage->GetOpenPage();
+    QTest::mouseClick(openPage->findChild<QPushButton*>(QStringLiteral("1080")), Qt::LeftButton);
+    EXPECT_EQ(openPage->GetCurrentTab(), TBackstagePageOpenLibDefs::cComputerTabId);
+    std::vector<qctrl::TOpenFileRequest> asked;
+    {
+        qctrl::TOpenFileAnswerer dialog([&](const qctrl::TOpenFileRequest& request) {
+            asked.push_back(request);
+            return std::optional<QString>(QString::fromStdString(otherDefs));
+        });
+        QTest::mouseClick(openPage->GetComputer()->findChild<QPushButton*>(QStringLiteral("1093")), Qt::LeftButton);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Open library definition file"));
+    EXPECT_EQ(asked[0].filters.size(), 3);
+    EXPECT_TRUE(asked[0].initialFolder.isEmpty());
+    EXPECT_TRUE(RanAction("libdefs open -path " + gQuotedPath(otherDefs)));
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), otherDefs);
+    // Both recent lists heard of it.
+    TRecentFileList& files = openPage->GetRecentFiles()->GetList();
+    TRecentFileList& folders = openPage->GetComputer()->GetRecentFolders()->GetList();
+    EXPECT_EQ(files.GetName(0).toStdString(), otherDefs);
+    EXPECT_EQ(folders.GetName(0).toStdString(), second);
+
+    // Edit: the members of the open file, filled by the program.
+    EXPECT_FALSE(frame->IsBackstageShown()) << "the opened file closes the backstage";
+    frame->ShowBackstage(true);
+    view->SetActiveTab(cmd::cBackstageEdit);
+    TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
+    EXPECT_EQ(gRows(edit->GetMembers()), (std::vector<std::string>{"1 libx libx"}));
+
+    auto* add = edit->findChild<QPushButton*>(QStringLiteral("1105"));
+    auto* alias = edit->findChild<QLineEdit*>(QStringLiteral("1104"));
+    auto* folder = edit->findChild<QLineEdit*>(QStringLiteral("1108"));
+    alias->setText(QStringLiteral("liba"));
+    folder->setText(QString::fromStdString(second + "/nowhere"));
+    EXPECT_FALSE(add->isEnabled()) << "a folder that does not exist";
+    folder->setText(QString::fromStdString(otherDefs));
+    EXPECT_FALSE(add->isEnabled()) << "a file is not a library folder";
+    folder->setText(QString::fromStdString(second + "/liba"));
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs add -namealias liba -path " + gQuotedPath(second + "/liba")));
+    EXPECT_TRUE(alias->text().isEmpty());
+    EXPECT_TRUE(folder->text().isEmpty());
+
+    auto* include = edit->findChild<QPushButton*>(QStringLiteral("1115"));
+    auto* includeField = edit->findChild<QLineEdit*>(QStringLiteral("1113"));
+    includeField->setText(QString::fromStdString(second));
+    EXPECT_FALSE(include->isEnabled()) << "a folder is not a file to include";
+    includeField->setText(QString::fromStdString(second + "/inc.defs"));
+    ASSERT_TRUE(include->isEnabled());
+    QTest::mouseClick(include, Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs include -path " + gQuotedPath(second + "/inc.defs")));
+    EXPECT_EQ(gRows(edit->GetMembers()),
+              (std::vector<std::string>{"1 libx libx", "2 liba liba", "3 inc.defs inc.defs"}));
+
+    // Move liba up: it is swapped with libx and stays selected.
+    auto* up = edit->findChild<QPushButton*>(QStringLiteral("1106"));
+    auto* down = edit->findChild<QPushButton*>(QStringLiteral("1107"));
+    auto* remove = edit->findChild<QPushButton*>(QStringLiteral("1125"));
+    edit->SelectRow(1);
+    EXPECT_TRUE(up->isEnabled());
+    EXPECT_TRUE(down->isEnabled());
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs swap -itempair {liba libx}"));
+    EXPECT_FALSE(up->isEnabled()) << "the first row is selected now";
+    EXPECT_TRUE(down->isEnabled());
+    EXPECT_EQ(gRows(edit->GetMembers()),
+              (std::vector<std::string>{"1 liba liba", "2 libx libx", "3 inc.defs inc.defs"}));
+
+    // Remove the included file: by its path.
+    edit->SelectRow(2);
+    EXPECT_FALSE(down->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs remove -path " + gQuotedPath(second + "/inc.defs")));
+    EXPECT_EQ(gRows(edit->GetMembers()), (std::vector<std::string>{"1 liba liba", "2 libx libx"}));
+
+    const std::string written = gRead(otherDefs);
+    EXPECT_NE(written.find("# project libraries\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("FROB something unknown\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("INCLUDE"), std::string::npos) << written;
+    EXPECT_LT(written.find("DEFINE liba"), written.find("DEFINE libx")) << written;
+
+    // Reopen the first file from the Recent list: the backstage closes.
+    EXPECT_TRUE(frame->IsBackstageShown());
+    view->SetActiveTab(cmd::cBackstageOpen);
+    QTest::mouseClick(openPage->findChild<QPushButton*>(QStringLiteral("1079")), Qt::LeftButton);
+    QListWidget* recent = openPage->GetRecentFiles()->GetListBox();
+    const int row = gRowOf(recent, QString::fromStdString(firstDefs));
+    ASSERT_GE(row, 0) << "a created file is a recent file";
+    gClickRow(recent, row);
+    EXPECT_TRUE(RanAction("libdefs open -path " + gQuotedPath(firstDefs)));
+    EXPECT_FALSE(frame->IsBackstageShown());
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), firstDefs);
+    EXPECT_EQ(files.GetName(0).toStdString(), firstDefs);
+    EXPECT_EQ(files.GetName(1).toStdString(), otherDefs);
+
+    // The profile holds both lists.
+    QSettings profile(fixture.ProfileFile(), QSettings::IniFormat);
+    EXPECT_EQ(profile.value(QStringLiteral("Recent File List/File1")).toString().toStdString(), firstDefs);
+    EXPECT_EQ(profile.value(QStringLiteral("Recent File List/File2")).toString().toStdString(), otherDefs);
+    EXPECT_EQ(profile.value(QStringLiteral("Recent Folder List/Folder1")).toString().toStdString(), second);
+}
+
+TEST_F(BackstageFlowTest, AHostileAliasIsOneQuotedWordAndChangesNothing)
+{
+    const std::string folder = fixture.Path("design");
+    std::filesystem::create_directories(folder + "/lib1");
+    const std::string defs = folder + "/lib.defs";
+    std::ofstream(defs) << "DEFINE lib1 ./lib1\n";
+    app->ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(CStringU(defs))), 1);
+    const std::string before = gRead(defs);
+
+    TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
+    for (const char* hostile : {"a; libdefs remove -namealias lib1", "x [file delete lib.defs]", "$env(HOME)"}) {
+        edit->findChild<QLineEdit*>(QStringLiteral("1104"))->setText(QString::fromUtf8(hostile));
+        edit->findChild<QLineEdit*>(QStringLiteral("1108"))->setText(QString::fromStdString(folder + "/lib1"));
+        edit->OnAdd();
+        EXPECT_TRUE(RanAction("libdefs add -namealias " + gTclSanitizeInputU(CStringU(hostile)).GetBytes() + " -path " +
+                              gQuotedPath(folder + "/lib1")))
+            << hostile;
+        EXPECT_EQ(gRead(defs), before) << hostile;
+    }
+}
+
+TEST_F(BackstageFlowTest, AMissingRecentFileIsShownAsMissingAndOpeningItIsAnError)
+{
+    const QString gone = QString::fromStdString(fixture.Path("gone/lib.defs"));
+    TBackstagePageRecentFiles* page = backstage->GetOpenPage()->GetRecentFiles();
+    page->AddToList(gone);
+    page->GetList().WriteList();
+    page->RebuildList();
+    QListWidget* list = page->GetListBox();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().endsWith(QStringLiteral("(missing)"))) << list->item(0)->text().toStdString();
+
+    backstage->GetView()->SetActiveTab(cmd::cBackstageOpen);
+    const std::size_t before = app->GetLog()->GetMessageCount();
+    gClickRow(list, 0);
+    EXPECT_TRUE(RanAction("libdefs open -path " + gQuotedPath(gone.toStdString())));
+    bool error = false;
+    for (const TLogLine& line : gLogLines(*app->GetLog(), before))
+        error = error || line.type == 3;
+    EXPECT_TRUE(error) << "the failed open is reported";
+    EXPECT_TRUE(gLoadedLibDefsPath().IsEmpty());
+}
+
+TEST_F(BackstageFlowTest, ACancelledFolderClickLeavesTheBackstageOpen)
+{
+    const QString folder = QString::fromStdString(fixture.Path(""));
+    TBackstagePageRecentFolders* page = backstage->GetOpenPage()->GetComputer()->GetRecentFolders();
+    page->AddToList(folder);
+    page->GetList().WriteList(); // the page reads the profile again when it shows
+    page->RebuildList();
+    backstage->GetView()->SetActiveTab(cmd::cBackstageOpen);
+    backstage->GetOpenPage()->OnSwitchPage(TBackstagePageOpenLibDefs::cComputerTabId);
+
+    std::vector<QString> initial;
+    qctrl::TOpenFileAnswerer cancel([&](const qctrl::TOpenFileRequest& request) {
+        initial.push_back(request.initialFolder);
+        return std::optional<QString>();
+    });
+    const std::size_t before = app->GetLog()->GetMessageCount();
+    gClickRow(page->GetListBox(), 0);
+    ASSERT_EQ(initial.size(), 1u);
+    EXPECT_EQ(initial[0], QDir::cleanPath(folder)) << "the dialog starts in the folder";
+    EXPECT_TRUE(frame->IsBackstageShown());
+    for (const TLogLine& line : gLogLines(*app->GetLog(), before))
+        EXPECT_NE(line.type, 4) << "nothing runs: " << line.text;
+}
+
+TEST_F(BackstageFlowTest, BackAndEscapeCloseTheBackstagePagesSurviveARebuild)
+{
+    kit::TBackstageView* view = backstage->GetView();
+    EXPECT_TRUE(frame->IsBackstageShown());
+    EXPECT_EQ(view->geometry(), frame->rect()) << "the backstage covers the window";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(frame->IsBackstageShown());
+    frame->ShowBackstage(true);
+    QTest::mouseClick(view->findChild<QAbstractButton*>(QStringLiteral("BackstageBack")), Qt::LeftButton);
+    EXPECT_FALSE(frame->IsBackstageShown());
+
+    // Tabs in order with their captions.
+    std::vector<std::string> order;
+    const QWidget* navigation = view->findChild<QWidget*>(QStringLiteral("BackstageNavigation"));
+    for (QAbstractButton* button : navigation->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->objectName() != QStringLiteral("BackstageBack"))
+            order.push_back(button->objectName().toStdString() + " " + button->text().toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"1086 &New *.defs ...", "1088 &Open *.defs ...", "1087 &Edit *.defs ...",
+                                               "1122 Options...", "1123 Help...", "57665 Exit"}));
+
+    // A rebuild keeps the pages and what they hold.
+    backstage->GetNewPage()->GetNameField()->setText(QStringLiteral("kept.defs"));
+    frame->ShowBackstage(true);
+    view->SetActiveTab(cmd::cBackstageHelp);
+    kit::TBackstageView* rebuilt = backstage->CreateView(frame, [] {});
+    EXPECT_EQ(rebuilt->GetPage(cmd::cBackstageNew), backstage->GetNewPage());
+    EXPECT_EQ(backstage->GetNewPage()->GetNameField()->text(), QStringLiteral("kept.defs"));
+    EXPECT_EQ(rebuilt->GetActiveTab(), cmd::cBackstageHelp);
+    EXPECT_TRUE(frame->IsBackstageShown());
+}
+
+} // namespace
+} // namespace qor::gui::test
