@@ -207,6 +207,30 @@ TEST_F(VcsFrameTest, TheSosPageFailsClearlyAndCancelRunsNothing)
     EXPECT_EQ(m_dialogs.size(), dialogs);
 }
 
+TEST_F(VcsFrameTest, UnmanageReleasesItsReservationWhetherCancelledOrDone)
+{
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("library manage -libraries lib1 -description first"), TCL_OK);
+    ASSERT_EQ(Run("window activate -librariespane"), TCL_OK);
+    ASSERT_EQ(Run("window select -librariespane {lib1}"), TCL_OK);
+    auto& core = qor::core::TCore::GetInstance();
+    bool reservedWhileOpen = false;
+    ASSERT_TRUE(Trigger(cmd::cUnmanage, [&](QDialog& dialog) {
+        reservedWhileOpen = core.IsCheckedOut(core.FindLibrary("lib1"), true);
+        dialog.reject();
+    }));
+    EXPECT_EQ(m_dialogs.back(), "1400");
+    EXPECT_TRUE(reservedWhileOpen);
+    EXPECT_FALSE(core.IsCheckedOut(core.FindLibrary("lib1"), true));
+    EXPECT_FALSE(gHasLineContaining(Log(), 4, "library unmanage"));
+
+    ASSERT_TRUE(Trigger(cmd::cUnmanage, [](QDialog& dialog) { dialog.accept(); }));
+    EXPECT_TRUE(gHasLine(Log(), 4, "library unmanage -libraries lib1"));
+    EXPECT_FALSE(core.IsCheckedOut(core.FindLibrary("lib1"), true));
+    const auto listing = qvcs::svn::gRunSvn({"list", "--", QString::fromStdString(m_url + "@")});
+    EXPECT_EQ(listing.out.toStdString().find("lib1"), std::string::npos) << listing.out.toStdString();
+}
+
 TEST(VcsSheetCommand, ValuesAreQuotedAndTheSosPageIgnoresSubversionFields)
 {
     TWorkingCopyFields fields;
