@@ -70,10 +70,4 @@ bool gRunInstancesAction(const std::shared_ptr<qor::core::TInstancesAction>& act
     return true;
 }
 
-CStringU gManageUnavailableMessage()
-{
-    return gFormat("-%s: version control is not available, so new objects cannot be put under it; nothing was changed",
-                   arg::TManage::mfcName.GetWord());
-}
-
 } // namespace qor::cmd

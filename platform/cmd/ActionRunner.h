@@ -18,7 +18,4 @@ namespace qor::cmd {
 ///         instances cannot be updated (then nothing was changed).
 bool gRunInstancesAction(const std::shared_ptr<qor::core::TInstancesAction>& action, CStringU& error);
 
-/// @brief The message of a refused -manage: version control is not available.
-CStringU gManageUnavailableMessage();
-
 } // namespace qor::cmd

@@ -183,9 +183,15 @@ private:
             gRequireValidName(type, qor::core::utils::eOaView, "view type");
             options.viewTypesToCopy.insert(type);
         }
+        gRequireManageable(options.manage, library->GetPath());
         gRunObjectAction(qor::core::actions::gMakeCellCopy(map, m_library->GetValue(), options),
                          TConflictHandling::StoreInScope);
-        return true;
+        std::vector<std::shared_ptr<qor::core::TBaseObject>> copies;
+        for (const auto& [cell, name] : map)
+            if (auto copy = TCore::GetInstance().FindCell(m_library->GetValue(), name))
+                copies.push_back(std::move(copy));
+        CStringU error;
+        return gManageCreated(options.manage, copies, error) || Fail(error);
     }
 
     std::shared_ptr<TStringPairListArgument> m_cells, m_maps;

@@ -116,10 +116,4 @@ void gRequireWritable(const qor::core::TBaseObject& object, const char* what)
         throw TModelError(gFormat("%s %s is read-only; nothing was changed", what, gQuotedName(object)));
 }
 
-void gRefuseManage(bool manage)
-{
-    if (manage)
-        throw TModelError(gManageUnavailableMessage());
-}
-
 } // namespace qor::cmd

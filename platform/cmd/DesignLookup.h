@@ -56,9 +56,4 @@ std::vector<CStringU> gRequireWordCount(const TStringList& value, std::size_t co
 /// folder may not be written by this user (gIsReadOnly).
 void gRequireWritable(const qor::core::TBaseObject& object, const char* what);
 
-/// @brief Version control comes with its own commands; until it is set up,
-/// a request to manage new objects is refused before anything changes.
-/// @throws TModelError (gManageUnavailableMessage) when manage is set.
-void gRefuseManage(bool manage);
-
 } // namespace qor::cmd

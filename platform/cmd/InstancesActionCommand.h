@@ -91,8 +91,9 @@ protected:
         options.update = ReadUpdateOptions();
         options.replaceInstances = options.update.update;
         options.overwrite = m_overwrite->GetValue();
+        // The copies are put under version control by the verb once they
+        // exist (gRequireManageable before, gManageCreated after).
         options.manage = m_manage->GetValue();
-        gRefuseManage(options.manage);
         return options;
     }
 

@@ -199,9 +199,15 @@ private:
 
         qor::core::TCopyOptions options = ReadCopyOptions();
         options.update.inCopiedOnly = m_inCopiedViews->GetValue() && options.update.update;
+        gRequireManageable(options.manage, library->GetPath());
         gRunObjectAction(qor::core::actions::gMakeViewCopy(map, destination[0], destination[1], options),
                          TConflictHandling::StoreInScope);
-        return true;
+        std::vector<std::shared_ptr<qor::core::TBaseObject>> copies;
+        for (const auto& [view, names] : map)
+            if (auto copy = TCore::GetInstance().FindView(destination[0], names.first, names.second))
+                copies.push_back(std::move(copy));
+        CStringU error;
+        return gManageCreated(options.manage, copies, error) || Fail(error);
     }
 
     std::shared_ptr<TStringTripleListArgument> m_views;

@@ -230,6 +230,18 @@ TEST_F(TVcsCommandsTest, CreatingVerbsWithManagePutTheNewObjectUnderVersionContr
     EXPECT_NE(Listing().find("lib1/fresh"), std::string::npos) << Listing();
     ASSERT_EQ(Eval("view new -name layout -incell {lib1 fresh} -type layout -manage"), TCL_OK) << Result();
     EXPECT_NE(Listing().find("lib1/fresh/layout/master.tag"), std::string::npos) << Listing();
+    ASSERT_EQ(Eval("cell copy -cell {lib1 top} -newname second -tolibrary lib1 -manage"), TCL_OK) << Result();
+    EXPECT_NE(Listing().find("lib1/second/layout/shapes.txt"), std::string::npos) << Listing();
+    ASSERT_EQ(Eval("view copy -view {lib1 top layout} -newname layout2 -tocell {lib1 fresh} -manage"), TCL_OK)
+        << Result();
+    EXPECT_NE(Listing().find("lib1/fresh/layout2/shapes.txt"), std::string::npos) << Listing();
+    // A destination outside any working copy is refused before anything is made.
+    WriteFile("outside/lib.defs", "DEFINE far far\n");
+    fs::create_directories(Path("outside/far"));
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("outside/lib.defs"))), TCL_OK) << Result();
+    EXPECT_EQ(Eval("cell new -name c -inlibrary far -manage"), TCL_ERROR);
+    EXPECT_NE(Result().find("not inside a working copy"), std::string::npos) << Result();
+    EXPECT_FALSE(Exists("outside/far/c"));
 }
 
 TEST_F(TVcsCommandsTest, WorkingCopyUpdateBringsNewObjectsIntoTheModel)
