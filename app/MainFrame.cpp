@@ -240,7 +240,11 @@ void TMainFrame::CreateBackstage()
     TBackstageContext context;
     context.run = [this](const CStringU& command, int mode) { return m_host.ExecuteCommand(command, mode); };
     context.closeBackstage = [this] { ShowBackstage(false); };
-    context.reapplyLook = [this] { OnApplicationLook(m_look); };
+    context.reapplyLook = [this] {
+        OnApplicationLook(m_look);
+        // A new language: the view's buttons are made again in it; the pages stay.
+        m_backstage->CreateView(this, [this] { close(); });
+    };
     context.profile = &m_profile;
     m_backstage = std::make_unique<TBackstage>(std::move(context));
     m_backstage->CreateView(this, [this] { close(); });

@@ -31,7 +31,7 @@ struct TBackstageContext {
     TRunCommand run;
     /// Closes the backstage and shows the work area again.
     std::function<void()> closeBackstage;
-    /// Re-applies the current look to the whole window.
+    /// Re-applies the current look to the whole window after a language change.
     std::function<void()> reapplyLook;
     /// Where the recent lists live; must outlive the pages.
     TProfile* profile = nullptr;

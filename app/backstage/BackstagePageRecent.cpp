@@ -104,7 +104,7 @@ void TBackstagePageRecent::AddRow(int slot)
                      : gToQString(gFormat(qlang::gTranslateU("__$$Translatable$$_%s (missing)"), gFromQString(folder)));
     QString first = name;
     if (entry->pinned)
-        first += QString::fromUtf8("  \U0001F4CC");
+        first += QStringLiteral("  ") + qlang::gTranslate("__$$Translatable$$_(pinned)");
     auto* item = new QListWidgetItem(first + u'\n' + second, m_list);
     item->setData(cSlotRole, slot);
     item->setToolTip(path);
@@ -136,6 +136,10 @@ void TBackstagePageRecent::RebuildList()
         separator->setFlags(Qt::NoItemFlags);
         separator->setData(cSlotRole, -1);
         separator->setSizeHint(QSize(1, 9));
+        auto* line = new QFrame(m_list);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        m_list->setItemWidget(separator, line);
     }
     for (int slot = 0; slot < TRecentFileList::cSize && m_recent.GetItem(slot); ++slot)
         if (!m_recent.GetItem(slot)->pinned)

@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleOption>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kit {
@@ -17,11 +17,11 @@ namespace {
 // tab is drawn in the page colour so it reads as the front of the page.
 const char* const cNavigationStyle = R"(
 #BackstageNavigation { background: palette(highlight); }
-#BackstageNavigation QToolButton {
+#BackstageNavigation QPushButton {
   color: palette(highlighted-text); background: transparent; border: none;
-  padding: 8px 16px; text-align: left; font-size: 11pt; }
-#BackstageNavigation QToolButton:hover { background: rgba(255, 255, 255, 40); }
-#BackstageNavigation QToolButton:checked { background: palette(window); color: palette(window-text); }
+  padding: 9px 22px; text-align: left; font-size: 11pt; }
+#BackstageNavigation QPushButton:hover { background: rgba(255, 255, 255, 40); }
+#BackstageNavigation QPushButton:checked { background: palette(window); color: palette(window-text); }
 #BackstageNavigation QFrame#BackstageSeparator { background: rgba(255, 255, 255, 90); max-height: 1px; border: none; }
 )";
 
@@ -41,12 +41,12 @@ TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
     m_buttons->setContentsMargins(0, 8, 0, 8);
     m_buttons->setSpacing(0);
 
-    auto* back = new QToolButton(navigation);
+    auto* back = new QPushButton(navigation);
     back->setObjectName(QStringLiteral("BackstageBack"));
     back->setText(QString::fromUtf8("\u2190"));
     back->setToolTip(QStringLiteral("Back"));
-    back->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    connect(back, &QToolButton::clicked, this, [this] { OnCancel(); });
+    back->setFocusPolicy(Qt::NoFocus);
+    connect(back, &QPushButton::clicked, this, [this] { OnCancel(); });
     m_buttons->addWidget(back);
     m_buttons->addSpacing(8);
     m_buttons->addStretch(1); // buttons go in above the stretch
@@ -63,12 +63,12 @@ TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
 
 TBackstageView::~TBackstageView() = default;
 
-QToolButton* TBackstageView::MakeButton(unsigned id, const QString& caption)
+QPushButton* TBackstageView::MakeButton(unsigned id, const QString& caption)
 {
-    auto* button = new QToolButton(m_buttons->parentWidget());
+    auto* button = new QPushButton(m_buttons->parentWidget());
     button->setObjectName(QString::number(id));
     button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::NoFocus); // the view keeps the keys (Escape)
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_buttons->insertWidget(m_buttons->count() - 1, button);
     m_buttonById[id] = button;
@@ -77,21 +77,21 @@ QToolButton* TBackstageView::MakeButton(unsigned id, const QString& caption)
 
 void TBackstageView::AddTab(unsigned id, const QString& caption, const QString& toolTip, QWidget* page)
 {
-    QToolButton* button = MakeButton(id, caption);
+    QPushButton* button = MakeButton(id, caption);
     button->setCheckable(true);
     button->setToolTip(toolTip);
     button->setStatusTip(toolTip);
     m_pages->addWidget(page);
     m_pageById[id] = page;
-    connect(button, &QToolButton::clicked, this, [this, id] { SetActiveTab(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] { SetActiveTab(id); });
     if (m_active == 0)
         SetActiveTab(id);
 }
 
 void TBackstageView::AddCommand(unsigned id, const QString& caption, std::function<void()> handler)
 {
-    QToolButton* button = MakeButton(id, caption);
-    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] {
+    QPushButton* button = MakeButton(id, caption);
+    connect(button, &QPushButton::clicked, this, [handler = std::move(handler)] {
         if (handler)
             handler();
     });

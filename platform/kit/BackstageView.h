@@ -15,7 +15,7 @@
 
 class QAbstractButton;
 class QStackedWidget;
-class QToolButton;
+class QPushButton;
 class QVBoxLayout;
 
 namespace kit {
@@ -63,7 +63,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QToolButton* MakeButton(unsigned id, const QString& caption);
+    QPushButton* MakeButton(unsigned id, const QString& caption);
 
     QVBoxLayout* m_buttons = nullptr;
     QStackedWidget* m_pages = nullptr;

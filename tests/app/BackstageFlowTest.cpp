@@ -10,6 +10,7 @@
 #include "app/backstage/BackstagePageEdit.h"
 #include "app/backstage/BackstagePageNew.h"
 #include "app/backstage/BackstagePageOpen.h"
+#include "app/backstage/BackstagePageOptions.h"
 #include "app/backstage/BackstagePageRecent.h"
 #include "app/backstage/BrowseField.h"
 #include "command/TclQuoting.h"
@@ -19,6 +20,7 @@
 #include "platform/core/TCore.h"
 #include "platform/ctrl/FileDialog.h"
 #include "platform/ctrl/MessageBox.h"
+#include "platform/ctrl/Translate.h"
 #include "platform/kit/BackstageView.h"
 
 #include <QAbstractButton>
@@ -339,6 +341,16 @@ TEST_F(BackstageFlowTest, BackAndEscapeCloseTheBackstagePagesSurviveARebuild)
     EXPECT_EQ(backstage->GetNewPage()->GetNameField()->text(), QStringLiteral("kept.defs"));
     EXPECT_EQ(rebuilt->GetActiveTab(), cmd::cBackstageHelp);
     EXPECT_TRUE(frame->IsBackstageShown());
+
+    // Choosing a language on the Options page rebuilds the view under it.
+    rebuilt->SetActiveTab(cmd::cBackstageOptions);
+    TBackstagePageOptions* options = backstage->GetOptionsPage();
+    options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("English"))));
+    EXPECT_NE(backstage->GetView(), nullptr);
+    EXPECT_EQ(backstage->GetView()->GetPage(cmd::cBackstageOptions), options);
+    EXPECT_EQ(backstage->GetView()->GetActiveTab(), cmd::cBackstageOptions);
+    EXPECT_TRUE(frame->IsBackstageShown());
+    qlang::gSetLanguage(CStringU());
 }
 
 } // namespace
