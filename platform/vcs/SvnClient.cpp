@@ -111,6 +111,34 @@ bool TSvnClient::IsVersioned(const QString& path)
     return output.exitCode == 0;
 }
 
+QStringList TSvnClient::VersionedAmong(const QStringList& paths)
+{
+    QStringList existing;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path))
+            existing << path;
+    if (existing.isEmpty())
+        return {};
+    // An unversioned target is a warning and a failing exit status at the
+    // end; the entries of the versioned ones are still all there.
+    const QStringList words = gWords({QStringLiteral("info"), QStringLiteral("--xml")}, existing);
+    const TSvnOutput output = gRunSvn(words);
+    if (!output.started || output.timedOut)
+        gThrow(gToQString(gFailureText(output, words)));
+    std::vector<TSvnInfoEntry> entries;
+    QString error;
+    if (!gParseInfo(output.out, entries, error))
+        gThrow(error);
+    QStringList versioned;
+    for (const TSvnInfoEntry& entry : entries) {
+        const QString path = QDir::cleanPath(entry.path);
+        for (const QString& candidate : existing)
+            if (QDir::cleanPath(candidate) == path && !versioned.contains(candidate))
+                versioned << candidate;
+    }
+    return versioned;
+}
+
 QString TSvnClient::WorkingCopyRoot(const QString& path)
 {
     // The nearest existing folder decides: a new object is not versioned yet.

@@ -23,6 +23,8 @@ public:
     static std::vector<TSvnInfoEntry> Info(const QStringList& paths);
     /// @brief Whether the path is a versioned file or folder of a working copy.
     static bool IsVersioned(const QString& path);
+    /// @brief Which of the paths are versioned, asked in one run.
+    static QStringList VersionedAmong(const QStringList& paths);
     /// @brief The root folder of the working copy holding path; empty when
     /// the path is in none.
     static QString WorkingCopyRoot(const QString& path);

@@ -133,9 +133,18 @@ qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects)
         }
     }
     std::map<QString, TSvnStatusEntry> status;
-    if (!inCopies.isEmpty())
-        for (TSvnStatusEntry& entry : TSvnClient::Status(inCopies, true))
+    if (!inCopies.isEmpty()) {
+        // Without the repository (no network) the local state still shows;
+        // only what the repository knows (newer versions, others' locks) is missing.
+        std::vector<TSvnStatusEntry> entries;
+        try {
+            entries = TSvnClient::Status(inCopies, true);
+        } catch (const TModelError&) {
+            entries = TSvnClient::Status(inCopies, false);
+        }
+        for (TSvnStatusEntry& entry : entries)
             status[QDir::cleanPath(entry.path)] = std::move(entry);
+    }
 
     std::set<const TBaseObject*> seen;
     for (const auto& top : objects) {
@@ -255,30 +264,42 @@ void TVcsIfc::UpdateWorkArea() { TSvnClient::Update({gToQString(GetWorkAreaRoot(
 
 TObjects TVcsIfc::ExtractManaged(const TObjects& objects) const
 {
+    const QStringList versioned = TSvnClient::VersionedAmong(gPaths(objects));
     TObjects managed;
     for (const auto& object : objects)
-        if (HasVersionControl(object))
+        if (object && versioned.contains(gPathOf(*object)))
             managed.push_back(object);
     return managed;
 }
 
 TObjects TVcsIfc::ExtractUnmanaged(const TObjects& objects) const
 {
+    const QStringList versioned = TSvnClient::VersionedAmong(gPaths(objects));
     TObjects unmanaged;
     for (const auto& object : objects)
-        if (object && !HasVersionControl(object))
+        if (object && !versioned.contains(gPathOf(*object)))
             unmanaged.push_back(object);
     return unmanaged;
 }
 
 TObjects TVcsIfc::ExtractUncommitted(const TObjects& objects) const
 {
+    const QStringList versioned = TSvnClient::VersionedAmong(gPaths(objects));
+    if (versioned.isEmpty())
+        return {};
+    // One status over all of them; a change belongs to every object that
+    // holds it.
+    QStringList changed;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status(versioned, false))
+        if (entry.IsChanged())
+            changed << QDir::cleanPath(entry.path);
     TObjects uncommitted;
     for (const auto& object : objects) {
-        if (!HasVersionControl(object))
+        if (!object || !versioned.contains(gPathOf(*object)))
             continue;
-        for (const TSvnStatusEntry& entry : TSvnClient::Status({gPathOf(*object)}, false))
-            if (entry.IsChanged()) {
+        const QString path = gPathOf(*object);
+        for (const QString& change : changed)
+            if (gIsUnder(change, path)) {
                 uncommitted.push_back(object);
                 break;
             }

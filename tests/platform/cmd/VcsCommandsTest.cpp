@@ -8,6 +8,7 @@
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
 
 #include "foundation/CStringUQt.h"
@@ -262,6 +263,22 @@ TEST_F(TVcsCommandsTest, WorkingCopyUpdateBringsNewObjectsIntoTheModel)
     EXPECT_TRUE(Exists("other/lib1"));
     ASSERT_EQ(Eval("workingcopy delete -path " + Quote(Path("other")) + " -force"), TCL_OK) << Result();
     EXPECT_FALSE(Exists("other"));
+}
+
+TEST_F(TVcsCommandsTest, SelectionsSplitIntoManagedUnmanagedAndUncommitted)
+{
+    ManageAll();
+    ASSERT_EQ(Eval("cell new -name loose -inlibrary lib1"), TCL_OK) << Result();
+    auto& core = qor::core::TCore::GetInstance();
+    const qvcs_ctrl::TObjects selection{core.FindView("lib1", "top", "layout"),
+                                        core.FindView("lib1", "top", "schematic"), core.FindCell("lib1", "loose")};
+    auto& vcs = qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc();
+    EXPECT_EQ(vcs.ExtractManaged(selection), (qvcs_ctrl::TObjects{selection[0], selection[1]}));
+    EXPECT_EQ(vcs.ExtractUnmanaged(selection), (qvcs_ctrl::TObjects{selection[2]}));
+    EXPECT_TRUE(vcs.ExtractUncommitted(selection).empty());
+    // A new file inside a managed view makes it uncommitted too.
+    WriteFile("wc/lib1/top/schematic/net.txt", "net\n");
+    EXPECT_EQ(vcs.ExtractUncommitted(selection), (qvcs_ctrl::TObjects{selection[1]}));
 }
 
 } // namespace
