@@ -1,8 +1,8 @@
 #include "app/backstage/BackstagePageEdit.h"
 
-#include "app/backstage/BrowseField.h"
 #include "app/backstage/LibDefsOpenDialog.h"
 #include "command/TclQuoting.h"
+#include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
@@ -49,7 +49,9 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     gNamed(addGroup, 1114);
     m_alias = new QLineEdit(addGroup);
     gNamed(m_alias, cAliasId);
-    m_folder = new TBrowseField(cFolderId, TBrowseField::TKind::Folder, addGroup);
+    m_folder = new TBrowseEdit(addGroup);
+    m_folder->Initialize(TBrowseEdit::eFolder);
+    gNamed(m_folder->Edit(), cFolderId);
     m_add = gButton(cAddId, "__$$Translatable$$_Add", addGroup);
     auto* addLayout = new QGridLayout(addGroup);
     addLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Alias:"), addGroup), 1109), 0, 0);
@@ -63,8 +65,10 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     auto* includeGroup =
         new QGroupBox(qlang::gTranslate("__$$Translatable$$_Include library definition file"), GetBody());
     gNamed(includeGroup, 1267);
-    m_include = new TBrowseField(cIncludeFieldId, TBrowseField::TKind::File, includeGroup);
-    m_include->SetFilters(gLibDefsFileFilters());
+    m_include = new TBrowseEdit(includeGroup);
+    m_include->Initialize(TBrowseEdit::eFile);
+    m_include->SetDlgFilter(gLibDefsFileFilters().join(QStringLiteral(";;")));
+    gNamed(m_include->Edit(), cIncludeFieldId);
     m_includeButton = gButton(cIncludeId, "__$$Translatable$$_Include", includeGroup);
     auto* includeLayout = new QGridLayout(includeGroup);
     includeLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), includeGroup), 1112), 0,
@@ -108,8 +112,8 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     layout->addWidget(membersGroup, 1);
 
     connect(m_alias, &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
-    connect(m_folder->GetEdit(), &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
-    connect(m_include->GetEdit(), &QLineEdit::textChanged, this, [this] { OnIncludeFieldChange(); });
+    connect(m_folder->Edit(), &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
+    connect(m_include->Edit(), &QLineEdit::textChanged, this, [this] { OnIncludeFieldChange(); });
     connect(m_add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_includeButton, &QPushButton::clicked, this, [this] { OnInclude(); });
     connect(m_moveUp, &QPushButton::clicked, this, [this] { OnMoveUp(); });
@@ -161,16 +165,16 @@ void TBackstagePageEditLibDefs::OnAdd()
     // or "x [exec ...]" reaches the command as one word and is refused there.
     const CStringU command =
         gFormat(CStringU("libdefs add -namealias %s -path %s"), gTclSanitizeInputU(gFromQString(m_alias->text())),
-                gTclSanitizeInputU(gFromQString(m_folder->GetText())));
+                gTclSanitizeInputU(m_folder->Text()));
     m_run(command, 2);
     m_alias->clear();
-    m_folder->SetText(QString());
+    m_folder->SetText(CStringU());
 }
 
 void TBackstagePageEditLibDefs::OnInclude()
 {
-    m_run(gFormat(CStringU("libdefs include -path %s"), gTclSanitizeInputU(gFromQString(m_include->GetText()))), 2);
-    m_include->SetText(QString());
+    m_run(gFormat(CStringU("libdefs include -path %s"), gTclSanitizeInputU(m_include->Text())), 2);
+    m_include->SetText(CStringU());
 }
 
 void TBackstagePageEditLibDefs::MoveMember(bool up)
@@ -218,13 +222,13 @@ void TBackstagePageEditLibDefs::UpdateButtons()
 
 void TBackstagePageEditLibDefs::OnAddFieldsChange()
 {
-    const QString folder = m_folder->GetText();
+    const QString folder = m_folder->Edit()->text();
     m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() && gDirectoryExists(gFromQString(folder)));
 }
 
 void TBackstagePageEditLibDefs::OnIncludeFieldChange()
 {
-    const QString file = m_include->GetText();
+    const QString file = m_include->Edit()->text();
     m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gFromQString(file)));
 }
 

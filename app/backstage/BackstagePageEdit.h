@@ -21,7 +21,7 @@ class TLibDefs;
 
 namespace qor::gui {
 
-class TBrowseField;
+class TBrowseEdit;
 
 class TBackstagePageEditLibDefs : public TBackstagePageWithCaption, public TEditPageTarget {
 public:
@@ -75,8 +75,8 @@ private:
     TRunCommand m_run;
     std::shared_ptr<qor::core::TLibDefs> m_libDefs;
     QLineEdit* m_alias = nullptr;
-    TBrowseField* m_folder = nullptr;
-    TBrowseField* m_include = nullptr;
+    TBrowseEdit* m_folder = nullptr;
+    TBrowseEdit* m_include = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_includeButton = nullptr;
     QPushButton* m_moveUp = nullptr;

@@ -1,8 +1,8 @@
 #include "app/backstage/BackstagePageNew.h"
 
 #include "app/GuiMessages.h"
-#include "app/backstage/BrowseField.h"
 #include "command/TclQuoting.h"
+#include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "platform/core/TMessageBroadcaster.h"
@@ -28,7 +28,9 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
     gNamed(pathLabel, 1101);
     m_name = new QLineEdit(GetBody());
     gNamed(m_name, cNameId);
-    m_path = new TBrowseField(cPathId, TBrowseField::TKind::Folder, GetBody());
+    m_path = new TBrowseEdit(GetBody());
+    m_path->Initialize(TBrowseEdit::eFolder);
+    gNamed(m_path->Edit(), cPathId);
     m_create = new QPushButton(qlang::gTranslate("__$$Translatable$$_Create"), GetBody());
     gNamed(m_create, cCreateId);
     m_create->setMinimumWidth(130);
@@ -44,7 +46,7 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(3, 1);
 
-    connect(m_path->GetEdit(), &QLineEdit::textChanged, this, [this] { OnPathChange(); });
+    connect(m_path->Edit(), &QLineEdit::textChanged, this, [this] { OnPathChange(); });
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreateButton(); });
     ResetFields();
 }
@@ -52,25 +54,24 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
 void TBackstagePageNewLibDefs::ResetFields()
 {
     m_name->setText(qlang::gTranslate("__$$Translatable$$_lib.defs"));
-    m_path->SetText(QString());
+    m_path->SetText(CStringU());
     OnPathChange();
 }
 
-void TBackstagePageNewLibDefs::OnPathChange() { m_create->setEnabled(!m_path->GetText().isEmpty()); }
+void TBackstagePageNewLibDefs::OnPathChange() { m_create->setEnabled(!m_path->Edit()->text().isEmpty()); }
 
 void TBackstagePageNewLibDefs::OnCreateButton()
 {
-    if (m_path->GetText().isEmpty())
+    if (m_path->Edit()->text().isEmpty())
         return; // the button is off then; a direct call changes nothing either
     QString name = m_name->text();
     if (name.isEmpty())
         name = qlang::gTranslate("__$$Translatable$$_lib.defs");
-    const CStringU command =
-        gFormat(CStringU("libdefs new -path %s -name %s"), gTclSanitizeInputU(gFromQString(m_path->GetText())),
-                gTclSanitizeInputU(gFromQString(name)));
+    const CStringU command = gFormat(CStringU("libdefs new -path %s -name %s"), gTclSanitizeInputU(m_path->Text()),
+                                     gTclSanitizeInputU(gFromQString(name)));
     // A file made here is one the designer will come back to: once it exists,
     // the recent lists hear of it as of a file opened through the dialog.
-    const QString created = QDir(m_path->GetText()).filePath(name);
+    const QString created = QDir(m_path->Edit()->text()).filePath(name);
     if (m_run(command, 2) == 0 && QFileInfo(created).isFile())
         qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(
             TRecentLibDefsAddedMsg{gFromQString(QFileInfo(created).absoluteFilePath())});

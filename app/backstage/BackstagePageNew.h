@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace qor::gui {
 
-class TBrowseField;
+class TBrowseEdit;
 
 class TBackstagePageNewLibDefs : public TBackstagePageWithCaption {
 public:
@@ -27,7 +27,7 @@ public:
     void OnCreateButton();
 
     QLineEdit* GetNameField() const { return m_name; }
-    TBrowseField* GetPathField() const { return m_path; }
+    TBrowseEdit* GetPathField() const { return m_path; }
     QPushButton* GetCreateButton() const { return m_create; }
 
 private:
@@ -36,7 +36,7 @@ private:
 
     TRunCommand m_run;
     QLineEdit* m_name = nullptr;
-    TBrowseField* m_path = nullptr;
+    TBrowseEdit* m_path = nullptr;
     QPushButton* m_create = nullptr;
 };
 

@@ -12,8 +12,8 @@
 #include "app/backstage/BackstagePageOpen.h"
 #include "app/backstage/BackstagePageOptions.h"
 #include "app/backstage/BackstagePageRecent.h"
-#include "app/backstage/BrowseField.h"
 #include "command/TclQuoting.h"
+#include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
@@ -125,7 +125,7 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     view->SetActiveTab(cmd::cBackstageNew);
     TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
     EXPECT_FALSE(newPage->GetCreateButton()->isEnabled());
-    newPage->GetPathField()->GetEdit()->setText(QString::fromStdString(first));
+    newPage->GetPathField()->Edit()->setText(QString::fromStdString(first));
     ASSERT_TRUE(newPage->GetCreateButton()->isEnabled());
     QTest::mouseClick(newPage->GetCreateButton(), Qt::LeftButton);
     EXPECT_TRUE(RanAction("libdefs new -path " + gQuotedPath(first) + " -name lib.defs"));

@@ -5,7 +5,7 @@
 #include "app/backstage/BackstagePageNew.h"
 #include "app/backstage/BackstagePageOptions.h"
 #include "app/backstage/BackstagePageRecent.h"
-#include "app/backstage/BrowseField.h"
+#include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Profile.h"
 #include "platform/appbase/OnlineHelp.h"
@@ -113,7 +113,7 @@ TEST_F(BackstagePagesTest, AnEntryShowsItsFileNameOverItsFolder)
 TEST_F(BackstagePagesTest, CreateQuotesBothValuesUsesLibDefsForAnEmptyNameAndResets)
 {
     TBackstagePageNewLibDefs page(context.run);
-    QLineEdit* path = page.GetPathField()->GetEdit();
+    QLineEdit* path = page.GetPathField()->Edit();
     path->setText(QStringLiteral("/home/u/new dir"));
     page.GetNameField()->clear();
     page.GetCreateButton()->click();
