@@ -48,6 +48,40 @@ int CompareValues(const CStringU& a, const CStringU& b)
 
 } // namespace
 
+bool gNaturalSortKey(std::string_view text, std::string& key)
+{
+    // A number becomes a digit (so it compares with other characters as any
+    // digit does), its length, then its digits: a longer number is greater.
+    // A number of one digit grows by two bytes: three times the text is room
+    // enough.
+    key.resize(text.size() * 3);
+    char* out = key.data();
+    const char* p = text.data();
+    const char* const stop = p + text.size();
+    while (p < stop) {
+        const char c = *p;
+        if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+        if (c < '0' || c > '9') {
+            *out++ = c;
+            ++p;
+            continue;
+        }
+        const char* end = p;
+        while (end < stop && *end >= '0' && *end <= '9')
+            ++end;
+        const auto length = static_cast<std::size_t>(end - p);
+        if ((c == '0' && length > 1) || length > 255)
+            return false;
+        *out++ = '0';
+        *out++ = static_cast<char>(length);
+        while (p < end)
+            *out++ = *p++;
+    }
+    key.resize(static_cast<std::size_t>(out - key.data()));
+    return true;
+}
+
 namespace {
 
 /// Ranks of the objects' values of one key: equal texts share a rank, and
@@ -75,8 +109,50 @@ std::vector<std::uint32_t> RankValues(const TModel::TObjects& objects, const CSt
     std::vector<std::uint32_t> order(distinct.size());
     for (std::size_t d = 0; d < order.size(); ++d)
         order[d] = static_cast<std::uint32_t>(d);
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return CompareValues(*distinct[a], *distinct[b]) < 0; });
+
+    // Where the texts allow plain byte keys (names, paths and numbers
+    // usually do), the sort compares 16 bytes of each key, held beside its
+    // index, past the start all keys share; only ties compare the texts.
+    // Keys are made in one reused buffer and never stored whole.
+    std::string first, plain;
+    bool allPlain = !distinct.empty() && gNaturalSortKey(distinct[0]->GetContent(), first);
+    std::size_t shared = first.size();
+    for (std::size_t d = 1; d < distinct.size() && allPlain; ++d) {
+        allPlain = gNaturalSortKey(distinct[d]->GetContent(), plain);
+        std::size_t i = 0;
+        while (i < shared && i < plain.size() && plain[i] == first[i])
+            ++i;
+        shared = i;
+    }
+    if (allPlain) {
+        struct TPrefixed {
+            std::uint64_t high, low;
+            std::uint32_t index;
+        };
+        const auto bytesAt = [](const std::string& k, std::size_t from) {
+            std::uint64_t v = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                v = (v << 8) | (from + i < k.size() ? static_cast<unsigned char>(k[from + i]) : 0u);
+            return v;
+        };
+        std::vector<TPrefixed> prefixed(distinct.size());
+        for (std::uint32_t d = 0; d < distinct.size(); ++d) {
+            gNaturalSortKey(distinct[d]->GetContent(), plain);
+            prefixed[d] = {bytesAt(plain, shared), bytesAt(plain, shared + 8), d};
+        }
+        std::sort(prefixed.begin(), prefixed.end(), [&](const TPrefixed& a, const TPrefixed& b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            return CompareValues(*distinct[a.index], *distinct[b.index]) < 0;
+        });
+        for (std::size_t r = 0; r < prefixed.size(); ++r)
+            order[r] = prefixed[r].index;
+    } else {
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return CompareValues(*distinct[a], *distinct[b]) < 0; });
+    }
     std::vector<std::uint32_t> rankOf(distinct.size());
     for (std::size_t r = 0; r < order.size(); ++r)
         rankOf[order[r]] = static_cast<std::uint32_t>(r);

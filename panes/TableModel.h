@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor::core {
@@ -115,6 +117,12 @@ private:
     TObjects m_visible;
     bool m_stale = false;
 };
+
+/// @brief A byte string whose plain order is the number-aware name order,
+/// for the texts where that is possible: ASCII only, and no number written
+/// with a leading zero (other than "0" itself) nor with more than 255 digits.
+/// @return false (key unusable) for any other text.
+bool gNaturalSortKey(std::string_view text, std::string& key);
 
 /// @brief Sorts objects in place by the keys (the last decides, earlier
 /// ones break ties, then the given order): number-aware name order made

@@ -58,6 +58,44 @@ TEST_F(TableModelTest, SortIsNumberAwareCaseExactAndLastSortedColumnDecides)
     EXPECT_EQ(model.GetVisible().size(), 5u);
 }
 
+TEST(NaturalSortKeyTest, OrdersAsTheNumberAwareComparisonDoes)
+{
+    // Random short texts over letters of both cases, digits and separators:
+    // wherever a key can be made, its byte order is the comparison's order.
+    const std::string alphabet = "aB019-/._";
+    unsigned seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (unsigned n = next() % 9; n > 0; --n)
+            text += alphabet[next() % alphabet.size()];
+        texts.push_back(text);
+    }
+    texts.push_back("cell2");
+    texts.push_back("cell10");
+    texts.push_back("0");
+    int compared = 0;
+    for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+        std::string ka, kb;
+        const std::string& a = texts[i];
+        const std::string& b = texts[(i * 7 + 1) % texts.size()];
+        if (!qor::gui::gNaturalSortKey(a, ka) || !qor::gui::gNaturalSortKey(b, kb))
+            continue;
+        int natural = gNaturalCompare(CStringU(a), CStringU(b));
+        if (natural == 0)
+            natural = a.compare(b);
+        const int bytes = ka.compare(kb);
+        EXPECT_EQ(natural < 0, bytes < 0) << a << " | " << b;
+        EXPECT_EQ(natural == 0, bytes == 0) << a << " | " << b;
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+    std::string key;
+    EXPECT_FALSE(qor::gui::gNaturalSortKey("cell007", key)) << "leading zeros need the full comparison";
+    EXPECT_FALSE(qor::gui::gNaturalSortKey("caf\xC3\xA9", key));
+}
+
 TEST_F(TableModelTest, FiltersRestrictionsAndTheirStates)
 {
     TModel model = Model();
