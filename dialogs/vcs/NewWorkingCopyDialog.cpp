@@ -47,6 +47,7 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)>
 
     auto* svn = WithId(new QWidget(m_stack), 1153);
     auto* svnForm = new QFormLayout(svn);
+    svnForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_url = WithId(new QLineEdit(svn), 1155);
     m_userName = WithId(new QLineEdit(svn), 1159);
     m_svnPath = WithId(new TBrowseEdit(svn), 1156);
@@ -58,6 +59,7 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)>
 
     auto* sos = WithId(new QWidget(m_stack), 1154);
     auto* sosForm = new QFormLayout(sos);
+    sosForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_server = WithId(new QLineEdit(sos), 1161);
     m_project = WithId(new QLineEdit(sos), 1162);
     m_sosPath = WithId(new TBrowseEdit(sos), 1156);
@@ -75,6 +77,8 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)>
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
     m_pages->setCurrentRow(0);
+    // Room for a repository URL and a path.
+    setMinimumWidth(600);
 }
 
 bool TNewWorkingCopyDialog::OnInitDialog()
