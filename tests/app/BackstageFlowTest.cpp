@@ -312,6 +312,30 @@ TEST_F(BackstageFlowTest, ACancelledFolderClickLeavesTheBackstageOpen)
         EXPECT_NE(line.type, 4) << "nothing runs: " << line.text;
 }
 
+TEST_F(BackstageFlowTest, AFolderClickOpensTheChosenFileAndClosesTheBackstage)
+{
+    const std::string folder = fixture.Path("design");
+    std::filesystem::create_directories(folder);
+    const std::string defs = folder + "/top.defs";
+    std::ofstream(defs) << "# empty design\n";
+    TBackstagePageRecentFolders* page = backstage->GetOpenPage()->GetComputer()->GetRecentFolders();
+    page->AddToList(QString::fromStdString(folder));
+    page->GetList().WriteList();
+    backstage->GetView()->SetActiveTab(cmd::cBackstageOpen);
+    backstage->GetOpenPage()->OnSwitchPage(TBackstagePageOpenLibDefs::cComputerTabId);
+
+    qctrl::TOpenFileAnswerer choose([&](const qctrl::TOpenFileRequest& request) {
+        EXPECT_EQ(request.initialFolder.toStdString(), folder);
+        return std::optional<QString>(QString::fromStdString(defs));
+    });
+    gClickRow(page->GetListBox(), 0);
+    EXPECT_TRUE(RanAction("libdefs open -path " + gQuotedPath(defs)));
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), defs);
+    EXPECT_FALSE(frame->IsBackstageShown());
+    EXPECT_EQ(page->GetList().GetName(0).toStdString(), folder) << "the folder stays first";
+    EXPECT_EQ(backstage->GetOpenPage()->GetRecentFiles()->GetList().GetName(0).toStdString(), defs);
+}
+
 TEST_F(BackstageFlowTest, BackAndEscapeCloseTheBackstagePagesSurviveARebuild)
 {
     kit::TBackstageView* view = backstage->GetView();
