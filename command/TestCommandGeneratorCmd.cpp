@@ -3,6 +3,7 @@
 #include "command/CategoryCommandTexts.h"
 #include "command/CopyCommandTexts.h"
 #include "command/CreationCommandTexts.h"
+#include "command/LeftoverFolders.h"
 #include "command/RenameDeleteCommandTexts.h"
 #include "command/ReplaceInstancesCommandTexts.h"
 #include "command/VersionControlCommandTexts.h"
@@ -14,7 +15,6 @@
 
 #include "foundation/FileSystem.h"
 
-#include <cstdlib> // mkdtemp
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -45,8 +45,11 @@ const char* const csPath = "/test/path";
 // A write to standard output failed; the reason is the command's result already.
 struct TOutputFailed {};
 
+const char* const csFolderPrefix = "cellarium-commandgenerator-";
+
 /// A new folder of our own below the system's temporary folder; removed with
-/// everything in it when the guard ends, however the run ends.
+/// everything in it when the guard ends, however the run ends. A run that was
+/// killed cannot remove its folder: the next run does, once its maker is gone.
 class TPrivateFolder {
 public:
     TPrivateFolder()
@@ -55,10 +58,10 @@ public:
         // Without a temporary folder mkdtemp would make ours in the current folder.
         if (temp.empty())
             throw std::runtime_error("there is no temporary folder to make the test design in");
-        std::string pattern = temp + "cellarium-commandgenerator-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+        gRemoveLeftoverFolders(temp, csFolderPrefix);
+        m_path = gMakeOwnedTempFolder(temp, csFolderPrefix);
+        if (m_path.empty())
             throw std::runtime_error("cannot make a folder in the temporary folder " + temp);
-        m_path = pattern;
     }
     ~TPrivateFolder()
     {

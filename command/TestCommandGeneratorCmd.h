@@ -14,7 +14,8 @@ namespace qor::gui {
 /// @brief The self-test command. It takes no argument of its own (only
 /// -help). Each run makes its design in a new private folder below the
 /// system's temporary folder and removes that folder at the end, also when
-/// the run fails.
+/// the run fails. It first removes the folders that killed runs of this user
+/// left behind (see gRemoveLeftoverFolders).
 ///
 /// Output: every generated text, written by itself to the interpreter's
 /// standard output (one write per text, no separator), in a fixed order.

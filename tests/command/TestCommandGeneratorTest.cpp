@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +159,56 @@ TEST_F(TestCommandGenerator, ClosedStandardOutputIsAnError)
     ASSERT_EQ(Eval("close stdout"), TCL_OK) << Result();
     EXPECT_EQ(Eval("test commandgenerator"), TCL_ERROR);
     EXPECT_EQ(Result(), "cannot write the output: standard output is closed");
+}
+
+// A run that was killed leaves its folder behind; the next run removes it,
+// but never the folder of a run still going or of another user.
+TEST_F(TestCommandGenerator, RemovesTheFoldersOfKilledRunsOnly)
+{
+    char pattern[] = "/tmp/cellarium-leftovers-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string temp = std::string(pattern) + "/";
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0); // reaped: its pid names no process now
+
+    const std::string prefix = "cellarium-commandgenerator-";
+    const std::string killed = temp + prefix + std::to_string(dead) + "-aB3dE6";
+    const std::string running = temp + prefix + std::to_string(::getpid()) + "-aB3dE6";
+    const std::string init = temp + prefix + "1-aB3dE6";
+    const std::string unnamed = temp + prefix + "aB3dE6";
+    const std::string foreign = temp + prefix + std::to_string(dead) + "-fOr31g";
+    const std::string linked = temp + prefix + std::to_string(dead) + "-l1nked";
+    for (const std::string& folder : {killed, running, init, unnamed, foreign})
+        std::filesystem::create_directories(folder + "/inner");
+    std::filesystem::create_directory(temp + "target");
+    std::filesystem::create_directory_symlink(temp + "target", linked);
+    // Another user's folder can only be made by root; elsewhere the case is moot.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    int code = -1;
+    Run(code);
+    if (saved)
+        ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(code, TCL_OK) << Result();
+
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    for (const std::string& folder : {running, init, unnamed})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/inner")) << folder;
+    if (asRoot)
+        EXPECT_TRUE(std::filesystem::exists(foreign + "/inner"));
+    EXPECT_TRUE(std::filesystem::is_symlink(linked));
+    EXPECT_TRUE(std::filesystem::exists(temp + "target"));
+    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(TestCommandGenerator, EveryTextIsOneCommandOfLiteralWords)
