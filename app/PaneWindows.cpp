@@ -5,6 +5,8 @@
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "dialogs/category/CategoryDialogs.h"
+#include "dialogs/property/PropertyDialogs.h"
 #include "panes/PaneWindowTargets.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/libraries/LibrariesWnd.h"
@@ -89,6 +91,10 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     targets.categoriesPane = m_targets;
     targets.propertiesPane = m_targets;
 
+    m_categoryDialogs = std::make_unique<TCategoryDialogsImpl>();
+    m_propertyDialogs = std::make_unique<TPropertyDialogsImpl>();
+    m_categories->SetDialogs(m_categoryDialogs.get());
+    m_properties->SetDialogs(m_propertyDialogs.get());
     m_windowTargets = std::make_unique<TPaneWindowTargets>(*m_libraries, *m_categories, *m_properties);
 
     // The ordering commands of the View tab.

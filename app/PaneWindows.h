@@ -16,6 +16,8 @@ class TLibrariesWnd;
 class TCategoriesWnd;
 class TPropertiesWnd;
 class TPaneWindowTargets;
+class TCategoryDialogsImpl;
+class TPropertyDialogsImpl;
 
 /// @brief The three pane windows of a frame. A child of the frame; it keeps
 /// its targets attached for the frame's whole life.
@@ -37,6 +39,8 @@ private:
     TCategoriesWnd* m_categories;
     TPropertiesWnd* m_properties;
     TTargets* m_targets;
+    std::unique_ptr<TCategoryDialogsImpl> m_categoryDialogs;
+    std::unique_ptr<TPropertyDialogsImpl> m_propertyDialogs;
     std::unique_ptr<TPaneWindowTargets> m_windowTargets; ///< for `window activate|select|dump`
 };
 

@@ -1,0 +1,224 @@
+// The Categories and Properties panes on the real main window: their
+// commands are triggered as the user triggers them, the dialogs they open are
+// answered by name, and the tree, the grid and the files on disk follow.
+#include "AppTestSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/PaneWindows.h"
+#include "command/CommandEngine.h"
+#include "command/TclQuoting.h"
+#include "foundation/ModalDialog.h"
+#include "panes/categories/CategoriesWnd.h"
+#include "panes/categories/CategoryTreeCtrl.h"
+#include "panes/properties/PropertiesWnd.h"
+#include "platform/core/TCore.h"
+#include "platform/kit/PropertyGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::gui::test {
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Selects the items of a dialog's list whose text is one of the texts.
+void SelectItems(QDialog& dialog, int listId, const QStringList& texts)
+{
+    auto* list = dialog.findChild<QListWidget*>(QString::number(listId));
+    ASSERT_NE(list, nullptr);
+    list->clearSelection();
+    for (int i = 0; i < list->count(); ++i)
+        if (texts.contains(list->item(i)->text()))
+            list->item(i)->setSelected(true);
+}
+
+void Click(QDialog& dialog, int buttonId)
+{
+    auto* button = dialog.findChild<QPushButton*>(QString::number(buttonId));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << buttonId;
+    button->click();
+}
+
+void Type(QDialog& dialog, int editId, const QString& text)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QString::number(editId));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(text);
+}
+
+class PanesOnTheMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qor::core::TCore::ResetInstance();
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        for (const char* cell : {"design/lib1/inv", "design/lib1/nand2", "design/lib1/dff", "design/lib2/buf"})
+            std::filesystem::create_directories(m_fixture.Path(cell));
+        const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
+        ASSERT_EQ(Run("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), TCL_OK);
+        m_panes = TPaneWindows::Find(*m_app->GetMainFrame());
+        ASSERT_NE(m_panes, nullptr);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        qor::core::TCore::ResetInstance();
+    }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    std::string Eval(const std::string& command)
+    {
+        Tcl_Interp* interp = TCommandEngine::GetInstance()->GetInterp();
+        if (Tcl_EvalEx(interp, command.c_str(), -1, 0) != TCL_OK)
+            return "error: " + std::string(Tcl_GetStringResult(interp));
+        return Tcl_GetStringResult(interp);
+    }
+    std::string Tree()
+    {
+        std::string text;
+        for (const CStringU& item : m_panes->GetCategories()->GetItemTexts())
+            text += std::string(item.GetContent()) + " ";
+        return text;
+    }
+    /// Makes the tree item current and selected, as a click does.
+    void Focus(const char* library, const char* text)
+    {
+        TCategoryTreeCtrl* tree = m_panes->GetCategories()->GetTree();
+        QTreeWidgetItem* item = std::string(text).empty()
+                                    ? tree->FindLibraryItem(CStringU(library))
+                                    : tree->FindCategoryItems(CStringU(library), CStringU(text), eItemCategory).front();
+        tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+    }
+    /// Triggers a pane command with a dialog answerer that expects the dialog id.
+    void Trigger(QAction* action, unsigned dialogId, const std::function<void(QDialog&)>& answer)
+    {
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        bool seen = false;
+        TModalDialogAnswerer answerer([&](QDialog& dialog) {
+            seen = dialog.objectName() == QString::number(dialogId);
+            if (seen)
+                answer(dialog);
+        });
+        action->trigger();
+        EXPECT_TRUE(seen) << dialogId;
+    }
+
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    TPaneWindows* m_panes = nullptr;
+};
+
+TEST_F(PanesOnTheMainWindow, CategoriesAreMadeEditedCopiedAndRenamedThroughTheirDialogs)
+{
+    TCategoriesWnd* pane = m_panes->GetCategories();
+    EXPECT_EQ(Tree(), "lib1 lib2 ");
+
+    Focus("lib1", "");
+    Trigger(pane->GetAction(eCmdNewCategory), 1204, [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Category in Library \"lib1\""));
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled());
+        Type(dialog, 1235, QStringLiteral("grp"));
+        SelectItems(dialog, 1236, {QStringLiteral("lib1/inv"), QStringLiteral("lib1/nand2")});
+        Click(dialog, 1240);
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(Tree(), "lib1 grp lib2 ");
+    EXPECT_EQ(ReadFile(m_fixture.Path("design/lib1/grp.Cat")).find("cell inv\ncell nand2\n") != std::string::npos, true)
+        << ReadFile(m_fixture.Path("design/lib1/grp.Cat"));
+
+    Focus("lib1", "grp");
+    Trigger(pane->GetAction(eCmdEditCategory), 1205, [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Category \"lib1/grp\""));
+        SelectItems(dialog, 1238, {QStringLiteral("lib1/inv")});
+        Click(dialog, 1241);
+        SelectItems(dialog, 1236, {QStringLiteral("lib1/dff")});
+        Click(dialog, 1240);
+        Click(dialog, 1);
+    });
+    const std::string members = ReadFile(m_fixture.Path("design/lib1/grp.Cat"));
+    EXPECT_NE(members.find("cell dff"), std::string::npos) << members;
+    EXPECT_EQ(members.find("cell inv"), std::string::npos) << members;
+
+    Focus("lib1", "grp");
+    Trigger(pane->GetAction(eCmdCopyCategory), 1206, [](QDialog& dialog) {
+        auto* library = dialog.findChild<QComboBox*>(QStringLiteral("1247"));
+        EXPECT_EQ(library->currentText(), QStringLiteral("lib1"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1248"))->text(), QStringLiteral("grp_copy"));
+        library->setCurrentText(QStringLiteral("lib2"));
+        Click(dialog, 1);
+    });
+    EXPECT_TRUE(std::filesystem::exists(m_fixture.Path("design/lib2/grp_copy.Cat")));
+    EXPECT_EQ(Tree(), "lib1 grp lib2 grp_copy ");
+
+    Focus("lib1", "grp");
+    Trigger(pane->GetAction(eCmdRenameCategory), 1207, [](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1249"))->text(), QStringLiteral("grp_ren"));
+        Type(dialog, 1249, QStringLiteral("group"));
+        Click(dialog, 1);
+    });
+    EXPECT_EQ(Tree(), "lib1 group lib2 grp_copy ");
+    EXPECT_TRUE(std::filesystem::exists(m_fixture.Path("design/lib1/group.Cat")));
+    EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("design/lib1/grp.Cat")));
+}
+
+TEST_F(PanesOnTheMainWindow, APropertyOfEachEditableTypeIsAddedAndReadBack)
+{
+    ASSERT_EQ(Run("window activate -cellspane"), TCL_OK);
+    ASSERT_EQ(Run("window select -cellspane {{lib1 inv}}"), TCL_OK);
+    TPropertiesWnd* pane = m_panes->GetProperties();
+    ASSERT_NE(pane->GetRoot(), nullptr);
+
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"boolean", "on", "yes"}, {"float", "gain", "2.5e10"}, {"integer", "count", "-12"}, {"string", "note", "a b"}};
+    for (const Case& c : cases) {
+        pane->GetGrid()->SelectItem(pane->GetRoot());
+        pane->UpdateCommands();
+        Trigger(pane->GetAction(eCmdNewProperty), 1218, [&c](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Property in cell lib1/inv"));
+            auto* type = dialog.findChild<QComboBox*>(QStringLiteral("1147"));
+            const int index = type->findText(QString::fromUtf8(c.type));
+            type->setCurrentIndex(index);
+            emit type->activated(index);
+            Type(dialog, 1148, QString::fromUtf8(c.name));
+            Type(dialog, 1149, QStringLiteral("not a value"));
+            if (std::string(c.type) != "string")
+                EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled()) << c.type;
+            Type(dialog, 1149, QString::fromUtf8(c.value));
+            Click(dialog, 1);
+        });
+        EXPECT_EQ(Eval(std::string("property get -property ") + c.name + " -incell {lib1 inv}"), c.value) << c.type;
+    }
+    // The grid shows what the model holds.
+    CStringU caption;
+    std::vector<std::pair<CStringU, CStringU>> rows;
+    ASSERT_TRUE(pane->GetDumpRows(caption, rows));
+    EXPECT_EQ(std::string(caption.GetContent()), "Object: lib1/inv; properties: 4");
+}
+
+} // namespace
+} // namespace qor::gui::test
