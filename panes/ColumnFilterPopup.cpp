@@ -177,6 +177,11 @@ void TColumnFilterDialog::OnClearFilter()
 
 void TColumnFilterDialog::Cancel() { Close(); }
 
+bool TColumnFilterDialog::JustClosed(int column) const
+{
+    return column == m_closedColumn && std::chrono::steady_clock::now() - m_closedAt < std::chrono::milliseconds(300);
+}
+
 void TColumnFilterDialog::Close()
 {
     m_column = -1;
@@ -189,8 +194,11 @@ void TColumnFilterDialog::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
     // A click elsewhere takes the focus away: that is a Cancel.
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        m_closedColumn = m_column;
+        m_closedAt = std::chrono::steady_clock::now();
         Cancel();
+    }
 }
 
 } // namespace qor::gui

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -34,6 +35,10 @@ public:
     /// the list.
     void Load(int column, const TColumnFilter& filter, std::map<CStringU, bool> values);
     int GetColumn() const { return m_column; }
+    /// @brief Whether the popup of this column lost the focus just now (a
+    /// click on its own filter button first takes the focus away from the
+    /// popup, which closes it: that click must not open it again).
+    bool JustClosed(int column) const;
     const TColumnFilter& GetEditedFilter() const { return m_edited; }
 
     /// @brief Narrows the list to the values the text matches (values
@@ -61,6 +66,8 @@ private:
     void Narrow();
 
     int m_column = -1;
+    int m_closedColumn = -1;
+    std::chrono::steady_clock::time_point m_closedAt;
     TColumnFilter m_edited;
     std::map<CStringU, bool> m_all;
     TApply m_apply;

@@ -344,6 +344,8 @@ void TReportControl::OnFilterButton(int logical)
         m_popup->Cancel();
         return;
     }
+    if (m_popup->JustClosed(logical))
+        return;
     const QPoint anchor = header->mapToGlobal(
         QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical), header->height()));
     QScreen* screen = QGuiApplication::screenAt(anchor);
