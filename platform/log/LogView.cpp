@@ -5,6 +5,8 @@
 #include "platform/log/LogMessage.h"
 #include "platform/log/TclQuotingHook.h"
 
+#include "foundation/MessageQuote.h"
+
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,6 +27,10 @@ namespace {
 
 // Enough history for a long session; the oldest lines go first.
 constexpr int cMaxDisplayedBlocks = 200000;
+// What one message shows: a line of megabytes (a junk or binary file read as
+// text) is unreadable anyway, and Qt's layout of it grows faster than its
+// length. The log itself and the transcript keep the whole text.
+constexpr int cMaxShownCharacters = 64 * 1024;
 
 QString gToQString(const CStringU& text) { return QString::fromStdU16String(text.ToWide()); }
 
@@ -130,6 +136,10 @@ TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log)
     m_display->setOpenLinks(false);
     m_display->setUndoRedoEnabled(false);
     m_display->document()->setMaximumBlockCount(cMaxDisplayedBlocks);
+    // Lines break at the edge, as in a terminal. Breaking at word boundaries
+    // costs the square of a run without blanks (a junk line of a binary file
+    // took most of a minute); breaking anywhere stays linear.
+    m_display->setWordWrapMode(QTextOption::WrapAnywhere);
     m_display->setFocusPolicy(Qt::ClickFocus);
     connect(m_display, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (gIsOpenableLink(url))
@@ -207,7 +217,7 @@ void TLogView::AppendMessage(const TLogMessage& message)
     const QTextCharFormat format = gFormatOf(type, m_display->palette());
     if (type == eLogAction)
         cursor.insertText(QStringLiteral("> "), format);
-    for (const TLogTextPiece& piece : gSplitLogLinks(message.GetText())) {
+    for (const TLogTextPiece& piece : gSplitLogLinks(gShortenForMessage(message.GetText(), cMaxShownCharacters))) {
         if (piece.target.IsEmpty()) {
             cursor.insertText(gToQString(piece.text), format);
             continue;

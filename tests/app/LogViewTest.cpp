@@ -51,6 +51,22 @@ TEST(LogViewTest, ShowsNewMessagesInOrderWithTheirTypesToldApart)
     EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("> puts a\na\ncareful\nboom"));
 }
 
+// A message of megabytes shows its start and its length; the log keeps it whole.
+TEST(LogViewTest, AHugeMessageShowsItsStartAndItsLength)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    const std::string huge(1 << 20, 'j');
+    log->Add(gMsg(huge.c_str(), 3));
+    log->Add(gMsg("after", 1));
+    view.UpdateRightNow();
+    const QString shown = view.GetDisplayedText();
+    EXPECT_LT(shown.size(), 70000);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("jjjjjjjj")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 (1048576 characters)\nafter"))) << shown.right(60).toStdString();
+    EXPECT_EQ(log->GetMessage(0).GetText().GetContent().size(), huge.size());
+}
+
 TEST(LogViewTest, LinksBecomeAnchorsAndAPaletteChangeShowsTheLogAgainOnce)
 {
     auto log = qlog::TLog::CreateLog(CStringU("view"));
