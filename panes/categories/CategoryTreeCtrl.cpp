@@ -162,6 +162,7 @@ void TCategoryTreeCtrl::AddLibrary(const std::shared_ptr<qor::core::TContainerDm
         AddCategory(root, category);
     if (m_showUncategorized)
         AddUncategorisedCells(root);
+    root->setExpanded(true); // a library shows its top-level categories at once
 }
 
 void TCategoryTreeCtrl::RemoveLibrary(const std::shared_ptr<qor::core::TBaseObject>& library)

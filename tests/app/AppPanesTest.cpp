@@ -15,8 +15,10 @@
 #include "platform/kit/PropertyGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -213,6 +215,22 @@ TEST_F(PanesOnTheMainWindow, APropertyOfEachEditableTypeIsAddedAndReadBack)
         });
         EXPECT_EQ(Eval(std::string("property get -property ") + c.name + " -incell {lib1 inv}"), c.value) << c.type;
     }
+    // An in-place edit in the grid reaches the model.
+    QTreeWidgetItem* count = nullptr;
+    for (int i = 0; i < pane->GetGrid()->GetCount(); ++i)
+        if (pane->GetGrid()->GetItem(i)->text(0) == QStringLiteral("count"))
+            count = pane->GetGrid()->GetItem(i);
+    ASSERT_NE(count, nullptr);
+    pane->GetGrid()->EditItem(count);
+    auto* editor = pane->GetGrid()->findChild<QLineEdit*>(QStringLiteral("PropertyGridEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("7"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(Eval("property get -property count -incell {lib1 inv}"), "7");
+
     // The grid shows what the model holds.
     CStringU caption;
     std::vector<std::pair<CStringU, CStringU>> rows;
