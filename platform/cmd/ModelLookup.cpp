@@ -105,6 +105,8 @@ CStringU gDesignPath(const CStringU& path, const char* what)
 {
     if (path.IsEmpty())
         throw TModelError(gFormat("the %s is empty", what));
+    if (!qor::core::utils::gIsCleanUtf8(gToStandardUtf8(path)))
+        throw TModelError(gFormat("the %s holds a NUL character, a lone surrogate or bytes that are not UTF-8", what));
     std::filesystem::path native(gToStandardUtf8(path));
     if (native.is_relative()) {
         const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
@@ -127,6 +129,8 @@ CStringU gAbsolutePath(const CStringU& path, const char* what)
 {
     if (path.IsEmpty())
         throw TModelError(gFormat("the %s is empty", what));
+    if (!qor::core::utils::gIsCleanUtf8(gToStandardUtf8(path)))
+        throw TModelError(gFormat("the %s holds a NUL character, a lone surrogate or bytes that are not UTF-8", what));
     std::filesystem::path native(gToStandardUtf8(path));
     if (native.is_relative()) {
         std::error_code error;

@@ -164,10 +164,37 @@ TProperties ParseProperties(const std::string& text, std::vector<std::string>* p
 
 std::string FormatProperties(const TProperties& properties, const std::string& oldText)
 {
-    std::string out = KeptComments(oldText);
-    for (const auto& p : properties)
-        out += Native(gGetPropertyTypeWord(p->GetType())) + "\t" + Native(p->GetName()) + "\t" +
-               Escape(Native(p->GetValue())) + "\n";
+    // Each property stays on its line; comments and lines this program does
+    // not understand (a newer version's types, another tool's lines) are
+    // kept as they are; new properties go at the end.
+    auto format = [](const TProperty& p) {
+        return Native(gGetPropertyTypeWord(p.GetType())) + "\t" + Native(p.GetName()) + "\t" +
+               Escape(Native(p.GetValue())) + "\n";
+    };
+    std::vector<bool> written(properties.size(), false);
+    std::string out;
+    for (const auto& line : SplitLines(oldText)) {
+        const auto tab1 = line.find('\t');
+        const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        TPropertyType type;
+        const bool known = !IsCommentOrBlank(Trim(line)) && tab2 != std::string::npos &&
+                           gGetPropertyTypeOfWord(FromNative(line.substr(0, tab1)), type);
+        if (!known) {
+            out += line + "\n";
+            continue;
+        }
+        const CStringU name = FromNative(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        for (std::size_t i = 0; i < properties.size(); ++i) {
+            if (!written[i] && properties[i]->GetName() == name) {
+                out += format(*properties[i]);
+                written[i] = true;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        if (!written[i])
+            out += format(*properties[i]);
     return out;
 }
 

@@ -339,6 +339,24 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
     return true;
 }
 
+bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed)
+{
+    existed = false;
+    const std::string temp = TemporarySibling(path, "mark");
+    if (!WriteFileAtomic(temp, content, error))
+        return false;
+    const bool linked = !FaultHere() && ::link(temp.c_str(), path.c_str()) == 0;
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    if (linked) {
+        SyncFolderOf(path);
+        return true;
+    }
+    existed = saved == EEXIST;
+    error = "cannot write '" + path + "': " + ErrorText(saved);
+    return false;
+}
+
 bool RemoveFile(const std::string& path, std::string& error)
 {
     if ((!FaultHere() && ::unlink(path.c_str()) == 0) || errno == ENOENT)

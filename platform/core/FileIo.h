@@ -66,6 +66,12 @@ std::string WriteTarget(const std::string& path);
 std::string TemporarySibling(const std::string& path, const char* purpose);
 /// @brief fsync of the folder that holds @p path.
 bool SyncFolderOf(const std::string& path);
+/// @brief Creates a file with its whole content only when no file of that
+/// name exists, atomically even between users on a shared folder: the
+/// content goes to a temporary file that is then linked to the name.
+/// @return false with the reason in error; @p existed tells that the name
+/// was taken.
+bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed);
 /// @brief Removes a file; a missing file counts as removed.
 bool RemoveFile(const std::string& path, std::string& error);
 /// @brief Makes one folder (its parent must exist).

@@ -1,5 +1,7 @@
 #include "platform/core/LibDefsSyntax.h"
 
+#include "platform/core/Utils.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -205,6 +207,8 @@ std::string PathTextProblem(const std::string& path)
         return "the path is empty";
     if (path.find_first_of("\"\n\r") != std::string::npos)
         return "the path '" + path + "' holds a quote or a line break";
+    if (!utils::gIsCleanUtf8(path))
+        return "the path holds a NUL character, a lone surrogate or bytes that are not UTF-8";
     return {};
 }
 

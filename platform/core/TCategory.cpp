@@ -205,6 +205,7 @@ std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmO
                 return static_cast<int>(i);
         return -1;
     };
+    categories->m_cycleProblems.clear();
     std::function<void(int)> visit = [&](int index) {
         state[index] = kActive;
         const auto& category = categories->m_categories[index];
@@ -214,9 +215,13 @@ std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmO
             const int child = indexOf(category->m_members[i].name);
             if (child < 0)
                 continue;
-            if (state[child] == kActive)
+            if (state[child] == kActive) {
                 category->m_cycleMembers[i] = true;
-            else if (state[child] == kNew)
+                categories->m_cycleProblems.emplace_back(
+                    category->GetPath(), CStringU("category ") + category->GetName() + " holds category " +
+                                             category->m_members[i].name +
+                                             ", which already holds it (a cycle); this member line is ignored");
+            } else if (state[child] == kNew)
                 visit(child);
         }
         state[index] = kDone;

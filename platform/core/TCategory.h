@@ -3,6 +3,7 @@
 
 #include "platform/core/TDmObject.h"
 
+#include <utility>
 #include <vector>
 
 namespace qor::core {
@@ -53,6 +54,10 @@ bool gIsCategory(const TBaseObject& object);
 /// It exists while the library has a category or that file.
 class TLibraryCategories : public TDmFile {
 public:
+    /// @brief Member lines that closed a cycle of categories written by hand
+    /// (the line is kept in its file and ignored), as (category file, reason), found
+    /// when the categories were read.
+    const std::vector<std::pair<CStringU, CStringU>>& GetCycleProblems() const { return m_cycleProblems; }
     explicit TLibraryCategories(const std::shared_ptr<TContainerDmObject>& library);
 
     TDmFileType GetFileType() const override { return eLibraryCategoriesFile; }
@@ -74,6 +79,7 @@ private:
     std::vector<TCategoryPtr> m_categories;
     mutable bool m_orderLoaded = false;
     mutable std::vector<CStringU> m_order;
+    mutable std::vector<std::pair<CStringU, CStringU>> m_cycleProblems; ///< category file, reason
 };
 
 /// @brief The category registry of the open design.

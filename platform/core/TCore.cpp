@@ -75,6 +75,12 @@ TOpenReport TCore::OpenLibDefs(const CStringU& path)
     m_impl->Relink();
     m_impl->WarnSharedFolders(report.problems);
     m_impl->categories = std::make_shared<TCategories>();
+    // A cycle of categories written by hand is reported when read.
+    for (const auto& library : m_impl->libraries)
+        if (library->m_library->categories)
+            if (auto categories = detail::LoadedCategories(*library))
+                for (const auto& [file, reason] : categories->GetCycleProblems())
+                    report.problems.push_back({file, 0, reason});
     report.opened = true;
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
+#include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
 #include <functional>
@@ -230,33 +231,44 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
         throw TModelError(Quote(detail::FromNative(target)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("library folder"));
 
-    Broadcast(TPreModifyMessage<TCategory, 2>(category, nullptr, oldName, newName));
-    std::string error;
-    if (!detail::RenamePath(detail::Native(category->GetPath()), target, error))
-        throw TModelError(detail::FromNative(error));
+    // The file's new name and every member line naming it change together.
+    auto list = detail::LoadedCategories(*library);
+    actions::TDiskTransaction disk;
+    try {
+        for (const auto& other : list->m_categories) {
+            if (other == category)
+                continue;
+            auto names = other->GetMemberNames();
+            bool changed = false;
+            for (auto& n : names)
+                if (n.isCategory && n.name == oldName) {
+                    n.name = newName;
+                    changed = true;
+                }
+            if (changed) {
+                std::string old;
+                detail::ReadFile(detail::Native(other->GetPath()), old);
+                disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
+            }
+        }
+        auto order = list->m_order;
+        for (auto& n : order)
+            if (n == oldName)
+                n = newName;
+        if (order != list->m_order && detail::Exists(detail::Native(list->GetPath())))
+            disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
+        disk.StageMove(detail::Native(category->GetPath()), target, false);
+        Broadcast(TPreModifyMessage<TCategory, 2>(category, nullptr, oldName, newName));
+        disk.Commit();
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw TModelError(
+            CStringU("cannot rename category ") + Quote(oldName) + "; nothing was changed: " +
+            detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
+    }
     library->m_objects.erase(category);
     category->m_categoryName = newName;
     category->m_name = newName + detail::kCategorySuffix;
     library->m_objects.insert(category);
-    // Member lines of other categories follow the new name.
-    auto list = detail::LoadedCategories(*library);
-    for (const auto& other : list->m_categories) {
-        auto names = other->GetMemberNames();
-        bool changed = false;
-        for (auto& n : names)
-            if (n.isCategory && n.name == oldName) {
-                n.name = newName;
-                changed = true;
-            }
-        if (changed)
-            WriteCategoryFile(*other, names);
-    }
-    for (auto& n : list->m_order)
-        if (n == oldName)
-            n = newName;
-    TImpl::ForgetCategories(*library);
-    std::string orderError;
-    detail::WriteFileAtomic(detail::Native(list->GetPath()), detail::FormatNameList(list->m_order), orderError);
     TImpl::ForgetCategories(*library);
     for (const auto& m : category->GetMembers())
         m->InvalidateCache();
@@ -272,20 +284,47 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
     TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
     auto list = detail::LoadedCategories(*library);
     const auto members = category->GetMembers();
+    const auto parents = list->GetParentCategories(category);
 
-    // Parents lose their member line first, each file written before its message.
-    for (const auto& parent : list->GetParentCategories(category)) {
-        auto names = parent->GetMemberNames();
-        names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}),
-                    names.end());
-        WriteCategoryFile(*parent, names);
+    // Parents lose their member line, the file goes, and the order file
+    // follows: all together or not at all.
+    const bool last = list->m_categories.size() == 1;
+    actions::TDiskTransaction disk;
+    try {
+        for (const auto& parent : parents) {
+            auto names = parent->GetMemberNames();
+            names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}),
+                        names.end());
+            std::string old;
+            detail::ReadFile(detail::Native(parent->GetPath()), old);
+            disk.StageFile(detail::Native(parent->GetPath()), detail::FormatCategory(names, old));
+        }
+        disk.StageRemove(detail::Native(category->GetPath()));
+        if (last) {
+            disk.StageRemove(detail::Native(list->GetPath()));
+        } else if (detail::Exists(detail::Native(list->GetPath()))) {
+            std::vector<CStringU> order;
+            for (const auto& c : list->GetCategories(false))
+                if (c != category)
+                    order.push_back(c->GetName());
+            // Children of the deleted category become top-level after it.
+            for (const auto& m : members)
+                if (gIsCategory(m) && std::find(order.begin(), order.end(), m->GetName()) == order.end() &&
+                    list->GetParentCategories(m).size() <= 1)
+                    order.push_back(m->GetName());
+            disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
+        }
+        disk.Commit();
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw TModelError(
+            CStringU("cannot delete category ") + Quote(category->GetName()) + "; nothing was changed: " +
+            detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
+    }
+    for (const auto& parent : parents) {
         parent->m_loaded = false;
         Broadcast(TPostModifyMessage<TCategory, 1>(parent, category));
     }
     Broadcast(TPreDestroyMessage<TCategory>(category));
-    std::string error;
-    if (!detail::RemoveFile(detail::Native(category->GetPath()), error))
-        throw TModelError(detail::FromNative(error));
     library->m_objects.erase(category);
     list->m_categories.erase(std::remove(list->m_categories.begin(), list->m_categories.end(), category),
                              list->m_categories.end());
@@ -293,12 +332,9 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
     InvalidateCells(members);
     if (list->m_categories.empty()) {
         Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
-        detail::RemoveFile(detail::Native(list->GetPath()), error);
         library->m_objects.erase(list);
         library->m_library->categories.reset();
-        return;
     }
-    TImpl::WriteTopCategories(*library);
 }
 
 void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell, const CStringU& newName)

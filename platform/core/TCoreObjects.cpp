@@ -329,8 +329,16 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
         if (!owner.IsEmpty() && !(owner == user)) {
             status = {false, SlashName(*object) + " is " + what + " by " + owner};
         } else if (take && owner.IsEmpty()) {
-            if (!detail::WriteFileAtomic(path, gToStandardUtf8(user) + "\n", error))
-                status = {false, detail::FromNative(error)};
+            // Taken exclusively: of two users reserving at once one wins, and
+            // the other is told who holds it.
+            bool existed = false;
+            if (!detail::CreateFileExclusive(path, gToStandardUtf8(user) + "\n", error, existed)) {
+                const CStringU holder = MarkOwner(*object, mark);
+                status = existed && !(holder == user)
+                             ? TObjectStatus{false, SlashName(*object) + " is " + what + " by " + holder}
+                         : existed ? TObjectStatus{}
+                                   : TObjectStatus{false, detail::FromNative(error)};
+            }
         } else if (!take && !owner.IsEmpty()) {
             if (!detail::RemoveFile(path, error))
                 status = {false, detail::FromNative(error)};

@@ -10,9 +10,48 @@
 
 namespace qor::core::utils {
 
+bool gIsCleanUtf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned c = p[i];
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned min;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, min = 0x10000;
+        else
+            return false; // stray continuation byte, C0/C1 (Tcl's NUL), or out of range
+        if (i + length > n)
+            return false;
+        unsigned value = c & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (p[i + k] & 0x3F);
+        }
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 bool gIsValidOaObjectName(const CStringU& name, int kind)
 {
     if (kind < eOaLibrary || kind > eOaView)
+        return false;
+    if (!gIsCleanUtf8(gToStandardUtf8(name)))
         return false;
     const std::string_view text = name.GetContent();
     if (text.empty() || text == "." || text == "..")

@@ -4,6 +4,7 @@
 #include "foundation/CStringU.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace qor::core {
@@ -19,6 +20,11 @@ enum TOaObjectKind : int { eOaLibrary = 1, eOaCell = 2, eOaView = 3 };
 /// not "." or "..", no white space or control character, none of
 /// / \ " { } [ ] $ ; (so names are safe in paths and commands).
 bool gIsValidOaObjectName(const CStringU& name, int kind);
+
+/// @brief Whether bytes are well-formed standard UTF-8 without a NUL
+/// character (also not in Tcl's two-byte form) and without a lone or
+/// encoded surrogate: text that can name a file and be read back as written.
+bool gIsCleanUtf8(std::string_view text);
 
 /// @brief Time types of gGetTime.
 enum TTimeType : int {

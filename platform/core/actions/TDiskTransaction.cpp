@@ -113,6 +113,8 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
 {
     // A link is written through to its file, so the link stays.
     const fs::path path = detail::WriteTarget(given.string());
+    if (detail::Exists(path.string()) && !detail::IsWritableByBits(path.string()))
+        throw fs::filesystem_error("the file is read-only", given, std::make_error_code(std::errc::permission_denied));
     fs::path temporary = HiddenSibling(path, "write");
     WriteWholeFile(temporary, bytes);
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include "DesignFixture.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/core/Utils.h"
 #include "platform/core/actions/TInstancesAction.h"
 
 #include <cerrno>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 class Hardening : public DesignFixture {
 public:
+    using DesignFixture::Core;
     TContainerPtr Lib(const char* name) { return Core().FindLibrary(CStringU(name)); }
 
 protected:
@@ -295,6 +297,108 @@ TEST_F(Hardening, RelativePathsAreTakenFromTheFilesFolderAndWrittenAsGiven)
     EXPECT_EQ(Read("design/lib.defs"), "# top\nDEFINE a libs/a\nDEFINE b libs/b\n");
     EXPECT_TRUE(Exists("design/libs/b"));
     EXPECT_FALSE(Exists("elsewhere/libs"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Hardening, PropertyLinesOfUnknownTypesAreKeptWhenTheFileIsRewritten)
+{
+    MakeDir("lib0/c");
+    Write("lib0/c/.cellarium-properties", "string\towner\talice\nvector3\tpos\t1 2 3\nstring\tnote\tx\n");
+    Write("lib.defs", "DEFINE lib0 lib0\n");
+    Open();
+    auto cell = Core().FindCell(CStringU("lib0"), CStringU("c"));
+    Core().SetPropertyValue(cell, CStringU("owner"), CStringU("bob"));
+    Core().SetProperty(cell, CStringU("added"), ePropInteger, CStringU("1"), false);
+    EXPECT_EQ(Read("lib0/c/.cellarium-properties"),
+              "string\towner\tbob\nvector3\tpos\t1 2 3\nstring\tnote\tx\ninteger\tadded\t1\n");
+}
+
+TEST_F(Hardening, ACategoryCycleWrittenByHandIsReportedWhenRead)
+{
+    MakeDir("lib0/inv");
+    Write("lib0/a.Cat", "category b\ncell inv\n");
+    Write("lib0/b.Cat", "category a\n");
+    Write("lib.defs", "DEFINE lib0 lib0\n");
+    const auto report = Open();
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(Str(report.problems[0].Format()).find("b.Cat: category b holds category a, which already holds it"),
+              std::string::npos)
+        << Str(report.problems[0].Format());
+    EXPECT_EQ(Read("lib0/b.Cat"), "category a\n") << "the line is kept in its file";
+}
+
+TEST_F(Hardening, CategoryRenameAndDeleteChangeEveryFileOrNone)
+{
+    const std::vector<std::pair<std::string, std::function<void(Hardening&)>>> changes = {
+        {"rename",
+         [](Hardening& t) {
+             t.Core().RenameCategory(t.Core().FindCategory(CStringU("lib0"), CStringU("b")), CStringU("z"));
+         }},
+        {"delete",
+         [](Hardening& t) { t.Core().DeleteCategory(t.Core().FindCategory(CStringU("lib0"), CStringU("b"))); }},
+    };
+    for (const auto& [verb, change] : changes) {
+        bool succeeded = false;
+        for (int n = 1; n < 30 && !succeeded; ++n) {
+            TearDown();
+            SetUp();
+            MakeDir("lib0/inv");
+            Write("lib0/a.Cat", "category b\ncell inv\n");
+            Write("lib0/b.Cat", "cell inv\n");
+            Write("lib0/categories.TopCat", "a\n");
+            Write("lib.defs", "DEFINE lib0 lib0\n");
+            Open();
+            const auto before = Snapshot();
+            faults::gFailFileOperationAt(n, EIO);
+            try {
+                change(*this);
+                succeeded = true;
+            } catch (const TModelError& e) {
+                EXPECT_EQ(Snapshot(), before) << verb << " failing at " << n << ": " << e.what();
+            }
+            faults::gFailFileOperationAt(0, 0);
+        }
+        EXPECT_TRUE(succeeded) << verb;
+        EXPECT_EQ(Read("lib0/a.Cat"), verb == "rename" ? "category z\ncell inv\n" : "cell inv\n") << verb;
+    }
+}
+
+TEST_F(Hardening, NamesAndPathsThatAreNotCleanTextAreRefused)
+{
+    using utils::gIsValidOaObjectName;
+    EXPECT_FALSE(gIsValidOaObjectName(gFromStandardUtf8(std::string("a\0b", 3)), utils::eOaCell));
+    EXPECT_FALSE(gIsValidOaObjectName(gFromStandardUtf8("a\xC0\x80"
+                                                        "b"),
+                                      utils::eOaCell))
+        << "Tcl's form of NUL";
+    EXPECT_FALSE(gIsValidOaObjectName(gFromStandardUtf8("a\xED\xA0\x80"), utils::eOaCell)) << "a lone surrogate";
+    EXPECT_FALSE(gIsValidOaObjectName(gFromStandardUtf8("a\xFF"), utils::eOaCell));
+    EXPECT_TRUE(gIsValidOaObjectName(gFromStandardUtf8("caf\xC3\xA9\xF0\x9F\x98\x80"), utils::eOaCell));
+
+    MakeDir("lib0");
+    Write("lib.defs", "DEFINE lib0 lib0\n");
+    Open();
+    EXPECT_THROW(Core().CreateLibrary(CStringU("x"), gFromStandardUtf8("bad\xED\xB0\x80")), TModelError);
+    EXPECT_THROW(Core().CreateCell(Lib("lib0"), gFromStandardUtf8("c\xC0\x80")), TModelError);
+    EXPECT_EQ(Read("lib.defs"), "DEFINE lib0 lib0\n");
+}
+
+TEST_F(Hardening, LongCellNamesCanBeCopiedRenamedAndDeleted)
+{
+    const std::string name(250, 'n');
+    MakeView("lib0", name, "v", "schematic");
+    Write("lib.defs", "DEFINE lib0 lib0\n");
+    Open();
+    auto cell = Core().FindCell(CStringU("lib0"), CStringU(name));
+    ASSERT_NE(cell, nullptr);
+    const std::string other(251, 'm');
+    EXPECT_EQ(Str(Run(actions::gMakeCellCopy({{cell, CStringU(other)}}, CStringU("lib0"), {}))), "");
+    EXPECT_TRUE(Exists("lib0/" + other + "/v"));
+    EXPECT_EQ(Str(Run(actions::gMakeDelete({Core().FindCell(CStringU("lib0"), CStringU(name))}, {}))), "");
+    EXPECT_FALSE(Exists("lib0/" + name));
 }
 
 } // namespace

@@ -75,13 +75,14 @@ TEST_F(Properties, ChangesAreWrittenThenAnnounced)
             fileAtMessage = Read("lib/c/.cellarium-properties");
     };
     Core().SetProperty(cell, CStringU("sim.runs"), ePropInteger, CStringU("12"), false);
-    EXPECT_EQ(fileAtMessage, "# cell properties\nstring\towner\talice\ninteger\tsim.runs\t12\n");
+    EXPECT_EQ(fileAtMessage, "# cell properties\nstring\towner\talice\nbroken line\ninteger\tsim.runs\t12\n")
+        << "a line this program does not understand is kept where it stands";
     Core().SetPropertyValue(cell, CStringU("owner"), CStringU("line\nbreak"));
     Core().RenameProperty(cell, CStringU("sim.runs"), CStringU("sim.count"), false);
     Core().DeleteProperty(cell, CStringU("owner"));
     EXPECT_EQ(log.entries, (Entries{"property lib/c sim.runs=12", "property lib/c owner=line\nbreak",
                                     "property lib/c sim.count=12", "property lib/c owner deleted"}));
-    EXPECT_EQ(Read("lib/c/.cellarium-properties"), "# cell properties\ninteger\tsim.count\t12\n");
+    EXPECT_EQ(Read("lib/c/.cellarium-properties"), "# cell properties\nbroken line\ninteger\tsim.count\t12\n");
 
     Core().SetProperty(cell, CStringU("text"), ePropString, CStringU("a\tb\\c"), false);
     TCore::ResetInstance();
