@@ -42,12 +42,12 @@ CStringU gShortenForMessage(const CStringU& value, int limit)
     return gFromStandardUtf8(content.substr(0, cut)) + CStringU("\xE2\x80\xA6") + gLengthNote(content);
 }
 
-CStringU gQuoteForMessage(const CStringU& value, int limit)
+CStringU gQuoteForMessage(const CStringU& value, int limit, const char* quote)
 {
+    const CStringU mark(quote ? quote : "");
     const std::string_view content = value.GetContent();
     const std::size_t cut = gCutPosition(content, limit < 0 ? 0 : limit);
     if (cut == std::string_view::npos)
-        return CStringU("\"") + value + CStringU("\"");
-    return CStringU("\"") + gFromStandardUtf8(content.substr(0, cut)) + CStringU("\xE2\x80\xA6\"") +
-           gLengthNote(content);
+        return mark + value + mark;
+    return mark + gFromStandardUtf8(content.substr(0, cut)) + CStringU("\xE2\x80\xA6") + mark + gLengthNote(content);
 }

@@ -14,6 +14,7 @@ inline constexpr int cMessageQuoteLimit = 200;
 /// and its full length, as 'abc… (1600000 characters)'.
 CStringU gShortenForMessage(const CStringU& value, int limit = cMessageQuoteLimit);
 
-/// @brief The value in double quotes as a message shows it: "abc" when short;
-/// '"abc…" (1600000 characters)' when longer than limit characters.
-CStringU gQuoteForMessage(const CStringU& value, int limit = cMessageQuoteLimit);
+/// @brief The value in quotes (double quotes unless quote says otherwise) as
+/// a message shows it: "abc" when short; '"abc…" (1600000 characters)' when
+/// longer than limit characters.
+CStringU gQuoteForMessage(const CStringU& value, int limit = cMessageQuoteLimit, const char* quote = "\"");

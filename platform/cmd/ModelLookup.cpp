@@ -8,6 +8,7 @@
 #include "platform/vcsobj/TVcsObjectNameFormatter.h"
 
 #include "foundation/Format.h"
+#include "foundation/MessageQuote.h"
 
 #include <filesystem>
 #include <system_error>
@@ -16,7 +17,7 @@ namespace qor::cmd {
 
 using qor::core::TModelError;
 
-CStringU gQuoted(const CStringU& text) { return gFormat("'%s'", text); }
+CStringU gQuoted(const CStringU& text) { return gQuoteForMessage(text, cMessageQuoteLimit, "'"); }
 
 CStringU gSlashName(const qor::core::TBaseObject& object)
 {

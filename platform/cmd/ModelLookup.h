@@ -16,7 +16,8 @@ class TLibDefs;
 
 namespace qor::cmd {
 
-/// @brief "'text'": a name or path as messages show it.
+/// @brief "'text'": a name or path as messages show it; of a long one only
+/// the start, with its length (gQuoteForMessage).
 CStringU gQuoted(const CStringU& text);
 
 /// @brief The object's "/" name (lib, lib/cell, lib/cell/view, lib/.../file).

@@ -46,4 +46,10 @@ TEST(MessageQuoteTest, AHugeValueGivesAShortMessage)
     EXPECT_NE(std::string(quoted.GetContent()).find("(16777216 characters)"), std::string::npos);
 }
 
+TEST(MessageQuoteTest, TheQuoteMarkCanBeChosen)
+{
+    EXPECT_EQ(gToStandardUtf8(gQuoteForMessage(CStringU("lib"), 5, "'")), "'lib'");
+    EXPECT_EQ(gToStandardUtf8(gQuoteForMessage(CStringU("library"), 3, "'")), "'lib\xE2\x80\xA6' (7 characters)");
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 #include "platform/cmd/HelpCmd.h"
 #include "platform/cmd/TclValue.h"
 
+#include "platform/cmd/ModelLookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,6 +135,16 @@ TEST_F(FrameworkTest, HugeWordsAreQuotedShortInErrors)
         EXPECT_LT(Result().size(), 1000u) << script;
         EXPECT_NE(Result().find(" (104857"), std::string::npos) << script << ": " << Result();
     }
+}
+
+// Names and paths in the commands' messages go through gQuoted: a huge one
+// is quoted short too.
+TEST(QuotedNameTest, AHugeNameIsQuotedShort)
+{
+    EXPECT_EQ(qor::cmd::gQuoted(CStringU("lib")), CStringU("'lib'"));
+    const CStringU quoted = qor::cmd::gQuoted(CStringU(std::string(1 << 20, 'n')));
+    EXPECT_LT(quoted.GetContent().size(), 300u);
+    EXPECT_NE(std::string(quoted.GetContent()).find("' (1048576 characters)"), std::string::npos);
 }
 
 TEST_F(FrameworkTest, HelpOptionDescribesTheCommandWithoutRunningIt)
