@@ -70,6 +70,7 @@ int gDispatchNoun(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const 
         if (!command)
             return gSetError(interp, error);
         const std::vector<Tcl_Obj*> words(objv + first, objv + objc);
+        gRunDeferredWork(); // a command that reads the window sees every change made before it
         const int code = gRunCommand(*command, interp, words);
         // Views refresh once per command, not once per object it changed.
         gRunDeferredWork();

@@ -8,8 +8,9 @@
 /// often it defers during one command, the refresh runs once.
 ///
 /// The pending work runs (gRunDeferredWork):
-///  - when each library command returns (the command dispatcher calls it, so
-///    every command of a sourced script is followed by its refreshes);
+///  - before each library or window command runs and when it returns (the
+///    command dispatcher calls it, so every command of a sourced script is
+///    followed by its refreshes and every read sees them);
 ///  - when the engine's evaluation of a command text ends;
 ///  - before anything reads what the window shows (the `window` commands
 ///    call it first), so every read sees the state after the last command.

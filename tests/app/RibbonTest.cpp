@@ -6,6 +6,7 @@
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
 #include "app/LookHook.h"
+#include "app/LookPalette.h"
 #include "app/LookTables.h"
 #include "app/MainFrame.h"
 #include "app/Ribbon.h"
@@ -262,6 +263,28 @@ TEST_F(RibbonTest, LookCommandsCheckTheCurrentLookAndTheCombosFollow)
     EXPECT_FALSE(m_frame->OnQueryDarkLook());
     EXPECT_EQ(m_ribbon->GetStyleCombo()->currentIndex(), 1);
     EXPECT_EQ(m_ribbon->GetVisibleSubstyleCombo()->currentText(), QStringLiteral("Excel"));
+}
+
+TEST_F(RibbonTest, InTheDarkLookNoRibbonTextIsDarkOnDark)
+{
+    m_frame->OnApplicationLook(cDarkLook);
+    kit::TRibbonBar* bar = m_ribbon->GetBar();
+    bar->ensurePolished();
+    QList<QWidget*> widgets = bar->findChildren<QWidget*>();
+    widgets.append(bar);
+    int checked = 0;
+    for (QWidget* widget : widgets) {
+        widget->ensurePolished();
+        const QPalette palette = widget->palette();
+        const QColor text = palette.color(QPalette::Active, widget->foregroundRole());
+        const QColor back = palette.color(QPalette::Active, widget->backgroundRole());
+        EXPECT_GE(gContrast(text, back), 4.5)
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+    // The File button takes its colours from the look's style sheet.
+    EXPECT_TRUE(m_frame->styleSheet().contains(QStringLiteral("RibbonFileButton")));
 }
 
 TEST_F(RibbonTest, TheLookAndItsCombosSurviveARestart)
