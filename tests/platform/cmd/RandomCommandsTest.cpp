@@ -1,0 +1,175 @@
+// A scripted run of random commands with a fixed seed over a generated
+// design, hostile values among them: after every failed command the disk is
+// exactly as before (a listing with checksums), after every successful one
+// the model and the disk are in step.
+
+#include "ObjectCommandFixture.h"
+
+#include "platform/core/TCore.h"
+#include "platform/core/Utils.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RandomCommandsTest : public TObjectCommandFixture {
+protected:
+    // Every entry below the root with a checksum of each file's content.
+    std::map<std::string, std::size_t> Listing() const
+    {
+        std::map<std::string, std::size_t> out;
+        for (auto it = fs::recursive_directory_iterator(m_root); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string rel = fs::relative(it->path(), m_root).string();
+            if (it->is_directory()) {
+                out[rel + "/"] = 0;
+            } else {
+                std::ifstream in(it->path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                out[rel] = std::hash<std::string>()(text.str()) ^ static_cast<std::size_t>(it->status().permissions());
+            }
+        }
+        return out;
+    }
+
+    // The model's libraries, cells and views against the folders on disk.
+    std::string OutOfStep() const
+    {
+        auto& core = qor::core::TCore::GetInstance();
+        auto folderNames = [](const fs::path& folder, int kind) {
+            std::set<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.is_directory() && e.path().filename().string()[0] != '.' &&
+                    qor::core::utils::gIsValidOaObjectName(CStringU(e.path().filename().string()), kind))
+                    names.insert(e.path().filename().string());
+            return names;
+        };
+        for (const auto& library : core.GetLibraries(true)) {
+            const fs::path folder(std::string(library->GetPath().GetContent()));
+            if (library->IsMissing() || !fs::is_directory(folder))
+                return "library " + std::string(library->GetName().GetContent()) + " has no folder";
+            std::set<std::string> cells;
+            for (const auto& child : library->GetObjects())
+                if (child->GetType() == qor::core::eContainerObject) {
+                    cells.insert(std::string(child->GetName().GetContent()));
+                    auto cell = std::static_pointer_cast<qor::core::TContainerDmObject>(child);
+                    std::set<std::string> views;
+                    for (const auto& v : cell->GetObjects())
+                        if (v->GetType() == qor::core::eContainerObject)
+                            views.insert(std::string(v->GetName().GetContent()));
+                    if (views != folderNames(folder / child->GetName().GetContent(), 3))
+                        return "views of " + std::string(child->GetName().GetContent()) + " differ";
+                }
+            if (cells != folderNames(folder, 2))
+                return "cells of " + std::string(library->GetName().GetContent()) + " differ";
+        }
+        return {};
+    }
+};
+
+TEST_F(RandomCommandsTest, FailedCommandsChangeNothingAndSuccessfulOnesKeepModelAndDiskInStep)
+{
+    MakeAndOpenDesign();
+    ExpectOk("view new -name symbol -incell {lib1 top} -type symbol");
+    ExpectOk("cell new -name leaf -inlibrary lib2");
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\nlib2 leaf symbol\n");
+
+    std::mt19937 random(20261212);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    const std::vector<std::string> libraries = {"lib1", "lib2", "lib1", "lib2", "lib1", "lib2", "lc", "lr", "nope"};
+    // Mostly names that exist or could, some hostile ones.
+    const std::vector<std::string> usual = {"top",       "inv",    "leaf", "c1",    "c2",  "symbol",
+                                            "schematic", "layout", "v1",   "Logic", "lib1"};
+    const std::vector<std::string> hostile = {
+        "a b", "{", "$x", "[boom]", "..", "", "x;y", "\"q\"", std::string(260, 'L'), "caf\xC3\xA9", "c\xC0\x80"};
+    std::vector<std::string> names = usual;
+    names.insert(names.end(), usual.begin(), usual.end());
+    names.insert(names.end(), hostile.begin(), hostile.end());
+    const std::vector<std::string> paths = {"lc", "lr", Path("abs_lc"), "c${CELLARIUM_T_NOPE}", "../outside", "lib1"};
+    // Libraries that come and go; lib1 and lib2 stay, so that most commands find something.
+    const std::vector<std::string> transient = {"lc", "lr", "nope", "lc", "lr"};
+    auto word = [&](const std::string& w) { return Quote(w); };
+    const std::vector<std::function<std::string()>> commands = {
+        [&] { return "cell new -name " + word(pick(names)) + " -inlibrary " + word(pick(libraries)); },
+        [&] {
+            return "view new -name " + word(pick(names)) + " -incell {" + pick(libraries) + " " + pick(names) +
+                   "} -type " + word(pick(names));
+        },
+        [&] {
+            return "cell copy -cell {" + pick(libraries) + " " + pick(names) + "} -newname " + word(pick(names)) +
+                   " -tolibrary " + word(pick(libraries)) + (random() % 2 ? " -overwrite" : "");
+        },
+        [&] {
+            return "cell rename -cell {" + pick(libraries) + " " + pick(names) + "} -newname " + word(pick(names)) +
+                   (random() % 2 ? " -replaceinstances" : "");
+        },
+        [&] {
+            return "cell delete -cell {" + pick(libraries) + " " + pick(names) + "}" +
+                   (random() % 3 == 0 ? " -preserveinstantiated" : "");
+        },
+        [&] { return "view delete -views {{" + pick(libraries) + " " + pick(names) + " " + pick(names) + "}}"; },
+        [&] {
+            return "view rename -viewmaps {{{" + pick(libraries) + " " + pick(names) + " " + pick(names) + "} " +
+                   word(pick(names)) + "}}";
+        },
+        [&] {
+            return "property new -name " + word(pick(names)) + " -type string -value " + word(pick(names)) +
+                   " -incells {{" + pick(libraries) + " " + pick(names) + "}}";
+        },
+        [&] {
+            return "property delete -properties " + word(pick(names)) + " -incells {{" + pick(libraries) + " " +
+                   pick(names) + "}}";
+        },
+        [&] { return "category new -name " + word(pick(names)) + " -inlibrary " + word(pick(libraries)); },
+        [&] {
+            return "category rename -category {" + pick(libraries) + " " + pick(names) + "} -newname " +
+                   word(pick(names));
+        },
+        [&] { return "category delete -categories {{" + pick(libraries) + " " + pick(names) + "}}"; },
+        [&] {
+            return "library copy -library " + word(pick(libraries)) + " -newname " + word(pick(transient)) + " -path " +
+                   word(pick(paths));
+        },
+        [&] { return "library rename -library " + word(pick(transient)) + " -newname " + word(pick(transient)); },
+        [&] { return "library delete -libraries " + word(pick(transient)); },
+        [&] { return "libdefs add -namealias " + word(pick(transient)) + " -path " + word(pick(paths)); },
+        [&] { return "libdefs remove -namealias " + word(pick(transient)); },
+    };
+    ::unsetenv("CELLARIUM_T_NOPE");
+    ArmScriptTrap();
+    int failed = 0, succeeded = 0;
+    for (int i = 0; i < 800; ++i) {
+        const std::string script = commands[random() % commands.size()]();
+        const auto before = Listing();
+        if (Eval(script) == TCL_OK) {
+            ++succeeded;
+            const std::string problem = OutOfStep();
+            ASSERT_EQ(problem, "") << "after " << script;
+        } else {
+            ++failed;
+            ASSERT_EQ(Listing(), before) << script << " failed (" << Result() << ") and changed the disk";
+        }
+    }
+    EXPECT_FALSE(ScriptTrapFired());
+    EXPECT_GT(succeeded, 40);
+    EXPECT_GT(failed, 100);
+    // What the model shows is what a fresh reading of the disk shows.
+    ASSERT_EQ(Eval("libdefs report"), TCL_OK);
+    const std::string report = Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs report"), TCL_OK);
+    EXPECT_EQ(Result(), report);
+    EXPECT_EQ(OutOfStep(), "");
+}
+
+} // namespace
+} // namespace qor::cmd::test
