@@ -337,6 +337,33 @@ TEST_F(ConflictRunnerTest, AFailedCheckIsLoggedAndRunsNothing)
     EXPECT_FALSE(Exists("lib2/cellA_copy"));
 }
 
+TEST_F(ConflictRunnerTest, ViewsCopiedIntoOneCellAreResolvedWithTheirCellAndViewNames)
+{
+    Write("lib2/cellA/layout/mark.txt", "old");
+    {
+        const qor::cmd::TNameConflictScope scope;
+        ASSERT_EQ(Run("view copy -views {{lib1 cellA layout} {lib1 cellA schematic}} -tocell {lib2 cellA}"), 0)
+            << LogText();
+    }
+    ASSERT_TRUE(qor::cmd::TNameConflictStorage::GetInstance().HasConflicts());
+    NewActions();
+    TModalDialogAnswerer answer([](QDialog& d) {
+        auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
+        ASSERT_EQ(dialog.Rules().Rows().size(), 2u);
+        EXPECT_TRUE(dialog.Rules().Row(1).viewRow);
+        dialog.ChooseResolution(0, CStringU("Preserve"));
+        dialog.TypeNames(1, CStringU("cellA"), CStringU("layout2"));
+        dialog.OkButton()->click();
+    });
+    const auto status = gResolveNameConflicts();
+    EXPECT_TRUE(status.IsSuccessful()) << status.GetMessage().GetBytes();
+    EXPECT_EQ(NewActions(), (std::vector<std::string>{"view copy -cellviewmaps {{{lib1 cellA layout} {cellA layout2}}} "
+                                                      "-tocell {lib2 cellA}"}));
+    EXPECT_TRUE(Exists("lib2/cellA/layout/mark.txt"));
+    EXPECT_TRUE(Exists("lib2/cellA/layout2"));
+    EXPECT_TRUE(Exists("lib2/cellA/schematic")); // the view without a clash went with the stored action
+}
+
 TEST_F(ConflictRunnerTest, ResetAllBringsBackTheStartingChoices)
 {
     CopyBothIntoLib2();
