@@ -13,6 +13,9 @@
 #include "platform/ctrl/GuiBlocker.h"
 #include "platform/ctrl/Notices.h"
 
+#include <QPushButton>
+#include <QTest>
+
 #include <tcl.h>
 
 #include <gtest/gtest.h>
@@ -140,6 +143,30 @@ TEST_F(SpineTest, ShutDownTerminatesTheMachineBeforeTheFrameGoes)
     EXPECT_FALSE(frameAliveAtTermination); // the blocker was gone before the frame
     EXPECT_FALSE(qctrl::TGuiBlocker::IsBlocking());
     EXPECT_EQ(m_app->GetStateMachine(), nullptr);
+}
+
+TEST(GuiBlockerTest, SwallowsUserInputWhileAliveAndShowsItsText)
+{
+    QPushButton button;
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    struct TTexts : qctrl::TNoticeReceiver {
+        std::vector<std::string> texts;
+        void OnWaitMessage(const qctrl::TWaitMessage& m) override { texts.push_back(m.text.GetBytes()); }
+    } receiver;
+    {
+        const qctrl::TGuiBlocker outer;
+        {
+            const qctrl::TGuiBlocker inner(CStringU("busy"));
+            QTest::mouseClick(&button, Qt::LeftButton);
+            QTest::keyClick(&button, Qt::Key_Space);
+        }
+        QTest::mouseClick(&button, Qt::LeftButton); // the outer one still blocks
+        EXPECT_EQ(clicks, 0);
+    }
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(receiver.texts, (std::vector<std::string>{qctrl::TGuiBlocker::mfcsDefaultMessage, "busy", "", ""}));
 }
 
 } // namespace
