@@ -182,7 +182,7 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
         std::size_t index = 0;
         if (!m_impl->FindDefinition(object->GetName(), file, index))
             throw TModelError(SlashName(*object) + " is not part of the open design");
-        TImpl::RequireWritable(detail::Native(file->GetPath()), CStringU("library definitions file"));
+        TImpl::RequireLibDefsWritable(*file);
     } else {
         auto parent = object->GetParent();
         if (!parent || parent->FindContainer(object->GetEntryName()) != object) {
@@ -191,6 +191,10 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
         }
     }
     TImpl::RequireWritable(detail::DirName(path), CStringU("folder"));
+    if (isContainer)
+        if (const CStringU problem = FolderInUseProblem(std::static_pointer_cast<TContainerDmObject>(object));
+            !problem.IsEmpty())
+            throw TModelError(CStringU("cannot delete ") + SlashName(*object) + ": " + problem);
 
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     std::string error;

@@ -402,3 +402,17 @@ TEST_F(Hardening, LongCellNamesCanBeCopiedRenamedAndDeleted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Hardening, DeletingAnObjectDirectlyKeepsTheSameGuards)
+{
+    MakeView("lib0", "cellx", "sub", "schematic");
+    Write("lib.defs", "DEFINE top .\nDEFINE lib0 lib0\n");
+    Open();
+    const auto before = Snapshot();
+    EXPECT_THROW(Core().DeleteObject(Lib("top")), TModelError);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+} // namespace
