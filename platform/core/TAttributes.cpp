@@ -80,8 +80,14 @@ std::shared_ptr<TAttribute> TAttributes::Get(const CStringU& key) const
     for (int i = 0; i < kCount; ++i) {
         if (!(keys[i] == key))
             continue;
-        if (!m_fresh)
-            Refresh();
+        if (i >= kFirstVersionControl) {
+            // kept as last set by version control
+        } else if (i <= kCategories || i == kPath) {
+            if (!m_modelFresh)
+                RefreshModelValues();
+        } else if (!m_diskFresh) {
+            RefreshDiskValues();
+        }
         // The handle shares ownership with the object that holds the value.
         if (auto owner = m_owner.weak_from_this().lock())
             return std::shared_ptr<TAttribute>(owner, &m_values[i]);
@@ -90,10 +96,10 @@ std::shared_ptr<TAttribute> TAttributes::Get(const CStringU& key) const
     return std::make_shared<TAttribute>(key, CStringU());
 }
 
-void TAttributes::Refresh() const
+void TAttributes::RefreshModelValues() const
 {
-    m_fresh = true;
-    for (int i = 0; i < kFirstVersionControl; ++i)
+    m_modelFresh = true;
+    for (int i : {kLibrary, kCell, kView, kViewType, kCategories, kPath})
         m_values[i].SetValue(CStringU());
     const CStringU path = m_owner.GetPath();
     m_values[kPath].SetValue(path);
@@ -121,6 +127,14 @@ void TAttributes::Refresh() const
             }
         }
     }
+}
+
+void TAttributes::RefreshDiskValues() const
+{
+    m_diskFresh = true;
+    for (int i : {kReadOnly, kCreated, kModified, kModifiedBy, kReservedBy})
+        m_values[i].SetValue(CStringU());
+    const CStringU path = m_owner.GetPath();
     const std::string native = detail::Native(path);
     if (!detail::Exists(native))
         return;

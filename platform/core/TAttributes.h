@@ -67,14 +67,24 @@ public:
 
     /// @brief Marks the file-system values stale (the model calls this after
     /// it changed the object, its reservation or its categories).
-    void Invalidate() { m_fresh = false; }
+    void Invalidate()
+    {
+        m_modelFresh = false;
+        m_diskFresh = false;
+    }
 
 private:
-    void Refresh() const;
+    // The values the model already holds (names, type, path, categories) are
+    // refreshed apart from those read from the disk (times, owner, permissions,
+    // reservation), so a table that shows only the former never asks the
+    // file system once per object.
+    void RefreshModelValues() const;
+    void RefreshDiskValues() const;
 
     const TBaseObject& m_owner;
     mutable std::array<TAttribute, kCount> m_values;
-    mutable bool m_fresh = false;
+    mutable bool m_modelFresh = false;
+    mutable bool m_diskFresh = false;
 };
 
 } // namespace qor::core
