@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qor::cmd::test {
 namespace {
@@ -51,6 +52,23 @@ TEST_F(HardeningCommandTest, AReadOnlyFolderInsideATreeRefusesItsRemovalOrReplac
     ExpectRefusedUnchanged("cell copy -cell {lib1 other} -newname top -tolibrary lib1 -overwrite",
                            {"lib1/top/layout", "read-only"});
     fs::permissions(Path("lib1/top/layout"), fs::perms(0755));
+    for (const auto& entry : fs::directory_iterator(Path("lib1")))
+        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << "no hidden leftovers";
+}
+
+TEST_F(HardeningCommandTest, AFolderOfAnotherUserInsideATreeRefusesItsRemovalOrReplacement)
+{
+    // Only the superuser can hand a folder to another user; elsewhere the
+    // read-only case above covers the same rule.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    const std::string view = Path("lib1/top/layout");
+    ASSERT_EQ(::chown(view.c_str(), 65534, 65534), 0); // nobody, mode 755: not writable for us
+    ExpectRefusedUnchanged("cell delete -cell {lib1 top}", {"lib1/top/layout", "read-only"});
+    ExpectOk("cell copy -cell {lib1 inv} -newname other -tolibrary lib1");
+    ExpectRefusedUnchanged("cell copy -cell {lib1 other} -newname top -tolibrary lib1 -overwrite",
+                           {"lib1/top/layout", "read-only"});
+    ASSERT_EQ(::chown(view.c_str(), ::geteuid(), ::getegid()), 0);
     for (const auto& entry : fs::directory_iterator(Path("lib1")))
         EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << "no hidden leftovers";
 }
