@@ -1,5 +1,5 @@
 #include "app/CellariumApp.h"
-#include "app/VcsSpecifics.h"
+#include "app/VcsToolHooks.h"
 #include "platform/vcs/TVcsPackage.h"
 
 #include "app/AppStateMachine.h"
@@ -240,7 +240,7 @@ void TCellariumApp::InitDesignLibraries() {}
 void TCellariumApp::InitVersionControl()
 {
     qvcs_ctrl::TVcsPackage& package = qvcs_ctrl::TVcsPackage::Create();
-    gInstallToolSpecifics(package);
+    gInstallToolHooks(package);
     package.SetTclInterpreter(m_engine->GetInterp());
 }
 

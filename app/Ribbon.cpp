@@ -22,11 +22,11 @@ TRibbon::TRibbon(TCommandTable& commands, QWidget* parentWidget, std::function<v
     m_bar->SetFileButtonHandler(std::move(openBackstage));
 
     int substyle = 0;
-    for (const TRibbonTabSpec& tab : gRibbonLayout()) {
+    for (const TRibbonTabEntry& tab : gRibbonLayout()) {
         QWidget* page = m_bar->AddTab(tab.id, qlang::gTranslate(tab.caption));
-        for (const TRibbonGroupSpec& groupSpec : tab.groups) {
-            kit::TRibbonGroup* group = m_bar->AddGroup(page, groupSpec.id, qlang::gTranslate(groupSpec.caption));
-            for (const TRibbonControlSpec& control : groupSpec.controls) {
+        for (const TRibbonGroupEntry& groupEntry : tab.groups) {
+            kit::TRibbonGroup* group = m_bar->AddGroup(page, groupEntry.id, qlang::gTranslate(groupEntry.caption));
+            for (const TRibbonControlEntry& control : groupEntry.controls) {
                 QAction* action = m_commands.GetAction(control.id);
                 if (action == nullptr)
                     continue;

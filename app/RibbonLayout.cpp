@@ -4,11 +4,11 @@
 
 namespace qor::gui {
 
-const std::vector<TRibbonTabSpec>& gRibbonLayout()
+const std::vector<TRibbonTabEntry>& gRibbonLayout()
 {
     using namespace cmd;
     using K = TRibbonControlKind;
-    static const std::vector<TRibbonTabSpec> layout = {
+    static const std::vector<TRibbonTabEntry> layout = {
         {cTabHome,
          "__$$Translatable$$_Home",
          {

@@ -10,27 +10,27 @@ namespace qor::gui {
 
 enum class TRibbonControlKind { eLargeButton, eLargePopup, eCheckBox, eComboBox };
 
-struct TRibbonControlSpec {
+struct TRibbonControlEntry {
     unsigned id;
     TRibbonControlKind kind;
     std::vector<unsigned> menu = {}; ///< popup items, in order
     int width = 0;                   ///< combo boxes: width in pixels
 };
 
-struct TRibbonGroupSpec {
+struct TRibbonGroupEntry {
     unsigned id;
     const char* caption;
-    std::vector<TRibbonControlSpec> controls;
+    std::vector<TRibbonControlEntry> controls;
 };
 
-struct TRibbonTabSpec {
+struct TRibbonTabEntry {
     unsigned id;
     const char* caption;
-    std::vector<TRibbonGroupSpec> groups;
+    std::vector<TRibbonGroupEntry> groups;
 };
 
 /// @brief Home, Version Control and View, in this order.
-const std::vector<TRibbonTabSpec>& gRibbonLayout();
+const std::vector<TRibbonTabEntry>& gRibbonLayout();
 
 /// @brief The commands whose large icons the ribbon shows (24 ids).
 const std::vector<unsigned>& gLargeIconCommands();

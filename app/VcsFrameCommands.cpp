@@ -5,7 +5,7 @@
 #include "app/FrameHost.h"
 #include "app/FrameTargets.h"
 #include "app/MainFrame.h"
-#include "app/VcsSpecifics.h"
+#include "app/VcsToolHooks.h"
 #include "command/VersionControlCommandTexts.h"
 #include "dialogs/vcs/CommitDialog.h"
 #include "dialogs/vcs/HistoryDialog.h"

@@ -24,13 +24,13 @@ using namespace cellarium::designgen;
 
 namespace {
 
-TDesignShape BenchSpec()
+TDesignShape BenchShape()
 {
-    TDesignShape spec;
-    spec.libraries = 20;
-    spec.cellsPerLibrary = 2000;
-    spec.viewsPerCell = 5;
-    return spec;
+    TDesignShape shape;
+    shape.libraries = 20;
+    shape.cellsPerLibrary = 2000;
+    shape.viewsPerCell = 5;
+    return shape;
 }
 
 struct TBenchDesign {
@@ -41,19 +41,19 @@ struct TBenchDesign {
 TBenchDesign& Design()
 {
     static TBenchDesign bench = [] {
-        TDesignShape spec = BenchSpec();
+        TDesignShape shape = BenchShape();
         const char* env = std::getenv("CELLARIUM_BENCH_DIR");
         fs::path dir = env && *env ? fs::path(env) : fs::temp_directory_path() / "cellarium-bench-20x2000x5";
         TBenchDesign result;
         if (fs::exists(dir / "lib.defs")) {
             result.design.libDefs = dir / "lib.defs";
-            for (int i = 0; i < spec.libraries; ++i)
-                result.design.libraries.push_back(spec.libraryPrefix + std::to_string(i));
-            result.design.cells = static_cast<std::int64_t>(spec.libraries) * spec.cellsPerLibrary;
-            result.design.views = result.design.cells * spec.viewsPerCell;
+            for (int i = 0; i < shape.libraries; ++i)
+                result.design.libraries.push_back(shape.libraryPrefix + std::to_string(i));
+            result.design.cells = static_cast<std::int64_t>(shape.libraries) * shape.cellsPerLibrary;
+            result.design.views = result.design.cells * shape.viewsPerCell;
         } else {
             std::fprintf(stderr, "generating the design in %s ...\n", dir.c_str());
-            result.design = gGenerateDesign(dir, spec);
+            result.design = gGenerateDesign(dir, shape);
         }
         for (const std::string& name : result.design.libraries)
             result.libraryFolders.push_back((dir / name).string());

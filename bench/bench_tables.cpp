@@ -44,21 +44,21 @@ struct TBench {
 TBench& Bench()
 {
     static TBench bench = [] {
-        TDesignShape spec;
-        spec.libraries = 20;
-        spec.cellsPerLibrary = 2000;
-        spec.viewsPerCell = 5;
+        TDesignShape shape;
+        shape.libraries = 20;
+        shape.cellsPerLibrary = 2000;
+        shape.viewsPerCell = 5;
         const char* env = std::getenv("CELLARIUM_BENCH_DIR");
         const fs::path dir = env && *env ? fs::path(env) : fs::temp_directory_path() / "cellarium-bench-20x2000x5";
         TBench result;
         if (!fs::exists(dir / "lib.defs")) {
             std::fprintf(stderr, "generating the design in %s ...\n", dir.c_str());
-            gGenerateDesign(dir, spec);
+            gGenerateDesign(dir, shape);
         }
         result.libDefs = dir / "lib.defs";
-        for (int i = 0; i < spec.libraries; ++i)
-            result.libraryFolders.push_back((dir / (spec.libraryPrefix + std::to_string(i))).string());
-        result.views = static_cast<std::int64_t>(spec.libraries) * spec.cellsPerLibrary * spec.viewsPerCell;
+        for (int i = 0; i < shape.libraries; ++i)
+            result.libraryFolders.push_back((dir / (shape.libraryPrefix + std::to_string(i))).string());
+        result.views = static_cast<std::int64_t>(shape.libraries) * shape.cellsPerLibrary * shape.viewsPerCell;
         gBareScan(result.libraryFolders); // the same warm cache for every measurement
         return result;
     }();

@@ -5,7 +5,7 @@
 
 namespace {
 
-struct TSpec {
+struct TConversion {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -15,24 +15,24 @@ struct TSpec {
 
 // Parses the conversion that starts at pattern[i] == '%'. Returns the index
 // after it, or 0 when the text there is not a conversion this formatter knows.
-std::size_t ParseSpec(std::string_view p, std::size_t i, TSpec& spec)
+std::size_t ParseConversion(std::string_view p, std::size_t i, TConversion& conversion)
 {
     std::size_t j = i + 1;
     for (; j < p.size() && (p[j] == '-' || p[j] == '0'); ++j) {
         if (p[j] == '-')
-            spec.left = true;
+            conversion.left = true;
         else
-            spec.zero = true;
+            conversion.zero = true;
     }
     // Widths and precisions are capped so that a hostile pattern cannot ask
     // for gigabytes of padding.
     constexpr int kMaxWidth = 4096;
     for (; j < p.size() && p[j] >= '0' && p[j] <= '9'; ++j)
-        spec.width = std::min(kMaxWidth, spec.width * 10 + (p[j] - '0'));
+        conversion.width = std::min(kMaxWidth, conversion.width * 10 + (p[j] - '0'));
     if (j < p.size() && p[j] == '.') {
-        spec.precision = 0;
+        conversion.precision = 0;
         for (++j; j < p.size() && p[j] >= '0' && p[j] <= '9'; ++j)
-            spec.precision = std::min(kMaxWidth, spec.precision * 10 + (p[j] - '0'));
+            conversion.precision = std::min(kMaxWidth, conversion.precision * 10 + (p[j] - '0'));
     }
     while (j < p.size() && (p[j] == 'l' || p[j] == 'h' || p[j] == 'z'))
         ++j;
@@ -41,7 +41,7 @@ std::size_t ParseSpec(std::string_view p, std::size_t i, TSpec& spec)
     const char c = p[j];
     if (c != 's' && c != 'd' && c != 'i' && c != 'u')
         return 0;
-    spec.conversion = c;
+    conversion.conversion = c;
     return j + 1;
 }
 
@@ -57,16 +57,16 @@ std::string_view FirstChars(std::string_view text, int n)
     return text.substr(0, static_cast<std::size_t>(pos));
 }
 
-void AppendPadded(std::string& out, std::string_view text, const TSpec& spec, bool number)
+void AppendPadded(std::string& out, std::string_view text, const TConversion& conversion, bool number)
 {
     const int chars = CharCount(text);
-    const int pad = spec.width > chars ? spec.width - chars : 0;
-    if (spec.left) {
+    const int pad = conversion.width > chars ? conversion.width - chars : 0;
+    if (conversion.left) {
         out.append(text);
         out.append(static_cast<std::size_t>(pad), ' ');
         return;
     }
-    if (number && spec.zero && pad > 0) {
+    if (number && conversion.zero && pad > 0) {
         std::size_t signLength = (!text.empty() && text[0] == '-') ? 1 : 0;
         out.append(text.substr(0, signLength));
         out.append(static_cast<std::size_t>(pad), '0');
@@ -98,8 +98,8 @@ CStringU gFormatList(const CStringU& pattern, std::initializer_list<TFormatArg> 
             i += 2;
             continue;
         }
-        TSpec spec;
-        const std::size_t end = ParseSpec(p, i, spec);
+        TConversion conversion;
+        const std::size_t end = ParseConversion(p, i, conversion);
         if (end == 0 || next == args.end()) {
             // Unknown conversion or no argument left: copy it as it stands.
             const std::size_t stop = end == 0 ? i + 1 : end;
@@ -111,16 +111,16 @@ CStringU gFormatList(const CStringU& pattern, std::initializer_list<TFormatArg> 
         switch (arg.Kind()) {
         case TFormatArg::kText: {
             std::string_view text = arg.Text();
-            if (spec.precision >= 0)
-                text = FirstChars(text, spec.precision);
-            AppendPadded(out, text, spec, false);
+            if (conversion.precision >= 0)
+                text = FirstChars(text, conversion.precision);
+            AppendPadded(out, text, conversion, false);
             break;
         }
         case TFormatArg::kSigned:
-            AppendPadded(out, std::to_string(arg.Signed()), spec, true);
+            AppendPadded(out, std::to_string(arg.Signed()), conversion, true);
             break;
         case TFormatArg::kUnsigned:
-            AppendPadded(out, std::to_string(arg.Unsigned()), spec, true);
+            AppendPadded(out, std::to_string(arg.Unsigned()), conversion, true);
             break;
         }
         i = end;

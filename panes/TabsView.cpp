@@ -27,14 +27,14 @@ namespace {
 
 namespace attr = qor::core::attr;
 
-struct TTableSpec {
+struct TTableSetup {
     const char* name;
     const char* caption;
     std::vector<CStringU> columns;
     std::set<CStringU> pinned;
 };
 
-std::vector<TTableSpec> TableSpecs()
+std::vector<TTableSetup> TableSetups()
 {
     return {
         {"Libraries",
@@ -101,9 +101,9 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
     m_tabs->setDocumentMode(true);
     layout->addWidget(m_tabs);
     int tab = 0;
-    for (TTableSpec& spec : TableSpecs()) {
-        auto* table =
-            new TReportControl(QString::fromLatin1(spec.name), std::move(spec.columns), std::move(spec.pinned), m_tabs);
+    for (TTableSetup& setup : TableSetups()) {
+        auto* table = new TReportControl(QString::fromLatin1(setup.name), std::move(setup.columns),
+                                         std::move(setup.pinned), m_tabs);
         m_tables[static_cast<std::size_t>(tab)] = table;
         table->SetSelectionHandler([this, tab] { OnTableSelection(tab); });
         table->SetRowsChangedHandler([this] {
@@ -125,7 +125,7 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
             if (m_onDoubleClick)
                 m_onDoubleClick();
         });
-        m_tabs->addTab(table, qlang::gTranslate(spec.caption));
+        m_tabs->addTab(table, qlang::gTranslate(setup.caption));
         ++tab;
     }
     m_activeTab = m_tabs->currentIndex();

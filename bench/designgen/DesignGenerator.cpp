@@ -48,41 +48,41 @@ void WriteNewFile(const fs::path& path, const std::string& text)
         Fail(path, std::strerror(errno));
 }
 
-std::string LibraryName(const TDesignShape& spec, int index) { return spec.libraryPrefix + std::to_string(index); }
+std::string LibraryName(const TDesignShape& shape, int index) { return shape.libraryPrefix + std::to_string(index); }
 
-std::string CellName(const TDesignShape& spec, int index) { return spec.cellPrefix + std::to_string(index); }
+std::string CellName(const TDesignShape& shape, int index) { return shape.cellPrefix + std::to_string(index); }
 
 // The masters that view @p viewIndex of cell (lib, cell) places.
-std::vector<TMasterRef> MastersOf(const TDesignShape& spec, int lib, int cell, int viewIndex)
+std::vector<TMasterRef> MastersOf(const TDesignShape& shape, int lib, int cell, int viewIndex)
 {
     std::vector<TMasterRef> masters;
     std::string type = gViewTypeOf(viewIndex);
     std::string placed;
     if (viewIndex == 0)
-        placed = spec.viewsPerCell >= 2 ? gViewNameOf(1) : gViewNameOf(0);
+        placed = shape.viewsPerCell >= 2 ? gViewNameOf(1) : gViewNameOf(0);
     else if (viewIndex == 2)
         placed = gViewNameOf(2);
     else
         return masters;
-    for (int k = 0; k < spec.instancesPerView; ++k) {
-        bool crossLibrary = (k == spec.instancesPerView - 1) && lib > 0;
+    for (int k = 0; k < shape.instancesPerView; ++k) {
+        bool crossLibrary = (k == shape.instancesPerView - 1) && lib > 0;
         if (crossLibrary) {
-            masters.push_back({LibraryName(spec, lib - 1), CellName(spec, cell), placed});
-        } else if (cell + k + 1 < spec.cellsPerLibrary) {
-            masters.push_back({LibraryName(spec, lib), CellName(spec, cell + k + 1), placed});
+            masters.push_back({LibraryName(shape, lib - 1), CellName(shape, cell), placed});
+        } else if (cell + k + 1 < shape.cellsPerLibrary) {
+            masters.push_back({LibraryName(shape, lib), CellName(shape, cell + k + 1), placed});
         }
     }
     return masters;
 }
 
-std::vector<TPropertyText> PropertiesOf(const TDesignShape& spec, int cell)
+std::vector<TPropertyText> PropertiesOf(const TDesignShape& shape, int cell)
 {
     static const TPropertyText kSamples[] = {{"integer", "gen.count", ""},
                                              {"string", "gen.note", "generated"},
                                              {"float", "gen.scale", "1.5"},
                                              {"boolean", "gen.flag", "True"}};
     std::vector<TPropertyText> properties;
-    for (int p = 0; p < spec.propertiesPerCell; ++p) {
+    for (int p = 0; p < shape.propertiesPerCell; ++p) {
         TPropertyText property = kSamples[p % 4];
         property.name += std::to_string(p);
         if (property.type == "integer")
@@ -92,37 +92,37 @@ std::vector<TPropertyText> PropertiesOf(const TDesignShape& spec, int cell)
     return properties;
 }
 
-void WriteLibrary(const fs::path& folder, const TDesignShape& spec, int lib)
+void WriteLibrary(const fs::path& folder, const TDesignShape& shape, int lib)
 {
     MakeFolder(folder);
-    for (int c = 0; c < spec.cellsPerLibrary; ++c) {
-        std::string cellName = CellName(spec, c);
+    for (int c = 0; c < shape.cellsPerLibrary; ++c) {
+        std::string cellName = CellName(shape, c);
         fs::path cellFolder = folder / cellName;
         MakeFolder(cellFolder);
-        if (spec.propertiesPerCell > 0)
-            WriteNewFile(cellFolder / gPropertiesFileName(), gPropertiesText(PropertiesOf(spec, c)));
-        for (int v = 0; v < spec.viewsPerCell; ++v) {
+        if (shape.propertiesPerCell > 0)
+            WriteNewFile(cellFolder / gPropertiesFileName(), gPropertiesText(PropertiesOf(shape, c)));
+        for (int v = 0; v < shape.viewsPerCell; ++v) {
             std::string viewName = gViewNameOf(v);
             std::string viewType = gViewTypeOf(v);
             fs::path viewFolder = cellFolder / viewName;
             MakeFolder(viewFolder);
             WriteNewFile(viewFolder / gMasterTagFileName(), gMasterTagText(gMasterFileName()));
             WriteNewFile(viewFolder / gMasterFileName(), gMasterFileText(viewType));
-            std::vector<TMasterRef> masters = MastersOf(spec, lib, c, v);
+            std::vector<TMasterRef> masters = MastersOf(shape, lib, c, v);
             if (!masters.empty())
                 WriteNewFile(viewFolder / gInstancesFileName(), gInstancesText(masters));
         }
     }
     // Top category c holds the cells j with j % C == c and the sub-category
     // "cat<c>sub", which holds every other one of them.
-    int categories = spec.categoriesPerLibrary;
+    int categories = shape.categoriesPerLibrary;
     std::vector<std::string> topCategories;
     for (int k = 0; k < categories; ++k) {
         std::vector<std::string> topCells, subCells;
-        for (int c = k; c < spec.cellsPerLibrary; c += categories) {
-            topCells.push_back(CellName(spec, c));
+        for (int c = k; c < shape.cellsPerLibrary; c += categories) {
+            topCells.push_back(CellName(shape, c));
             if (((c - k) / categories) % 2 == 1)
-                subCells.push_back(CellName(spec, c));
+                subCells.push_back(CellName(shape, c));
         }
         std::string top = "cat" + std::to_string(k);
         std::string sub = top + "sub";
@@ -138,16 +138,16 @@ std::string TemporaryName(const std::string& name) { return "." + name + ".gen-"
 
 } // namespace
 
-TGeneratedDesign gGenerateDesign(const fs::path& outDir, const TDesignShape& spec)
+TGeneratedDesign gGenerateDesign(const fs::path& outDir, const TDesignShape& shape)
 {
-    std::string problem = gCheckSpec(spec);
+    std::string problem = gCheckShape(shape);
     if (!problem.empty())
         Fail(outDir, problem);
 
     TGeneratedDesign design;
     design.libDefs = outDir / "lib.defs";
-    for (int lib = 0; lib < spec.libraries; ++lib)
-        design.libraries.push_back(LibraryName(spec, lib));
+    for (int lib = 0; lib < shape.libraries; ++lib)
+        design.libraries.push_back(LibraryName(shape, lib));
 
     std::error_code ec;
     if (fs::exists(design.libDefs, ec))
@@ -162,11 +162,11 @@ TGeneratedDesign gGenerateDesign(const fs::path& outDir, const TDesignShape& spe
 
     std::vector<fs::path> written; // temporary or final folders and files to remove on failure
     try {
-        for (int lib = 0; lib < spec.libraries; ++lib) {
+        for (int lib = 0; lib < shape.libraries; ++lib) {
             const std::string& name = design.libraries[lib];
             fs::path temporary = outDir / TemporaryName(name);
             written.push_back(temporary);
-            WriteLibrary(temporary, spec, lib);
+            WriteLibrary(temporary, shape, lib);
             fs::rename(temporary, outDir / name);
             written.back() = outDir / name;
         }
@@ -187,8 +187,8 @@ TGeneratedDesign gGenerateDesign(const fs::path& outDir, const TDesignShape& spe
             throw;
         Fail(outDir, e.what());
     }
-    design.cells = static_cast<std::int64_t>(spec.libraries) * spec.cellsPerLibrary;
-    design.views = design.cells * spec.viewsPerCell;
+    design.cells = static_cast<std::int64_t>(shape.libraries) * shape.cellsPerLibrary;
+    design.views = design.cells * shape.viewsPerCell;
     return design;
 }
 

@@ -20,7 +20,7 @@ struct TGeneratedDesign {
     std::int64_t views = 0;
 };
 
-/// @brief Writes the design @p spec describes into @p outDir (created when missing).
+/// @brief Writes the design @p shape describes into @p outDir (created when missing).
 ///
 /// Library i is the folder outDir/<libraryPrefix>i, named in outDir/lib.defs by a
 /// relative DEFINE line. Each cell's schematic places the symbols, and each
@@ -34,6 +34,6 @@ struct TGeneratedDesign {
 /// everything written is removed again and std::runtime_error is thrown with the
 /// path and the reason; an @p outDir that already holds lib.defs or one of the
 /// library folders is refused before anything is written.
-TGeneratedDesign gGenerateDesign(const std::filesystem::path& outDir, const TDesignShape& spec);
+TGeneratedDesign gGenerateDesign(const std::filesystem::path& outDir, const TDesignShape& shape);
 
 } // namespace cellarium::designgen

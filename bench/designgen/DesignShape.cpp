@@ -44,23 +44,23 @@ std::string gViewNameOf(int index)
 
 std::string gViewTypeOf(int index) { return kViewTypes[static_cast<size_t>(index) % kViewTypes.size()]; }
 
-std::string gCheckSpec(const TDesignShape& spec)
+std::string gCheckShape(const TDesignShape& shape)
 {
-    if (spec.libraries < 1)
+    if (shape.libraries < 1)
         return "at least one library is needed";
-    if (spec.cellsPerLibrary < 0 || spec.viewsPerCell < 0 || spec.instancesPerView < 0 ||
-        spec.categoriesPerLibrary < 0 || spec.propertiesPerCell < 0)
+    if (shape.cellsPerLibrary < 0 || shape.viewsPerCell < 0 || shape.instancesPerView < 0 ||
+        shape.categoriesPerLibrary < 0 || shape.propertiesPerCell < 0)
         return "counts must not be negative";
-    if (!IsPlainName(spec.libraryPrefix))
+    if (!IsPlainName(shape.libraryPrefix))
         return "the library prefix must be letters, digits or _";
-    if (!IsPlainName(spec.cellPrefix))
+    if (!IsPlainName(shape.cellPrefix))
         return "the cell prefix must be letters, digits or _";
     return {};
 }
 
-std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignShape& spec)
+std::string gParseShapeOptions(const std::vector<std::string>& args, TDesignShape& shape)
 {
-    TDesignShape parsed = spec;
+    TDesignShape parsed = shape;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
         if (i + 1 >= args.size())
@@ -88,10 +88,10 @@ std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignShape
         if (count && !ParseCount(value, *count))
             return "option \"" + option + "\" needs a whole number, not \"" + value + "\"";
     }
-    std::string problem = gCheckSpec(parsed);
+    std::string problem = gCheckShape(parsed);
     if (!problem.empty())
         return problem;
-    spec = parsed;
+    shape = parsed;
     return {};
 }
 

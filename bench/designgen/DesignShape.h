@@ -27,14 +27,14 @@ std::string gViewNameOf(int index);
 /// seven, then the seven words again in turn).
 std::string gViewTypeOf(int index);
 
-/// @brief Checks @p spec; returns an empty text when it is usable, else the reason.
-std::string gCheckSpec(const TDesignShape& spec);
+/// @brief Checks @p shape; returns an empty text when it is usable, else the reason.
+std::string gCheckShape(const TDesignShape& shape);
 
 /// @brief Parses command-line style options ("--libraries N", "--cells N",
 /// "--views N", "--instances N", "--categories N", "--properties N",
-/// "--library-prefix P", "--cell-prefix P") into @p spec.
-/// @return an empty text on success, else a message naming the bad option; @p spec
+/// "--library-prefix P", "--cell-prefix P") into @p shape.
+/// @return an empty text on success, else a message naming the bad option; @p shape
 /// is then left as it was.
-std::string gParseSpecOptions(const std::vector<std::string>& args, TDesignShape& spec);
+std::string gParseShapeOptions(const std::vector<std::string>& args, TDesignShape& shape);
 
 } // namespace cellarium::designgen

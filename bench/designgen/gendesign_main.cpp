@@ -24,15 +24,15 @@ int main(int argc, char** argv)
         PrintUsage();
         return 2;
     }
-    TDesignShape spec;
-    std::string problem = gParseSpecOptions(std::vector<std::string>(argv + 2, argv + argc), spec);
+    TDesignShape shape;
+    std::string problem = gParseShapeOptions(std::vector<std::string>(argv + 2, argv + argc), shape);
     if (!problem.empty()) {
         std::fprintf(stderr, "cellarium-gendesign: %s\n", problem.c_str());
         PrintUsage();
         return 2;
     }
     try {
-        TGeneratedDesign design = gGenerateDesign(argv[1], spec);
+        TGeneratedDesign design = gGenerateDesign(argv[1], shape);
         std::printf("%s: %zu libraries, %lld cells, %lld views\n", design.libDefs.c_str(), design.libraries.size(),
                     static_cast<long long>(design.cells), static_cast<long long>(design.views));
     } catch (const std::exception& e) {

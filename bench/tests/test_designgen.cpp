@@ -34,11 +34,11 @@ protected:
 
 TEST_F(DesignGenerator, ModelReadsWhatItWrites)
 {
-    TDesignShape spec;
-    spec.libraries = 2;
-    spec.cellsPerLibrary = 4;
-    spec.viewsPerCell = 3;
-    TGeneratedDesign design = gGenerateDesign(root / "d", spec);
+    TDesignShape shape;
+    shape.libraries = 2;
+    shape.cellsPerLibrary = 4;
+    shape.viewsPerCell = 3;
+    TGeneratedDesign design = gGenerateDesign(root / "d", shape);
     EXPECT_EQ(design.views, 24);
 
     TCore::ResetInstance();
@@ -74,15 +74,15 @@ TEST_F(DesignGenerator, ModelReadsWhatItWrites)
 
 TEST_F(DesignGenerator, RefusesToWriteOverADesign)
 {
-    TDesignShape spec;
-    spec.libraries = 1;
-    spec.cellsPerLibrary = 1;
-    gGenerateDesign(root, spec);
+    TDesignShape shape;
+    shape.libraries = 1;
+    shape.cellsPerLibrary = 1;
+    gGenerateDesign(root, shape);
     auto before = fs::last_write_time(root / "lib.defs");
-    EXPECT_THROW(gGenerateDesign(root, spec), std::runtime_error);
+    EXPECT_THROW(gGenerateDesign(root, shape), std::runtime_error);
     EXPECT_EQ(fs::last_write_time(root / "lib.defs"), before);
     fs::remove(root / "lib.defs");
-    EXPECT_THROW(gGenerateDesign(root, spec), std::runtime_error) << "lib0 is still there";
+    EXPECT_THROW(gGenerateDesign(root, shape), std::runtime_error) << "lib0 is still there";
 }
 
 TEST_F(DesignGenerator, OptionsAreCheckedBeforeUse)
@@ -100,11 +100,11 @@ TEST_F(DesignGenerator, OptionsAreCheckedBeforeUse)
         {{"--colour", "red"}, false},
     };
     for (const Case& c : cases) {
-        TDesignShape spec;
-        std::string problem = gParseSpecOptions(c.args, spec);
+        TDesignShape shape;
+        std::string problem = gParseShapeOptions(c.args, shape);
         EXPECT_EQ(problem.empty(), c.ok) << c.args.front() << ": " << problem;
         if (!c.ok) {
-            EXPECT_EQ(spec.libraries, TDesignShape().libraries) << "a refused option list changes nothing";
+            EXPECT_EQ(shape.libraries, TDesignShape().libraries) << "a refused option list changes nothing";
         }
     }
 }

@@ -3,7 +3,7 @@
 // version-control interface the commands and windows use and the program's
 // tool operations.
 
-#include "platform/vcs/ToolSpecifics.h"
+#include "platform/vcs/ToolHooks.h"
 #include "platform/vcs/VcsTypes.h"
 
 #include "platform/core/TBaseObject.h"

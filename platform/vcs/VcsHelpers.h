@@ -2,7 +2,7 @@
 // Helpers around version control that dialogs, frame commands and the tool
 // specifics share.
 
-#include "platform/vcs/ToolSpecifics.h"
+#include "platform/vcs/ToolHooks.h"
 #include "platform/vcs/VcsTypes.h"
 
 #include "platform/core/TBaseObject.h"

@@ -1,6 +1,6 @@
 // The program's tool specifics for version control: log lines, the views
 // argument, reservations, and refreshed values reaching the columns.
-#include "app/VcsSpecifics.h"
+#include "app/VcsToolHooks.h"
 #include "panes/GuiMessages.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
@@ -22,7 +22,7 @@ public:
     std::vector<std::size_t> sizes;
 };
 
-class VcsSpecificsTest : public ::testing::Test {
+class VcsToolHooksTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -54,7 +54,7 @@ protected:
     TSpecifics m_specifics;
 };
 
-TEST_F(VcsSpecificsTest, LogLinesTakeTheirSourceAndSeverity)
+TEST_F(VcsToolHooksTest, LogLinesTakeTheirSourceAndSeverity)
 {
     const struct {
         bool vcs;
@@ -73,7 +73,7 @@ TEST_F(VcsSpecificsTest, LogLinesTakeTheirSourceAndSeverity)
     }
 }
 
-TEST_F(VcsSpecificsTest, RefreshedValuesReachViewsOnlyAndAreBroadcast)
+TEST_F(VcsToolHooksTest, RefreshedValuesReachViewsOnlyAndAreBroadcast)
 {
     TRecorder recorder;
     qvcs::TVcsInfoRecord record{
@@ -106,7 +106,7 @@ TEST_F(VcsSpecificsTest, RefreshedValuesReachViewsOnlyAndAreBroadcast)
     EXPECT_EQ(m_log->GetMessage(m_log->GetMessageCount() - 2).GetText().GetBytes(), "modified, 1, 2, ann");
 }
 
-TEST_F(VcsSpecificsTest, ViewsArgumentQuotesEachViewAndSkipsTheRest)
+TEST_F(VcsToolHooksTest, ViewsArgumentQuotesEachViewAndSkipsTheRest)
 {
     ASSERT_TRUE(qor::core::TCore::GetInstance().OpenLibDefs(m_libDefs.c_str()).opened);
     auto& core = qor::core::TCore::GetInstance();
@@ -119,7 +119,7 @@ TEST_F(VcsSpecificsTest, ViewsArgumentQuotesEachViewAndSkipsTheRest)
               "-lcvs { \"lib1 top layout\" \"lib1 top schematic\" }");
 }
 
-TEST_F(VcsSpecificsTest, ReservationsReportEveryObjectAndRelease)
+TEST_F(VcsToolHooksTest, ReservationsReportEveryObjectAndRelease)
 {
     ASSERT_TRUE(qor::core::TCore::GetInstance().OpenLibDefs(m_libDefs.c_str()).opened);
     auto view = qor::core::TCore::GetInstance().FindView("lib1", "top", "layout");

@@ -1,4 +1,4 @@
-#include "app/VcsSpecifics.h"
+#include "app/VcsToolHooks.h"
 
 #include "app/CellariumApp.h"
 #include "panes/GuiMessages.h"
@@ -97,7 +97,7 @@ void TSpecifics::UpdateVcsInfo(const qvcs::TVcsInfoRecords& records)
     qor::core::TMessageBroadcaster<TVcsInfoModifiedMsg>::BroadcastMessage(TVcsInfoModifiedMsg(std::move(copies)));
 }
 
-void gInstallToolSpecifics(qvcs_ctrl::TVcsPackage& package)
+void gInstallToolHooks(qvcs_ctrl::TVcsPackage& package)
 {
     auto specifics = std::make_shared<TSpecifics>();
     qvc_tcl_link::TToolSpecificsProvider::GetInstance().SetToolSpecifics(specifics);

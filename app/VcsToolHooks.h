@@ -1,11 +1,11 @@
 #pragma once
-/// @file VcsSpecifics.h
+/// @file VcsToolHooks.h
 /// @brief What the version-control package asks of the program (logging,
 /// the command road, reservations, refreshed columns), and the frame's
 /// version-control target. Installed once at start-up.
 
 #include "app/ServiceTargets.h"
-#include "platform/vcs/ToolSpecifics.h"
+#include "platform/vcs/ToolHooks.h"
 
 #include <memory>
 
@@ -36,7 +36,7 @@ private:
 
 /// @brief Makes the one TSpecifics and gives it to the provider and the
 /// package (call after TVcsPackage::Create, before SetTclInterpreter).
-void gInstallToolSpecifics(qvcs_ctrl::TVcsPackage& package);
+void gInstallToolHooks(qvcs_ctrl::TVcsPackage& package);
 
 /// @brief The frame's version-control target: names, the primary version
 /// control, the work area, and the version-control handles of objects.

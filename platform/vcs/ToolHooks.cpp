@@ -1,4 +1,4 @@
-#include "platform/vcs/ToolSpecifics.h"
+#include "platform/vcs/ToolHooks.h"
 
 namespace qvc_tcl_link {
 
