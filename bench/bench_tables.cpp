@@ -208,12 +208,11 @@ void BM_SortTwoColumns(benchmark::State& state)
 }
 BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-void BM_ValueFilter(benchmark::State& state)
+// Times setting one column's filter; clearing it again stays out of the timing.
+void RunColumnFilter(benchmark::State& state, const char* attribute, const TColumnFilter& filter)
 {
     TReportControl& views = Tables().Views();
-    const int column = views.FindColumn(attr::kView);
-    TColumnFilter filter;
-    filter.excluded = {CStringU("layout"), CStringU("symbol")};
+    const int column = views.FindColumn(attribute);
     for (auto _ : state) {
         views.SetColumnFilter(column, filter);
         state.PauseTiming();
@@ -222,22 +221,21 @@ void BM_ValueFilter(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_ValueFilter(benchmark::State& state)
+{
+    TColumnFilter filter;
+    filter.excluded = {CStringU("layout"), CStringU("symbol")};
+    RunColumnFilter(state, attr::kView, filter);
+}
 BENCHMARK(BM_ValueFilter)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_PatternFilter(benchmark::State& state)
 {
-    TReportControl& views = Tables().Views();
-    const int column = views.FindColumn(attr::kCell);
     TColumnFilter filter;
     filter.pattern = "cell1*7";
     filter.wildcard = true;
-    for (auto _ : state) {
-        views.SetColumnFilter(column, filter);
-        state.PauseTiming();
-        state.counters["rows"] = static_cast<double>(views.GetVisibleCount());
-        views.SetColumnFilter(column, TColumnFilter());
-        state.ResumeTiming();
-    }
+    RunColumnFilter(state, attr::kCell, filter);
 }
 BENCHMARK(BM_PatternFilter)->Unit(benchmark::kMillisecond)->Iterations(4);
 
