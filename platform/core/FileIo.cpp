@@ -138,6 +138,27 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// Leaves errno as the failed read set it, for the caller's message.
+bool AppendUntilEnd(int fd, std::string& content)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
 bool ReadRegularFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
 {
     struct stat st;
@@ -168,22 +189,11 @@ bool ReadRegularFile(const std::string& path, std::string& content, std::string&
         *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     content.clear();
     content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = "cannot be read: " + LastErrorText();
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool read = AppendUntilEnd(fd, content);
+    if (!read)
+        error = "cannot be read: " + LastErrorText();
     ::close(fd);
-    return true;
+    return read;
 }
 
 bool ReadFile(const std::string& path, std::string& content)
@@ -198,21 +208,9 @@ bool ReadFile(const std::string& path, std::string& content)
         return false;
     }
     content.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
+    const bool read = AppendUntilEnd(fd, content);
     ::close(fd);
-    return true;
+    return read;
 }
 
 bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit)
