@@ -102,23 +102,38 @@ std::shared_ptr<qor::core::TDmFile> gRequireDesignFile(const std::vector<CString
     return file;
 }
 
-CStringU gDesignPath(const CStringU& path, const char* what)
+namespace {
+
+// Refuses what cannot name a file before it reaches the file system.
+std::filesystem::path gCheckedPath(const CStringU& path, const char* what)
 {
     if (path.IsEmpty())
         throw TModelError(gFormat("the %s is empty", what));
     if (!qor::core::utils::gIsCleanUtf8(gToStandardUtf8(path)))
         throw TModelError(gFormat("the %s holds a NUL character, a lone surrogate or bytes that are not UTF-8", what));
-    std::filesystem::path native(gToStandardUtf8(path));
+    return std::filesystem::path(gToStandardUtf8(path));
+}
+
+CStringU gNormalText(const std::filesystem::path& native)
+{
+    std::string text = native.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return gFromStandardUtf8(text);
+}
+
+} // namespace
+
+CStringU gDesignPath(const CStringU& path, const char* what)
+{
+    std::filesystem::path native = gCheckedPath(path, what);
     if (native.is_relative()) {
         const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
         if (!libDefs)
             return gAbsolutePath(path, what);
         native = std::filesystem::path(gToStandardUtf8(libDefs->GetPath())).parent_path() / native;
     }
-    std::string text = native.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return gFromStandardUtf8(text);
+    return gNormalText(native);
 }
 
 bool gIsReadOnly(const qor::core::TBaseObject& object)
@@ -128,11 +143,7 @@ bool gIsReadOnly(const qor::core::TBaseObject& object)
 
 CStringU gAbsolutePath(const CStringU& path, const char* what)
 {
-    if (path.IsEmpty())
-        throw TModelError(gFormat("the %s is empty", what));
-    if (!qor::core::utils::gIsCleanUtf8(gToStandardUtf8(path)))
-        throw TModelError(gFormat("the %s holds a NUL character, a lone surrogate or bytes that are not UTF-8", what));
-    std::filesystem::path native(gToStandardUtf8(path));
+    std::filesystem::path native = gCheckedPath(path, what);
     if (native.is_relative()) {
         std::error_code error;
         const auto current = std::filesystem::current_path(error);
@@ -140,10 +151,7 @@ CStringU gAbsolutePath(const CStringU& path, const char* what)
             throw TModelError(gFormat("cannot resolve the %s %s: %s", what, gQuoted(path), error.message()));
         native = current / native;
     }
-    std::string text = native.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return gFromStandardUtf8(text);
+    return gNormalText(native);
 }
 
 } // namespace qor::cmd
