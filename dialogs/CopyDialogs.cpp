@@ -28,21 +28,6 @@ namespace qor::gui {
 
 namespace {
 
-QCheckBox* gMakeCheck(QWidget* parent, const char* text, int id)
-{
-    auto* box = new QCheckBox(qlang::gTranslate(text), parent);
-    box->setObjectName(QString::number(id));
-    return box;
-}
-
-TMultiChoiceControl* gMakeChoice(QWidget* parent, int id)
-{
-    auto* control = new TMultiChoiceControl(parent);
-    control->setObjectName(QString::number(id));
-    control->setMinimumWidth(260);
-    return control;
-}
-
 QComboBox* gMakeCombo(QWidget* parent, int id)
 {
     auto* combo = new QComboBox(parent);

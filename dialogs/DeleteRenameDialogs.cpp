@@ -23,21 +23,6 @@ namespace qor::gui {
 
 namespace {
 
-QCheckBox* gMakeCheck(QWidget* parent, const char* text, int id)
-{
-    auto* box = new QCheckBox(qlang::gTranslate(text), parent);
-    box->setObjectName(QString::number(id));
-    return box;
-}
-
-TMultiChoiceControl* gMakeChoice(QWidget* parent, int id)
-{
-    auto* control = new TMultiChoiceControl(parent);
-    control->setObjectName(QString::number(id));
-    control->setMinimumWidth(260);
-    return control;
-}
-
 std::vector<CStringU> gLibraryNames()
 {
     std::vector<CStringU> names;

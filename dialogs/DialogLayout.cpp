@@ -4,6 +4,7 @@
 #include "platform/ctrl/Translate.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -29,6 +30,13 @@ QLabel* gMakeLabel(QWidget* parent, const char* translatable, int id)
     if (id)
         label->setObjectName(QString::number(id));
     return label;
+}
+
+QCheckBox* gMakeCheck(QWidget* parent, const char* translatable, int id)
+{
+    auto* box = new QCheckBox(qlang::gTranslate(translatable), parent);
+    box->setObjectName(QString::number(id));
+    return box;
 }
 
 bool gIsGoodName(const CStringU& name, int kind)

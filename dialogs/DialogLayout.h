@@ -6,6 +6,7 @@
 #include "foundation/CStringU.h"
 
 class QBoxLayout;
+class QCheckBox;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -19,6 +20,9 @@ QPushButton* gAddOkCancel(QDialog& dialog, QBoxLayout& layout);
 
 /// @brief A label with a translatable text and, when id is not 0, its id.
 QLabel* gMakeLabel(QWidget* parent, const char* translatable, int id = 0);
+
+/// @brief A check box with a translatable text and its id.
+QCheckBox* gMakeCheck(QWidget* parent, const char* translatable, int id);
 
 /// @brief Non-empty and a valid name of the kind (1 library, 2 cell, 3 view).
 bool gIsGoodName(const CStringU& name, int kind);

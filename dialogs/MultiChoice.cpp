@@ -71,6 +71,14 @@ TMultiChoiceControl::TMultiChoiceControl(QWidget* parent)
     connect(m_button, &QToolButton::clicked, this, [this] { OnBrowse(); });
 }
 
+TMultiChoiceControl* gMakeChoice(QWidget* parent, int id)
+{
+    auto* control = new TMultiChoiceControl(parent);
+    control->setObjectName(QString::number(id));
+    control->setMinimumWidth(260);
+    return control;
+}
+
 void TMultiChoiceControl::SetChoices(const std::vector<CStringU>& names, bool chosen)
 {
     m_names.clear();

@@ -60,6 +60,9 @@ private:
     TChoiceMap m_names;
 };
 
+/// @brief A choice field with its id, wide enough to show a few names.
+TMultiChoiceControl* gMakeChoice(QWidget* parent, int id);
+
 /// @brief The "Select" dialog (271): search field 1225 and check list 1226
 /// whose first item "(Select All)" checks or unchecks every shown name.
 class TMultiChoiceDlg : public TResizeDialog {
