@@ -10,6 +10,8 @@
 #include "foundation/Format.h"
 #include "foundation/MessageQuote.h"
 
+#include <tcl.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -71,6 +73,20 @@ qor::core::TContainerPtr gRequireView(const CStringU& library, const CStringU& c
     if (!found)
         throw TModelError(gFormat("view %s does not exist", gQuoted(library + "/" + cell + "/" + view)));
     return found;
+}
+
+std::vector<CStringU> gSplitElement(const CStringU& element)
+{
+    int count = 0;
+    const char** words = nullptr;
+    const std::string bytes = gToStandardUtf8(element);
+    if (Tcl_SplitList(nullptr, bytes.c_str(), &count, &words) != TCL_OK)
+        throw TModelError(gFormat("%s is not a valid list of names", gQuoted(element)));
+    std::vector<CStringU> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back(gFromStandardUtf8(words[i]));
+    Tcl_Free(reinterpret_cast<char*>(words));
+    return result;
 }
 
 std::shared_ptr<qor::core::TDmFile> gRequireDesignFile(const std::vector<CStringU>& words, int depth)

@@ -39,6 +39,10 @@ qor::core::TContainerPtr gRequireLibrary(const CStringU& library);
 qor::core::TContainerPtr gRequireCell(const CStringU& library, const CStringU& cell);
 qor::core::TContainerPtr gRequireView(const CStringU& library, const CStringU& cell, const CStringU& view);
 
+/// @brief The words of one list element ({lib cell view file}).
+/// @throws TModelError when the element is not a valid Tcl list.
+std::vector<CStringU> gSplitElement(const CStringU& element);
+
 /// @brief A design file named by its container's names and its file name
 /// (the words of a {lib [cell [view]] file...} element: depth 1, 2 or 3 names,
 /// the remaining words joined by single blanks are the file name).

@@ -22,21 +22,6 @@ using TObjects = std::vector<std::shared_ptr<qor::core::TBaseObject>>;
 
 bool gOpenObjects(const TObjects& objects, CStringU& error) { return TAppLauncher().Open(objects, error); }
 
-/// The words of one list element ({lib cell view file}).
-std::vector<CStringU> gSplitElement(const CStringU& element)
-{
-    int count = 0;
-    const char** words = nullptr;
-    const std::string bytes = gToStandardUtf8(element);
-    if (Tcl_SplitList(nullptr, bytes.c_str(), &count, &words) != TCL_OK)
-        throw TModelError(gFormat("%s is not a valid list of names", gQuoted(element)));
-    std::vector<CStringU> result;
-    for (int i = 0; i < count; ++i)
-        result.push_back(gFromStandardUtf8(words[i]));
-    Tcl_Free(reinterpret_cast<char*>(words));
-    return result;
-}
-
 // ---- view open ---------------------------------------------------------------
 
 class TViewOpenCmd final : public TCommandImpl<TViewOpenCmd> {

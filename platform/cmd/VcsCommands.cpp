@@ -172,20 +172,6 @@ CStringU gTclList(const std::vector<CStringU>& words)
     return text;
 }
 
-std::vector<CStringU> gSplitWords(const CStringU& element)
-{
-    int count = 0;
-    const char** words = nullptr;
-    const std::string bytes = gToStandardUtf8(element);
-    if (Tcl_SplitList(nullptr, bytes.c_str(), &count, &words) != TCL_OK)
-        throw TModelError(gFormat("%s is not a valid list of names", gQuoted(element)));
-    std::vector<CStringU> result;
-    for (int i = 0; i < count; ++i)
-        result.push_back(gFromStandardUtf8(words[i]));
-    Tcl_Free(reinterpret_cast<char*>(words));
-    return result;
-}
-
 // ---- the verbs on objects ----------------------------------------------------
 
 template <TNoun N, TVerb V>
@@ -278,7 +264,7 @@ private:
             } else {
                 for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
                     for (const CStringU& element : argument->GetValue())
-                        objects.push_back(gRequireDesignFile(gSplitWords(element), level));
+                        objects.push_back(gRequireDesignFile(gSplitElement(element), level));
                 if (objects.empty())
                     throw TModelError(gFormat("no file given: use -%s, -%s or -%s", arg::TLibFiles::mfcName.GetWord(),
                                               arg::TCellFiles::mfcName.GetWord(), arg::TViewFiles::mfcName.GetWord()));
