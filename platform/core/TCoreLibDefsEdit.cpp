@@ -84,6 +84,29 @@ void RemoveDefinitionLines(std::vector<TLibDefsLine>& lines, std::size_t index)
     std::erase_if(lines, [&](const TLibDefsLine& line) { return IsAssignOf(line, name); });
 }
 
+// False when the library's line is gone from the draft: an earlier change
+// in the same batch already took it.
+bool ApplyDefinitionChange(std::vector<TLibDefsLine>& lines, const TLibraryDefinitionChange& change,
+                           const TLibDefs& file)
+{
+    if (!change.library) {
+        lines.push_back(DefineLine(change.newName, change.newPath, ResolvePath(change.newPath, file)));
+        return true;
+    }
+    // Earlier changes may have moved the line.
+    std::size_t at = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].member == change.library)
+            at = i;
+    if (at == lines.size())
+        return false;
+    if (change.remove)
+        RemoveDefinitionLines(lines, at);
+    else
+        RenameDefinitionLines(lines, at, change.newName, change.newPath, ResolvePath(change.newPath, file));
+    return true;
+}
+
 } // namespace
 
 std::vector<std::pair<CStringU, std::string>>
@@ -105,28 +128,13 @@ TCore::PlanLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& chang
         return drafts.back();
     };
     for (const auto& change : changes) {
-        if (!change.library) {
-            TDraft& d = draftOf(m_libDefs);
-            d.lines.push_back(DefineLine(change.newName, change.newPath, ResolvePath(change.newPath, *m_libDefs)));
-            d.texts.push_back(TImpl::FormatLibDefs(*d.file, d.lines));
-            continue;
-        }
-        TLibDefsPtr file;
+        TLibDefsPtr file = m_libDefs;
         std::size_t index = 0;
-        if (!m_impl->FindDefinition(change.library->GetName(), file, index))
+        if (change.library && !m_impl->FindDefinition(change.library->GetName(), file, index))
             throw TModelError(CStringU("library ") + Quote(change.library->GetName()) + " is not defined");
         TDraft& d = draftOf(file);
-        // Earlier changes may have moved the line.
-        std::size_t at = d.lines.size();
-        for (std::size_t i = 0; i < d.lines.size(); ++i)
-            if (d.lines[i].member == change.library)
-                at = i;
-        if (at == d.lines.size())
+        if (!ApplyDefinitionChange(d.lines, change, *file))
             throw TModelError(CStringU("library ") + Quote(change.library->GetName()) + " is changed twice");
-        if (change.remove)
-            RemoveDefinitionLines(d.lines, at);
-        else
-            RenameDefinitionLines(d.lines, at, change.newName, change.newPath, ResolvePath(change.newPath, *file));
         d.texts.push_back(TImpl::FormatLibDefs(*d.file, d.lines));
     }
     std::vector<std::pair<CStringU, std::string>> out;
@@ -148,20 +156,8 @@ void TCore::NoteStagedLibraryDefinitions(const std::vector<TLibraryDefinitionCha
             continue;
         auto [it, fresh] = lines.emplace(file, file->m_lines);
         auto& draft = it->second;
-        if (!change.library) {
-            draft.push_back(DefineLine(change.newName, change.newPath, ResolvePath(change.newPath, *file)));
-        } else {
-            std::size_t at = draft.size();
-            for (std::size_t i = 0; i < draft.size(); ++i)
-                if (draft[i].member == change.library)
-                    at = i;
-            if (at == draft.size())
-                continue;
-            if (change.remove)
-                RemoveDefinitionLines(draft, at);
-            else
-                RenameDefinitionLines(draft, at, change.newName, change.newPath, ResolvePath(change.newPath, *file));
-        }
+        if (!ApplyDefinitionChange(draft, change, *file))
+            continue;
         m_impl->stagedLibDefs[detail::Native(file->GetPath())].push_back(TImpl::FormatLibDefs(*file, draft));
     }
 }
