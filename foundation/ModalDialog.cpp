@@ -12,6 +12,8 @@ namespace {
 
 TModalDialogAnswer gAnswerer;
 
+} // namespace
+
 bool gHasScreen()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -19,8 +21,6 @@ bool gHasScreen()
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
-
-} // namespace
 
 bool gModalDialogReachesUser() { return gAnswerer || gHasScreen(); }
 

@@ -26,6 +26,10 @@ int gExecModal(QDialog& dialog);
 /// @brief Whether a modal dialog reaches someone: a screen or an answerer.
 bool gModalDialogReachesUser();
 
+/// @brief Whether a window opened now would reach a screen: a widget
+/// application on a platform other than Qt's offscreen or minimal one.
+bool gHasScreen();
+
 /// @brief Installs an answerer for its lifetime; the previous one comes back
 /// when it ends. Answerers nest: a dialog opened by an answered dialog is
 /// answered by the innermost one.

@@ -1,5 +1,7 @@
 #include "platform/ctrl/FileDialog.h"
 
+#include "foundation/ModalDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -11,21 +13,13 @@ namespace {
 
 TOpenFileAnswer gOpenFileAnswerer;
 
-bool gHasScreen()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
 } // namespace
 
 std::optional<QString> gGetOpenFileName(const TOpenFileRequest& request, QWidget* parent)
 {
     if (gOpenFileAnswerer)
         return gOpenFileAnswerer(request);
-    if (!gHasScreen())
+    if (!qor::gui::gHasScreen())
         return std::nullopt;
 
     QFileDialog dialog(parent, request.title, request.initialFolder);

@@ -2,6 +2,8 @@
 
 #include "platform/log/Log.h"
 
+#include "foundation/ModalDialog.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -21,14 +23,6 @@ QString gToQString(const CStringU& text)
 {
     const std::u16string wide = text.ToWide();
     return QString::fromStdU16String(wide);
-}
-
-bool gHasScreen()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 // The buttons of a style, first button first, as answers.
@@ -133,14 +127,14 @@ int gDefaultAnswer(unsigned style)
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-bool gMessageBoxReachesUser() { return gAnswerer || gHasScreen(); }
+bool gMessageBoxReachesUser() { return gAnswerer || qor::gui::gHasScreen(); }
 
 int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
 {
     TMessageBoxRequest request{text, title, style, gDefaultAnswer(style)};
     if (gAnswerer)
         return gAnswerer(request);
-    if (!gHasScreen()) {
+    if (!qor::gui::gHasScreen()) {
         gLogBox(request);
         return request.defaultAnswer;
     }
