@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "foundation/CStringUQt.h"
+
 #include "panes/TabsView.h"
 #include "panes/TabsWindowTargets.h"
 
@@ -57,8 +59,6 @@ constexpr TPaneDescription cPanes[] = {
     {cPaneProperties, "Properties", Qt::RightDockWidgetArea, true},
     {cPaneCommandLine, "Command Line", Qt::BottomDockWidgetArea, true},
 };
-
-QString gToQString(const CStringU& text) { return QString::fromStdU16String(text.ToWide()); }
 
 } // namespace
 

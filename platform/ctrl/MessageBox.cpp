@@ -2,6 +2,7 @@
 
 #include "platform/log/Log.h"
 
+#include "foundation/CStringUQt.h"
 #include "foundation/ModalDialog.h"
 
 #include <QApplication>
@@ -18,12 +19,6 @@ namespace qctrl {
 namespace {
 
 TMessageBoxAnswer gAnswerer;
-
-QString gToQString(const CStringU& text)
-{
-    const std::u16string wide = text.ToWide();
-    return QString::fromStdU16String(wide);
-}
 
 // The buttons of a style, first button first, as answers.
 std::vector<int> gButtons(unsigned style)
