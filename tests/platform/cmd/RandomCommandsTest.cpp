@@ -94,7 +94,10 @@ TEST_F(RandomCommandsTest, FailedCommandsChangeNothingAndSuccessfulOnesKeepModel
     std::vector<std::string> names = usual;
     names.insert(names.end(), usual.begin(), usual.end());
     names.insert(names.end(), hostile.begin(), hostile.end());
-    const std::vector<std::string> paths = {"lc", "lr", Path("abs_lc"), "c${CELLARIUM_T_NOPE}", "../outside", "lib1"};
+    // "lib1/../outside" climbs out of a library yet stays inside this test's own folder, so runs never
+    // share a folder (a bare "../outside" would land beside it, in the system's temporary folder).
+    const std::vector<std::string> paths = {"lc",  "lr", Path("abs_lc"), "c${CELLARIUM_T_NOPE}", "lib1/../outside",
+                                            "lib1"};
     // Libraries that come and go; lib1 and lib2 stay, so that most commands find something.
     const std::vector<std::string> transient = {"lc", "lr", "nope", "lc", "lr"};
     auto word = [&](const std::string& w) { return Quote(w); };
