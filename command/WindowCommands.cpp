@@ -3,20 +3,14 @@
 #include "foundation/Format.h"
 #include "platform/cmd/DeferredWork.h"
 #include "platform/cmd/ModelLookup.h"
+#include "platform/cmd/RequestedFiles.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TBaseObject.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TDmObject.h"
 #include "platform/core/TModelError.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qor::gui {
 
@@ -118,51 +112,7 @@ std::optional<CStringU> gDumpTable(TWindowTableTarget& table, const std::optiona
 
 void gWriteDumpFile(const CStringU& text, const CStringU& path)
 {
-    namespace fs = std::filesystem;
-    fs::path target(gToStandardUtf8(path));
-    std::error_code error;
-    // A link is written through to what it names.
-    if (fs::is_symlink(target, error)) {
-        const fs::path resolved = fs::weakly_canonical(target, error);
-        if (!error)
-            target = resolved;
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const auto fail = [&](int code) {
-        throw TModelError(gFormat("cannot write file %s: %s", qor::cmd::gQuoted(path), CStringU(std::strerror(code))));
-    };
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        fail(errno);
-    const std::string bytes = gToStandardUtf8(text);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int code = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            fail(code);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    // The dump is readable like any file the user writes.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        fail(code);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        fail(code);
-    }
+    qor::cmd::gWriteRequestedFile(path, gToStandardUtf8(text));
 }
 
 // ---- activate ----

@@ -26,9 +26,9 @@ CStringU gCsvEscape(const CStringU& text);
 std::optional<CStringU> gDumpTable(TWindowTableTarget& table, const std::optional<std::vector<CStringU>>& names,
                                    CStringU* unknown);
 
-/// @brief Writes a dump to a file, whole or not at all (temporary file in
-/// the same folder, then rename), UTF-8 with LF line ends.
-/// @throws TModelError naming the file when it cannot be written.
+/// @brief Writes a dump to a file the user named, whole or not at all,
+/// UTF-8 with LF line ends, where such a file may land (RequestedFiles.h).
+/// @throws TModelError naming the file and the reason it is not written.
 void gWriteDumpFile(const CStringU& text, const CStringU& path);
 
 /// @brief window activate ?-<pane>?

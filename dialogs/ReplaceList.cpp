@@ -1,8 +1,14 @@
 #include "dialogs/ReplaceList.h"
 
 #include "foundation/CStringUQt.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Format.h"
+#include "foundation/Paths.h"
 #include "foundation/TextFile.h"
+#include "platform/cmd/ModelLookup.h"
+#include "platform/cmd/RequestedFiles.h"
 #include "platform/core/TCore.h"
+#include "platform/core/TModelError.h"
 #include "platform/ctrl/Translate.h"
 
 #include <QStringList>
@@ -173,10 +179,19 @@ bool TReplacePairs::Save(const CStringU& path, CStringU& error) const
     CStringU text;
     if (!Serialize(text, error))
         return false;
-    TTextFile file;
-    if (!file.Open(path, TTextFile::kModeCreate | TTextFile::kModeReadWrite | TTextFile::kShareDenyWrite) ||
-        !file.WriteString(text) || !file.Close()) {
-        error = file.GetErrorMessage();
+    // The list file goes where the user saves it, but never over a file of
+    // the open design or anything else a list must not replace.
+    try {
+        const CStringU full = qor::cmd::gDesignPath(path, "list file");
+        const CStringU folder = gGetDirectory(full);
+        CStringU folderError;
+        if (!folder.IsEmpty() && !gCreateDirectories(folder, &folderError)) {
+            error = gFormat("Can't create directory \"%s\". %s", folder, folderError);
+            return false;
+        }
+        qor::cmd::gWriteRequestedFile(full, gToStandardUtf8(text));
+    } catch (const qor::core::TModelError& e) {
+        error = e.GetMessage();
         return false;
     }
     return true;

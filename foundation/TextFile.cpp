@@ -2,6 +2,7 @@
 
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
+#include "foundation/OutputFile.h"
 #include "foundation/Paths.h"
 
 #include <algorithm>
@@ -16,35 +17,12 @@
 
 namespace {
 
-// The process umask, read without changing it.
-mode_t CurrentUmask()
-{
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                std::fclose(f);
-                return static_cast<mode_t>(value);
-            }
-        }
-        std::fclose(f);
-    }
-    return 022;
-}
-
 std::string DirectoryOf(const std::string& native)
 {
     const std::size_t slash = native.rfind('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-std::string NameOf(const std::string& native)
-{
-    const std::size_t slash = native.rfind('/');
-    return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
 bool CopyAll(int from, int to)
@@ -176,28 +154,29 @@ bool TTextFile::Open(const CStringU& path, unsigned flags)
         }
         m_fd = fd;
     } else {
-        // The target of a symbolic link is replaced, not the link.
-        std::string target = native;
-        if (char* real = ::realpath(native.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
+        // The file is replaced whole where that keeps what the user has
+        // (see OutputFile.h): a link is written through to its file, a file
+        // of someone else, a pipe or a device is refused.
+        TOutputTarget resolved;
+        CStringU refusal;
+        int code = 0;
+        if (!gResolveOutputTarget(path, resolved, refusal, &code)) {
+            if (code)
+                return openFailed(code);
+            SetError(gFormat("Can't open file \"%s\": %s", gToNativePath(path), refusal));
+            return false;
         }
-        struct stat st {};
-        const bool exists = ::stat(target.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode))
-            return openFailed(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        const std::string& target = resolved.path;
+        const bool exists = resolved.exists;
         if (!exists && !(flags & kModeCreate))
             return openFailed(ENOENT);
-        if (exists && ::access(target.c_str(), W_OK) != 0)
-            return openFailed(errno);
         const bool keepContent = exists && (!(flags & kModeCreate) || (flags & kModeNoTruncate));
 
-        std::string temporary = DirectoryOf(target) + "/." + NameOf(target) + ".XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        std::string temporary;
+        const int fd = gCreateTemporaryIn(DirectoryOf(target), temporary);
         if (fd < 0)
             return openFailed(errno);
-        const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-        bool ok = ::fchmod(fd, mode) == 0;
+        bool ok = ::fchmod(fd, resolved.mode) == 0;
         int error = errno;
         if (ok && keepContent) {
             const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,0 +1,232 @@
+#include "foundation/OutputFile.h"
+
+#include "foundation/FileSystem.h"
+#include "foundation/MessageQuote.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Deeper chains of links are a loop or a mistake.
+constexpr int kMaxLinkHops = 40;
+
+// "no space left on device": the system's reason in the program's own case.
+std::string Reason(int error)
+{
+    std::string text = gToStandardUtf8(gGetErrorText(error));
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string Folder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Name(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t Umask()
+{
+    // Read without a window in which another thread would see umask 0.
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                std::fclose(f);
+                return static_cast<mode_t>(value);
+            }
+        }
+        std::fclose(f);
+    }
+    return 022;
+}
+
+// The kernel's protected-symlink rule: in a sticky folder that everybody may
+// write, a link is followed only when it belongs to the follower or to the
+// folder's owner; anybody else may have planted it there.
+bool IsPlantedLink(const struct stat& link, const std::string& folder)
+{
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0)
+        return true;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+}
+
+} // namespace
+
+bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU& reason, int* code)
+{
+    const auto refuse = [&](const std::string& why, int error = 0) {
+        reason = gFromStandardUtf8(why);
+        if (code)
+            *code = error;
+        return false;
+    };
+    const auto refuseErrno = [&](const std::string& before, int error) {
+        return refuse(before + Reason(error), error);
+    };
+    std::string path = given.GetNativePath();
+    if (path.empty())
+        return refuse("no file name given");
+    if (path.back() == '/')
+        return refuse("it names a folder, not a file");
+
+    bool viaLink = false;
+    struct stat st {};
+    for (int hops = 0;; ++hops) {
+        if (hops > kMaxLinkHops)
+            return refuse("too many levels of symbolic links");
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return refuseErrno("", errno);
+            if (viaLink)
+                return refuse("it is a symbolic link to '" + path + "', which does not exist");
+            target.exists = false;
+            target.mode = 0666 & ~Umask();
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (S_ISDIR(st.st_mode))
+                return refuse("it is a folder, not a file");
+            if (!S_ISREG(st.st_mode))
+                return refuse("it is not a regular file (a pipe, a device or a socket)");
+            if (st.st_uid != ::geteuid())
+                return refuse("the file belongs to another user");
+            if (!(st.st_mode & S_IWUSR))
+                return refuse("the file is read-only");
+            if (st.st_nlink > 1)
+                return refuse("the file has other hard links, which replacing it would separate");
+            target.exists = true;
+            target.mode = st.st_mode & 07777;
+            break;
+        }
+        const std::string folder = Folder(path);
+        if (IsPlantedLink(st, folder))
+            return refuse("it is a symbolic link in a shared folder that belongs neither to you nor to the "
+                          "folder's owner, and is not followed");
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0)
+            return refuseErrno("", n < 0 ? errno : EINVAL);
+        link.resize(static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : (folder == "/" ? "/" : folder + "/") + link;
+        viaLink = true;
+    }
+
+    // The folders on the way obey the same rule as the file's own link.
+    const std::string folder = Folder(path);
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos || !folder.empty();
+         slash = folder.find('/', slash + 1)) {
+        const std::string prefix = slash == std::string::npos ? folder : folder.substr(0, slash);
+        struct stat part {};
+        if (::lstat(prefix.c_str(), &part) == 0 && S_ISLNK(part.st_mode) && IsPlantedLink(part, Folder(prefix)))
+            return refuse("the folder '" + prefix +
+                          "' is a symbolic link in a shared folder that belongs neither to "
+                          "you nor to the folder's owner, and is not followed");
+        if (slash == std::string::npos)
+            break;
+    }
+    // The folder by its real name, so that the rename lands where it was checked.
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real)
+        return refuseErrno("folder '" + folder + "': ", errno);
+    const std::string realFolder = real;
+    std::free(real);
+    struct stat dir {};
+    if (::stat(realFolder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+        return refuseErrno("'" + folder + "': ", ENOTDIR);
+    // A whole write needs a temporary file beside the target.
+    if (::access(realFolder.c_str(), W_OK | X_OK) != 0)
+        return refuse("no new file can be made in folder '" + realFolder + "' (" + Reason(errno) +
+                      "), so the file cannot be replaced whole");
+    target.path = (realFolder == "/" ? "" : realFolder) + "/" + Name(path);
+    return true;
+}
+
+int gCreateTemporaryIn(const std::string& folder, std::string& name)
+{
+    // Short and fixed: a 255-byte file name still leaves room for it.
+    static std::atomic<unsigned> counter{0};
+    for (int tries = 0; tries < 100; ++tries) {
+        name = (folder == "/" ? "" : folder) + "/.cellarium-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, CStringU& error)
+{
+    const auto fail = [&](const char* step, int code) {
+        error = gFromStandardUtf8(std::string(step) + " '" + target.path + "': " + Reason(code));
+        return false;
+    };
+    std::string temporary;
+    const int fd = gCreateTemporaryIn(Folder(target.path), temporary);
+    if (fd < 0)
+        return fail("cannot make a temporary file beside", errno);
+    const auto abandon = [&](const char* step, int code) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(step, code);
+    };
+    if (::fchmod(fd, target.mode) != 0)
+        return abandon("cannot set the permissions for", errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon("cannot write", n < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return abandon("cannot write", errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot write", code);
+    }
+    if (::rename(temporary.c_str(), target.path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return fail("cannot replace", code);
+    }
+    const int dir = ::open(Folder(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool gWriteOutputFile(const CStringU& path, const std::string& bytes, CStringU& error)
+{
+    TOutputTarget target;
+    if (!gResolveOutputTarget(path, target, error)) {
+        error = CStringU("cannot write ") + gQuoteForMessage(path, cMessageQuoteLimit, "'") + ": " + error;
+        return false;
+    }
+    return gWriteOutputTarget(target, bytes, error);
+}

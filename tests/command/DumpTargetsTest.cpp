@@ -1,0 +1,224 @@
+// Where `window dump -output` may write: a table of awkward targets, each
+// written by an unprivileged user (a forked child that gives up root), with
+// the result checked on disk by the parent.
+#include "command/WindowCommands.h"
+
+#include "platform/core/TCore.h"
+#include "platform/core/TModelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The user the writes run as, and a third user who plants links.
+constexpr uid_t kUser = 65534;
+constexpr gid_t kGroup = 65534;
+constexpr uid_t kOtherUser = 4242;
+
+std::string ReadAll(const std::string& path)
+{
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+struct TTargetCase {
+    const char* what;
+    std::string output;      // the -output value
+    const char* refusal;     // part of the message, or nullptr: written
+    std::string writtenFile; // the file that holds the dump when written
+    mode_t mode = 0;         // its permission bits then
+    bool needsRoot = false;  // needs files of other users
+};
+
+class DumpTargetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "cellarium-dumptargets-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        m_root = fs::canonical(m_root);
+        ::chmod(m_root.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        qor::core::TCore::GetInstance().CloseLibDefs();
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    std::string Path(const std::string& relative) const { return (m_root / relative).string(); }
+
+    fs::path m_root;
+};
+
+TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
+{
+    const bool root = ::geteuid() == 0;
+    // The design: lib.defs including more.defs, library lib1 with a view.
+    fs::create_directories(Path("design/lib1/cell1/layout"));
+    Write(Path("design/lib.defs"), "# design\nDEFINE lib1 lib1\nINCLUDE more.defs\n");
+    Write(Path("design/more.defs"), "# more\n");
+    Write(Path("design/lib1/cell1/layout/master.tag"), "-- Master.tag File, Rev:1.0\nlayout.oa\n");
+    fs::create_directories(Path("out/shared"));
+    Write(Path("out/ro.csv"), "read-only\n");
+    ::chmod(Path("out/ro.csv").c_str(), 0444);
+    Write(Path("out/private.csv"), "private\n");
+    ::chmod(Path("out/private.csv").c_str(), 0600);
+    ::mkfifo(Path("out/pipe.csv").c_str(), 0666);
+    Write(Path("out/hard-orig.csv"), "linked\n");
+    fs::create_hard_link(Path("out/hard-orig.csv"), Path("out/hard.csv"));
+    fs::create_symlink("missing.csv", Path("out/dangling.csv"));
+    fs::create_symlink("../design/lib.defs", Path("out/link-to-defs.csv"));
+    Write(Path("out/victim.csv"), "victim\n");
+    fs::create_symlink("../victim.csv", Path("out/shared/libraries.csv"));
+    fs::create_directories(Path("out/victim-folder"));
+    fs::create_symlink("../victim-folder", Path("out/shared/folder-link"));
+    Write(Path("out/own-target.csv"), "own\n");
+    ::chmod(Path("out/own-target.csv").c_str(), 0640);
+    fs::create_symlink("../own-target.csv", Path("out/shared/mine.csv"));
+    const std::string longName = std::string(251, 'n') + ".csv";
+    Write(Path("out/theirs.csv"), "theirs\n");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t created = 0666 & ~mask;
+
+    if (root) {
+        // Everything belongs to the user who writes, except what must not.
+        for (const auto& entry : fs::recursive_directory_iterator(m_root))
+            ::lchown(entry.path().c_str(), kUser, kGroup);
+        ::lchown(m_root.c_str(), kUser, kGroup);
+        ::lchown(Path("out/theirs.csv").c_str(), 0, 0);
+        // A shared folder as /tmp is: root's, sticky, writable by all; a
+        // third user planted a link to the user's file in it.
+        ::lchown(Path("out/shared").c_str(), 0, 0);
+        ::chmod(Path("out/shared").c_str(), 01777);
+        ::lchown(Path("out/shared/libraries.csv").c_str(), kOtherUser, kOtherUser);
+        ::lchown(Path("out/shared/folder-link").c_str(), kOtherUser, kOtherUser);
+    }
+    ASSERT_TRUE(qor::core::TCore::GetInstance().OpenLibDefs(CStringU(Path("design/lib.defs"))).opened);
+
+    const std::vector<TTargetCase> cases = {
+        {"the open definitions file", Path("design/lib.defs"), "library definitions file"},
+        {"an included definitions file", Path("design/more.defs"), "library definitions file"},
+        {"a link to the definitions file", Path("out/link-to-defs.csv"), "library definitions file"},
+        {"a file of a view", Path("design/lib1/cell1/layout/master.tag"), "inside the folder of library"},
+        {"a new file in a library folder", Path("design/lib1/dump.csv"), "inside the folder of library"},
+        {"a read-only file", Path("out/ro.csv"), "read-only"},
+        {"a file of another user", Path("out/theirs.csv"), "belongs to another user", {}, 0, true},
+        {"a FIFO", Path("out/pipe.csv"), "not a regular file"},
+        {"a device", "/dev/null", "not a regular file"},
+        {"a hard link", Path("out/hard.csv"), "hard links"},
+        {"a dangling link", Path("out/dangling.csv"), "does not exist"},
+        {"a planted link in a sticky folder", Path("out/shared/libraries.csv"), "shared folder", {}, 0, true},
+        {"a planted folder link in a sticky folder",
+         Path("out/shared/folder-link/libraries.csv"),
+         "shared folder",
+         {},
+         0,
+         true},
+        {"a mode-600 file", Path("out/private.csv"), nullptr, Path("out/private.csv"), 0600},
+        {"the user's own link in a sticky folder", Path("out/shared/mine.csv"), nullptr, Path("out/own-target.csv"),
+         0640},
+        {"a 255-byte file name", Path("out/" + longName), nullptr, Path("out/" + longName), created},
+        {"a relative name, taken from the design's folder", "report.csv", nullptr, Path("design/report.csv"), created},
+    };
+
+    // Snapshots of everything that must stay as it is.
+    const std::vector<std::string> kept = {
+        "design/lib.defs", "design/more.defs", "design/lib1/cell1/layout/master.tag", "out/ro.csv", "out/hard-orig.csv",
+        "out/victim.csv",  "out/theirs.csv"};
+    std::vector<std::string> before;
+    for (const auto& file : kept)
+        before.push_back(ReadAll(Path(file)));
+
+    // The writes, in a child that runs as the unprivileged user.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0))
+            ::_exit(3);
+        std::string report;
+        for (const auto& c : cases) {
+            try {
+                qor::gui::gWriteDumpFile(CStringU("Library\nlib1\n"), CStringU(c.output));
+                report += "written\n";
+            } catch (const qor::core::TModelError& error) {
+                std::string message = error.what();
+                for (char& ch : message)
+                    if (ch == '\n')
+                        ch = ' ';
+                report += message + "\n";
+            }
+        }
+        (void)!::write(pipeFds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not become an ordinary user";
+
+    std::istringstream lines(report);
+    for (const auto& c : cases) {
+        std::string outcome;
+        std::getline(lines, outcome);
+        if (c.needsRoot && !root) {
+            std::cout << "[  SKIPPED ] " << c.what << ": needs files of other users (run as root)\n";
+            continue;
+        }
+        if (c.refusal) {
+            EXPECT_NE(outcome.find(c.refusal), std::string::npos) << c.what << ": " << outcome;
+            continue;
+        }
+        ASSERT_EQ(outcome, "written") << c.what;
+        EXPECT_EQ(ReadAll(c.writtenFile), "Library\nlib1\n") << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(c.writtenFile.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        if (root)
+            EXPECT_EQ(st.st_uid, kUser) << c.what;
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(ReadAll(Path(kept[i])), before[i]) << kept[i] << " was changed";
+    struct stat st {};
+    EXPECT_TRUE(::lstat(Path("out/pipe.csv").c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
+    EXPECT_TRUE(::lstat(Path("out/shared/mine.csv").c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link stays";
+    EXPECT_EQ(fs::hard_link_count(Path("out/hard.csv")), 2u) << "the hard link stays";
+    EXPECT_FALSE(fs::exists(Path("out/missing.csv"))) << "a dangling link's target is not created";
+    EXPECT_FALSE(fs::exists(Path("design/lib1/dump.csv")));
+    EXPECT_TRUE(fs::is_empty(Path("out/victim-folder")));
+    ::stat("/dev/null", &st);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device stays a device";
+    // Nothing temporary is left behind anywhere.
+    for (const auto& entry : fs::recursive_directory_iterator(m_root))
+        EXPECT_EQ(entry.path().filename().string().rfind(".cellarium-", 0), std::string::npos) << entry.path();
+}
+
+} // namespace
