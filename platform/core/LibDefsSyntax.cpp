@@ -1,5 +1,6 @@
 #include "platform/core/LibDefsSyntax.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/Utils.h"
 
 #include <cctype>
@@ -157,7 +158,8 @@ std::string ParseLibDefsLine(TLibDefsLine& line)
         line.statement = form.statement;
         return {};
     }
-    return "unknown statement '" + fields[0] + "'";
+    // A junk line may be megabytes long: the message repeats its start only.
+    return "unknown statement '" + gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(fields[0]))) + "'";
 }
 
 bool ExpandVariables(const std::string& text, std::string& out, std::string& error)
@@ -206,7 +208,8 @@ std::string PathTextProblem(const std::string& path)
     if (path.empty())
         return "the path is empty";
     if (path.find_first_of("\"\n\r") != std::string::npos)
-        return "the path '" + path + "' holds a quote or a line break";
+        return "the path '" + gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(path))) +
+               "' holds a quote or a line break";
     if (!utils::gIsCleanUtf8(path))
         return "the path holds a NUL character, a lone surrogate or bytes that are not UTF-8";
     return {};

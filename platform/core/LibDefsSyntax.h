@@ -1,6 +1,7 @@
 #pragma once
 // The line syntax of library definitions files. Internal to the model.
 
+#include "platform/core/FileIo.h"
 #include "platform/core/TLibDefs.h"
 
 #include <string>
@@ -28,5 +29,20 @@ std::string PathTextProblem(const std::string& path);
 /// only when it is empty, holds a blank or tab, or would start a comment.
 std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& first,
                               const std::string& second = std::string(), const std::string& third = std::string());
+
+} // namespace qor::core::detail
+
+namespace qor::core::detail {
+
+/// @brief The largest library definitions file the model reads: far above
+/// any real design, far below what would exhaust memory.
+inline constexpr long long kMaxLibDefsFileSize = 64LL * 1024 * 1024;
+
+/// @brief Reads a library definitions file (a regular file, never blocking
+/// on a pipe or device) in pieces, refusing it as soon as it proves to be no
+/// such file: larger than kMaxLibDefsFileSize or holding a NUL byte (binary
+/// data, or UTF-16 text, which definitions files never are).
+/// @return false with the reason in error (as ReadRegularFile gives it).
+bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id = nullptr);
 
 } // namespace qor::core::detail

@@ -1,5 +1,6 @@
 #include "platform/core/TCore.h"
 
+#include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ CStringU TCore::LibDefsFileProblem(const CStringU& path)
 {
     const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
     std::string text, error;
-    if (detail::ReadRegularFile(full, text, error))
+    if (detail::ReadLibDefsFile(full, text, error))
         return CStringU();
     return CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " + detail::FromNative(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The inside of TCore, shared by its source files. Internal.
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
 #include "platform/core/TChangeMessages.h"
@@ -85,7 +86,8 @@ inline void Broadcast(const T& message)
     TMessageBroadcaster<T>::BroadcastMessage(message);
 }
 
-inline CStringU Quote(const CStringU& text) { return CStringU("'") + text + "'"; }
+/// @brief 'text' as a message shows it; of a long text only the start.
+inline CStringU Quote(const CStringU& text) { return gQuoteForMessage(text, cMessageQuoteLimit, "'"); }
 
 /// @brief "lib", "lib/cell" or "lib/cell/view" of an object.
 CStringU SlashName(const TBaseObject& object);

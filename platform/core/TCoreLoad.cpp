@@ -24,7 +24,7 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
 {
     std::string text;
     detail::TFileId id;
-    if (!detail::ReadRegularFile(path, text, error, &id))
+    if (!detail::ReadLibDefsFile(path, text, error, &id))
         return nullptr;
     auto file = std::make_shared<TLibDefs>(detail::FromNative(path));
     file->m_readSize = text.size();

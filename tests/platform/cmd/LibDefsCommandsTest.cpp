@@ -216,6 +216,55 @@ TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblemAsAnError)
     EXPECT_THAT(errors[1], ::testing::HasSubstr("lib.defs:3"));
 }
 
+TEST_F(LibDefsCommandTest, AFileThatIsNoDefinitionsFileIsRefusedBeforeTheOpenDesignIsTouched)
+{
+    MakeAndOpenDesign();
+    WriteFile("zeros.defs", std::string(4096, '\0'));
+    // Text first, the NUL deep inside: found while reading, not by a peek at the start.
+    WriteFile("late-nul.defs", "DEFINE lib9 lib9\n" + std::string(200000, '#') + '\0' + "\n");
+    WriteFile("utf16.defs", std::string("\xFF\xFE"
+                                        "D\0E\0F\0\n\0",
+                                        10));
+    // Sparse: larger than the bound without taking the disk space.
+    WriteFile("huge.defs", "");
+    std::filesystem::resize_file(Path("huge.defs"), 64ULL * 1024 * 1024 + 1);
+    const std::string before = ReadFile("lib.defs");
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"libdefs open -path " + Quote(Path("zeros.defs")), {"zeros.defs", "NUL byte"}},
+        {"libdefs open -path " + Quote(Path("late-nul.defs")), {"late-nul.defs", "NUL byte", "200017"}},
+        {"libdefs open -path " + Quote(Path("utf16.defs")), {"utf16.defs", "NUL byte"}},
+        {"libdefs open -path " + Quote(Path("huge.defs")), {"huge.defs", "larger than 64 MiB"}},
+        {"libdefs include -path " + Quote(Path("zeros.defs")), {"zeros.defs", "NUL byte"}},
+        {"libdefs include -path " + Quote(Path("huge.defs")), {"huge.defs", "larger than 64 MiB"}},
+    };
+    for (const auto& [script, parts] : cases) {
+        TMessageRecorder recorder;
+        ExpectError(script, parts);
+        EXPECT_TRUE(recorder.names.empty()) << script;
+        EXPECT_LT(Result().size(), 1000u) << script;
+        ASSERT_TRUE(qor::core::TCore::GetInstance().IsLibDefsLoaded()) << script;
+        EXPECT_EQ(qor::core::TCore::GetInstance().GetLibDefs()->GetPath(), CStringU(Path("lib.defs"))) << script;
+        EXPECT_NE(qor::core::TCore::GetInstance().FindLibrary(CStringU("lib1")), nullptr) << script;
+    }
+    EXPECT_EQ(ReadFile("lib.defs"), before);
+}
+
+TEST_F(LibDefsCommandTest, AHugeJunkLineIsReportedByItsStartOnly)
+{
+    WriteFile("junk.defs", "DEFINE good good\n" + std::string(4 * 1024 * 1024, 'x') + "\nINCLUDE " +
+                               std::string(1024 * 1024, '"') + "\n");
+    std::filesystem::create_directories(Path("good"));
+    const std::size_t before = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("junk.defs")));
+    std::size_t errors = 0;
+    for (std::size_t i = before; i < m_log->GetMessageCount(); ++i) {
+        const auto& message = m_log->GetMessage(i);
+        EXPECT_LT(message.GetText().GetLength(), 1000) << "a log line repeats a junk line whole";
+        errors += message.GetType() == qlog::eLogError;
+    }
+    EXPECT_EQ(errors, 2u);
+}
+
 struct TBadLibDefsCase {
     const char* name;
     std::string script;             ///< with @ standing for the temporary folder

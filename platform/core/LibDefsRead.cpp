@@ -1,0 +1,83 @@
+// Reading a library definitions file with bounded memory: a file that is
+// not one (a disk image, a UTF-16 text, a runaway log) is refused before the
+// open design is touched.
+
+#include "platform/core/LibDefsSyntax.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qor::core::detail {
+
+namespace {
+
+std::string SizeText(long long bytes) { return std::to_string(bytes / (1024 * 1024)) + " MiB"; }
+
+} // namespace
+
+bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno == ENOENT ? "does not exist" : "cannot be read: " + LastErrorText();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = "is a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "is not a regular file";
+        return false;
+    }
+    // Non-blocking: a file swapped for a pipe after the check still cannot hang us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = "cannot be read: " + LastErrorText();
+        return false;
+    }
+    const auto fail = [&](std::string why) {
+        error = std::move(why);
+        ::close(fd);
+        content.clear();
+        content.shrink_to_fit();
+        return false;
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return fail("is not a regular file");
+    const auto tooLarge = [&] {
+        return fail("is larger than " + SizeText(kMaxLibDefsFileSize) +
+                    ", far too large for a library definitions file");
+    };
+    if (st.st_size > kMaxLibDefsFileSize)
+        return tooLarge();
+    if (id)
+        *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    content.clear();
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    // The size can still grow while reading: the bound holds for what is read.
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail("cannot be read: " + LastErrorText());
+        if (n == 0)
+            break;
+        if (const void* nul = std::memchr(buffer, '\0', static_cast<std::size_t>(n)))
+            return fail("holds a NUL byte (at byte " +
+                        std::to_string(content.size() + static_cast<const char*>(nul) - buffer) +
+                        "): it is binary data or UTF-16 text, not a library definitions file");
+        if (static_cast<long long>(content.size()) + n > kMaxLibDefsFileSize)
+            return tooLarge();
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace qor::core::detail
