@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,88 @@ void Rename(const fs::path& from, const fs::path& to)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
+// Copies one regular file; the reason of a failure is that of the read or
+// write that failed (a library's own copy would say "input/output error"
+// for a full disk).
+void CopyFile(const fs::path& from, const fs::path& to, mode_t mode)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        ThrowErrno("cannot read", from);
+    const int out = detail::FaultHere() ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        errno = saved;
+        ThrowErrno("cannot create the file", to);
+    }
+    const auto fail = [&](const char* what, const fs::path& path) {
+        const int saved = errno;
+        ::close(in);
+        ::close(out);
+        errno = saved;
+        ThrowErrno(what, path);
+    };
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("cannot read", from);
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = detail::FaultHere() ? -1 : ::write(out, buffer.data() + done, n - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                if (w == 0)
+                    errno = ENOSPC;
+                fail("cannot copy", from);
+            }
+            done += w;
+        }
+    }
+    if (::fchmod(out, mode) != 0)
+        fail("cannot set the permissions of", to);
+    ::close(in);
+    if (::close(out) != 0)
+        ThrowErrno("cannot copy", from);
+}
+
 } // namespace
+
+void TDiskTransaction::CopyTree(const fs::path& from, const fs::path& to)
+{
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        ThrowErrno("cannot read", from);
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const fs::path link = fs::read_symlink(from, ec);
+        if (ec)
+            throw fs::filesystem_error("cannot read the link", from, ec);
+        if (detail::FaultHere() || ::symlink(link.c_str(), to.c_str()) != 0)
+            ThrowErrno("cannot copy the link", from);
+        return;
+    }
+    if (S_ISREG(st.st_mode))
+        return CopyFile(from, to, st.st_mode & 07777);
+    if (!S_ISDIR(st.st_mode))
+        throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
+                                   std::make_error_code(std::errc::not_supported));
+    // Writable for us while it is filled; its own bits once it is complete.
+    if (detail::FaultHere() || ::mkdir(to.c_str(), 0700) != 0)
+        ThrowErrno("cannot create the folder", to);
+    std::vector<detail::TDirEntry> entries;
+    if (!detail::ListDir(from.string(), entries))
+        ThrowErrno("cannot read the folder", from);
+    for (const detail::TDirEntry& entry : entries)
+        CopyTree(from / entry.name, to / entry.name);
+    if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
+        ThrowErrno("cannot set the permissions of", to);
+}
 
 TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs::path to, bool replace)
 {
@@ -90,7 +172,7 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
     try {
         if (detail::FaultHere())
             ThrowErrno("cannot copy", from);
-        fs::copy(from, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        CopyTree(from, temporary);
     } catch (...) {
         std::error_code ec;
         fs::remove_all(temporary, ec);

@@ -59,6 +59,13 @@ public:
     /// harmless and named so that they are recognisable).
     void Commit();
 
+    /// @brief Copies the folder tree @p from to @p to, which must not exist
+    /// (links copied as links, permission bits kept).
+    /// Failure: std::filesystem::filesystem_error naming the file whose step
+    /// failed and the system's reason for it ("no space left on device");
+    /// what was copied so far stays for the caller to remove.
+    static void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
+
     /// @brief A hidden, unused sibling name for @p path.
     static std::filesystem::path HiddenSibling(const std::filesystem::path& path, const char* purpose);
 

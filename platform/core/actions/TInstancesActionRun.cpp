@@ -139,7 +139,7 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
             } else if (t.kind == TContainerKind::Cell && newLibraries.count(t.library)) {
                 // A master that a library copy takes along goes into the staged copy.
                 copy = newLibraries[t.library] / t.cell.GetNativePath();
-                fs::copy(PathOf(*item.source), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+                TDiskTransaction::CopyTree(PathOf(*item.source), copy);
                 DropUnwantedViews(copy, *item.source, r.copy);
             } else if (t.kind == TContainerKind::Cell) {
                 copy = disk.StageFolderCopy(PathOf(*item.source), libraryFolder(t.library) / t.cell.GetNativePath(),
@@ -149,7 +149,7 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
                 auto fresh = newCells.find({TContainerKind::Cell, t.library, t.cell, {}});
                 if (fresh != newCells.end()) {
                     copy = fresh->second / t.view.GetNativePath();
-                    fs::copy(PathOf(*item.source), copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+                    TDiskTransaction::CopyTree(PathOf(*item.source), copy);
                 } else {
                     fs::path cellFolder = PathOf(*core.FindCell(t.library, t.cell));
                     copy = disk.StageFolderCopy(PathOf(*item.source), cellFolder / t.view.GetNativePath(), replace);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <map>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +194,41 @@ TEST_F(Hardening, FoldersAndLibraryDefinitionsChangeTogetherOrNotAtAll)
         }
         for (const auto& entry : fs::directory_iterator(root))
             EXPECT_NE(entry.path().filename().string().rfind(".cellarium-", 0), 0u) << entry.path();
+    }
+}
+
+// A real full disk (a small file system of its own): the copy fails with
+// the system's reason for the step that failed, and changes nothing.
+TEST_F(Hardening, ACopyOnAFullDiskSaysSo)
+{
+    MakeDir("disk");
+    if (::geteuid() != 0 || ::mount("tmpfs", Path("disk").c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    struct TUnmount {
+        std::string path;
+        ~TUnmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{Path("disk")};
+    MakeView("disk/lib0", "c", "v", "schematic");
+    Write("disk/lib0/c/v/data.bin", std::string(1200 * 1024, 'd'));
+    Write("disk/lib.defs", "DEFINE lib0 lib0\n");
+    Open("disk/lib.defs");
+    const auto before = Snapshot();
+    const std::vector<std::pair<std::string, std::function<std::shared_ptr<TInstancesAction>(Hardening&)>>> copies = {
+        {"library copy",
+         [](Hardening& t) {
+             return actions::gMakeLibraryCopy({{t.Lib("lib0"), CStringU("copy0"), CStringU("copy0")}}, {});
+         }},
+        {"cell copy",
+         [](Hardening& t) {
+             return actions::gMakeCellCopy({{t.Core().FindCell(CStringU("lib0"), CStringU("c")), CStringU("c2")}},
+                                           CStringU("lib0"), {});
+         }},
+    };
+    for (const auto& [what, make] : copies) {
+        const std::string error = Str(Run(make(*this)));
+        EXPECT_NE(error.find("no space left on device"), std::string::npos) << what << ": " << error;
+        EXPECT_EQ(error.find("input/output"), std::string::npos) << what << ": " << error;
+        EXPECT_EQ(Snapshot(), before) << what;
     }
 }
 
