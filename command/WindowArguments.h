@@ -47,14 +47,28 @@ struct THideFiles {
     static constexpr qor::cmd::TArgumentDescription mfcDescription{"Hide files", "flag"};
 };
 
-// The item lists of `window select` share the word and help of their pane
-// (so the help shows "flag" for them too).
-struct TAvailableLibrariesPaneItems : TAvailableLibrariesPane {};
-struct TLibrariesPaneItems : TLibrariesPane {};
-struct TCellsPaneItems : TCellsPane {};
-struct TViewsPaneItems : TViewsPane {};
-struct TPropertiesPaneItems : TPropertiesPane {};
-struct TCategoriesPaneItems : TCategoriesPane {};
+// The item lists of `window select` share the word of their pane; their help
+// says what the list holds.
+struct TAvailableLibrariesPaneItems : TAvailableLibrariesPane {
+    static constexpr qor::cmd::TArgumentDescription mfcDescription{"entries of the Available Libraries pane",
+                                                                   "<string list>"};
+};
+struct TLibrariesPaneItems : TLibrariesPane {
+    static constexpr qor::cmd::TArgumentDescription mfcDescription{"libraries", "<string list>"};
+};
+struct TCellsPaneItems : TCellsPane {
+    static constexpr qor::cmd::TArgumentDescription mfcDescription{"cells as {library cell}", "<pair list>"};
+};
+struct TViewsPaneItems : TViewsPane {
+    static constexpr qor::cmd::TArgumentDescription mfcDescription{"views as {library cell view}", "<triple list>"};
+};
+struct TPropertiesPaneItems : TPropertiesPane {
+    static constexpr qor::cmd::TArgumentDescription mfcDescription{"rows of the Properties pane, by caption",
+                                                                   "<string list>"};
+};
+struct TCategoriesPaneItems : TCategoriesPane {
+    static constexpr qor::cmd::TArgumentDescription mfcDescription{"categories as {library category}", "<pair list>"};
+};
 
 // ---- argument sets ----
 

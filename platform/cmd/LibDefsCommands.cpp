@@ -66,7 +66,7 @@ private:
         // harmless path piece.
         if (!qor::core::utils::gIsValidOaObjectName(name, qor::core::utils::eOaLibrary))
             throw TModelError(gFormat("%s is not a valid file name for a library definitions file", gQuoted(name)));
-        const CStringU folder = gAbsolutePath(m_path->GetValue(), "folder");
+        const CStringU folder = gDesignPath(m_path->GetValue(), "folder");
         if (!gDirectoryExists(folder))
             throw TModelError(gFormat("folder %s does not exist", gQuoted(folder)));
 
@@ -95,7 +95,7 @@ public:
 private:
     bool DoExecute() override
     {
-        const CStringU path = gAbsolutePath(m_path->GetValue(), "library definitions file");
+        const CStringU path = gDesignPath(m_path->GetValue(), "library definitions file");
         // A file that cannot be read (missing, a folder, a pipe, a device,
         // unreadable) leaves the open design as it is and sends no messages.
         if (const CStringU problem = TCore::LibDefsFileProblem(path); !problem.IsEmpty())
@@ -198,8 +198,9 @@ private:
         for (const auto& line : libDefs.GetLines()) {
             if (!line.member || line.member->GetType() != type)
                 continue;
-            if (type == qor::core::eContainerObject ? line.member->GetName() == name
-                                                    : (line.member->GetPath() == name || line.pathText == name))
+            if (type == qor::core::eContainerObject
+                    ? line.member->GetName() == name
+                    : (line.member->GetPath() == gDesignPath(name, "included file") || line.pathText == name))
                 return true;
         }
         return false;

@@ -418,7 +418,7 @@ private:
     {
         if (m_type->GetValue() == "sos")
             return Fail(qvcs_ctrl::gSosUnavailableMessage());
-        const CStringU path = gAbsolutePath(m_path->GetValue(), "working copy folder");
+        const CStringU path = gDesignPath(m_path->GetValue(), "working copy folder");
         gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
         SetResult(path);
         return true;
@@ -439,7 +439,7 @@ public:
 private:
     bool DoExecute() override
     {
-        const QString path = gToQString(gAbsolutePath(m_path->GetValue(), "working copy folder"));
+        const QString path = gToQString(gDesignPath(m_path->GetValue(), "working copy folder"));
         const QString root = qvcs::svn::TSvnClient::WorkingCopyRoot(path);
         if (root.isEmpty() || QDir::cleanPath(root) != QDir::cleanPath(path))
             return Fail(gFormat("%s is not the root folder of a working copy", gQuoted(gFromQString(path))));
@@ -497,7 +497,7 @@ private:
         auto& vcs = gVcs();
         if (Update) {
             if (this->IsArgumentGiven(m_path))
-                qvcs::svn::TSvnClient::Update({gToQString(gAbsolutePath(m_path->GetValue(), "work area"))});
+                qvcs::svn::TSvnClient::Update({gToQString(gDesignPath(m_path->GetValue(), "work area"))});
             else
                 vcs.UpdateWorkArea();
             const TObjects objects = gWorkAreaObjects();

@@ -122,6 +122,17 @@ TEST_F(WindowArgumentsTest, SelectRejectsListsOfTheWrongShape)
     EXPECT_TRUE(gCells.empty());
 }
 
+TEST_F(WindowArgumentsTest, SelectHelpShowsEachOptionWithTheListItTakes)
+{
+    ASSERT_EQ(Eval("windowprobe select -help"), TCL_OK);
+    const std::string help = Result();
+    for (const char* word :
+         {"-availablelibrariespane <string list>", "-librariespane <string list>", "-cellspane <pair list>",
+          "-viewspane <triple list>", "-propertiespane <string list>", "-categoriespane <pair list>"})
+        EXPECT_NE(help.find(word), std::string::npos) << word << " in\n" << help;
+    EXPECT_EQ(help.find("pane flag"), std::string::npos) << "a list is shown as a flag:\n" << help;
+}
+
 TEST_F(WindowArgumentsTest, DumpTakesAttributesAndOutputBesideOnePane)
 {
     ASSERT_EQ(Eval("windowprobe dump -librariespane -attributes {Library Path} -output {/tmp/a b.csv}"), TCL_OK)

@@ -292,6 +292,13 @@ void TInstancesAction::Check()
                 TContainerPtr into = t.kind == TContainerKind::View ? core.FindCell(t.library, t.cell) : nullptr;
                 if (!into)
                     into = core.FindLibrary(t.library);
+                // Gone from disk while the design was open: name the
+                // destination, not a source that is still there.
+                if (std::error_code ec; !fs::is_directory(PathOf(*into), ec)) {
+                    fail(CStringU("cannot ") + verb + " " + from + ": the folder " + Quote(into->GetPath()) + " of " +
+                         gNameOf(*into).Format() + " does not exist");
+                    continue;
+                }
                 if (IsReadOnly(*into)) {
                     fail(CStringU("cannot ") + verb + " " + from + ": " + gNameOf(*into).Format() + " is read-only");
                     continue;

@@ -226,6 +226,18 @@ TEST_F(CellViewCommandTest, ReadOnlyLibraryIsRefused)
     ExpectRefusedUnchanged("cell copy -cells {{lib1 inv}} -tolibrary lib2", {"'lib2'", "read-only"});
 }
 
+TEST_F(CellViewCommandTest, ALibraryRemovedOutsideIsNamedAsTheMissingDestination)
+{
+    MakeAndOpenDesign();
+    std::filesystem::remove_all(Path("lib2"));
+    const std::vector<std::string> scripts = {"cell copy -cells {{lib1 inv}} -tolibrary lib2",
+                                              "cell copy -cell {lib1 top} -newname t2 -tolibrary lib2"};
+    for (const std::string& script : scripts) {
+        ExpectRefusedUnchanged(script, {Path("lib2"), "does not exist"});
+        EXPECT_EQ(Result().find(Path("lib1")), std::string::npos) << "names the source as missing: " << Result();
+    }
+}
+
 // ---- name conflicts ---------------------------------------------------------
 
 TEST_F(CellViewCommandTest, ConflictOutsideAScopeFailsListingTheClashes)

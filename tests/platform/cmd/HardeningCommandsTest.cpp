@@ -4,6 +4,7 @@
 
 #include "ObjectCommandFixture.h"
 
+#include "platform/core/TCore.h"
 #include "platform/log/LogMessage.h"
 
 #include <gmock/gmock.h>
@@ -90,12 +91,36 @@ TEST_F(HardeningCommandTest, RelativePathsAreTakenFromTheOpenFilesFolderAndWritt
     ExpectOk("library copy -library lib2 -newname lc -path copies_lc");
     ExpectOk("libdefs include -path extra.defs");
     ExpectOk("library new -name ln -path new_ln");
+    ExpectOk("libdefs remove -path ./extra.defs");
+    ExpectOk("libdefs new -path . -name made.defs");
+    WriteFile("made.defs", "DEFINE lib1 lib1\n");
+    ExpectOk("libdefs open -path made.defs");
+    const auto opened = qor::core::TCore::GetInstance().GetLibDefs();
     fs::current_path(before);
     EXPECT_EQ(ReadFile("lib.defs"), "# test design\nDEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lc copies_lc\n"
-                                    "INCLUDE extra.defs\nDEFINE ln new_ln\n");
+                                    "DEFINE ln new_ln\n");
     EXPECT_TRUE(fs::is_directory(Path("copies_lc")));
     EXPECT_TRUE(fs::is_directory(Path("new_ln")));
-    EXPECT_FALSE(fs::exists(Path("elsewhere/copies_lc")));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPath(), CStringU(Path("made.defs")));
+    for (const char* stray : {"elsewhere/copies_lc", "elsewhere/new_ln", "elsewhere/made.defs"})
+        EXPECT_FALSE(fs::exists(Path(stray))) << stray;
+}
+
+TEST_F(HardeningCommandTest, WithNoFileOpenRelativePathsAreTakenFromTheCurrentFolder)
+{
+    qor::core::TCore::GetInstance().CloseLibDefs();
+    fs::create_directories(Path("here/lib9"));
+    const fs::path before = fs::current_path();
+    fs::current_path(Path("here"));
+    ExpectOk("libdefs new -path . -name free.defs");
+    WriteFile("here/free.defs", "DEFINE lib9 lib9\n");
+    ExpectOk("libdefs open -path free.defs");
+    fs::current_path(before);
+    const auto opened = qor::core::TCore::GetInstance().GetLibDefs();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPath(), CStringU(Path("here/free.defs")));
+    EXPECT_NE(qor::core::TCore::GetInstance().FindLibrary(CStringU("lib9")), nullptr);
 }
 
 TEST_F(HardeningCommandTest, ProblemsOfAnIncludedFileAreReportedAsOpeningReportsThem)
