@@ -41,8 +41,13 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes)
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    // The reason is the flush's or the close's, whatever the clean-up meets.
+    int failure = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
         ::unlink(path.c_str());
+        errno = failure;
         ThrowErrno("cannot write the file", path);
     }
 }
