@@ -141,20 +141,28 @@ QStringList TSvnClient::VersionedAmong(const QStringList& paths)
 
 QString TSvnClient::WorkingCopyRoot(const QString& path)
 {
-    // The nearest existing folder decides: a new object is not versioned yet.
+    // The nearest existing folder decides; one that is not versioned yet (a
+    // new cell, say) lies in the working copy of the nearest versioned
+    // folder above it.
     QString probe = QFileInfo(path).absoluteFilePath();
-    while (!probe.isEmpty() && !QFileInfo(probe).isDir())
-        probe = QFileInfo(probe).path() == probe ? QString() : QFileInfo(probe).path();
-    if (probe.isEmpty())
-        return QString();
-    const QStringList words =
-        gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root")}, {probe});
-    const TSvnOutput output = gRunSvn(words);
-    if (!output.started || output.timedOut)
-        gThrow(gToQString(gFailureText(output, words)));
-    if (output.exitCode != 0)
-        return QString();
-    return QString::fromUtf8(output.out).trimmed();
+    while (!probe.isEmpty()) {
+        if (QFileInfo(probe).isDir()) {
+            const QStringList words =
+                gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root")}, {probe});
+            const TSvnOutput output = gRunSvn(words);
+            if (!output.started || output.timedOut)
+                gThrow(gToQString(gFailureText(output, words)));
+            if (output.exitCode == 0)
+                return QString::fromUtf8(output.out).trimmed();
+            // W155010: inside a working copy, but not versioned; anything
+            // else (E155007 "not a working copy" first of all) ends the search.
+            if (!output.err.contains("W155010"))
+                return QString();
+        }
+        const QString parent = QFileInfo(probe).path();
+        probe = parent == probe ? QString() : parent;
+    }
+    return QString();
 }
 
 void TSvnClient::Manage(const QStringList& paths, const QString& message, bool keepLock)
@@ -370,8 +378,8 @@ void TSvnClient::Export(const QString& path, const QString& revision, const QStr
     QStringList head{QStringLiteral("export"), QStringLiteral("-r"), rev};
     if (overwrite)
         head << QStringLiteral("--force");
-    // The destination is taken as written (no peg revision is read from it).
-    gRun(head + QStringList{QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, target},
+    // Both words end with their peg revision, so an "@" in a name is never read as one.
+    gRun(head + QStringList{QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, gTarget(target)},
          QStringLiteral("cannot export version %1 of %2").arg(rev, gQuote(path)));
 }
 
