@@ -4,6 +4,7 @@
 
 #include "foundation/CStringUQt.h"
 #include "foundation/ModalDialog.h"
+#include "foundation/UrlMask.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -126,7 +127,8 @@ bool gMessageBoxReachesUser() { return gAnswerer || qor::gui::gHasScreen(); }
 
 int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
 {
-    TMessageBoxRequest request{text, title, style, gDefaultAnswer(style)};
+    // A box shows no password of a URL, whatever produced its text.
+    TMessageBoxRequest request{gMaskUrlUserInfo(text), gMaskUrlUserInfo(title), style, gDefaultAnswer(style)};
     if (gAnswerer)
         return gAnswerer(request);
     if (!qor::gui::gHasScreen()) {

@@ -2,6 +2,8 @@
 
 #include "platform/log/LogViewer.h"
 
+#include "foundation/UrlMask.h"
+
 namespace qlog {
 
 namespace {
@@ -36,6 +38,11 @@ std::uint64_t TLog::Add(const TLogMessage& message)
     TLogMessage stored = message;
     // The identifier of an action is its 1-based position in the transcript.
     stored.m_actionId = stored.m_type == eLogAction ? m_messages.size() + 1 : 0;
+    // What is kept, shown and written never holds the password of a URL;
+    // an action is still evaluated as it was given.
+    stored.m_text = gMaskUrlUserInfo(message.m_text);
+    if (stored.m_type == eLogAction && !(stored.m_text == message.m_text))
+        m_unmaskedActions[stored.m_actionId] = message.m_text;
     const TLogMessageType type = stored.m_type;
     const std::uint64_t id = stored.m_actionId;
     m_messages.push_back(std::move(stored));
@@ -60,7 +67,8 @@ bool TLog::ReadAction(std::uint64_t id, CStringU& text) const
     const TLogMessage& message = m_messages[id - 1];
     if (message.m_type != eLogAction)
         return false;
-    text = message.m_text;
+    const auto unmasked = m_unmaskedActions.find(id);
+    text = unmasked == m_unmaskedActions.end() ? message.m_text : unmasked->second;
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
     void RegisterViewer(TLogViewer* viewer);
     TLogViewer* GetViewer() const { return m_viewer; }
 
-    /// @brief Text of the stored action with identifier id.
+    /// @brief Text of the stored action with identifier id, as it was given
+    /// (the stored and shown copy has the user information of URLs masked).
     /// @return false (text untouched) when id names no stored action.
     bool ReadAction(std::uint64_t id, CStringU& text) const;
 
@@ -68,6 +70,9 @@ private:
     bool m_forwarding = true;
     TLogViewer* m_viewer = nullptr;
     std::vector<TLogMessage> m_messages;
+    /// Actions whose text held user information of a URL: id -> the text
+    /// to evaluate.
+    std::map<std::uint64_t, CStringU> m_unmaskedActions;
 };
 
 } // namespace qlog

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <set>
 
@@ -55,8 +56,11 @@ QStringList gWords(const QStringList& head, const QStringList& paths)
 
 void gRequireVersioned(const QStringList& paths)
 {
+    // One run for all of them.
+    const QStringList list = TSvnClient::VersionedAmong(paths);
+    const QSet<QString> versioned(list.begin(), list.end());
     for (const QString& path : paths)
-        if (!TSvnClient::IsVersioned(path))
+        if (!versioned.contains(path))
             gThrow(QStringLiteral("%1 is not under version control").arg(gQuote(path)));
 }
 
@@ -73,6 +77,17 @@ QStringList gConflicts(const QStringList& paths)
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
 {
+    // svn status takes its targets on the command line only, which is
+    // bounded: long lists are asked in batches.
+    constexpr qsizetype batch = 200;
+    if (paths.size() > batch) {
+        std::vector<TSvnStatusEntry> all;
+        for (qsizetype from = 0; from < paths.size(); from += batch) {
+            std::vector<TSvnStatusEntry> part = Status(paths.mid(from, batch), remote);
+            all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        }
+        return all;
+    }
     QStringList head{QStringLiteral("status"), QStringLiteral("--xml"), QStringLiteral("-v")};
     if (remote)
         head << QStringLiteral("-u");
@@ -82,6 +97,8 @@ std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool r
     QString error;
     if (!gParseStatus(output.out, entries, error))
         gThrow(error);
+    for (TSvnStatusEntry& entry : entries)
+        entry.path = gReportedPath(entry.path);
     // svn status says nothing about a target outside any working copy but
     // a warning; such a target is unversioned.
     return entries;
@@ -96,6 +113,8 @@ std::vector<TSvnInfoEntry> TSvnClient::Info(const QStringList& paths)
     QString error;
     if (!gParseInfo(output.out, entries, error))
         gThrow(error);
+    for (TSvnInfoEntry& entry : entries)
+        entry.path = gReportedPath(entry.path);
     return entries;
 }
 
@@ -129,12 +148,17 @@ QStringList TSvnClient::VersionedAmong(const QStringList& paths)
     QString error;
     if (!gParseInfo(output.out, entries, error))
         gThrow(error);
+    QSet<QString> reported;
+    for (const TSvnInfoEntry& entry : entries)
+        reported.insert(gReportedPath(entry.path));
     QStringList versioned;
-    for (const TSvnInfoEntry& entry : entries) {
-        const QString path = QDir::cleanPath(entry.path);
-        for (const QString& candidate : existing)
-            if (QDir::cleanPath(candidate) == path && !versioned.contains(candidate))
-                versioned << candidate;
+    QSet<QString> taken;
+    for (const QString& candidate : existing) {
+        const QString path = QDir::cleanPath(candidate);
+        if (reported.contains(path) && !taken.contains(path)) {
+            taken.insert(path);
+            versioned << candidate;
+        }
     }
     return versioned;
 }

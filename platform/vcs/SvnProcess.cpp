@@ -1,18 +1,91 @@
 #include "platform/vcs/SvnProcess.h"
 
 #include "foundation/CStringUQt.h"
+#include "foundation/UrlMask.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace qvcs::svn {
 
 const QStringList& gOwnFilePatterns()
 {
-    // The marks beside files and in folders, and ".<name>.tmp-XXXXXX" of
-    // the whole-or-nothing writes.
-    static const QStringList patterns{"*.cellarium-reserved", "*.cellarium-locked", ".*.tmp-??????"};
+    // The marks beside files and in folders, and the temporaries of the
+    // whole-or-nothing writes and copies. The files that hold an object's
+    // properties and instances (".cellarium-properties") are the object's
+    // and are not matched.
+    static const QStringList patterns{"*.cellarium-reserved", "*.cellarium-locked", ".cellarium-*-[0-9]*-[0-9]*"};
+    return patterns;
+}
+
+namespace {
+
+/// "global-ignores" of the [miscellany] section of an svn configuration
+/// file; found is false when the file does not set it.
+QStringList gIgnoresOfConfig(const QString& fileName, bool& found)
+{
+    found = false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString section, value;
+    bool inValue = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (inValue && !line.isEmpty() && (line[0] == QLatin1Char(' ') || line[0] == QLatin1Char('\t'))) {
+            // A continuation line of the value.
+            value += QLatin1Char(' ') + line.trimmed();
+            continue;
+        }
+        inValue = false;
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed().toLower();
+            continue;
+        }
+        const qsizetype separator = line.indexOf(QRegularExpression(QStringLiteral("[:=]")));
+        if (section != QLatin1String("miscellany") || separator < 0)
+            continue;
+        if (line.left(separator).trimmed().toLower() == QLatin1String("global-ignores")) {
+            value = line.mid(separator + 1).trimmed();
+            found = true;
+            inValue = true;
+        }
+    }
+    return value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QStringList gUserIgnorePatterns()
+{
+    // svn's own order: the user's file wins over the system's; with
+    // neither, its built-in list.
+    bool found = false;
+    const QString home = QDir::homePath();
+    QStringList patterns = gIgnoresOfConfig(home + QStringLiteral("/.subversion/config"), found);
+    if (found)
+        return patterns;
+    patterns = gIgnoresOfConfig(QStringLiteral("/etc/subversion/config"), found);
+    if (found)
+        return patterns;
+    return QStringList{"*.o",         "*.lo", "*.la",  "*.al",   ".libs",       "*.so",
+                       "*.so.[0-9]*", "*.a",  "*.pyc", "*.pyo",  "__pycache__", "*.rej",
+                       "*~",          "#*#",  ".#*",   ".*.swp", ".DS_Store",   "[Tt]humbs.db"};
+}
+
+QStringList gGlobalIgnorePatterns()
+{
+    QStringList patterns = gUserIgnorePatterns();
+    for (const QString& own : gOwnFilePatterns())
+        if (!patterns.contains(own))
+            patterns << own;
     return patterns;
 }
 
@@ -30,15 +103,17 @@ QString gTarget(const QString& pathOrUrl) { return pathOrUrl + QLatin1Char('@');
 
 QString gMaskUrlUserInfo(const QString& text)
 {
-    // scheme://userinfo@host: everything between "//" and the last "@"
-    // before the host's end is user information.
-    static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"));
-    QString masked = text;
-    masked.replace(userInfo, QStringLiteral("\\1***@"));
-    return masked;
+    return QString::fromStdString(::gMaskUrlUserInfo(std::string_view(text.toStdString())));
 }
 
-CStringU gMaskUrlUserInfo(const CStringU& text) { return gFromQString(gMaskUrlUserInfo(gToQString(text))); }
+CStringU gMaskUrlUserInfo(const CStringU& text) { return ::gMaskUrlUserInfo(text); }
+
+QString gSvnRunFolder() { return QStringLiteral("/"); }
+
+QString gReportedPath(const QString& path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QDir(gSvnRunFolder()).absoluteFilePath(path));
+}
 
 QString gSvnProgram()
 {
@@ -52,16 +127,35 @@ bool gIsSvnAvailable()
     return output.Succeeded();
 }
 
+namespace {
+constexpr qsizetype cTargetsOnCommandLine = 200;
+}
+
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
 {
     QStringList words;
     if (!arguments.isEmpty())
         words << arguments.front();
     words << QStringLiteral("--non-interactive");
-    // Our marks and temporaries are never added and never reported as new.
+    // Our marks and temporaries are never added and never reported as new;
+    // the option replaces svn's setting, so it carries the user's too.
     words << QStringLiteral("--config-option")
-          << QStringLiteral("config:miscellany:global-ignores=") + gOwnFilePatterns().join(QLatin1Char(' '));
-    words << arguments.mid(1);
+          << QStringLiteral("config:miscellany:global-ignores=") + gGlobalIgnorePatterns().join(QLatin1Char(' '));
+    // A long list of targets goes through a file: the command line of a
+    // process is bounded.
+    QTemporaryFile targetsFile(QDir::tempPath() + QStringLiteral("/cellarium-svn-targets-XXXXXX"));
+    const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+    static const QStringList takeTargets{"add",    "commit", "delete", "info",   "lock",
+                                         "unlock", "revert", "update", "resolve"};
+    if (separator > 0 && arguments.size() - separator - 1 > cTargetsOnCommandLine &&
+        takeTargets.contains(arguments.front()) && targetsFile.open()) {
+        targetsFile.write(arguments.mid(separator + 1).join(QLatin1Char('\n')).toUtf8());
+        targetsFile.write("\n");
+        targetsFile.flush();
+        words << arguments.mid(1, separator - 1) << QStringLiteral("--targets") << targetsFile.fileName();
+    } else {
+        words << arguments.mid(1);
+    }
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -70,6 +164,7 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LANGUAGE"));
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(gSvnRunFolder());
     process.setProgram(gSvnProgram());
     process.setArguments(words);
     process.setStandardInputFile(QProcess::nullDevice());

@@ -25,8 +25,14 @@ struct TSvnOutput {
 };
 
 /// @brief Names of files version control never takes: the program's own
-/// reservation and lock marks and the temporaries of its file writes.
+/// reservation and lock marks and the temporary files and folders of its
+/// writes and copies (".cellarium-<purpose>-<pid>-<n>").
 const QStringList& gOwnFilePatterns();
+/// @brief The user's own svn ignore patterns: "global-ignores" of the
+/// user's svn configuration, else of the system's, else svn's default.
+QStringList gUserIgnorePatterns();
+/// @brief What svn runs with: the user's patterns and the program's own.
+QStringList gGlobalIgnorePatterns();
 /// @brief Whether a file name is one of gOwnFilePatterns.
 bool gIsOwnFile(const QString& fileName);
 
@@ -38,6 +44,13 @@ QString gTarget(const QString& pathOrUrl);
 /// ("svn://user:secret@host" gives "svn://***@host"), for messages and logs.
 CStringU gMaskUrlUserInfo(const CStringU& text);
 QString gMaskUrlUserInfo(const QString& text);
+
+/// @brief The folder every svn run starts in. svn reports some paths
+/// relative to its current folder, so the program sets that folder itself
+/// rather than inheriting whatever it was started from.
+QString gSvnRunFolder();
+/// @brief A path as svn reported it, made absolute against gSvnRunFolder.
+QString gReportedPath(const QString& path);
 
 /// @brief The client's program name ("svn"); tests may point it elsewhere
 /// through CELLARIUM_SVN.

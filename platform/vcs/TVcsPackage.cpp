@@ -2,6 +2,7 @@
 
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/SvnRefresh.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TDmObject.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -33,31 +35,17 @@ QString gPathOf(const TBaseObject& object) { return QDir::cleanPath(gToQString(o
 QStringList gPaths(const TObjects& objects)
 {
     QStringList paths;
-    for (const auto& object : objects)
-        if (object && !paths.contains(gPathOf(*object)))
-            paths << gPathOf(*object);
-    return paths;
-}
-
-/// The object and every library, cell, view and design file inside it,
-/// outermost first.
-void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out)
-{
-    if (!object)
-        return;
-    out.push_back(object);
-    if (object->GetType() == qor::core::eContainerObject) {
-        const auto& container = static_cast<const qor::core::TContainerDmObject&>(*object);
-        for (const auto& child : container.GetObjects())
-            gCollect(child, out);
-    } else if (object->GetType() == qor::core::eLibDefsObject) {
-        // The file alone: its libraries are objects of their own.
+    QSet<QString> seen;
+    for (const auto& object : objects) {
+        if (!object)
+            continue;
+        const QString path = gPathOf(*object);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths << path;
+        }
     }
-}
-
-bool gIsUnder(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+    return paths;
 }
 
 } // namespace
@@ -115,100 +103,7 @@ void TVcsIfc::Discard(const TObjects& objects) { TSvnClient::Discard(gPaths(obje
 void TVcsIfc::RepoLock(const TObjects& objects) { TSvnClient::Lock(gPaths(objects), QString()); }
 void TVcsIfc::RepoUnlock(const TObjects& objects) { TSvnClient::Unlock(gPaths(objects)); }
 
-qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects)
-{
-    qvcs::TVcsInfoRecords records;
-    // Only what lies in a working copy can be asked about; the rest is
-    // reported as unversioned.
-    QStringList inCopies;
-    std::map<QString, QString> branches; // object path -> branch
-    for (const QString& path : gPaths(objects)) {
-        if (TSvnClient::WorkingCopyRoot(path).isEmpty())
-            continue;
-        inCopies << path;
-        if (TSvnClient::IsVersioned(path)) {
-            const auto info = TSvnClient::Info({path});
-            if (!info.empty())
-                branches[path] = qvcs::svn::gBranchOf(info.front().relativeUrl);
-        }
-    }
-    std::map<QString, TSvnStatusEntry> status;
-    if (!inCopies.isEmpty()) {
-        // Without the repository (no network) the local state still shows;
-        // only what the repository knows (newer versions, others' locks) is missing.
-        std::vector<TSvnStatusEntry> entries;
-        try {
-            entries = TSvnClient::Status(inCopies, true);
-        } catch (const TModelError&) {
-            entries = TSvnClient::Status(inCopies, false);
-        }
-        for (TSvnStatusEntry& entry : entries)
-            status[QDir::cleanPath(entry.path)] = std::move(entry);
-    }
-
-    std::set<const TBaseObject*> seen;
-    for (const auto& top : objects) {
-        if (!top)
-            continue;
-        const QString topPath = gPathOf(*top);
-        const auto branch = branches.find(topPath);
-        TObjects all;
-        gCollect(top, all);
-        for (const auto& object : all) {
-            if (!seen.insert(object.get()).second)
-                continue;
-            const QString path = gPathOf(*object);
-            qvcs::TVcsInfoRecord record;
-            record.object = object->GetObjectPtr();
-            const auto own = status.find(path);
-            if (own == status.end()) {
-                record.status = "unversioned";
-                records.push_back(std::move(record));
-                continue;
-            }
-            const TSvnStatusEntry& entry = own->second;
-            bool changedInside = false, newerInside = false;
-            // The version of an object is the last revision that changed
-            // anything in it (a folder keeps an older working revision
-            // after a commit of its files).
-            qlonglong lastChanged = -1;
-            std::set<QString> owners;
-            // The object's own entry, then those inside a folder object
-            // (sorted right after "path/"): its files' states and locks.
-            auto inside = status.lower_bound(path + QLatin1Char('/'));
-            for (auto it = own; it != status.end(); it = (it == own ? inside : std::next(it))) {
-                if (it != own && !gIsUnder(it->first, path))
-                    break;
-                const TSvnStatusEntry& inner = it->second;
-                if (it != own && inner.IsChanged())
-                    changedInside = true;
-                bool number = false;
-                const qlonglong changed = inner.commitRevision.toLongLong(&number);
-                if (number && changed > lastChanged)
-                    lastChanged = changed;
-                if (!inner.reposItem.isEmpty() && inner.reposItem != QLatin1String("none"))
-                    newerInside = true;
-                const QString owner = !inner.reposLockOwner.isEmpty() ? inner.reposLockOwner : inner.ownLockOwner;
-                if (!owner.isEmpty())
-                    owners.insert(owner);
-            }
-            QString word = entry.item;
-            if (word == QLatin1String("normal") && (changedInside || entry.props == QLatin1String("modified")))
-                word = QStringLiteral("modified");
-            record.status = gFromQString(word);
-            if (entry.IsVersioned() && lastChanged >= 0)
-                record.version1 = gFromQString(QString::number(lastChanged));
-            if (newerInside)
-                record.version2 = "*";
-            QStringList ownerList(owners.begin(), owners.end());
-            record.lockedBy = gFromQString(ownerList.join(QStringLiteral(", ")));
-            if (branch != branches.end() && entry.IsVersioned())
-                record.branch = gFromQString(branch->second);
-            records.push_back(std::move(record));
-        }
-    }
-    return records;
-}
+qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects) { return qvcs::svn::gReadVcsInfo(objects); }
 
 std::vector<THistoryEntry> TVcsIfc::History(const std::shared_ptr<TBaseObject>& object)
 {
@@ -264,7 +159,8 @@ void TVcsIfc::UpdateWorkArea() { TSvnClient::Update({gToQString(GetWorkAreaRoot(
 
 TObjects TVcsIfc::ExtractManaged(const TObjects& objects) const
 {
-    const QStringList versioned = TSvnClient::VersionedAmong(gPaths(objects));
+    const QStringList list = TSvnClient::VersionedAmong(gPaths(objects));
+    const QSet<QString> versioned(list.begin(), list.end());
     TObjects managed;
     for (const auto& object : objects)
         if (object && versioned.contains(gPathOf(*object)))
@@ -274,7 +170,8 @@ TObjects TVcsIfc::ExtractManaged(const TObjects& objects) const
 
 TObjects TVcsIfc::ExtractUnmanaged(const TObjects& objects) const
 {
-    const QStringList versioned = TSvnClient::VersionedAmong(gPaths(objects));
+    const QStringList list = TSvnClient::VersionedAmong(gPaths(objects));
+    const QSet<QString> versioned(list.begin(), list.end());
     TObjects unmanaged;
     for (const auto& object : objects)
         if (object && !versioned.contains(gPathOf(*object)))
@@ -288,22 +185,23 @@ TObjects TVcsIfc::ExtractUncommitted(const TObjects& objects) const
     if (versioned.isEmpty())
         return {};
     // One status over all of them; a change belongs to every object that
-    // holds it.
-    QStringList changed;
-    for (const TSvnStatusEntry& entry : TSvnClient::Status(versioned, false))
-        if (entry.IsChanged())
-            changed << QDir::cleanPath(entry.path);
-    TObjects uncommitted;
-    for (const auto& object : objects) {
-        if (!object || !versioned.contains(gPathOf(*object)))
+    // holds it: each changed path marks itself and the folders above it.
+    const QSet<QString> candidates(versioned.begin(), versioned.end());
+    QSet<QString> holding;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status(versioned, false)) {
+        if (!entry.IsChanged())
             continue;
-        const QString path = gPathOf(*object);
-        for (const QString& change : changed)
-            if (gIsUnder(change, path)) {
-                uncommitted.push_back(object);
-                break;
-            }
+        for (QString path = QDir::cleanPath(entry.path); !path.isEmpty() && !holding.contains(path);) {
+            if (candidates.contains(path))
+                holding.insert(path);
+            const QString parent = QFileInfo(path).path();
+            path = parent == path ? QString() : parent;
+        }
     }
+    TObjects uncommitted;
+    for (const auto& object : objects)
+        if (object && holding.contains(gPathOf(*object)))
+            uncommitted.push_back(object);
     return uncommitted;
 }
 

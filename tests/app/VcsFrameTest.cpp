@@ -231,6 +231,33 @@ TEST_F(VcsFrameTest, UnmanageReleasesItsReservationWhetherCancelledOrDone)
     EXPECT_EQ(listing.out.toStdString().find("lib1"), std::string::npos) << listing.out.toStdString();
 }
 
+TEST_F(VcsFrameTest, NoPasswordOfAUrlReachesTheLogWhateverItHolds)
+{
+    // Each password has two marked halves: neither may appear anywhere.
+    const char* const passwords[] = {"Zq9Wk7", "Zq9/Wk7", "Zq9 Wk7", "Zq9@Wk7", "Zq9:Wk7"};
+    for (const char* password : passwords) {
+        const std::string url = std::string("svn://alice:") + password + "@127.0.0.1:1/repo";
+        const std::string wc = m_fixture.Path("pw");
+        ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
+            static_cast<TNewWorkingCopyDialog*>(&dialog)->SetPage(TNewWorkingCopyDialog::eSubversion);
+            dialog.findChild<QWidget*>("1153")->findChild<QLineEdit*>("1155")->setText(QString::fromStdString(url));
+            dialog.findChild<QWidget*>("1153")->findChild<TBrowseEdit*>("1156")->SetText(CStringU(wc));
+            dialog.accept();
+        }));
+        EXPECT_FALSE(std::filesystem::exists(wc + "/.svn")) << password;
+        // The sheet's command was run (and failed) with the real address.
+        EXPECT_TRUE(gHasLineContaining(Log(), 4, "workingcopy new -path " + Quote(wc))) << password;
+        EXPECT_TRUE(gHasLineContaining(Log(), 3, "cannot check out")) << password;
+        // A script's command, its result and its error alike.
+        Run("set url " + Quote(url));
+        Run("error " + Quote("failed at " + url));
+    }
+    for (const TLogLine& line : gLogLines(Log()))
+        for (const char* half : {"Zq9", "Wk7"})
+            EXPECT_EQ(line.text.find(half), std::string::npos) << line.text;
+    EXPECT_TRUE(gHasLineContaining(Log(), 4, "svn://***@127.0.0.1:1/repo"));
+}
+
 TEST(VcsSheetCommand, ValuesAreQuotedAndTheSosPageIgnoresSubversionFields)
 {
     TWorkingCopyFields fields;

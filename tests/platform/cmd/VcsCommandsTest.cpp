@@ -13,6 +13,7 @@
 
 #include "foundation/CStringUQt.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <filesystem>
@@ -95,6 +96,46 @@ TEST_F(TVcsCommandsTest, ManagedObjectsReachTheRepositoryWithoutTheProgramsMarks
     // Managing twice is refused with a clear reason.
     EXPECT_EQ(Eval("library manage -libraries lib1 -description again"), TCL_ERROR);
     EXPECT_NE(Result().find("already under version control"), std::string::npos) << Result();
+}
+
+TEST_F(TVcsCommandsTest, CommitsLeaveOutWhatTheUserIgnoresAndTheProgramsTemporaries)
+{
+    ManageAll();
+    const QByteArray home = qgetenv("HOME");
+    // Without a setting of their own, svn's default ignores hold; a user's
+    // setting replaces them. The program's temporaries are left out always.
+    const struct {
+        const char* view;
+        const char* config;
+        std::vector<std::string> ignored, committed;
+    } cases[] = {
+        {"layout", nullptr, {"a.o", "b.txt~", ".c.txt.swp"}, {"keep.txt"}},
+        {"schematic", "[miscellany]\nglobal-ignores = *.junk\n  *.old\n", {"x.junk", "y.old"}, {"a.o"}},
+    };
+    for (const auto& c : cases) {
+        const std::string homeFolder = std::string("home-") + c.view;
+        fs::create_directories(Path(homeFolder));
+        if (c.config)
+            WriteFile(homeFolder + "/.subversion/config", c.config);
+        qputenv("HOME", QByteArray::fromStdString(Path(homeFolder)));
+        const std::string view = std::string("wc/lib1/top/") + c.view + "/";
+        for (const std::string& name : c.ignored)
+            WriteFile(view + name, "x");
+        for (const std::string& name : c.committed)
+            WriteFile(view + name, "x");
+        WriteFile(view + ".cellarium-write-99-0", "half written");
+        WriteFile(view + ".cellarium-copy-99-1/inside.txt", "half copied");
+        const int code =
+            Eval(std::string("view commit -views {{lib1 top ") + c.view + "}} -description {with leftovers}");
+        qputenv("HOME", home);
+        ASSERT_EQ(code, TCL_OK) << Result();
+        const std::string listing = Listing();
+        for (const std::string& name : c.committed)
+            EXPECT_NE(listing.find(c.view + std::string("/") + name), std::string::npos) << name << "\n" << listing;
+        for (const std::string& name : c.ignored)
+            EXPECT_EQ(listing.find(name), std::string::npos) << name << "\n" << listing;
+        EXPECT_EQ(listing.find(".cellarium-"), std::string::npos) << listing;
+    }
 }
 
 TEST_F(TVcsCommandsTest, RefreshShowsStatusVersionAndLockOwnerInTheColumns)
@@ -279,6 +320,27 @@ TEST_F(TVcsCommandsTest, SelectionsSplitIntoManagedUnmanagedAndUncommitted)
     // A new file inside a managed view makes it uncommitted too.
     WriteFile("wc/lib1/top/schematic/net.txt", "net\n");
     EXPECT_EQ(vcs.ExtractUncommitted(selection), (qvcs_ctrl::TObjects{selection[1]}));
+}
+
+TEST_F(TVcsCommandsTest, SelectionsSplitTheSameWhateverFolderTheProgramRunsIn)
+{
+    ManageAll();
+    ASSERT_EQ(Eval("cell new -name loose -inlibrary lib1"), TCL_OK) << Result();
+    WriteFile("wc/lib1/top/schematic/net.txt", "net\n");
+    auto& core = qor::core::TCore::GetInstance();
+    const qvcs_ctrl::TObjects selection{core.FindView("lib1", "top", "layout"),
+                                        core.FindView("lib1", "top", "schematic"), core.FindCell("lib1", "loose")};
+    auto& vcs = qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc();
+    const QString before = QDir::currentPath();
+    // svn names paths relative to its current folder when that folder is
+    // an ancestor of them: the temporary folder and the root are.
+    for (const std::string& folder : {Path(""), Path("wc"), std::string("/"), Path("wc/lib1/top/layout")}) {
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder))) << folder;
+        EXPECT_EQ(vcs.ExtractManaged(selection), (qvcs_ctrl::TObjects{selection[0], selection[1]})) << folder;
+        EXPECT_EQ(vcs.ExtractUnmanaged(selection), (qvcs_ctrl::TObjects{selection[2]})) << folder;
+        EXPECT_EQ(vcs.ExtractUncommitted(selection), (qvcs_ctrl::TObjects{selection[1]})) << folder;
+    }
+    QDir::setCurrent(before);
 }
 
 } // namespace

@@ -27,6 +27,17 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
          "cannot reach https://***@example.org/r and svn+ssh://***@c/d"},
         {"file:///tmp/repo", "file:///tmp/repo"},
         {"mail me@example.org", "mail me@example.org"},
+        // The password holds "@", a blank, ":" or "/"; the URL has no path.
+        {"svn://a:p@ss@host/r", "svn://***@host/r"},
+        {"-url {svn://a:p ss@host/r} -username a", "-url {svn://***@host/r} -username a"},
+        {"svn://a:p:ss@host:3690", "svn://***@host:3690"},
+        {"'svn://a:p/ss@host/r' into '/tmp/x'", "'svn://***@host/r' into '/tmp/x'"},
+        {"svn://a:p/ss@host/r\nnext line x@y", "svn://***@host/r\nnext line x@y"},
+        {"svn://a:p/ss", "svn://***/ss"},
+        // Ports, IPv6 hosts and several URLs on one line stay apart.
+        {"svn://host:3690/r and http://[::1]:80/x", "svn://host:3690/r and http://[::1]:80/x"},
+        {"svn://a:b@h/r svn://c@h/s", "svn://***@h/r svn://***@h/s"},
+        {"http://a:p/ss@h1/r http://b@h2/s", "http://***@h1/r http://***@h2/s"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(gMaskUrlUserInfo(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
@@ -40,11 +51,18 @@ TEST(SvnText, TargetsEndWithAnAtSoNamesWithAtAreNoPegRevisions)
 
 TEST(SvnText, OwnFilesAreNeverVersioned)
 {
-    EXPECT_TRUE(gIsOwnFile(".cellarium-reserved"));
-    EXPECT_TRUE(gIsOwnFile(".shapes.txt.cellarium-locked"));
-    EXPECT_TRUE(gIsOwnFile(".lib.defs.tmp-a1B2c3"));
-    EXPECT_FALSE(gIsOwnFile(".cellarium-properties"));
-    EXPECT_FALSE(gIsOwnFile("master.tag"));
+    const struct {
+        const char* name;
+        bool own;
+    } cases[] = {
+        {".cellarium-reserved", true},     {".shapes.txt.cellarium-locked", true},
+        {".cellarium-write-99-0", true}, // a whole-or-nothing write's temporary
+        {".cellarium-copy-1234-17", true}, {".cellarium-mark-7-3", true},
+        {".cellarium-properties", false}, // the object's own properties
+        {".cellarium-instances", false},   {"master.tag", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gIsOwnFile(QString::fromUtf8(c.name)), c.own) << c.name;
 }
 
 TEST(SvnText, RevisionsAreNumbersOrHead)

@@ -1,0 +1,97 @@
+#include "foundation/UrlMask.h"
+
+#include <algorithm>
+
+namespace {
+
+bool gIsSchemeChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.';
+}
+
+bool gIsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool gIsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+/// Where the scheme before "://" at position p starts; npos when there is none.
+std::size_t gSchemeStart(std::string_view text, std::size_t p)
+{
+    std::size_t start = p;
+    while (start > 0 && gIsSchemeChar(text[start - 1]))
+        --start;
+    while (start < p && !gIsLetter(text[start]))
+        ++start;
+    return start < p ? start : std::string_view::npos;
+}
+
+/// A port that is no number: the ":" of "user:password" with the password
+/// cut at its "/".
+bool gHasBadPort(std::string_view authority)
+{
+    std::size_t from = 0;
+    if (!authority.empty() && authority.front() == '[') {
+        from = authority.find(']');
+        if (from == std::string_view::npos)
+            return false;
+    }
+    const std::size_t colon = authority.find(':', from);
+    if (colon == std::string_view::npos)
+        return false;
+    for (std::size_t i = colon + 1; i < authority.size(); ++i)
+        if (authority[i] < '0' || authority[i] > '9')
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string gMaskUrlUserInfo(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    std::size_t p = text.find("://");
+    while (p != std::string_view::npos) {
+        const std::size_t start = p + 3;
+        if (gSchemeStart(text, p) == std::string_view::npos) {
+            p = text.find("://", start);
+            continue;
+        }
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' && !gIsLineEnd(text[end]))
+            ++end;
+        const std::string_view authority = text.substr(start, end - start);
+        std::size_t hideEnd = std::string_view::npos; // the "@" that ends what is hidden
+        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+            hideEnd = start + at;
+        } else if (gHasBadPort(authority)) {
+            std::size_t limit = start;
+            while (limit < text.size() && !gIsLineEnd(text[limit]))
+                ++limit;
+            const std::size_t next = text.find("://", start);
+            if (next != std::string_view::npos && next < limit) {
+                const std::size_t scheme = gSchemeStart(text, next);
+                limit = scheme == std::string_view::npos ? next : scheme;
+            }
+            const std::size_t at = text.substr(start, limit - start).rfind('@');
+            hideEnd = at == std::string_view::npos ? end : start + at;
+        }
+        if (hideEnd != std::string_view::npos && hideEnd > start) {
+            out.append(text.substr(copied, start - copied));
+            out.append("***");
+            copied = hideEnd;
+        }
+        p = text.find("://", std::max(start, hideEnd == std::string_view::npos ? start : hideEnd));
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+CStringU gMaskUrlUserInfo(const CStringU& text)
+{
+    const std::string bytes = gToStandardUtf8(text);
+    if (bytes.find("://") == std::string::npos)
+        return text;
+    return gFromStandardUtf8(gMaskUrlUserInfo(std::string_view(bytes)));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Secrets in texts: a URL may carry a user name and password
+// ("svn://alice:secret@host/repo"). Every text the program shows, logs or
+// writes passes through gMaskUrlUserInfo, which hides them by the URL
+// grammar rather than by a guess at what a password may hold.
+
+#include "foundation/CStringU.h"
+
+#include <string>
+#include <string_view>
+
+/// @brief The text with the user information of every URL hidden: from
+/// after "scheme://" to the last "@" of the authority (which ends at the
+/// first "/", "?", "#" or line end) becomes "***". A URL whose authority has
+/// no "@" but a port that is no number is one whose password holds "/":
+/// everything from after "//" to the last "@" before the line ends (or the
+/// next URL starts) is hidden, or the whole authority when there is none.
+std::string gMaskUrlUserInfo(std::string_view text);
+CStringU gMaskUrlUserInfo(const CStringU& text);

@@ -1,0 +1,30 @@
+#pragma once
+// Reading the version-control state of many objects at once: one svn
+// status run per working copy (over the folder that holds all the objects
+// of that copy, or over the objects themselves when they are few) and one
+// info run for the branch, then hash look-ups per object.
+
+#include "platform/vcs/VcsTypes.h"
+
+#include "platform/core/TBaseObject.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace qvcs::svn {
+
+/// @brief One record per object and per object inside it (libraries,
+/// cells, views, files), outermost first, each object once. An object in
+/// no working copy is "unversioned". Without the repository, the local
+/// state is read.
+TVcsInfoRecords gReadVcsInfo(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects);
+
+/// @brief The status word of an object from its own entry's state and the
+/// states inside it: svn's own word for a conflict or obstruction anywhere
+/// in it, else its own state, "modified" when something inside changed.
+QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
+                          bool changedInside, bool propsModified);
+
+} // namespace qvcs::svn
