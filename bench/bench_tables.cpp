@@ -6,7 +6,10 @@
 //
 // The design is shared with bench_open_design: generated once into
 // $CELLARIUM_BENCH_DIR (default: a folder under the system's temporary
-// folder). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says else.
+// folder) before anything is timed, and read once untimed so that every
+// measurement sees a warm cache. The bare scan runs first; the measurements
+// after it print their time as a multiple of it (x_floor). Runs on Qt's
+// offscreen platform unless QT_QPA_PLATFORM says else.
 
 #include "bench/designgen/BareScan.h"
 #include "bench/designgen/DesignGenerator.h"
@@ -19,9 +22,12 @@
 #include "platform/core/TDmObject.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,11 +88,33 @@ std::size_t OpenToViewsTable(TTabsView& view)
     return typed;
 }
 
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+/// The bare scan's median time in this run (0 before BM_BareScan ran).
+double g_floorSeconds = 0;
+
+/// Reports the mean time of the iterations as a multiple of the floor.
+void ReportRatio(benchmark::State& state, double totalSeconds)
+{
+    if (g_floorSeconds > 0 && state.iterations() > 0)
+        state.counters["x_floor"] = totalSeconds / static_cast<double>(state.iterations()) / g_floorSeconds;
+}
+
 void BM_BareScan(benchmark::State& state)
 {
     TBareScanResult result;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(result = gBareScan(Bench().libraryFolders));
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        result = gBareScan(Bench().libraryFolders);
+        times.push_back(Seconds(start));
+        benchmark::DoNotOptimize(result.views);
+    }
+    std::sort(times.begin(), times.end());
+    g_floorSeconds = times[times.size() / 2];
     state.counters["views"] = static_cast<double>(result.views);
 }
 BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -94,13 +122,17 @@ BENCHMARK(BM_BareScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_OpenToViewsTable(benchmark::State& state)
 {
     std::size_t typed = 0;
+    double total = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         TTabsView view;
         typed = OpenToViewsTable(view);
+        total += Seconds(start);
         state.PauseTiming();
         view.Reset();
         state.ResumeTiming();
     }
+    ReportRatio(state, total);
     state.counters["views"] = static_cast<double>(typed);
     if (static_cast<std::int64_t>(typed) != Bench().views)
         state.SkipWithError("the Views table misses views or view types");
@@ -156,11 +188,40 @@ TOpenTables& Tables()
 
 void BM_TableMemory(benchmark::State& state)
 {
+    double bytesPerRow = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Tables().bytesPerRow);
-    state.counters["bytes_per_row"] = Tables().bytesPerRow;
+        bytesPerRow = Tables().bytesPerRow;
+    state.counters["bytes_per_row"] = bytesPerRow;
 }
 BENCHMARK(BM_TableMemory)->Iterations(1);
+
+/// The first sort of a freshly opened design: each row's value is read for
+/// the first time (Modified: from the disk).
+void RunFirstSort(benchmark::State& state, const char* column)
+{
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TTabsView view;
+        OpenToViewsTable(view);
+        TReportControl& views = *view.GetTable(TTabsView::eViews);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        views.SetColumnSort(views.FindColumn(column), true);
+        views.Flush();
+        total += Seconds(start);
+        state.PauseTiming();
+        view.Reset();
+        state.ResumeTiming();
+    }
+    ReportRatio(state, total);
+}
+
+void BM_FirstSortByCell(benchmark::State& state) { RunFirstSort(state, attr::kCell); }
+BENCHMARK(BM_FirstSortByCell)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_FirstSortByModified(benchmark::State& state) { RunFirstSort(state, attr::kModified); }
+BENCHMARK(BM_FirstSortByModified)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_SortOneColumn(benchmark::State& state)
 {
@@ -252,6 +313,22 @@ void BM_SelectAll(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// Ctrl+A as the user presses it on the table.
+void BM_CtrlA(benchmark::State& state)
+{
+    TReportControl& views = Tables().Views();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(&views, &press);
+        QApplication::processEvents();
+        state.PauseTiming();
+        state.counters["selected"] = static_cast<double>(views.GetSelectedCount());
+        views.ClearSelectionAndNotify();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CtrlA)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 void BM_ShowOnlySelected(benchmark::State& state)
 {
     TReportControl& views = Tables().Views();
@@ -277,6 +354,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    Bench(); // generated and warmed before anything is timed
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,10 @@
 
 namespace qor::core {
 
+namespace detail {
+struct TFolderReadAhead;
+}
+
 struct TCore::TImpl {
     TCore& core;
     std::vector<TContainerPtr> libraries; ///< all libraries, file order
@@ -41,10 +45,21 @@ struct TCore::TImpl {
     TContainerPtr MissingLibrary(const CStringU& name, const CStringU& path);
     /// Builds a library with its cells and views from disk.
     TContainerPtr ScanLibrary(const CStringU& name, const std::string& path, bool announce);
-    /// Builds a cell or view with its children from disk, not yet inserted.
-    TContainerPtr ScanContainer(const TContainerPtr& parent, TContainerKind kind, const CStringU& name, bool announce);
-    /// Fills a library or cell from its folder.
-    void FillContainer(const TContainerPtr& container, bool announce);
+    /// Libraries defined by the file being read, with their folders: filled
+    /// when the outermost file has been read.
+    std::vector<std::pair<TContainerPtr, std::string>> pendingLibraries;
+    int readDepth = 0; ///< library definitions files being read (nested)
+    /// Reads the folders of the pending libraries in parallel, then fills
+    /// the libraries one by one in definition order.
+    void FillPendingLibraries(bool announce);
+    /// Fills a library from its folder (as read ahead), announced.
+    void FillLibrary(const TContainerPtr& library, bool announce, const detail::TFolderReadAhead* ahead);
+    /// Builds a cell or view with its children from disk (or from the
+    /// folder as read ahead), not yet inserted.
+    TContainerPtr ScanContainer(const TContainerPtr& parent, TContainerKind kind, const CStringU& name, bool announce,
+                                const detail::TFolderReadAhead* ahead = nullptr);
+    /// Fills a library or cell from its folder (or from the folder as read ahead).
+    void FillContainer(const TContainerPtr& container, bool announce, const detail::TFolderReadAhead* ahead = nullptr);
     /// Problems for libraries that share a folder with an earlier one.
     void WarnSharedFolders(std::vector<TLibDefsProblem>& problems) const;
     /// Recomputes the library list from the lines.

@@ -1,5 +1,6 @@
 // Reading library definitions files and the folders they name.
 
+#include "platform/core/FolderReadAhead.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
@@ -22,6 +23,16 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
                                       std::vector<detail::TFileId>& stack, bool announce,
                                       std::vector<TLibDefsProblem>& problems, std::string& error)
 {
+    // The libraries of the outermost file and of all it includes are filled
+    // together at its end, so that their folders can be read in parallel.
+    const bool outermost = readDepth == 0;
+    if (outermost)
+        pendingLibraries.clear();
+    struct TDepth {
+        int& depth;
+        explicit TDepth(int& d) : depth(d) { ++depth; }
+        ~TDepth() { --depth; }
+    } depth(readDepth);
     std::string text;
     detail::TFileId id;
     if (!detail::ReadLibDefsFile(path, text, error, &id))
@@ -71,7 +82,22 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         problems.push_back(problem);
     }
     stack.pop_back();
+    if (outermost)
+        FillPendingLibraries(announce);
     return file;
+}
+
+void TCore::TImpl::FillPendingLibraries(bool announce)
+{
+    const auto pending = std::move(pendingLibraries);
+    pendingLibraries.clear();
+    std::vector<std::string> folders;
+    folders.reserve(pending.size());
+    for (const auto& [library, folder] : pending)
+        folders.push_back(folder);
+    const detail::TLibrariesReadAhead ahead(folders);
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        FillLibrary(pending[i].first, announce, &ahead.Get(i));
 }
 
 TContainerPtr TCore::TImpl::MissingLibrary(const CStringU& name, const CStringU& path)
@@ -126,7 +152,9 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
             line.member = library;
             return;
         }
-        auto library = ScanLibrary(line.name, path, announce);
+        auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, line.name);
+        library->m_library->path = detail::FromNative(path);
+        pendingLibraries.emplace_back(library, path);
         defined.emplace(line.name.GetStored(), library);
         line.member = library;
         break;
@@ -180,16 +208,22 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
 {
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
-    if (announce)
-        Broadcast(TPreLoadObjectMessage(name));
-    FillContainer(library, announce);
-    if (announce)
-        Broadcast(TPostLoadObjectMessage(name));
+    const detail::TLibrariesReadAhead ahead({path});
+    FillLibrary(library, announce, &ahead.Get(0));
     return library;
 }
 
+void TCore::TImpl::FillLibrary(const TContainerPtr& library, bool announce, const detail::TFolderReadAhead* ahead)
+{
+    if (announce)
+        Broadcast(TPreLoadObjectMessage(library->GetName()));
+    FillContainer(library, announce, ahead);
+    if (announce)
+        Broadcast(TPostLoadObjectMessage(library->GetName()));
+}
+
 TContainerPtr TCore::TImpl::ScanContainer(const TContainerPtr& parent, TContainerKind kind, const CStringU& name,
-                                          bool announce)
+                                          bool announce, const detail::TFolderReadAhead* ahead)
 {
     auto container = std::make_shared<TContainerDmObject>(kind, parent, name);
     if (kind == TContainerKind::Cell) {
@@ -198,29 +232,37 @@ TContainerPtr TCore::TImpl::ScanContainer(const TContainerPtr& parent, TContaine
             loadName = parent->GetName() + "/" + name;
             Broadcast(TPreLoadObjectMessage(loadName));
         }
-        FillContainer(container, announce);
+        FillContainer(container, announce, ahead);
         if (announce)
             Broadcast(TPostLoadObjectMessage(loadName));
     }
     return container;
 }
 
-void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce)
+void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, const detail::TFolderReadAhead* ahead)
 {
-    std::vector<detail::TDirEntry> entries;
-    detail::ListDir(detail::Native(container->GetPath()), entries);
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::vector<detail::TDirEntry> listed;
+    if (!ahead)
+        listed = detail::SortedEntries(detail::Native(container->GetPath()));
+    const std::vector<detail::TDirEntry>& entries = ahead ? ahead->entries : listed;
     const bool isLibrary = container->GetKind() == TContainerKind::Library;
     const TContainerKind childKind = isLibrary ? TContainerKind::Cell : TContainerKind::View;
     auto& objects = container->m_objects;
     // Folders first, then files: the set's own order, so each insert is at the end.
-    for (const auto& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
         if (!entry.isDir || entry.name[0] == '.')
             continue;
         const CStringU name = detail::FromNative(entry.name);
         if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
             continue;
-        objects.insert(objects.end(), ScanContainer(container, childKind, name, announce));
+        const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
+        auto child = ScanContainer(container, childKind, name, announce, below);
+        if (ahead && i < ahead->viewTypes.size()) {
+            child->m_viewType = ahead->viewTypes[i];
+            child->m_viewTypeRead = true;
+        }
+        objects.insert(objects.end(), std::move(child));
     }
     std::vector<TCategoryPtr> categories;
     bool hasOrderFile = false;

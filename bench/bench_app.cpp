@@ -1,0 +1,424 @@
+// The whole program on large designs, driven by start-up scripts: each
+// measurement starts the program (offscreen) on a script that marks the time
+// and the process's memory at its steps, beside the bare scan of the same
+// folders measured in the same run.
+//
+//   bench_app [--rounds N] [--cold] [--only NAME]
+//
+// Designs are generated before anything is timed (under $CELLARIUM_BENCH_DIR,
+// default: the system's temporary folder) and reused by later runs; every
+// warm measurement follows an untimed warming run. --cold empties the page
+// cache before each cold measurement (needs root). Figures are medians of the
+// rounds; the machine's core count and load are printed with them.
+
+#include "bench/designgen/BareScan.h"
+#include "bench/designgen/DesignGenerator.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace cellarium::designgen;
+
+namespace {
+
+fs::path BenchRoot()
+{
+    const char* env = std::getenv("CELLARIUM_BENCH_DIR");
+    return env && *env ? fs::path(env) : fs::temp_directory_path();
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string Load()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one + " (1 min), " + five + " (5 min)";
+}
+
+void DropCaches()
+{
+    ::sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+}
+
+bool CanDropCaches() { return ::geteuid() == 0 && ::access("/proc/sys/vm/drop_caches", W_OK) == 0; }
+
+// ---- designs ----
+
+struct TDesign {
+    fs::path libDefs;
+    std::vector<std::string> libraryFolders;
+    std::vector<std::string> libraries;
+    int cells = 0, views = 0;
+};
+
+TDesign MakeDesign(const std::string& folderName, TDesignShape shape)
+{
+    const fs::path dir = BenchRoot() / folderName;
+    if (!fs::exists(dir / "lib.defs")) {
+        std::fprintf(stderr, "generating %s ...\n", dir.c_str());
+        gGenerateDesign(dir, shape);
+    }
+    TDesign design;
+    design.libDefs = dir / "lib.defs";
+    for (int i = 0; i < shape.libraries; ++i) {
+        design.libraries.push_back(shape.libraryPrefix + std::to_string(i));
+        design.libraryFolders.push_back((dir / design.libraries.back()).string());
+    }
+    design.cells = shape.libraries * shape.cellsPerLibrary;
+    design.views = design.cells * shape.viewsPerCell;
+    return design;
+}
+
+/// n libraries of one cell each, in their own folders or all aliases of one.
+fs::path ManyLibraries(int n, bool aliases)
+{
+    const fs::path dir = BenchRoot() / ("cellarium-bench-libraries-" + std::to_string(n) + (aliases ? "-aliases" : ""));
+    const fs::path libDefs = dir / "lib.defs";
+    if (fs::exists(libDefs))
+        return libDefs;
+    std::fprintf(stderr, "generating %s ...\n", dir.c_str());
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const std::string folder = aliases ? "one" : "lib" + std::to_string(i);
+        fs::create_directories(dir / folder / "cell");
+        text += "DEFINE lib" + std::to_string(i) + " " + folder + "\n";
+    }
+    std::ofstream(dir / "lib.defs.tmp") << text;
+    fs::rename(dir / "lib.defs.tmp", libDefs);
+    return libDefs;
+}
+
+// ---- running the program ----
+
+struct TMark {
+    double seconds = 0; ///< since the program was started
+    double peakMb = 0, residentMb = 0;
+};
+
+struct TRun {
+    std::map<std::string, TMark> marks;
+    double seconds = 0; ///< start to exit
+    double peakMb = 0;  ///< the process's peak resident memory
+    bool ok = false;
+    double Between(const std::string& a, const std::string& b) const
+    {
+        const auto i = marks.find(a), j = marks.find(b);
+        return i == marks.end() || j == marks.end() ? -1 : j->second.seconds - i->second.seconds;
+    }
+    double At(const std::string& name) const
+    {
+        const auto i = marks.find(name);
+        return i == marks.end() ? -1 : i->second.seconds;
+    }
+};
+
+const char* kPreamble = R"(proc mark {name} {
+    set f [open /proc/self/status]
+    set s [read $f]
+    close $f
+    regexp {VmHWM:\s+(\d+)} $s -> hwm
+    regexp {VmRSS:\s+(\d+)} $s -> rss
+    set o [open $::benchMarks a]
+    puts $o "$name [clock microseconds] $hwm $rss"
+    close $o
+}
+)";
+
+/// Runs the program on a script; the script calls "mark NAME" at its steps.
+TRun RunProgram(const std::string& body)
+{
+    static int counter = 0;
+    const fs::path work = fs::temp_directory_path() / ("cellarium-bench-app-" + std::to_string(::getpid()));
+    fs::create_directories(work / "home");
+    fs::permissions(work / "home", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path script = work / ("script" + std::to_string(++counter) + ".tcl");
+    const fs::path marks = work / ("marks" + std::to_string(counter));
+    std::ofstream(script) << "set ::benchMarks {" << marks.string() << "}\n" << kPreamble << body << "\nexit 0\n";
+    TRun run;
+    const double start = Now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("HOME", (work / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (work / "home" / ".config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(CELLARIUM_PROGRAM, CELLARIUM_PROGRAM, "-t", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.seconds = Now() - start;
+    run.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(marks);
+    std::string name;
+    long long micros = 0, hwm = 0, rss = 0;
+    while (in >> name >> micros >> hwm >> rss)
+        run.marks[name] = {static_cast<double>(micros) / 1e6 - start, static_cast<double>(hwm) / 1024.0,
+                           static_cast<double>(rss) / 1024.0};
+    fs::remove(marks);
+    fs::remove(script);
+    return run;
+}
+
+std::string TclList(const std::vector<std::vector<std::string>>& items)
+{
+    std::string text;
+    for (const auto& item : items) {
+        text += '{';
+        for (std::size_t i = 0; i < item.size(); ++i)
+            text += (i ? " " : "") + item[i];
+        text += "} ";
+    }
+    return text;
+}
+
+// ---- the report ----
+
+struct TRow {
+    std::string what, now, goal, met;
+};
+std::vector<TRow> g_rows;
+
+std::string Format(const char* format, double a, double b = 0, double c = 0, double d = 0)
+{
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
+    return buffer;
+}
+
+void Row(const std::string& what, const std::string& now, const std::string& goal, bool met)
+{
+    g_rows.push_back({what, now, goal, met ? "yes" : "NO"});
+    std::printf("%-58s %-40s %-28s %s\n", what.c_str(), now.c_str(), goal.c_str(), met ? "yes" : "NO");
+    std::fflush(stdout);
+}
+
+template <class F>
+double TimeMedian(int rounds, F&& f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = Now();
+        f();
+        times.push_back(Now() - t0);
+    }
+    return Median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 3;
+    bool cold = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--cold"))
+            cold = true;
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            only = argv[++i];
+    }
+    const auto wanted = [&](const char* name) { return only.empty() || only == name; };
+
+    // Everything generated before any timing.
+    TDesignShape shape;
+    shape.libraries = 20;
+    shape.cellsPerLibrary = 2000;
+    shape.viewsPerCell = 5;
+    const TDesign design = MakeDesign("cellarium-bench-20x2000x5", shape);
+    TDesignShape propertyShape;
+    propertyShape.libraries = 10;
+    propertyShape.cellsPerLibrary = 2000;
+    propertyShape.viewsPerCell = 1;
+    const TDesign propertyDesign = MakeDesign("cellarium-bench-properties-10x2000x1", propertyShape);
+    const std::vector<int> libraryCounts{4000, 8000, 16000, 32000};
+    for (int n : libraryCounts)
+        for (bool aliases : {false, true})
+            ManyLibraries(n, aliases);
+    const fs::path listFolder = fs::temp_directory_path() / ("cellarium-bench-lists-" + std::to_string(::getpid()));
+    fs::create_directories(listFolder);
+    {
+        std::vector<std::vector<std::string>> views, cells;
+        for (const std::string& library : design.libraries)
+            for (int c = 0; c < shape.cellsPerLibrary; ++c)
+                for (int v = 0; v < shape.viewsPerCell; ++v)
+                    views.push_back({library, shape.cellPrefix + std::to_string(c), gViewNameOf(v)});
+        for (const std::string& library : propertyDesign.libraries)
+            for (int c = 0; c < propertyShape.cellsPerLibrary; ++c)
+                cells.push_back({library, propertyShape.cellPrefix + std::to_string(c)});
+        std::ofstream(listFolder / "views.tcl") << "set allViews {" << TclList(views) << "}\n";
+        std::ofstream(listFolder / "cells.tcl") << "set allCells {" << TclList(cells) << "}\n";
+    }
+    const std::string out = (listFolder / "out").string();
+
+    std::printf("cores: %u, load: %s, rounds: %d\n", std::thread::hardware_concurrency(), Load().c_str(), rounds);
+    std::printf("design: %zu libraries, %d cells, %d views\n\n", design.libraries.size(), design.cells, design.views);
+    std::printf("%-58s %-40s %-28s %s\n", "what", "measured (median)", "goal", "met");
+
+    // Untimed warming: the folders, the program and its libraries.
+    gBareScan(design.libraryFolders);
+    RunProgram("mark start");
+
+    double floor = 0, floor2 = 0, floor8 = 0;
+    const auto measureFloors = [&] {
+        floor = TimeMedian(rounds, [&] { gBareScan(design.libraryFolders); });
+        floor2 = TimeMedian(rounds, [&] { gParallelBareScan(design.libraryFolders, 2); });
+        floor8 = TimeMedian(rounds, [&] { gParallelBareScan(design.libraryFolders, 8); });
+        std::printf("floor: 1 thread %.3f s, 2 threads %.3f s (%.2fx), 8 threads %.3f s (%.2fx)\n", floor, floor2,
+                    floor2 / floor, floor8, floor8 / floor);
+    };
+    measureFloors();
+
+    const std::string open = "libdefs open {" + design.libDefs.string() + "}\n";
+    if (wanted("open")) {
+        // The empty program: start-up and memory without a design.
+        std::vector<double> emptyPeak, typed, all, select, peak, files, filesPerRow;
+        for (int i = 0; i < rounds; ++i)
+            emptyPeak.push_back(RunProgram("mark start").peakMb);
+        const std::string body = open + "window dump -viewspane -attributes {{View Type}} -output {" + out +
+                                 "1}\nmark typed\n"
+                                 "window dump -viewspane -output {" +
+                                 out +
+                                 "2}\nmark all\n"
+                                 "source {" +
+                                 (listFolder / "views.tcl").string() +
+                                 "}\nmark selectStart\nwindow select -viewspane $allViews\nmark selected\n"
+                                 "mark filesStart\nwindow setflag -showfiles\nwindow dump -viewspane -attributes "
+                                 "{View} -output {" +
+                                 out + "3}\nmark files\n";
+        std::int64_t rows3 = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const TRun run = RunProgram(body);
+            if (!run.ok || run.At("files") < 0) {
+                std::printf("the program failed on the design (marks: %zu)\n", run.marks.size());
+                break;
+            }
+            typed.push_back(run.At("typed"));
+            peak.push_back(run.marks.at("typed").peakMb);
+            all.push_back(run.Between("typed", "all"));
+            select.push_back(run.Between("selectStart", "selected"));
+            files.push_back(run.Between("filesStart", "files"));
+            std::ifstream dump(out + "3");
+            rows3 = std::count(std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>(), '\n');
+            filesPerRow.push_back((run.marks.at("files").residentMb - run.marks.at("filesStart").residentMb) *
+                                  1048576.0 / static_cast<double>(std::max<std::int64_t>(1, rows3 - design.views)));
+        }
+        const double floorFiles = TimeMedian(rounds, [&] { gBareScanWithFiles(design.libraryFolders); });
+        const double t = Median(typed), base = Median(emptyPeak);
+        Row("start + open until Views table has View Type", Format("%.2f s = %.2fx floor", t, t / floor),
+            "<= 1.0x floor (8 cores)", t <= floor);
+        Row("dump of Views with every column", Format("%.2f s = %.2fx floor", Median(all), Median(all) / floor),
+            "<= 1.5x floor", Median(all) <= 1.5 * floor);
+        Row("window select -viewspane of every view", Format("%.3f s", Median(select)), "<= 0.3 s",
+            Median(select) <= 0.3);
+        Row("Show Files on, every library (" + std::to_string(rows3) + " rows)",
+            Format("%.2f s = %.2fx its floor (%.2f s)", Median(files), Median(files) / floorFiles, floorFiles),
+            "<= 2x its floor", Median(files) <= 2 * floorFiles);
+        Row("  memory per added row", Format("%.0f bytes", Median(filesPerRow)), "<= 1024 bytes",
+            Median(filesPerRow) <= 1024);
+        Row("peak memory, open to full Views table",
+            Format("%.0f MB (empty %.0f MB) = %.0f bytes/view", Median(peak), base,
+                   (Median(peak) - base) * 1048576.0 / design.views),
+            "<= 1024 bytes/view", (Median(peak) - base) * 1048576.0 / design.views <= 1024);
+    }
+
+    if (wanted("libraries")) {
+        for (bool aliases : {false, true}) {
+            std::string times;
+            double last = 0;
+            for (int n : libraryCounts) {
+                const fs::path libDefs = ManyLibraries(n, aliases);
+                const std::string body = "mark a\nlibdefs open {" + libDefs.string() +
+                                         "}\nwindow dump -availablelibrariespane -output {" + out +
+                                         "4}\nwindow dump -categoriespane -output {" + out + "5}\nmark b\n";
+                RunProgram(body); // warming
+                std::vector<double> t;
+                for (int i = 0; i < rounds; ++i)
+                    t.push_back(RunProgram(body).Between("a", "b"));
+                last = Median(t);
+                times += Format("%.0fk %.2f s; ", n / 1000.0, last);
+            }
+            Row(std::string("libdefs open of 32,000 libraries (") + (aliases ? "aliases" : "distinct") + ")", times,
+                "<= 2 s, linear", last <= 2.0);
+        }
+    }
+
+    if (wanted("properties")) {
+        const std::string base = "libdefs open {" + propertyDesign.libDefs.string() + "}\nsource {" +
+                                 (listFolder / "cells.tcl").string() + "}\nwindow activate -cellspane\n";
+        const std::string command = "mark p0\nproperty new -name bench.note -type string -value v -incells $allCells "
+                                    "-overwrite\nwindow dump -propertiespane -output {" +
+                                    out + "6}\nmark p1\n";
+        std::vector<double> shown, hidden;
+        for (int i = 0; i < rounds; ++i) {
+            shown.push_back(RunProgram(base + "window select -cellspane $allCells\n" + command).Between("p0", "p1"));
+            hidden.push_back(RunProgram(base + command).Between("p0", "p1"));
+        }
+        const double s = Median(shown), h = Median(hidden);
+        Row("property new on 20,000 cells, Properties pane showing them",
+            Format("%.2f s vs %.2f s not shown (+%.0f%%)", s, h, (s / h - 1) * 100), "<= +10%", s <= 1.1 * h);
+    }
+
+    if (cold && wanted("cold")) {
+        if (!CanDropCaches()) {
+            std::printf("cold cache: skipped (emptying the page cache needs root)\n");
+        } else {
+            DropCaches();
+            const double t0 = Now();
+            gBareScan(design.libraryFolders);
+            const double coldFloor = Now() - t0;
+            DropCaches();
+            const double t1 = Now();
+            gParallelBareScan(design.libraryFolders, 32);
+            const double cold32 = Now() - t1;
+            DropCaches();
+            const TRun run = RunProgram(open + "window dump -viewspane -attributes {{View Type}} -output {" + out +
+                                        "1}\nmark typed\n");
+            const double t = run.At("typed");
+            Row("cold: start + open until View Type shown",
+                Format("%.1f s = %.2fx cold floor %.1f s (32 threads %.2fx)", t, t / coldFloor, coldFloor,
+                       cold32 / coldFloor),
+                "<= 0.3x cold floor", t <= 0.3 * coldFloor);
+        }
+    }
+    measureFloors(); // the floor again: how much the machine's load moved meanwhile
+    std::printf("load at the end: %s\n", Load().c_str());
+    fs::remove_all(listFolder);
+    fs::remove_all(fs::temp_directory_path() / ("cellarium-bench-app-" + std::to_string(::getpid())));
+    return 0;
+}

@@ -1,0 +1,145 @@
+// Reading the libraries on many threads builds the same model, with the same
+// messages and problems, as reading them on one.
+
+#include "DesignFixture.h"
+
+#include "platform/core/TDmObject.h"
+#include "platform/core/WorkerPool.h"
+
+#include <unistd.h>
+
+using namespace qor::core;
+using testing_core::DesignFixture;
+using testing_core::MessageLog;
+using testing_core::Str;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One line per object, depth first in the model's order: kind, "/" name,
+// path and view type; libraries also tell whether they are missing.
+void Describe(const TDmObject& object, std::vector<std::string>& out)
+{
+    std::string line = Str(object.GetName(qvcs::TVcsObjectNameFormatter("/"))) + " | " + Str(object.GetPath());
+    if (object.GetType() != eContainerObject) {
+        out.push_back("file " + line);
+        return;
+    }
+    const auto& container = static_cast<const TContainerDmObject&>(object);
+    line += " | " + Str(container.GetViewType());
+    if (container.IsMissing())
+        line += " | missing";
+    out.push_back("container" + std::to_string(static_cast<int>(container.GetKind())) + " " + line);
+    for (const auto& child : container.GetObjects())
+        Describe(*child, out);
+}
+
+struct TRead {
+    std::vector<std::string> model, messages, problems;
+};
+
+class ParallelRead : public DesignFixture {
+protected:
+    void SetUp() override
+    {
+        DesignFixture::SetUp();
+        for (const char* cell : {"c1", "c2", "c10", "adder"}) {
+            MakeView("libs/a", cell, "schematic", "schematic");
+            MakeView("libs/a", cell, "layout", "layout");
+        }
+        MakeDir("libs/a/c2/empty");                // a view folder without master.tag
+        Write("libs/a/c1/notes.txt", "cell file"); // files of cells and libraries
+        Write("libs/a/readme", "x");
+        MakeDir("libs/a/.hidden");
+        MakeDir("libs/a/bad name");
+        MakeView("libs/b", "top", "symbol", "symbol");
+        MakeView("libs/c", "mid", "schematic", "schematic");
+        MakeView("libs/c", "shut", "layout", "layout");
+        // Links: a cell and a whole library reached through a link, one
+        // dangling link, one link to a file.
+        fs::create_directory_symlink(fs::path(root) / "libs/a/adder", fs::path(root) / "libs/b/linkedCell");
+        fs::create_directory_symlink(fs::path(root) / "libs/c", fs::path(root) / "libs/linkedLib");
+        fs::create_directory_symlink(fs::path(root) / "libs/nowhere", fs::path(root) / "libs/b/dangling");
+        fs::create_symlink(fs::path(root) / "libs/a/readme", fs::path(root) / "libs/b/fileLink");
+        // An unreadable cell folder (unless the tests run as root).
+        fs::permissions(fs::path(root) / "libs/c/shut", fs::perms::none);
+        Write("sub.defs", "DEFINE c libs/c\nDEFINE linked libs/linkedLib\n");
+        Write("lib.defs", "DEFINE a libs/a\n"
+                          "DEFINE alias libs/a\n"
+                          "DEFINE gone libs/gone\n"
+                          "SOFTDEFINE soft libs/soft\n"
+                          "INCLUDE sub.defs\n"
+                          "DEFINE b libs/b\n"
+                          "DEFINE undone libs/b\n"
+                          "UNDEFINE undone\n");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(fs::path(root) / "libs/c/shut", fs::perms::owner_all, ec);
+        detail::gSetWorkerLimit(0);
+        DesignFixture::TearDown();
+    }
+
+    TRead ReadOn(std::size_t threads)
+    {
+        detail::gSetWorkerLimit(threads);
+        TCore::ResetInstance();
+        TRead read;
+        MessageLog log;
+        log.withLoads = true;
+        for (const auto& problem : Open().problems)
+            read.problems.push_back(std::to_string(problem.line) + " " + Str(problem.reason));
+        read.messages = log.entries;
+        for (const auto& library : Core().GetLibraries(true))
+            Describe(*library, read.model);
+        return read;
+    }
+};
+
+TEST_F(ParallelRead, ManyThreadsBuildTheSameModelMessagesAndProblemsAsOne)
+{
+    const TRead serial = ReadOn(1);
+    for (std::size_t threads : {2u, 8u, 32u}) {
+        for (int round = 0; round < 3; ++round) {
+            const TRead parallel = ReadOn(threads);
+            EXPECT_EQ(parallel.model, serial.model) << threads << " threads";
+            EXPECT_EQ(parallel.messages, serial.messages) << threads << " threads";
+            EXPECT_EQ(parallel.problems, serial.problems) << threads << " threads";
+        }
+    }
+}
+
+TEST_F(ParallelRead, TheReadKeepsWhatEachFolderHolds)
+{
+    const TRead read = ReadOn(8);
+    const auto has = [&](const std::string& prefix) {
+        for (const auto& line : read.model)
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    // Natural folder order is the model's byte order: c1, c10, c2.
+    const auto c10 =
+        std::find(read.model.begin(), read.model.end(), "container2 a/c10 | " + Path("libs/a/c10") + " | ");
+    const auto c2 = std::find(read.model.begin(), read.model.end(), "container2 a/c2 | " + Path("libs/a/c2") + " | ");
+    ASSERT_NE(c10, read.model.end());
+    EXPECT_LT(c10, c2);
+    EXPECT_TRUE(has("container3 a/c2/layout | " + Path("libs/a/c2/layout") + " | layout"));
+    EXPECT_TRUE(has("container3 a/c2/empty | " + Path("libs/a/c2/empty") + " | "));
+    // The alias holds the same cells and views, with its own name.
+    EXPECT_TRUE(has("container3 alias/adder/schematic | " + Path("libs/a/adder/schematic") + " | schematic"));
+    EXPECT_TRUE(has("container1 gone | " + Path("libs/gone") + " |  | missing"));
+    EXPECT_FALSE(has("container1 soft"));
+    EXPECT_FALSE(has("container1 undone"));
+    EXPECT_TRUE(has("container3 b/linkedCell/layout | " + Path("libs/b/linkedCell/layout") + " | layout"));
+    EXPECT_TRUE(has("container3 linked/mid/schematic | " + Path("libs/linkedLib/mid/schematic") + " | schematic"));
+    EXPECT_FALSE(has("container2 b/dangling"));
+    EXPECT_TRUE(has("file b/fileLink"));
+    EXPECT_TRUE(has("container2 c/shut"));
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(has("container3 c/shut/layout"));
+    }
+}
+
+} // namespace
