@@ -1,6 +1,7 @@
 #include "platform/core/FileIo.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/core/FolderLock.h"
 
 #include <atomic>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,19 +280,13 @@ bool SyncFolderOf(const std::string& path)
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& given, const std::string& content, std::string& error)
+namespace {
+
+// Writes content to a new temporary file beside path with the given mode,
+// flushed. @return the temporary's name, empty on failure (error set).
+std::string WriteTemporary(const std::string& given, const std::string& path, const std::string& content,
+                           mode_t mode, std::string& error)
 {
-    const std::string path = WriteTarget(given);
-    struct stat st;
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    if (existed && !S_ISREG(st.st_mode)) {
-        error = "cannot write '" + given + "': it is not a regular file";
-        return false;
-    }
-    if (existed && !IsWritableByBits(path)) {
-        error = "cannot write '" + given + "': the file is read-only";
-        return false;
-    }
     std::string dir = DirName(path);
     if (dir.empty())
         dir = ".";
@@ -298,16 +294,16 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
     const int fd = FaultHere() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot write in folder '" + dir + "': " + LastErrorText();
-        return false;
+        return std::string();
     }
-    ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644);
+    ::fchmod(fd, mode);
     auto fail = [&](const char* what) {
         error = std::string(what) + " '" + given + "': " + LastErrorText();
         const int saved = errno;
         ::close(fd);
         ::unlink(temp.c_str());
         errno = saved;
-        return false;
+        return std::string();
     };
     std::size_t done = 0;
     while (done < content.size()) {
@@ -326,11 +322,143 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
     if (::close(fd) != 0) {
         error = "cannot write '" + given + "': " + LastErrorText();
         ::unlink(temp.c_str());
+        return std::string();
+    }
+    return temp;
+}
+
+// The whole content behind a descriptor, from its start.
+bool ReadAllAt(int fd, std::string& content)
+{
+    content.clear();
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        content.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
+
+// rename() that fails when the target exists (another program made it).
+int RenameNoReplace(const char* from, const char* to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    if (Exists(to)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+struct TFdCloser {
+    int fd = -1;
+    ~TFdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+bool WriteFileAtomic(const std::string& given, const std::string& content, std::string& error)
+{
+    const std::string path = WriteTarget(given);
+    struct stat st;
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        error = "cannot write '" + given + "': it is not a regular file";
         return false;
     }
+    if (existed && !IsWritableByBits(path)) {
+        error = "cannot write '" + given + "': the file is read-only";
+        return false;
+    }
+    const std::string temp = WriteTemporary(given, path, content, existed ? (st.st_mode & 07777) : 0644, error);
+    if (temp.empty())
+        return false;
     if (FaultHere() || ::rename(temp.c_str(), path.c_str()) != 0) {
         error = "cannot replace '" + given + "': " + LastErrorText();
         ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool UpdateSharedFile(const std::string& given,
+                      const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
+                      std::string& error)
+{
+    TFolderLock lock(LockFolderOf(given));
+    const std::string path = WriteTarget(given);
+    // The descriptor stays on the file this write replaces: after the rename
+    // the path names the new file, the descriptor still the old one.
+    TFdCloser old{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const bool exists = old.fd >= 0;
+    if (!exists && errno != ENOENT) {
+        error = "cannot read '" + given + "': " + LastErrorText();
+        return false;
+    }
+    struct stat st {};
+    std::string current;
+    if (exists) {
+        if (::fstat(old.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "cannot write '" + given + "': it is not a regular file";
+            return false;
+        }
+        if (!ReadAllAt(old.fd, current)) {
+            error = "cannot read '" + given + "': " + LastErrorText();
+            return false;
+        }
+    }
+    const std::optional<std::string> content = change(current, exists);
+    if (!content)
+        return true;
+    if (exists && !IsWritableByBits(path)) {
+        error = "cannot write '" + given + "': the file is read-only";
+        return false;
+    }
+    const std::string temp = WriteTemporary(given, path, *content, exists ? (st.st_mode & 07777) : 0644, error);
+    if (temp.empty())
+        return false;
+    const std::string changedText = "'" + given +
+                                    "' was changed on disk by another program while it was being rewritten; "
+                                    "that change is kept and this one was not made";
+    // Right before the rename: still what the change was made from?
+    std::string now;
+    if (exists && (!ReadAllAt(old.fd, now) || now != current)) {
+        ::unlink(temp.c_str());
+        error = changedText;
+        return false;
+    }
+    if (FaultHere() || (exists ? ::rename(temp.c_str(), path.c_str()) : RenameNoReplace(temp.c_str(), path.c_str())) != 0) {
+        error = errno == EEXIST && !exists ? changedText : "cannot replace '" + given + "': " + LastErrorText();
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Right after: a write that went into the replaced file between the check
+    // and the rename is put back in place.
+    if (exists && (!ReadAllAt(old.fd, now) || now != current)) {
+        std::string ignored;
+        const std::string back = WriteTemporary(given, path, now, st.st_mode & 07777, ignored);
+        if (!back.empty() && ::rename(back.c_str(), path.c_str()) != 0)
+            ::unlink(back.c_str());
+        SyncFolderOf(path);
+        error = changedText;
         return false;
     }
     SyncFolderOf(path);

@@ -4,6 +4,8 @@
 
 #include "foundation/CStringU.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,19 @@ bool ReadFileHead(const std::string& path, std::string& content, std::size_t lim
 /// written through to the file it names; a read-only file or one that is
 /// not a regular file is refused. @return false with the reason in error.
 bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error);
+/// @brief Changes a file that other programs may change too (a library
+/// definitions, property, category or instances file): under the lock of its
+/// folder it reads the file, asks @p change for the new content made from the
+/// current one (@p exists false: there is none; nullopt: nothing to write;
+/// it may throw, and nothing is written then), writes it beside and renames
+/// it over the file in one step. The file is checked again just before and
+/// just after the rename through a descriptor kept to it, so a write of a
+/// program that takes no lock and slips in is found: it is put back and the
+/// call fails (the caller's change is not made) rather than losing it.
+/// @return false with the reason in error.
+bool UpdateSharedFile(const std::string& path,
+                      const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
+                      std::string& error);
 /// @brief The file a write of @p path changes: @p path itself, or the end of
 /// the chain of symbolic links it starts.
 std::string WriteTarget(const std::string& path);

@@ -382,6 +382,14 @@ std::string TCore::TImpl::FormatLibDefs(const TLibDefs& file, const std::vector<
 void TCore::TImpl::RequireLibDefsWritable(const TLibDefs& file)
 {
     const std::string path = detail::Native(file.GetPath());
+    std::string text, error;
+    const bool read = detail::ReadRegularFile(detail::WriteTarget(path), text, error);
+    RequireLibDefsAsRead(file, read ? &text : nullptr);
+}
+
+void TCore::TImpl::RequireLibDefsAsRead(const TLibDefs& file, const std::string* current)
+{
+    const std::string path = detail::Native(file.GetPath());
     const std::string target = detail::WriteTarget(path);
     if (!detail::Exists(target))
         throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) +
@@ -391,12 +399,15 @@ void TCore::TImpl::RequireLibDefsWritable(const TLibDefs& file)
     if (!detail::IsWritableByBits(detail::DirName(target)))
         throw TModelError(CStringU("the folder of the library definitions file ") + Quote(file.GetPath()) +
                           " is read-only");
-    std::string text, error;
-    if (!detail::ReadRegularFile(target, text, error) || text.size() != file.m_readSize ||
-        std::hash<std::string>()(text) != file.m_readHash)
+    if (!current || !IsAsRead(file, *current))
         throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) +
                           " was changed on disk since it was read; nothing was changed: open it again "
                           "(libdefs open) to reload it");
+}
+
+bool TCore::TImpl::IsAsRead(const TLibDefs& file, const std::string& text)
+{
+    return text.size() == file.m_readSize && std::hash<std::string>()(text) == file.m_readHash;
 }
 
 void TCore::TImpl::WriteLibDefs(TLibDefs& file)
@@ -416,10 +427,21 @@ void TCore::TImpl::WriteLibDefs(TLibDefs& file)
         file.m_readHash = std::hash<std::string>()(onDisk);
         return;
     } else {
-        RequireLibDefsWritable(file);
+        // The check that nobody changed the file and the rename happen under
+        // one lock, which every program of ours takes for this file.
         std::string error;
-        if (!detail::WriteFileAtomic(path, text, error))
+        const bool written = detail::UpdateSharedFile(
+            path,
+            [&](const std::string& current, bool exists) -> std::optional<std::string> {
+                RequireLibDefsAsRead(file, exists ? &current : nullptr);
+                return text;
+            },
+            error);
+        if (!written) {
+            if (error.find("changed on disk") != std::string::npos)
+                error = "library definitions file " + error + ": open it again (libdefs open) to reload it";
             throw TModelError(detail::FromNative(error));
+        }
     }
     file.m_readSize = text.size();
     file.m_readHash = std::hash<std::string>()(text);

@@ -190,6 +190,9 @@ public:
     /// @brief For the actions: the planned texts are on disk now; the model's
     /// following writes of the same changes only record them.
     void NoteStagedLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& changes);
+    /// @brief For the actions: whether @p text is what the model read from
+    /// (or last wrote to) the library definitions file @p path.
+    bool IsLibraryDefinitionsAsRead(const CStringU& path, const std::string& text) const;
     void ClearStagedLibraryDefinitions();
 
     // ---- creating and deleting objects ------------------------------------------

@@ -1,5 +1,6 @@
 // Creating and changing categories.
 
+#include "platform/core/FolderLock.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/TDiskTransaction.h"
@@ -51,12 +52,29 @@ bool Reaches(const TCategoryPtr& from, const TCategory* target)
     return walk(from);
 }
 
-void WriteCategoryFile(const TCategory& category, const std::vector<TCategoryMemberName>& members)
+// Applies one change to the members as the category file holds them now:
+// the file is read again under its folder's lock, so a member line that
+// another program (or an editor) wrote meanwhile is kept.
+// @p mustBeNew: the file must not exist yet.
+void UpdateCategoryFile(const TCategory& category, const std::function<void(std::vector<TCategoryMemberName>&)>& change,
+                        bool mustBeNew = false)
 {
     const std::string path = detail::Native(category.GetPath());
-    std::string old, error;
-    detail::ReadFile(path, old);
-    if (!detail::WriteFileAtomic(path, detail::FormatCategory(members, old), error))
+    std::string error;
+    const bool written = detail::UpdateSharedFile(
+        path,
+        [&](const std::string& current, bool exists) -> std::optional<std::string> {
+            if (exists && mustBeNew)
+                throw TModelError(Quote(category.GetPath()) + " already exists");
+            auto members = detail::ParseCategory(current);
+            const auto before = members;
+            change(members);
+            if (exists && members == before)
+                return std::nullopt;
+            return detail::FormatCategory(members, current);
+        },
+        error);
+    if (!written)
         throw TModelError(detail::FromNative(error));
 }
 
@@ -78,16 +96,53 @@ void TCore::TImpl::ForgetCategories(const TContainerDmObject& library)
     }
 }
 
+std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& list, const std::vector<CStringU>& onDisk,
+                                                   const std::vector<CStringU>& gone)
+{
+    // Names the file holds stay where they are unless they are categories this
+    // program knows to be no longer top-level, or gone; a name of a category
+    // file that another program made stays too. Top-level categories not yet
+    // listed follow.
+    std::vector<CStringU> top;
+    for (const auto& c : list.GetCategories(false))
+        if (std::find(gone.begin(), gone.end(), c->GetName()) == gone.end())
+            top.push_back(c->GetName());
+    const std::string folder = detail::DirName(detail::Native(list.GetPath()));
+    std::vector<CStringU> names;
+    for (const auto& name : onDisk) {
+        if (std::find(names.begin(), names.end(), name) != names.end() ||
+            std::find(gone.begin(), gone.end(), name) != gone.end())
+            continue;
+        const bool isTop = std::find(top.begin(), top.end(), name) != top.end();
+        const bool other = !list.FindCategory(name) &&
+                           detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix));
+        if (isTop || other)
+            names.push_back(name);
+    }
+    for (const auto& name : top)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    return names;
+}
+
 void TCore::TImpl::WriteTopCategories(const TContainerDmObject& library)
 {
     auto list = detail::LoadedCategories(library);
     if (!list)
         return;
     std::vector<CStringU> names;
-    for (const auto& c : list->GetCategories(false))
-        names.push_back(c->GetName());
     std::string error;
-    if (!detail::WriteFileAtomic(detail::Native(list->GetPath()), detail::FormatNameList(names), error))
+    const bool written = detail::UpdateSharedFile(
+        detail::Native(list->GetPath()),
+        [&](const std::string& current, bool exists) -> std::optional<std::string> {
+            names = MergedTopOrder(*list, detail::ParseNameList(current), {});
+            const std::string text = detail::FormatNameList(names);
+            if (exists && text == current)
+                return std::nullopt;
+            return text;
+        },
+        error);
+    if (!written)
         throw TModelError(detail::FromNative(error));
     list->m_order = names;
 }
@@ -101,6 +156,10 @@ TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU&
     if (!utils::gIsValidOaObjectName(name, utils::eOaCell))
         throw TModelError(CStringU("invalid category name ") + Quote(name));
     CheckMembers(*library, members);
+    // Another program may change the category files: read them again under
+    // the lock that it takes too.
+    detail::TFolderLock lock(detail::Native(library->GetPath()));
+    TImpl::ForgetCategories(*library);
     auto existing = FindCategory(library->GetName(), name);
     if (existing && !overwrite)
         throw TModelError(CStringU("category ") + Quote(library->GetName() + "/" + name) + " already exists");
@@ -128,7 +187,8 @@ TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU&
             names.push_back(n);
     }
     auto category = std::make_shared<TCategory>(library, name);
-    WriteCategoryFile(*category, names);
+    UpdateCategoryFile(
+        *category, [&](std::vector<TCategoryMemberName>& m) { m = names; }, true);
 
     auto& list = library->m_library->categories;
     const bool newList = !list;
@@ -155,6 +215,8 @@ void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<s
     if (!library || FindCategory(library->GetName(), category->GetName()) != category)
         throw TModelError(CStringU("not a category of the open design"));
     CheckMembers(*library, members);
+    detail::TFolderLock lock(detail::Native(library->GetPath()));
+    TImpl::ForgetCategories(*library);
     for (const auto& m : members) {
         if (m == category)
             throw TModelError(CStringU("category ") + Quote(category->GetName()) + " cannot hold itself");
@@ -174,7 +236,11 @@ void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<s
     }
     if (added.empty())
         return;
-    WriteCategoryFile(*category, names);
+    UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
+        for (const auto& a : added)
+            if (std::find(m.begin(), m.end(), MemberName(a)) == m.end())
+                m.push_back(MemberName(a));
+    });
     TImpl::ForgetCategories(*library);
     TImpl::WriteTopCategories(*library);
     InvalidateCells(added);
@@ -190,6 +256,8 @@ void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
     if (!library || FindCategory(library->GetName(), category->GetName()) != category)
         throw TModelError(CStringU("not a category of the open design"));
     TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+    detail::TFolderLock lock(detail::Native(library->GetPath()));
+    TImpl::ForgetCategories(*library);
     auto names = category->GetMemberNames();
     std::vector<std::shared_ptr<TBaseObject>> removed;
     for (const auto& m : members) {
@@ -204,7 +272,10 @@ void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
     }
     if (removed.empty())
         return;
-    WriteCategoryFile(*category, names);
+    UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
+        for (const auto& r : removed)
+            m.erase(std::remove(m.begin(), m.end(), MemberName(r)), m.end());
+    });
     TImpl::ForgetCategories(*library);
     TImpl::WriteTopCategories(*library);
     InvalidateCells(removed);
@@ -223,6 +294,8 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
     const CStringU oldName = category->GetName();
     if (newName == oldName)
         return;
+    detail::TFolderLock lock(detail::Native(library->GetPath()));
+    TImpl::ForgetCategories(*library);
     if (FindCategory(library->GetName(), newName))
         throw TModelError(CStringU("category ") + Quote(library->GetName() + "/" + newName) + " already exists");
     const std::string folder = detail::Native(library->GetPath());
@@ -251,7 +324,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
                 disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
             }
         }
-        auto order = list->m_order;
+        auto order = TImpl::MergedTopOrder(*list, list->m_order, {});
         for (auto& n : order)
             if (n == oldName)
                 n = newName;
@@ -282,6 +355,8 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
     if (!library || FindCategory(library->GetName(), category->GetName()) != category)
         throw TModelError(CStringU("not a category of the open design"));
     TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+    detail::TFolderLock lock(detail::Native(library->GetPath()));
+    TImpl::ForgetCategories(*library);
     auto list = detail::LoadedCategories(*library);
     const auto members = category->GetMembers();
     const auto parents = list->GetParentCategories(category);
@@ -300,13 +375,10 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
             disk.StageFile(detail::Native(parent->GetPath()), detail::FormatCategory(names, old));
         }
         disk.StageRemove(detail::Native(category->GetPath()));
-        if (last) {
+        std::vector<CStringU> order = TImpl::MergedTopOrder(*list, list->m_order, {category->GetName()});
+        if (last && order.empty()) {
             disk.StageRemove(detail::Native(list->GetPath()));
         } else if (detail::Exists(detail::Native(list->GetPath()))) {
-            std::vector<CStringU> order;
-            for (const auto& c : list->GetCategories(false))
-                if (c != category)
-                    order.push_back(c->GetName());
             // Children of the deleted category become top-level after it.
             for (const auto& m : members)
                 if (gIsCategory(m) && std::find(order.begin(), order.end(), m->GetName()) == order.end() &&
@@ -345,6 +417,8 @@ void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell
         throw TModelError(CStringU("library ") + Quote(library) + " is not defined");
     if (!newName.IsEmpty() && !utils::gIsValidOaObjectName(newName, utils::eOaCell))
         throw TModelError(CStringU("invalid cell name ") + Quote(newName));
+    detail::TFolderLock lock(detail::Native(lib->GetPath()));
+    TImpl::ForgetCategories(*lib);
     auto list = detail::LoadedCategories(*lib);
     if (!list)
         return;
@@ -353,17 +427,18 @@ void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell
     const TCategoryMemberName oldMember{false, cell};
     std::vector<TCategoryPtr> changed;
     for (const auto& category : list->m_categories) {
-        auto names = category->GetMemberNames();
+        const auto& names = category->GetMemberNames();
         if (std::find(names.begin(), names.end(), oldMember) == names.end())
             continue;
-        if (newName.IsEmpty()) {
-            names.erase(std::remove(names.begin(), names.end(), oldMember), names.end());
-        } else {
-            for (auto& n : names)
-                if (n == oldMember)
-                    n.name = newName;
-        }
-        WriteCategoryFile(*category, names);
+        UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
+            if (newName.IsEmpty()) {
+                m.erase(std::remove(m.begin(), m.end(), oldMember), m.end());
+            } else {
+                for (auto& n : m)
+                    if (n == oldMember)
+                        n.name = newName;
+            }
+        });
         changed.push_back(category);
     }
     TImpl::ForgetCategories(*lib);

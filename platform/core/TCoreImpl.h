@@ -75,6 +75,10 @@ struct TCore::TImpl {
     static std::string FormatLibDefs(const TLibDefs& file, const std::vector<TLibDefsLine>& lines);
     /// Throws when the file is read-only or was changed on disk since it was read.
     static void RequireLibDefsWritable(const TLibDefs& file);
+    /// The same for the file's current text (null: it cannot be read).
+    static void RequireLibDefsAsRead(const TLibDefs& file, const std::string* current);
+    /// Whether @p text is what was read from (or last written to) the file.
+    static bool IsAsRead(const TLibDefs& file, const std::string& text);
     /// Texts that an action has put in place already (native path to the
     /// texts of the model's writes to come, in order; the last is on disk).
     std::map<std::string, std::deque<std::string>> stagedLibDefs;
@@ -90,7 +94,13 @@ struct TCore::TImpl {
     bool FindDefinition(const CStringU& name, TLibDefsPtr& file, std::size_t& index) const;
     /// The category files changed on disk: forget what was read.
     static void ForgetCategories(const TContainerDmObject& library);
-    /// Rewrites categories.TopCat with the current top-level categories.
+    /// The order file's names after a change: those on disk kept in place
+    /// (less categories no longer top-level and @p gone), new top-level ones
+    /// after them.
+    static std::vector<CStringU> MergedTopOrder(const TLibraryCategories& list, const std::vector<CStringU>& onDisk,
+                                                const std::vector<CStringU>& gone);
+    /// Rewrites categories.TopCat with the current top-level categories,
+    /// keeping the names another program added.
     static void WriteTopCategories(const TContainerDmObject& library);
 };
 

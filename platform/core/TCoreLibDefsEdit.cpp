@@ -143,6 +143,14 @@ TCore::PlanLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& chang
     return out;
 }
 
+bool TCore::IsLibraryDefinitionsAsRead(const CStringU& path, const std::string& text) const
+{
+    for (const auto& file : m_impl->AllLibDefs())
+        if (file->GetPath() == path)
+            return TImpl::IsAsRead(*file, text);
+    return false;
+}
+
 void TCore::NoteStagedLibraryDefinitions(const std::vector<TLibraryDefinitionChange>& changes)
 {
     // The same drafts again, this time remembering every step, so that each

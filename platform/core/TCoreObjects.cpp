@@ -296,9 +296,14 @@ void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceR
     const std::string folder = detail::Native(view->GetPath());
     TImpl::RequireWritable(folder, CStringU("view folder"));
     const std::string path = detail::Join(folder, detail::kInstancesFile);
-    std::string old, error;
-    detail::ReadFile(path, old);
-    if (!detail::WriteFileAtomic(path, detail::FormatInstances(instances, old), error))
+    std::string error;
+    const bool written = detail::UpdateSharedFile(
+        path,
+        [&](const std::string& current, bool) -> std::optional<std::string> {
+            return detail::FormatInstances(instances, current);
+        },
+        error);
+    if (!written)
         throw TModelError(detail::FromNative(error));
     view->InvalidateCache();
     Broadcast(TPostModifyMessage<TDmObject, 1>(view));

@@ -3,6 +3,7 @@
 #include "platform/core/TCoreImpl.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qor::core {
 
@@ -23,15 +24,25 @@ void CheckName(const CStringU& name)
         throw TModelError(CStringU("invalid property name ") + Quote(name));
 }
 
-void WriteProperties(const std::shared_ptr<TBaseObject>& object, const std::string& folder,
-                     const TProperties& properties)
+// Applies one change to the properties as the file holds them now: the
+// file is read again under its folder's lock, so a property that another
+// program wrote meanwhile is kept, and the change is checked against it.
+void UpdateProperties(const std::shared_ptr<TBaseObject>& object, const std::string& folder,
+                      const std::function<void(TProperties&)>& change)
 {
     const std::string path = detail::Join(folder, detail::kPropertiesFile);
-    std::string old, error;
-    detail::ReadFile(path, old);
-    if (!detail::WriteFileAtomic(path, detail::FormatProperties(properties, old), error))
-        throw TModelError(detail::FromNative(error));
+    std::string error;
+    const bool written = detail::UpdateSharedFile(
+        path,
+        [&](const std::string& current, bool) -> std::optional<std::string> {
+            TProperties properties = detail::ParseProperties(current, nullptr);
+            change(properties);
+            return detail::FormatProperties(properties, current);
+        },
+        error);
     object->InvalidateCache();
+    if (!written)
+        throw TModelError(detail::FromNative(error));
 }
 
 TProperties::iterator FindIn(TProperties& properties, const CStringU& name)
@@ -50,17 +61,17 @@ void TCore::SetProperty(const std::shared_ptr<TBaseObject>& object, const CStrin
     CStringU reason;
     if (!gIsValidPropertyValue(type, value, &reason))
         throw TModelError(reason);
-    TProperties properties = object->GetProperties();
-    auto it = FindIn(properties, name);
-    if (it != properties.end() && !overwrite)
-        throw TModelError(CStringU("property ") + Quote(name) + " already exists on " + SlashName(*object));
     TImpl::RequireWritable(folder, CStringU("folder"));
-    auto property = std::make_shared<TProperty>(name, type, value);
-    if (it != properties.end())
-        *it = property;
-    else
-        properties.push_back(property);
-    WriteProperties(object, folder, properties);
+    UpdateProperties(object, folder, [&](TProperties& properties) {
+        auto it = FindIn(properties, name);
+        if (it != properties.end() && !overwrite)
+            throw TModelError(CStringU("property ") + Quote(name) + " already exists on " + SlashName(*object));
+        auto property = std::make_shared<TProperty>(name, type, value);
+        if (it != properties.end())
+            *it = property;
+        else
+            properties.push_back(property);
+    });
     Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
 }
 
@@ -68,16 +79,16 @@ void TCore::SetPropertyValue(const std::shared_ptr<TBaseObject>& object, const C
 {
     m_impl->RequireOpen();
     const std::string folder = PropertiesFolder(object);
-    TProperties properties = object->GetProperties();
-    auto it = FindIn(properties, name);
-    if (it == properties.end())
-        throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
-    CStringU reason;
-    if (!gIsValidPropertyValue((*it)->GetType(), value, &reason))
-        throw TModelError(reason);
     TImpl::RequireWritable(folder, CStringU("folder"));
-    *it = std::make_shared<TProperty>(name, (*it)->GetType(), value);
-    WriteProperties(object, folder, properties);
+    UpdateProperties(object, folder, [&](TProperties& properties) {
+        auto it = FindIn(properties, name);
+        if (it == properties.end())
+            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+        CStringU reason;
+        if (!gIsValidPropertyValue((*it)->GetType(), value, &reason))
+            throw TModelError(reason);
+        *it = std::make_shared<TProperty>(name, (*it)->GetType(), value);
+    });
     Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
 }
 
@@ -85,13 +96,13 @@ void TCore::DeleteProperty(const std::shared_ptr<TBaseObject>& object, const CSt
 {
     m_impl->RequireOpen();
     const std::string folder = PropertiesFolder(object);
-    TProperties properties = object->GetProperties();
-    auto it = FindIn(properties, name);
-    if (it == properties.end())
-        throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
     TImpl::RequireWritable(folder, CStringU("folder"));
-    properties.erase(it);
-    WriteProperties(object, folder, properties);
+    UpdateProperties(object, folder, [&](TProperties& properties) {
+        auto it = FindIn(properties, name);
+        if (it == properties.end())
+            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+        properties.erase(it);
+    });
     Broadcast(TPostModifyMessage<TProperty, 0>(object, name, nullptr));
 }
 
@@ -101,20 +112,23 @@ void TCore::RenameProperty(const std::shared_ptr<TBaseObject>& object, const CSt
     m_impl->RequireOpen();
     const std::string folder = PropertiesFolder(object);
     CheckName(newName);
-    TProperties properties = object->GetProperties();
-    auto it = FindIn(properties, name);
-    if (it == properties.end())
-        throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
-    if (newName == name)
+    if (newName == name) {
+        if (!object->FindProperty(name))
+            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
         return;
-    auto clash = FindIn(properties, newName);
-    if (clash != properties.end() && !overwrite)
-        throw TModelError(CStringU("property ") + Quote(newName) + " already exists on " + SlashName(*object));
+    }
     TImpl::RequireWritable(folder, CStringU("folder"));
-    *it = std::make_shared<TProperty>(newName, (*it)->GetType(), (*it)->GetValue());
-    if (clash != properties.end())
-        properties.erase(clash);
-    WriteProperties(object, folder, properties);
+    UpdateProperties(object, folder, [&](TProperties& properties) {
+        auto it = FindIn(properties, name);
+        if (it == properties.end())
+            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+        auto clash = FindIn(properties, newName);
+        if (clash != properties.end() && !overwrite)
+            throw TModelError(CStringU("property ") + Quote(newName) + " already exists on " + SlashName(*object));
+        *it = std::make_shared<TProperty>(newName, (*it)->GetType(), (*it)->GetValue());
+        if (clash != properties.end())
+            properties.erase(clash);
+    });
     Broadcast(TPostModifyMessage<TProperty, 0>(object, newName, object->FindProperty(newName), name));
 }
 

@@ -91,6 +91,7 @@ struct TActionPlan {
     struct TRewrite {
         TContainerPtr view;
         std::string text;
+        std::string before; ///< the text the new one was made from
     };
     std::vector<TRewrite> rewrites; ///< views of the design whose instances change
 };

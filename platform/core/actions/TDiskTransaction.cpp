@@ -2,7 +2,10 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/FolderLock.h"
+#include "platform/core/TModelError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -114,6 +117,35 @@ void CopyFile(const fs::path& from, const fs::path& to, mode_t mode)
         ThrowErrno("cannot copy", from);
 }
 
+// Swaps two names in one step. @return false when the file system cannot
+// (then nothing happened).
+bool Exchange(const fs::path& a, const fs::path& b)
+{
+#ifdef RENAME_EXCHANGE
+    if (detail::FaultHere())
+        throw fs::filesystem_error("cannot rename", a, b, std::error_code(errno, std::generic_category()));
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw fs::filesystem_error("cannot rename", a, b, std::error_code(errno, std::generic_category()));
+#endif
+    return false;
+}
+
+// The text of a file now; false when it does not exist or cannot be read.
+bool CurrentText(const fs::path& path, std::string& text)
+{
+    std::string error;
+    return detail::ReadRegularFile(path.string(), text, error);
+}
+
+[[noreturn]] void ThrowChanged(const fs::path& path)
+{
+    throw TModelError(gFromStandardUtf8("'" + path.string() +
+                                        "' was changed on disk by another program since it was read; "
+                                        "that change is kept and this one was not made"));
+}
+
 } // namespace
 
 void TDiskTransaction::CopyTree(const fs::path& from, const fs::path& to)
@@ -196,12 +228,17 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
     return temporary;
 }
 
-void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes)
+void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes,
+                                 const std::function<bool(const std::string&)>& asRead)
 {
     // A link is written through to its file, so the link stays.
     const fs::path path = detail::WriteTarget(given.string());
     if (detail::Exists(path.string()) && !detail::IsWritableByBits(path.string()))
         throw fs::filesystem_error("the file is read-only", given, std::make_error_code(std::errc::permission_denied));
+    std::string current;
+    const bool existed = CurrentText(path, current);
+    if (asRead && !(existed && asRead(current)))
+        ThrowChanged(given);
     fs::path temporary = HiddenSibling(path, "write");
     WriteWholeFile(temporary, bytes);
     std::error_code ec;
@@ -209,7 +246,10 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
     auto status = fs::status(path, ec);
     if (!ec && fs::exists(status))
         fs::permissions(temporary, status.permissions(), ec);
-    m_steps.push_back(MakeStep(EKind::PlaceFile, temporary, path, true));
+    TStep step = MakeStep(EKind::PlaceFile, temporary, path, true);
+    step.existed = existed;
+    step.expected = std::move(current);
+    m_steps.push_back(std::move(step));
 }
 
 void TDiskTransaction::StageFolderCreate(const fs::path& path)
@@ -244,12 +284,43 @@ void TDiskTransaction::Take(TStep& step)
         Rename(step.to, step.aside);
         step.done = true;
         return;
-    case EKind::PlaceCopy:
     case EKind::PlaceFile:
+        // One rename over the file: its name never goes missing. The old
+        // file stays reachable through a link for the undo, and shows
+        // afterwards whether a write of another program slipped in.
+        if (step.existed) {
+            step.aside = HiddenSibling(step.to, "old");
+            if (::link(step.to.c_str(), step.aside.c_str()) != 0)
+                WriteWholeFile(step.aside, step.expected);
+        }
+        try {
+            Rename(step.from, step.to);
+        } catch (...) {
+            std::error_code ec;
+            if (!step.aside.empty())
+                fs::remove(step.aside, ec);
+            step.aside.clear();
+            throw;
+        }
+        step.done = true;
+        if (step.existed) {
+            std::string after;
+            if (!CurrentText(step.aside, after) || after != step.expected)
+                ThrowChanged(step.to);
+        }
+        return;
+    case EKind::PlaceCopy:
     case EKind::Move:
         if (Exists(step.to)) {
             if (!step.replace)
                 throw fs::filesystem_error("already exists", step.to, std::make_error_code(std::errc::file_exists));
+            // Swapped in one step where the file system can: the old one
+            // then stands at the staged name until the end.
+            if (Exchange(step.from, step.to)) {
+                step.exchanged = true;
+                step.done = true;
+                return;
+            }
             step.aside = HiddenSibling(step.to, "replaced");
             Rename(step.to, step.aside);
         }
@@ -280,34 +351,66 @@ void TDiskTransaction::Undo(TStep& step) noexcept
     case EKind::Remove:
         fs::rename(step.aside, step.to, ec);
         break;
-    case EKind::PlaceCopy:
     case EKind::PlaceFile:
+        if (!step.aside.empty())
+            fs::rename(step.aside, step.to, ec);
+        else
+            fs::remove(step.to, ec);
+        break;
+    case EKind::PlaceCopy:
     case EKind::Move:
+        if (step.exchanged) {
+#ifdef RENAME_EXCHANGE
+            ::renameat2(AT_FDCWD, step.from.c_str(), AT_FDCWD, step.to.c_str(), RENAME_EXCHANGE);
+#endif
+            break;
+        }
         fs::rename(step.to, step.from, ec);
         if (!step.aside.empty())
             fs::rename(step.aside, step.to, ec);
         break;
     }
     step.done = false;
+    step.exchanged = false;
     step.aside.clear();
 }
 
 void TDiskTransaction::Commit()
 {
+    std::vector<std::string> folders;
+    for (const TStep& step : m_steps) {
+        folders.push_back(step.to.parent_path().string());
+        if (!step.from.empty())
+            folders.push_back(step.from.parent_path().string());
+    }
+    detail::TFolderLock lock(folders);
+    for (const TStep& step : m_steps) {
+        if (step.kind != EKind::PlaceFile)
+            continue;
+        std::string now;
+        const bool exists = CurrentText(step.to, now);
+        if (exists != step.existed || (exists && now != step.expected))
+            ThrowChanged(step.to);
+    }
     size_t taken = 0;
     try {
         for (; taken < m_steps.size(); ++taken)
             Take(m_steps[taken]);
     } catch (...) {
-        for (size_t i = taken; i-- > 0;)
+        // The failing step may be half taken (a file placed, then found
+        // raced): Undo looks at what was done.
+        for (size_t i = std::min(taken + 1, m_steps.size()); i-- > 0;)
             Undo(m_steps[i]);
         throw;
     }
     m_committed = true;
     std::error_code ec;
-    for (TStep& step : m_steps)
+    for (TStep& step : m_steps) {
         if (!step.aside.empty())
             fs::remove_all(step.aside, ec);
+        if (step.exchanged)
+            fs::remove_all(step.from, ec);
+    }
 }
 
 } // namespace qor::core::actions

@@ -9,6 +9,7 @@
 // after every step succeeded.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,16 @@ public:
     std::filesystem::path StageNewFolder(const std::filesystem::path& to);
 
     /// @brief Writes @p bytes to a hidden sibling of @p path now; Commit()
-    /// renames it over @p path (the old file is moved aside until the end).
-    /// Failure: std::filesystem::filesystem_error.
-    void StageFile(const std::filesystem::path& path, const std::string& bytes);
+    /// renames it over @p path in one step (the old content stays reachable
+    /// through a hidden link until the end, for the undo).
+    /// @p asRead, when given, tells whether the file's current text is the
+    /// one the new bytes were made from; otherwise the text read now counts.
+    /// Commit() refuses when the file no longer holds that text, and undoes
+    /// everything when another program's write slipped in during the rename.
+    /// Failure: std::filesystem::filesystem_error; TModelError when the file
+    /// changed on disk.
+    void StageFile(const std::filesystem::path& path, const std::string& bytes,
+                   const std::function<bool(const std::string&)>& asRead = {});
 
     /// @brief At Commit(), creates the folder @p path when it does not exist.
     void StageFolderCreate(const std::filesystem::path& path);
@@ -50,7 +58,9 @@ public:
     /// @brief At Commit(), moves @p path aside; it is deleted once all steps succeeded.
     void StageRemove(const std::filesystem::path& path);
 
-    /// @brief Takes the staged steps in staging order.
+    /// @brief Takes the staged steps in staging order, holding the locks of
+    /// every folder they change (the same locks each single-file write of the
+    /// model takes), after checking that no staged file changed on disk.
     /// Results: nothing.
     /// Side effects: on failure every step taken is undone in reverse order
     /// and std::filesystem::filesystem_error is thrown with the failing path;
@@ -76,9 +86,12 @@ private:
         std::filesystem::path from; ///< staged temporary, or the source of a move
         std::filesystem::path to;   ///< target
         bool replace = false;
+        bool existed = false;  ///< a staged file: whether it existed when read
+        std::string expected;  ///< a staged file: its text when read
         // Filled while committing, for undo:
         bool done = false;
-        std::filesystem::path aside; ///< where an existing target was moved
+        bool exchanged = false;      ///< the old target now stands at `from`
+        std::filesystem::path aside; ///< where an existing target was moved or linked
     };
 
     static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);

@@ -558,14 +558,14 @@ void TInstancesAction::Preprocess()
                 fs::path file = folder / gInstancesFileName();
                 if (!fs::exists(file))
                     continue;
-                auto text =
-                    gRewriteInstances(ReadFile(file), [&](const TMasterName& m) { return plan->mapping.Apply(m); });
+                std::string before = ReadFile(file);
+                auto text = gRewriteInstances(before, [&](const TMasterName& m) { return plan->mapping.Apply(m); });
                 if (!text)
                     continue;
                 if (!IsWritableByUser(folder) || !IsWritableByUser(file) || IsReservedByOther(folder))
                     m_unreservable.insert(view);
                 else
-                    plan->rewrites.push_back({view, std::move(*text)});
+                    plan->rewrites.push_back({view, std::move(*text), std::move(before)});
             }
         }
     } catch (const std::exception& e) {

@@ -120,7 +120,8 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
 {
     TCore& core = TCore::GetInstance();
     for (const TActionPlan::TRewrite& rewrite : plan.rewrites)
-        disk.StageFile(PathOf(*rewrite.view) / gInstancesFileName(), rewrite.text);
+        disk.StageFile(PathOf(*rewrite.view) / gInstancesFileName(), rewrite.text,
+                       [&rewrite](const std::string& current) { return current == rewrite.before; });
 
     auto libraryFolder = [&](const CStringU& name) { return PathOf(*core.FindLibrary(name)); };
     if (r.type == eCopyAction) {
@@ -185,7 +186,9 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
     const auto changes = DefinitionChanges(r, plan);
     if (!changes.empty())
         for (const auto& [path, text] : core.PlanLibraryDefinitions(changes))
-            disk.StageFile(NativePath(path), text);
+            disk.StageFile(NativePath(path), text, [&core, path = path](const std::string& current) {
+                return core.IsLibraryDefinitionsAsRead(path, current);
+            });
 }
 
 void UpdateModel(const TActionRequest& r, const TActionPlan& plan)

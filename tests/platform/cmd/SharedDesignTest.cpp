@@ -1,0 +1,211 @@
+// Two programs on one design: each process changes the same library
+// definitions, property and category files under its own names, and every
+// change a process was told succeeded must be on disk at the end. Also a
+// program that takes no lock (an editor, a script appending lines) racing
+// the rewrites, and outside edits of category files made after opening.
+
+#include "ObjectCommandFixture.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace qor::cmd::test {
+namespace {
+
+class SharedDesignTest : public TObjectCommandFixture {
+protected:
+    // Runs body in a child process (a second program on the same design: it
+    // has its own copy of the model and the interpreter); returns its pid.
+    template <class TBody>
+    pid_t Spawn(TBody body)
+    {
+        std::cout.flush();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int code = 1;
+            try {
+                code = body();
+            } catch (...) {
+            }
+            ::_exit(code);
+        }
+        return pid;
+    }
+
+    static int Wait(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Evaluates a command; when the definitions file changed under it, opens
+    // the file again and retries, as a user answering the reload offer would.
+    bool EvalReloading(const std::string& script)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (Eval(script) == TCL_OK)
+                return true;
+            if (Result().find("changed on disk") == std::string::npos)
+                return false;
+            if (Eval("libdefs open -path " + Quote(Path("lib.defs"))) != TCL_OK)
+                return false;
+        }
+        return false;
+    }
+
+    std::set<std::string> Lines(const std::string& relative) const
+    {
+        std::set<std::string> lines;
+        std::istringstream in(ReadFile(relative));
+        for (std::string line; std::getline(in, line);)
+            lines.insert(line);
+        return lines;
+    }
+};
+
+TEST_F(SharedDesignTest, TwoProgramsChangingOneDesignKeepEveryChangeTheyReported)
+{
+    constexpr int kRounds = 25;
+    for (const char* who : {"a", "b"})
+        for (int i = 0; i < kRounds; ++i) {
+            WriteView(std::string("lib1/") + who + std::to_string(i) + "/schematic", "schematic");
+            WriteFile(std::string("extra/") + who + std::to_string(i) + "/keep.txt", "x\n");
+        }
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Shared -inlibrary lib1");
+
+    // Each program logs the changes it was told succeeded, one per line.
+    auto run = [&](const std::string& who) {
+        std::ofstream log(Path("done-" + who));
+        for (int i = 0; i < kRounds; ++i) {
+            const std::string n = who + std::to_string(i);
+            const std::vector<std::pair<std::string, std::string>> changes = {
+                {"property new -name p" + n + " -type string -value v -incells {{lib1 top}}", "cellprop p" + n},
+                {"property new -name p" + n + " -type string -value v -inlibraries lib1", "libprop p" + n},
+                {"category add -intocategory {lib1 Shared} -cellnames " + n, "member " + n},
+                {"category new -name k" + n + " -inlibrary lib1", "category k" + n},
+                {"libdefs add -namealias x" + n + " -path " + Quote(Path("extra/" + n)), "define x" + n},
+            };
+            for (const auto& [script, record] : changes)
+                if (EvalReloading(script))
+                    log << record << std::endl;
+        }
+        return 0;
+    };
+    const pid_t a = Spawn([&] { return run("a"); });
+    const pid_t b = Spawn([&] { return run("b"); });
+    ASSERT_EQ(Wait(a), 0);
+    ASSERT_EQ(Wait(b), 0);
+
+    const auto cellProps = ReadFile("lib1/top/.cellarium-properties");
+    const auto libProps = ReadFile("lib1/.cellarium-properties");
+    const auto members = Lines("lib1/Shared.Cat");
+    const auto top = Lines("lib1/categories.TopCat");
+    const auto defs = ReadFile("lib.defs");
+    int reported = 0;
+    for (const char* who : {"a", "b"}) {
+        std::istringstream log(ReadFile(std::string("done-") + who));
+        for (std::string line; std::getline(log, line);) {
+            ++reported;
+            const std::string kind = line.substr(0, line.find(' ')), name = line.substr(line.find(' ') + 1);
+            if (kind == "cellprop")
+                EXPECT_NE(cellProps.find("\t" + name + "\t"), std::string::npos) << line;
+            else if (kind == "libprop")
+                EXPECT_NE(libProps.find("\t" + name + "\t"), std::string::npos) << line;
+            else if (kind == "member")
+                EXPECT_TRUE(members.count("cell " + name)) << line;
+            else if (kind == "category")
+                EXPECT_TRUE(Exists("lib1/" + name + ".Cat") && top.count(name)) << line;
+            else
+                EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos) << line;
+        }
+    }
+    // Refusals are allowed (a changed definitions file is reloaded and
+    // retried), but nearly everything must have gone through.
+    EXPECT_GT(reported, 2 * kRounds * 5 * 9 / 10);
+}
+
+TEST_F(SharedDesignTest, AnOutsideWriterAppendingWhileTheDefinitionsAreRewrittenLosesNoLine)
+{
+    MakeAndOpenDesign();
+    WriteFile("extra/keep.txt", "x\n");
+    constexpr int kLines = 99;
+    const std::string defs = Path("lib.defs");
+    // A program that takes no lock: opens, appends one line, closes.
+    const pid_t writer = Spawn([&] {
+        for (int i = 0; i < kLines; ++i) {
+            ::usleep(2000);
+            const int fd = ::open(defs.c_str(), O_WRONLY | O_APPEND);
+            const std::string line = "# outside " + std::to_string(i) + "\n";
+            if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                return 1;
+            ::close(fd);
+        }
+        return 0;
+    });
+    int refused = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::string script = i % 2 ? "libdefs remove -namealias extra"
+                                         : "libdefs add -namealias extra -path " + Quote(Path("extra"));
+        if (Eval(script) != TCL_OK) {
+            ASSERT_NE(Result().find("changed on disk"), std::string::npos) << Result();
+            ++refused;
+            ASSERT_EQ(Eval("libdefs open -path " + Quote(defs)), TCL_OK) << Result();
+            --i;
+        }
+    }
+    ASSERT_EQ(Wait(writer), 0);
+    const auto lines = Lines("lib.defs");
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_TRUE(lines.count("# outside " + std::to_string(i))) << i;
+    EXPECT_GT(refused, 0);
+}
+
+// Lines written into category files by hand after the design was opened
+// stay when the program next changes those files.
+TEST_F(SharedDesignTest, OutsideEditsOfCategoryFilesAreKept)
+{
+    struct TCase {
+        const char* file;
+        const char* appended;
+        const char* command;
+        std::vector<std::string> expected;
+    };
+    const std::vector<TCase> cases = {
+        {"lib1/Logic.Cat", "cell inv\n", "category add -intocategory {lib1 Logic} -cellnames leaf",
+         {"cell top", "cell inv", "cell leaf"}},
+        {"lib1/Logic.Cat", "cell inv\n", "category remove -fromcategory {lib1 Logic} -cellnames top", {"cell inv"}},
+        {"lib1/categories.TopCat", "Outside\n", "category new -name Later -inlibrary lib1",
+         {"Logic", "Outside", "Later"}},
+        {"lib1/categories.TopCat", "Outside\n", "category delete -categories {{lib1 Logic}}", {"Outside"}},
+        {"lib1/categories.TopCat", "Outside\n", "category rename -category {lib1 Logic} -newname Renamed",
+         {"Renamed", "Outside"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        WriteView("lib1/leaf/symbol", "symbol");
+        MakeAndOpenDesign();
+        ExpectOk("category new -name Logic -inlibrary lib1 -addcells top");
+        // Another program made category Outside; the model has not seen it.
+        WriteFile("lib1/Outside.Cat", "cell top\n");
+        WriteFile(c.file, ReadFile(c.file) + c.appended);
+        ASSERT_EQ(Eval(c.command), TCL_OK) << Result();
+        std::vector<std::string> lines;
+        std::istringstream in(ReadFile(c.file));
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                lines.push_back(line);
+        EXPECT_EQ(lines, c.expected);
+    }
+}
+
+} // namespace
+} // namespace qor::cmd::test
