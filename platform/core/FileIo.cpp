@@ -284,8 +284,8 @@ namespace {
 
 // Writes content to a new temporary file beside path with the given mode,
 // flushed. @return the temporary's name, empty on failure (error set).
-std::string WriteTemporary(const std::string& given, const std::string& path, const std::string& content,
-                           mode_t mode, std::string& error)
+std::string WriteTemporary(const std::string& given, const std::string& path, const std::string& content, mode_t mode,
+                           std::string& error)
 {
     std::string dir = DirName(path);
     if (dir.empty())
@@ -445,7 +445,8 @@ bool UpdateSharedFile(const std::string& given,
         error = changedText;
         return false;
     }
-    if (FaultHere() || (exists ? ::rename(temp.c_str(), path.c_str()) : RenameNoReplace(temp.c_str(), path.c_str())) != 0) {
+    if (FaultHere() ||
+        (exists ? ::rename(temp.c_str(), path.c_str()) : RenameNoReplace(temp.c_str(), path.c_str())) != 0) {
         error = errno == EEXIST && !exists ? changedText : "cannot replace '" + given + "': " + LastErrorText();
         ::unlink(temp.c_str());
         return false;

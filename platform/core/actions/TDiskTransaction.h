@@ -86,8 +86,8 @@ private:
         std::filesystem::path from; ///< staged temporary, or the source of a move
         std::filesystem::path to;   ///< target
         bool replace = false;
-        bool existed = false;  ///< a staged file: whether it existed when read
-        std::string expected;  ///< a staged file: its text when read
+        bool existed = false; ///< a staged file: whether it existed when read
+        std::string expected; ///< a staged file: its text when read
         // Filled while committing, for undo:
         bool done = false;
         bool exchanged = false;      ///< the old target now stands at `from`

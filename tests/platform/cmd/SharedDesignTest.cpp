@@ -151,8 +151,8 @@ TEST_F(SharedDesignTest, AnOutsideWriterAppendingWhileTheDefinitionsAreRewritten
     });
     int refused = 0;
     for (int i = 0; i < 600; ++i) {
-        const std::string script = i % 2 ? "libdefs remove -namealias extra"
-                                         : "libdefs add -namealias extra -path " + Quote(Path("extra"));
+        const std::string script =
+            i % 2 ? "libdefs remove -namealias extra" : "libdefs add -namealias extra -path " + Quote(Path("extra"));
         if (Eval(script) != TCL_OK) {
             ASSERT_NE(Result().find("changed on disk"), std::string::npos) << Result();
             ++refused;
@@ -178,13 +178,19 @@ TEST_F(SharedDesignTest, OutsideEditsOfCategoryFilesAreKept)
         std::vector<std::string> expected;
     };
     const std::vector<TCase> cases = {
-        {"lib1/Logic.Cat", "cell inv\n", "category add -intocategory {lib1 Logic} -cellnames leaf",
+        {"lib1/Logic.Cat",
+         "cell inv\n",
+         "category add -intocategory {lib1 Logic} -cellnames leaf",
          {"cell top", "cell inv", "cell leaf"}},
         {"lib1/Logic.Cat", "cell inv\n", "category remove -fromcategory {lib1 Logic} -cellnames top", {"cell inv"}},
-        {"lib1/categories.TopCat", "Outside\n", "category new -name Later -inlibrary lib1",
+        {"lib1/categories.TopCat",
+         "Outside\n",
+         "category new -name Later -inlibrary lib1",
          {"Logic", "Outside", "Later"}},
         {"lib1/categories.TopCat", "Outside\n", "category delete -categories {{lib1 Logic}}", {"Outside"}},
-        {"lib1/categories.TopCat", "Outside\n", "category rename -category {lib1 Logic} -newname Renamed",
+        {"lib1/categories.TopCat",
+         "Outside\n",
+         "category rename -category {lib1 Logic} -newname Renamed",
          {"Renamed", "Outside"}},
     };
     for (const auto& c : cases) {
