@@ -60,6 +60,14 @@ public:
             Run(dialog.CommandTexts());
     }
 
+    // Runs a dialog of the frame on its argument; true when it ended with OK.
+    template <class TDlg, class TArg>
+    bool Modal(const TArg& argument)
+    {
+        TDlg dialog(argument, &m_frame);
+        return dialog.DoModal() == QDialog::Accepted;
+    }
+
     // A copy, rename or delete of cells or views may meet existing names: the
     // commands store them while the dialog runs, and the resolution follows.
     template <class TRunDialog>
@@ -111,12 +119,10 @@ public:
                 TRenameLibraryDlg dialog(objects.front(), &m_frame);
                 return dialog.DoModal() == QDialog::Accepted;
             }
-            if (objects.size() == 1) {
-                TRenameSingleDlg dialog(objects.front(), &m_frame);
-                return dialog.DoModal() == QDialog::Accepted;
-            }
-            TRenameMultiDlg dialog(objects, &m_frame);
-            return dialog.DoModal() == QDialog::Accepted;
+            const bool cells = s.tab == eCellsTab;
+            if (objects.size() == 1)
+                return cells ? Modal<TRenameCellDlg>(objects.front()) : Modal<TRenameCellViewDlg>(objects.front());
+            return cells ? Modal<TRenameCellsDlg>(objects) : Modal<TRenameCellViewsDlg>(objects);
         });
     }
 
@@ -127,8 +133,9 @@ public:
         if (objects.empty())
             return;
         WithConflicts(s.tab, [&] {
-            TDeleteDlg dialog(objects, &m_frame);
-            return dialog.DoModal() == QDialog::Accepted;
+            if (s.tab == eLibrariesTab)
+                return Modal<TDeleteLibraryDlg>(objects);
+            return s.tab == eCellsTab ? Modal<TDeleteCellsDlg>(objects) : Modal<TDeleteCellViewsDlg>(objects);
         });
     }
 

@@ -1,27 +1,26 @@
 #include "dialogs/ConflictResolutionDlg.h"
 
+#include "dialogs/ConflictReportView.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "platform/core/actions/TInstancesAction.h"
 #include "platform/ctrl/Translate.h"
 
-#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace qor::gui {
 
 namespace {
 
-enum : int { cColName = 0, cColInfo = 1, cColResolution = 2, cColLibrary = 3, cColCell = 4, cColView = 5 };
-
 const QColor cGrey(128, 128, 128);
 const QColor cRed(255, 0, 0);
+constexpr int cColumnCount = 6;
 
 } // namespace
 
@@ -31,7 +30,8 @@ TConflictResolutionDlg::TConflictResolutionDlg(const qor::core::TNameConflicts& 
     : TResizeDialog(1254, parent), m_conflicts(conflicts), m_action(std::move(action)),
       m_rules(qor::core::TGetInstanceActionType::GetActionType(m_action),
               nameFree ? std::move(nameFree) : gMakeModelNameFreeCheck(m_action)),
-      m_report(WithId(new QTreeWidget(this), 1256)), m_count(WithId(new QLabel(this), 1257))
+      m_model(new QStandardItemModel(0, cColumnCount, this)),
+      m_report(WithId(new TConflictReportView(eResolution, this), 1256)), m_count(WithId(new QLabel(this), 1257))
 {
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_report, 1);
@@ -49,17 +49,25 @@ TConflictResolutionDlg::TConflictResolutionDlg(const qor::core::TNameConflicts& 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(reset, &QPushButton::clicked, this, [this] { OnResetAll(); });
 
-    m_report->setColumnCount(6);
-    m_report->setHeaderLabels({QStringLiteral("Conflicting name groups"), QStringLiteral("Info"),
-                               QStringLiteral("Resolution"), QStringLiteral("Library"), QStringLiteral("Cell"),
-                               QStringLiteral("View")});
+    // The headers are fixed texts of the program, not translated.
+    m_model->setHorizontalHeaderLabels({QStringLiteral("Conflicting name groups"), QStringLiteral("Info"),
+                                        QStringLiteral("Resolution"), QStringLiteral("Library"), QStringLiteral("Cell"),
+                                        QStringLiteral("View")});
+    m_report->setModel(m_model);
+    m_report->setItemDelegate(new TResolutionDelegate(
+        eResolution,
+        [this](const QModelIndex& index) {
+            QStringList words;
+            const int id = index.siblingAtColumn(eName).data(Qt::UserRole).toInt();
+            for (const CStringU& word : m_rules.ResolutionWords(id))
+                words << gToQString(word);
+            return words;
+        },
+        m_report));
     const int widths[] = {150, 100, 100, 100, 100, 100};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < cColumnCount; ++i)
         m_report->setColumnWidth(i, widths[i] + 40);
-    m_report->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::SelectedClicked);
-    connect(m_report, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item, int col) { OnItemChanged(item, col); });
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) { OnItemChanged(item); });
     resize(940, 440);
 }
 
@@ -81,79 +89,83 @@ bool TConflictResolutionDlg::OnInitDialog()
 void TConflictResolutionDlg::BuildItems()
 {
     m_refreshing = true;
-    m_report->clear();
-    m_items.assign(m_rules.Rows().size(), nullptr);
+    m_model->removeRows(0, m_model->rowCount());
+    m_rowItems.assign(m_rules.Rows().size(), nullptr);
     for (const TConflictRow& row : m_rules.Rows()) {
-        QTreeWidgetItem* parent = row.destination ? nullptr : m_items[static_cast<std::size_t>(row.parent)];
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_report);
-        item->setData(cColName, Qt::UserRole, row.id);
-        m_items[static_cast<std::size_t>(row.id)] = item;
-        item->setText(cColName, gToQString(row.displayName));
-        item->setText(cColInfo, row.destination
-                                    ? (row.readOnly ? QStringLiteral("R/O Destination") : QStringLiteral("Destination"))
-                                    : QStringLiteral("Source"));
-        item->setText(cColLibrary, gToQString(row.library));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        const std::vector<CStringU>& words = m_rules.ResolutionWords(row.id);
-        if (!words.empty()) {
-            auto* combo = new QComboBox(m_report);
-            combo->setObjectName(QStringLiteral("resolution%1").arg(row.id));
-            for (const CStringU& word : words)
-                combo->addItem(gToQString(word));
-            m_report->setItemWidget(item, cColResolution, combo);
-            const int id = row.id;
-            connect(combo, &QComboBox::activated, this,
-                    [this, id, combo](int index) { ChooseResolution(id, gFromQString(combo->itemText(index))); });
+        QList<QStandardItem*> cells;
+        for (int c = 0; c < cColumnCount; ++c) {
+            auto* cell = new QStandardItem;
+            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            cells << cell;
         }
+        cells[eName]->setData(row.id, Qt::UserRole);
+        cells[eName]->setText(gToQString(row.displayName));
+        cells[eInfo]->setText(row.destination
+                                  ? (row.readOnly ? QStringLiteral("R/O Destination") : QStringLiteral("Destination"))
+                                  : QStringLiteral("Source"));
+        cells[eLibrary]->setText(gToQString(row.library));
+        if (row.destination)
+            m_model->appendRow(cells);
+        else
+            m_rowItems[static_cast<std::size_t>(row.parent)]->appendRow(cells);
+        m_rowItems[static_cast<std::size_t>(row.id)] = cells[eName];
     }
     m_report->expandAll();
     m_refreshing = false;
     Refresh();
 }
 
+QStandardItem* TConflictResolutionDlg::Item(int rowId, int column) const
+{
+    QStandardItem* first = m_rowItems.at(static_cast<std::size_t>(rowId));
+    QStandardItem* parent = first->parent() ? first->parent() : m_model->invisibleRootItem();
+    return parent->child(first->row(), column);
+}
+
+QModelIndex TConflictResolutionDlg::IndexOf(int rowId, int column) const { return Item(rowId, column)->index(); }
+
 void TConflictResolutionDlg::Refresh()
 {
     m_refreshing = true;
+    const QColor text = m_report->palette().color(QPalette::Text);
     for (const TConflictRow& row : m_rules.Rows()) {
-        QTreeWidgetItem* item = m_items[static_cast<std::size_t>(row.id)];
-        const bool editable = row.destination ? row.editable : true;
-        item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
-                                : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setText(cColResolution, QString());
-        item->setText(cColCell, gToQString(row.cell));
-        item->setText(cColView, gToQString(row.view));
-        if (auto* combo = qobject_cast<QComboBox*>(m_report->itemWidget(item, cColResolution))) {
-            combo->setCurrentText(gToQString(row.resolution));
-            combo->setEnabled(editable);
-        } else {
-            item->setText(cColResolution, gToQString(row.resolution));
-        }
+        // Only the Resolution and the new names are the user's to change; a
+        // read-only destination and a destination locked by its skipped
+        // sources change nothing at all.
+        const bool editable = row.destination ? row.editable && !row.readOnly : true;
+        auto set = [&](int column, const QString& value, bool canEdit) {
+            QStandardItem* cell = Item(row.id, column);
+            cell->setText(value);
+            cell->setFlags(canEdit ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                   : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        };
+        set(eResolution, gToQString(row.resolution), editable && !m_rules.ResolutionWords(row.id).empty());
+        set(eCell, gToQString(row.cell), editable);
+        set(eView, gToQString(row.view), editable && row.viewRow);
         QFont font = m_report->font();
         font.setBold(row.destination);
-        item->setFont(cColName, font);
+        Item(row.id, eName)->setFont(font);
         QFont cellFont = m_report->font();
         cellFont.setBold(row.cellBold);
-        item->setFont(cColCell, cellFont);
+        Item(row.id, eCell)->setFont(cellFont);
         QFont viewFont = m_report->font();
         viewFont.setBold(row.viewBold);
-        item->setFont(cColView, viewFont);
-        const QColor text = m_report->palette().color(QPalette::Text);
+        Item(row.id, eView)->setFont(viewFont);
         if (row.readOnly) {
-            for (int c = 0; c < 6; ++c)
-                item->setForeground(c, cGrey);
+            for (int c = 0; c < cColumnCount; ++c)
+                Item(row.id, c)->setForeground(cGrey);
         } else {
-            item->setForeground(cColName, m_rules.IsNameRed(row.id) ? cRed : text);
-            item->setForeground(cColInfo, cGrey);
-            item->setForeground(cColLibrary, cGrey);
-            item->setForeground(cColCell, m_rules.AreNewNamesRed(row.id) ? cRed : text);
-            item->setForeground(cColView, m_rules.AreNewNamesRed(row.id) ? cRed : text);
+            Item(row.id, eName)->setForeground(m_rules.IsNameRed(row.id) ? cRed : text);
+            Item(row.id, eInfo)->setForeground(cGrey);
+            Item(row.id, eResolution)->setForeground(text);
+            Item(row.id, eLibrary)->setForeground(cGrey);
+            Item(row.id, eCell)->setForeground(m_rules.AreNewNamesRed(row.id) ? cRed : text);
+            Item(row.id, eView)->setForeground(m_rules.AreNewNamesRed(row.id) ? cRed : text);
         }
     }
     m_ok->setEnabled(m_rules.IsOkAllowed());
     m_refreshing = false;
 }
-
-QTreeWidgetItem* TConflictResolutionDlg::ItemOf(int rowId) const { return m_items.at(static_cast<std::size_t>(rowId)); }
 
 void TConflictResolutionDlg::ChooseResolution(int rowId, const CStringU& word)
 {
@@ -167,17 +179,24 @@ void TConflictResolutionDlg::TypeNames(int rowId, const CStringU& cell, const CS
     Refresh();
 }
 
-void TConflictResolutionDlg::OnItemChanged(QTreeWidgetItem* item, int column)
+void TConflictResolutionDlg::OnItemChanged(QStandardItem* item)
 {
-    if (m_refreshing || (column != cColCell && column != cColView))
+    if (m_refreshing)
         return;
-    const int id = item->data(cColName, Qt::UserRole).toInt();
-    const TConflictRow& row = m_rules.Row(id);
-    if (column == cColView && !row.viewRow) {
-        Refresh(); // a cell row has no view name
-        return;
+    const QModelIndex index = item->index();
+    const int id = index.siblingAtColumn(eName).data(Qt::UserRole).toInt();
+    switch (index.column()) {
+    case eResolution:
+        ChooseResolution(id, gFromQString(item->text()));
+        break;
+    case eCell:
+    case eView:
+        TypeNames(id, gFromQString(Item(id, eCell)->text()), gFromQString(Item(id, eView)->text()));
+        break;
+    default:
+        Refresh(); // nothing else is the user's to change
+        break;
     }
-    TypeNames(id, gFromQString(item->text(cColCell)), gFromQString(item->text(cColView)));
 }
 
 void TConflictResolutionDlg::OnResetAll()

@@ -3,7 +3,8 @@
 /// @brief The conflict resolution dialog (1254): a tree of clashing
 /// destinations with their sources, where the user chooses for each row what
 /// happens (Resolution) and may type new names. OK stays disabled while any
-/// row clashes or names a taken object.
+/// row clashes or names a taken object. Only the Resolution and the new-name
+/// cells can be edited, each also by keyboard.
 
 #include "dialogs/ConflictCommands.h"
 #include "dialogs/ConflictRules.h"
@@ -12,15 +13,18 @@
 #include <memory>
 
 class QLabel;
+class QModelIndex;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QStandardItem;
+class QStandardItemModel;
 
 namespace qor::core {
 class TInstancesAction;
 }
 
 namespace qor::gui {
+
+class TConflictReportView;
 
 class TConflictResolutionDlg : public TResizeDialog {
 public:
@@ -44,10 +48,12 @@ public:
     const std::vector<CStringU>& GetDestinationCommands() const { return m_texts.destinationCommands; }
     const std::vector<CStringU>& GetSourceCommands() const { return m_texts.sourceCommands; }
 
-    QTreeWidget* Report() const { return m_report; }
+    /// @brief The report (control 1256) and its columns.
+    enum EColumn : int { eName = 0, eInfo = 1, eResolution = 2, eLibrary = 3, eCell = 4, eView = 5 };
+    TConflictReportView* Report() const { return m_report; }
     QPushButton* OkButton() const { return m_ok; }
-    /// @brief The tree item of a row.
-    QTreeWidgetItem* ItemOf(int rowId) const;
+    /// @brief The report cell of a row in a column.
+    QModelIndex IndexOf(int rowId, int column) const;
 
     void accept() override;
 
@@ -57,15 +63,17 @@ protected:
 private:
     void BuildItems();
     void Refresh();
-    void OnItemChanged(QTreeWidgetItem* item, int column);
+    void OnItemChanged(QStandardItem* item);
+    QStandardItem* Item(int rowId, int column) const;
 
     qor::core::TNameConflicts m_conflicts;
     std::shared_ptr<qor::core::TInstancesAction> m_action;
     TConflictRules m_rules;
-    QTreeWidget* m_report;
+    QStandardItemModel* m_model;
+    TConflictReportView* m_report;
     QLabel* m_count;
     QPushButton* m_ok;
-    std::vector<QTreeWidgetItem*> m_items;
+    std::vector<QStandardItem*> m_rowItems; ///< column 0 of each row, by row id
     bool m_refreshing = false;
     TConflictDecisions m_decisions;
     TConflictCommandTexts m_texts;

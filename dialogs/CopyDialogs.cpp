@@ -45,14 +45,6 @@ std::vector<CStringU> gNames(const TLibraryMap& map)
     return names;
 }
 
-// A combo's text changed, by choice or by typing.
-template <class F>
-void gOnComboChange(QComboBox* combo, QObject* context, F handler)
-{
-    QObject::connect(combo, &QComboBox::currentIndexChanged, context, handler);
-    QObject::connect(combo, &QComboBox::editTextChanged, context, handler);
-}
-
 } // namespace
 
 // ---- shared -----------------------------------------------------------------
@@ -164,6 +156,7 @@ bool TCopyLibraryDlg::OnInitDialog()
 {
     const bool result = TCopyDlg::OnInitDialog();
     m_path->Initialize(TBrowseEdit::eFolder);
+    m_path->SetBaseFolderSource(gOpenFileFolder);
     if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
         m_path->SetText(gGetDirectory(libDefs->GetPath()));
     UpdateOkButton();
@@ -214,7 +207,8 @@ TCopyCellsDlg::TCopyCellsDlg(const TObjectVector& objects, QWidget* parent)
     auto* hierarchy = static_cast<QFormLayout*>(m_hierarchyGroup->layout());
     hierarchy->addRow(m_viewsLabel, m_views);
     hierarchy->addRow(m_viewTypesLabel, m_viewTypes);
-    gOnComboChange(m_destination, this, [this] { OnDestinationChanged(); });
+    gOnComboChange(m_destination, this, [this] { UpdateOkButton(); });
+    gOnComboSettled(m_destination, this, [this] { OnDestinationChosen(); });
     connect(m_suffix, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 }
 
@@ -264,7 +258,7 @@ void TCopyCellsDlg::OnHierarchy()
         w->setEnabled(on);
 }
 
-void TCopyCellsDlg::OnDestinationChanged()
+void TCopyCellsDlg::OnDestinationChosen()
 {
     if (m_inLibraries->isEnabled())
         m_inLibraries->SetTextIfEmpty(gGetComboText(*m_destination, false));
@@ -308,6 +302,7 @@ TCopyCellViewsDlg::TCopyCellViewsDlg(const TObjectVector& objects, QWidget* pare
     column->addLayout(form);
     BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied views only", 1171));
     gOnComboChange(m_destination, this, [this] { OnDestinationChanged(); });
+    gOnComboSettled(m_destination, this, [this] { OnDestinationChosen(); });
     gOnComboChange(m_cell, this, [this] { UpdateOkButton(); });
     connect(m_suffix, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 }
@@ -327,10 +322,11 @@ bool TCopyCellViewsDlg::OnInitDialog()
     return result;
 }
 
+void TCopyCellViewsDlg::OnDestinationChosen() { m_inLibraries->SetTextIfEmpty(gGetComboText(*m_destination, false)); }
+
 void TCopyCellViewsDlg::OnDestinationChanged()
 {
     const CStringU library = gGetComboText(*m_destination, false);
-    m_inLibraries->SetTextIfEmpty(library);
     const auto found = m_libraries.find(library);
     if (found == m_libraries.end())
         return;

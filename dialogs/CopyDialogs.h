@@ -95,7 +95,9 @@ protected:
     void OnHierarchy() override;
 
 private:
-    void OnDestinationChanged();
+    /// @brief The user settled on a destination: an empty in-libraries text
+    /// (while that list is enabled) takes it.
+    void OnDestinationChosen();
 
     QComboBox* m_destination;
     QLabel* m_suffixLabel;
@@ -116,7 +118,11 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    /// @brief The destination text changed: the cell list follows it.
     void OnDestinationChanged();
+    /// @brief The user settled on a destination: an empty in-libraries text
+    /// takes it.
+    void OnDestinationChosen();
 
     QComboBox* m_destination;
     QComboBox* m_cell;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,13 +55,17 @@ TDeleteDlg::TDeleteDlg(const TObjectVector& objects, QWidget* parent)
       m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", 1022)), m_skip(gMakeChoice(this, 211))
 {
     auto* column = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    form->addRow(m_hierarchy);
-    form->addRow(m_skipLabel, m_skip);
-    form->addRow(m_withInstances);
-    form->addRow(m_preserve);
-    form->addRow(m_inLabel, m_inLibraries);
-    column->addLayout(form);
+    auto* hierarchy = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Hierarchy"), this);
+    auto* hierarchyForm = new QFormLayout(hierarchy);
+    hierarchyForm->addRow(m_hierarchy);
+    hierarchyForm->addRow(m_skipLabel, m_skip);
+    column->addWidget(hierarchy);
+    auto* instances = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Instances"), this);
+    auto* instancesForm = new QFormLayout(instances);
+    instancesForm->addRow(m_withInstances);
+    instancesForm->addRow(m_preserve);
+    instancesForm->addRow(m_inLabel, m_inLibraries);
+    column->addWidget(instances);
     gAddOkCancel(*this, *column);
     for (QCheckBox* box : {m_hierarchy, m_withInstances, m_preserve})
         connect(box, &QCheckBox::clicked, this, [this] { UpdateStates(); });

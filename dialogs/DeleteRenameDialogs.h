@@ -47,6 +47,20 @@ private:
     std::vector<CStringU> m_ran;
 };
 
+/// @brief The delete dialog of each tab; they differ in nothing but their kind.
+class TDeleteLibraryDlg : public TDeleteDlg {
+public:
+    using TDeleteDlg::TDeleteDlg;
+};
+class TDeleteCellsDlg : public TDeleteDlg {
+public:
+    using TDeleteDlg::TDeleteDlg;
+};
+class TDeleteCellViewsDlg : public TDeleteDlg {
+public:
+    using TDeleteDlg::TDeleteDlg;
+};
+
 /// @brief Shared by every rename: the in-libraries list (all libraries,
 /// checked, enabled with Update instances), overwrite where it applies, and
 /// running the texts on OK.
@@ -104,6 +118,15 @@ private:
     QLineEdit* m_name;
 };
 
+class TRenameCellDlg : public TRenameSingleDlg {
+public:
+    using TRenameSingleDlg::TRenameSingleDlg;
+};
+class TRenameCellViewDlg : public TRenameSingleDlg {
+public:
+    using TRenameSingleDlg::TRenameSingleDlg;
+};
+
 /// @brief Several cells (TRenameCellsDlg) or views (TRenameCellViewsDlg): a
 /// grid of new names made from a suffix, editable by hand.
 class TRenameMultiDlg : public TRenameDlgBase {
@@ -126,6 +149,15 @@ private:
     const TObjectVector& m_objects;
     QLineEdit* m_suffix;
     QTableWidget* m_grid;
+};
+
+class TRenameCellsDlg : public TRenameMultiDlg {
+public:
+    using TRenameMultiDlg::TRenameMultiDlg;
+};
+class TRenameCellViewsDlg : public TRenameMultiDlg {
+public:
+    using TRenameMultiDlg::TRenameMultiDlg;
 };
 
 } // namespace qor::gui

@@ -4,8 +4,10 @@
 #include "dialogs/SelectionSource.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
+#include "foundation/Paths.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TGetTitle.h"
+#include "platform/core/TLibDefs.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcsobj/TVcsObjectKinds.h"
 #include "platform/vcsobj/TVcsObjectNameFormatter.h"
@@ -99,6 +101,12 @@ std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames()
 
 CStringU gGetCurrentLibraryName() { return gGetCurrentLibraryAndCellNames().first; }
 
+QString gOpenFileFolder()
+{
+    const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
+    return libDefs ? gToQString(gGetDirectory(libDefs->GetPath())) : QString();
+}
+
 void gFillLibraryComboBox(QComboBox& combo, const TLibraryMap& libraries)
 {
     combo.clear();
@@ -123,6 +131,19 @@ bool gSelectComboEntry(QComboBox& combo, const CStringU& text)
     const int index = combo.findText(gToQString(text), Qt::MatchFixedString);
     combo.setCurrentIndex(index);
     return index >= 0;
+}
+
+void gOnComboChange(QComboBox* combo, QObject* context, const std::function<void()>& handler)
+{
+    QObject::connect(combo, &QComboBox::currentIndexChanged, context, handler);
+    QObject::connect(combo, &QComboBox::editTextChanged, context, handler);
+}
+
+void gOnComboSettled(QComboBox* combo, QObject* context, const std::function<void()>& handler)
+{
+    QObject::connect(combo, &QComboBox::activated, context, handler);
+    if (QLineEdit* edit = combo->lineEdit())
+        QObject::connect(edit, &QLineEdit::editingFinished, context, handler);
 }
 
 int gRunCommandText(const CStringU& command, int mode)

@@ -10,12 +10,15 @@
 #include "platform/core/TDmObject.h"
 #include "platform/vcsobj/TVcsObjectVisitor.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QComboBox;
+class QObject;
+class QString;
 
 namespace qor::gui {
 
@@ -61,6 +64,10 @@ CStringU gGetCurrentLibraryName();
 /// @brief Library and cell names of that object; two empty texts without one.
 std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames();
 
+/// @brief The folder of the open library definitions file (where relative
+/// paths lead); empty when none is open.
+QString gOpenFileFolder();
+
 /// @brief Fills a combo box with display titles, selecting nothing.
 void gFillLibraryComboBox(QComboBox& combo, const TLibraryMap& libraries);
 /// @brief Fills a combo box with the names of the cells among the objects
@@ -69,6 +76,16 @@ void gFillCellCombo(QComboBox& combo, const std::vector<std::shared_ptr<qor::cor
 /// @brief Selects the entry equal to text without regard to case; false when
 /// there is none (nothing selected then).
 bool gSelectComboEntry(QComboBox& combo, const CStringU& text);
+
+/// @brief Calls handler whenever the text of an editable combo box changes:
+/// each keystroke, the inline completion Qt shows while typing, a chosen
+/// entry. For rules that only read the text (OK rules).
+void gOnComboChange(QComboBox* combo, QObject* context, const std::function<void()>& handler);
+/// @brief Calls handler when the user has settled on a text: an entry chosen
+/// from the list (mouse, arrow keys, Enter), or the field left or confirmed
+/// with Enter. A completion shown while typing is not a choice, so rules that
+/// fill other fields from this one run here.
+void gOnComboSettled(QComboBox* combo, QObject* context, const std::function<void()>& handler);
 
 /// @brief Runs a command text through the command road (logged, evaluated,
 /// its result shown by the mode). @return the Tcl completion code; 1 when no

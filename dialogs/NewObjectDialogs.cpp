@@ -45,12 +45,6 @@ QCheckBox* gMakeManage(QWidget* parent)
     return manage;
 }
 
-void gOnComboChange(QComboBox* combo, QObject* context, const std::function<void()>& handler)
-{
-    QObject::connect(combo, &QComboBox::currentIndexChanged, context, handler);
-    QObject::connect(combo, &QComboBox::editTextChanged, context, handler);
-}
-
 } // namespace
 
 int gFindViewType(const CStringU& word)
@@ -99,6 +93,7 @@ bool TNewLibraryDlg::OnInitDialog()
     const bool result = TDialog::OnInitDialog();
     gFillLibraryComboBox(*m_techLibrary, gGetLibraryMap());
     m_path->Initialize(TBrowseEdit::eFolder);
+    m_path->SetBaseFolderSource(gOpenFileFolder);
     if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
         m_path->SetText(gGetDirectory(libDefs->GetPath()));
     m_ok->setEnabled(false);
@@ -197,7 +192,8 @@ TNewCellViewDlg::TNewCellViewDlg(QWidget* parent)
     m_ok = gAddOkCancel(*this, *column);
     gOnComboChange(m_library, this, [this] { OnLibraryChanged(); });
     gOnComboChange(m_cell, this, [this] { UpdateOkButton(); });
-    gOnComboChange(m_type, this, [this] { OnViewTypeChanged(); });
+    gOnComboChange(m_type, this, [this] { UpdateOkButton(); });
+    gOnComboSettled(m_type, this, [this] { OnViewTypeChanged(); });
     connect(m_view, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 }
 

@@ -69,6 +69,7 @@ public:
     explicit TNewCellViewDlg(QWidget* parent = nullptr);
     void UpdateOkButton();
     void OnLibraryChanged();
+    /// @brief The user settled on a view type: an empty view name takes it.
     void OnViewTypeChanged();
     /// @brief "cell new ..." first when the cell does not exist, then "view new ...".
     std::vector<CStringU> CommandTexts() const;

@@ -4,9 +4,12 @@
 #include "foundation/ModalDialog.h"
 #include "foundation/Paths.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -60,13 +63,44 @@ void TBrowseEdit::OnBrowse()
         ChooseFile();
 }
 
+QString TBrowseEdit::DialogTitle() const
+{
+    if (!m_title.isEmpty())
+        return m_title;
+    const QLabel* label = nullptr;
+    for (const QLabel* candidate : window()->findChildren<QLabel*>())
+        if (candidate->buddy() == this || candidate->buddy() == m_edit)
+            label = candidate;
+    if (!label)
+        if (const auto* form = parentWidget() ? qobject_cast<QFormLayout*>(parentWidget()->layout()) : nullptr)
+            label = qobject_cast<const QLabel*>(form->labelForField(const_cast<TBrowseEdit*>(this)));
+    if (label) {
+        // "&Path:" reads "Path" as a title.
+        QString text = label->text().remove(QLatin1Char('&')).trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        if (!text.isEmpty())
+            return text;
+    }
+    return window()->windowTitle();
+}
+
+QString TBrowseEdit::ResolvedPath() const
+{
+    const QString text = m_edit->text();
+    const QString base = BaseFolder();
+    if (text.isEmpty() || base.isEmpty() || !QDir::isRelativePath(text))
+        return text;
+    return QDir::cleanPath(QDir(base).filePath(text));
+}
+
 void TBrowseEdit::ChooseDirectory()
 {
     TBrowsing browsing(m_browsing);
-    QString start = m_edit->text();
-    if (!QFileInfo(start).isDir() && !m_initialFolder.isEmpty())
-        start = m_initialFolder;
-    QFileDialog dialog(parentWidget(), m_title, start);
+    QString start = ResolvedPath();
+    if (!QFileInfo(start).isDir())
+        start = !m_initialFolder.isEmpty() ? m_initialFolder : BaseFolder();
+    QFileDialog dialog(parentWidget(), DialogTitle(), start);
     dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -79,7 +113,12 @@ void TBrowseEdit::ChooseDirectory()
 void TBrowseEdit::ChooseFile()
 {
     TBrowsing browsing(m_browsing);
-    QFileDialog dialog(parentWidget(), m_title, m_initialFolder, m_filter);
+    QString start = m_initialFolder;
+    if (start.isEmpty()) {
+        const QFileInfo current(ResolvedPath());
+        start = !m_edit->text().isEmpty() && current.dir().exists() ? current.absolutePath() : BaseFolder();
+    }
+    QFileDialog dialog(parentWidget(), DialogTitle(), start, m_filter);
     dialog.setObjectName(QStringLiteral("fileDialog"));
     dialog.setAcceptMode(m_save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(m_save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -26,7 +28,17 @@ public:
     void SetDlgFilter(const QString& filter) { m_filter = filter; }
     /// @brief Where a browse starts when the field names no existing folder.
     void SetInitialFolder(const QString& folder) { m_initialFolder = folder; }
+    /// @brief The browse dialog's title. Without one the dialog takes the
+    /// field's label (the label whose buddy the field is, or its form row's
+    /// label), else the window's title.
     void SetDialogTitle(const QString& title) { m_title = title; }
+    QString DialogTitle() const;
+    /// @brief The folder a relative text is read against and where a browse
+    /// of an empty field starts (the open definitions file's folder); asked
+    /// at each browse, since that file changes.
+    void SetBaseFolderSource(std::function<QString()> source) { m_baseFolder = std::move(source); }
+    /// @brief The text as a path: a relative text joined to the base folder.
+    QString ResolvedPath() const;
     /// @brief Whether a file field asks for a file to save (may not exist).
     void SetSaveDialog(bool save) { m_save = save; }
 
@@ -38,13 +50,15 @@ public:
     bool IsBrowsing() const { return m_browsing; }
 
     /// @brief Folder browse: starts in the field's folder when it names an
-    /// existing one, else in the initial folder.
+    /// existing one, else in the initial folder, else in the base folder.
     virtual void ChooseDirectory();
-    /// @brief File browse: starts in the initial folder.
+    /// @brief File browse: starts in the initial folder, else in the folder of
+    /// the field's file, else in the base folder.
     virtual void ChooseFile();
 
 private:
     void OnBrowse();
+    QString BaseFolder() const { return m_baseFolder ? m_baseFolder() : QString(); }
 
     QLineEdit* m_edit;
     QToolButton* m_button;
@@ -52,6 +66,7 @@ private:
     QString m_filter;
     QString m_initialFolder;
     QString m_title;
+    std::function<QString()> m_baseFolder;
     bool m_save = false;
     bool m_browsing = false;
 };

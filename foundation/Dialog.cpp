@@ -1,9 +1,12 @@
 #include "foundation/Dialog.h"
 
+#include "foundation/FocusOrder.h"
 #include "foundation/ModalDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLayout>
+#include <QPushButton>
 
 namespace qor::gui {
 
@@ -48,6 +51,26 @@ bool TDialogBase::Create()
         return false;
     show();
     return true;
+}
+
+void TDialogBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The buttons of this dialog, not of a child dialog that happens to be open.
+    auto own = [this](const char* id) -> QWidget* {
+        for (QPushButton* button : findChildren<QPushButton*>(QString::fromLatin1(id)))
+            if (button->window() == this)
+                return button;
+        return nullptr;
+    };
+    // Tab leaves a table or list for the next control; the arrows move inside.
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->setTabKeyNavigation(false);
+    gArrangeTabOrder(*this, {own("1"), own("2")});
+    gFocusFirstTextFieldIfNone(*this);
 }
 
 void TDialogBase::BeginModalState() { setEnabled(false); }

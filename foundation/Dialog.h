@@ -43,6 +43,11 @@ protected:
     /// dialog is then rejected without showing).
     virtual bool OnInitDialog();
 
+    /// @brief The first time the dialog shows: Tab goes through the controls
+    /// in reading order with OK (1) and Cancel (2) last (and out of tables),
+    /// and a dialog whose set-up chose no focus starts in its first text field.
+    void showEvent(QShowEvent* event) override;
+
     /// @brief Finds a control of this dialog by its id.
     template <class T>
     T* Control(int id) const
@@ -63,6 +68,7 @@ private:
     bool m_resizable;
     bool m_initialized = false;
     bool m_initResult = true;
+    bool m_shownOnce = false;
 };
 
 /// @brief A dialog of fixed size: the layout decides its size and the user

@@ -16,6 +16,7 @@ add_library(cellarium_foundation_gui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BrowseEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clipboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FocusOrder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListHelpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModalDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileVersion.cpp

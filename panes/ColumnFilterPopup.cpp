@@ -1,12 +1,14 @@
 #include "panes/ColumnFilterPopup.h"
 
 #include "foundation/CStringUQt.h"
+#include "foundation/FocusOrder.h"
 #include "foundation/TriStateTreeControl.h"
 #include "platform/ctrl/Translate.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSizeGrip>
@@ -188,6 +190,34 @@ void TColumnFilterDialog::Close()
     hide();
     if (m_onClose)
         m_onClose();
+}
+
+void TColumnFilterDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focusWidget() == m_clear || focusWidget() == m_cancel)
+            static_cast<QPushButton*>(focusWidget())->click();
+        else
+            OnOk();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        Cancel();
+        event->accept();
+        return;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void TColumnFilterDialog::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    gArrangeTabOrder(*this, {m_ok, m_cancel});
+    m_search->setFocus(Qt::PopupFocusReason);
+    m_search->selectAll();
 }
 
 void TColumnFilterDialog::changeEvent(QEvent* event)

@@ -60,6 +60,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    /// @brief Enter is OK (Clear Filter or Cancel when that button has the
+    /// focus); Escape is Cancel.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// @brief Opens in the search field; Tab in reading order, OK and Cancel last.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Close();

@@ -1,5 +1,7 @@
 #include "app/backstage/BackstagePage.h"
 
+#include "foundation/FocusOrder.h"
+
 #include <QFontDatabase>
 #include <QFrame>
 #include <QVBoxLayout>
@@ -48,6 +50,15 @@ QWidget* gNamed(QWidget* widget, unsigned id)
 TBackstagePage::TBackstagePage(unsigned id, QWidget* parent) : QWidget(parent), m_titleFont(gMakeTitleFont(30, 25))
 {
     setObjectName(QString::number(id));
+}
+
+void TBackstagePage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    gArrangeTabOrder(*this);
+    // While the window starts (not active yet) the command line keeps the focus.
+    if (window()->isActiveWindow())
+        gFocusIntoShownPage(*this);
 }
 
 TBackstagePageWithCaption::TBackstagePageWithCaption(unsigned id, unsigned captionId, unsigned separatorId,

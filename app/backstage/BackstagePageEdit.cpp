@@ -51,11 +51,16 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     gNamed(m_alias, cAliasId);
     m_folder = new TBrowseEdit(addGroup);
     m_folder->Initialize(TBrowseEdit::eFolder);
+    m_folder->SetBaseFolderSource([this] { return LibDefsFolder(); });
     gNamed(m_folder->Edit(), cFolderId);
     m_add = gButton(cAddId, "__$$Translatable$$_Add", addGroup);
     auto* addLayout = new QGridLayout(addGroup);
-    addLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Alias:"), addGroup), 1109), 0, 0);
-    addLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), addGroup), 1110), 0, 1);
+    auto* aliasLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Alias:"), addGroup);
+    aliasLabel->setBuddy(m_alias);
+    addLayout->addWidget(gNamed(aliasLabel, 1109), 0, 0);
+    auto* folderLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), addGroup);
+    folderLabel->setBuddy(m_folder->Edit());
+    addLayout->addWidget(gNamed(folderLabel, 1110), 0, 1);
     addLayout->addWidget(m_alias, 1, 0);
     addLayout->addWidget(m_folder, 1, 1);
     addLayout->addWidget(m_add, 1, 2);
@@ -67,12 +72,14 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     gNamed(includeGroup, 1267);
     m_include = new TBrowseEdit(includeGroup);
     m_include->Initialize(TBrowseEdit::eFile);
+    m_include->SetBaseFolderSource([this] { return LibDefsFolder(); });
     m_include->SetDlgFilter(gLibDefsFileFilters().join(QStringLiteral(";;")));
     gNamed(m_include->Edit(), cIncludeFieldId);
     m_includeButton = gButton(cIncludeId, "__$$Translatable$$_Include", includeGroup);
     auto* includeLayout = new QGridLayout(includeGroup);
-    includeLayout->addWidget(gNamed(new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), includeGroup), 1112), 0,
-                             0);
+    auto* includeLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), includeGroup);
+    includeLabel->setBuddy(m_include->Edit());
+    includeLayout->addWidget(gNamed(includeLabel, 1112), 0, 0);
     includeLayout->addWidget(m_include, 1, 0);
     includeLayout->addWidget(m_includeButton, 1, 1);
 
@@ -114,6 +121,16 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     connect(m_alias, &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
     connect(m_folder->Edit(), &QLineEdit::textChanged, this, [this] { OnAddFieldsChange(); });
     connect(m_include->Edit(), &QLineEdit::textChanged, this, [this] { OnIncludeFieldChange(); });
+    // Enter in a field presses that field's button.
+    for (QLineEdit* field : {m_alias, m_folder->Edit()})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (m_add->isEnabled())
+                m_add->click();
+        });
+    connect(m_include->Edit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_includeButton->isEnabled())
+            m_includeButton->click();
+    });
     connect(m_add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_includeButton, &QPushButton::clicked, this, [this] { OnInclude(); });
     connect(m_moveUp, &QPushButton::clicked, this, [this] { OnMoveUp(); });
@@ -122,9 +139,17 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     connect(m_members, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
 }
 
+QString TBackstagePageEditLibDefs::LibDefsFolder() const
+{
+    return m_libDefs ? gToQString(gGetDirectory(m_libDefs->GetPath())) : QString();
+}
+
 void TBackstagePageEditLibDefs::SetLibDefs(const std::shared_ptr<qor::core::TLibDefs>& libDefs)
 {
     m_libDefs = libDefs;
+    // A relative folder typed earlier now leads somewhere else.
+    OnAddFieldsChange();
+    OnIncludeFieldChange();
     const QSignalBlocker quiet(m_members); // buttons keep their state until the user selects
     m_members->clear();
     if (!m_libDefs)
@@ -166,14 +191,17 @@ void TBackstagePageEditLibDefs::OnAdd()
     const CStringU command =
         gFormat(CStringU("libdefs add -namealias %s -path %s"), gTclSanitizeInputU(gFromQString(m_alias->text())),
                 gTclSanitizeInputU(m_folder->Text()));
-    m_run(command, 2);
+    // What the user typed stays when the command refuses it, to be mended.
+    if (m_run(command, 2) != 0)
+        return;
     m_alias->clear();
     m_folder->SetText(CStringU());
 }
 
 void TBackstagePageEditLibDefs::OnInclude()
 {
-    m_run(gFormat(CStringU("libdefs include -path %s"), gTclSanitizeInputU(m_include->Text())), 2);
+    if (m_run(gFormat(CStringU("libdefs include -path %s"), gTclSanitizeInputU(m_include->Text())), 2) != 0)
+        return;
     m_include->SetText(CStringU());
 }
 
@@ -220,15 +248,17 @@ void TBackstagePageEditLibDefs::UpdateButtons()
     m_remove->setEnabled(true);
 }
 
+// A relative path is checked where the command will look: in the open file's
+// folder (ResolvedPath), not in the program's current folder.
 void TBackstagePageEditLibDefs::OnAddFieldsChange()
 {
-    const QString folder = m_folder->Edit()->text();
+    const QString folder = m_folder->ResolvedPath();
     m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() && gDirectoryExists(gFromQString(folder)));
 }
 
 void TBackstagePageEditLibDefs::OnIncludeFieldChange()
 {
-    const QString file = m_include->Edit()->text();
+    const QString file = m_include->ResolvedPath();
     m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gFromQString(file)));
 }
 

@@ -45,9 +45,9 @@ public:
     const std::shared_ptr<qor::core::TLibDefs>& GetLibDefs() const { return m_libDefs; }
 
     /// @brief "libdefs add -namealias ALIAS -path FOLDER", both quoted; the
-    /// fields are emptied whatever the result.
+    /// fields are emptied when it succeeds and kept for mending when not.
     void OnAdd();
-    /// @brief "libdefs include -path FILE"; the field is emptied.
+    /// @brief "libdefs include -path FILE"; the field is emptied when it succeeds.
     void OnInclude();
     /// @brief "libdefs swap -itempair {SELECTED NEIGHBOUR}", then the
     /// neighbour's row is selected.
@@ -71,6 +71,8 @@ private:
     void OnAddFieldsChange();
     void OnIncludeFieldChange();
     int SelectedRow() const;
+    /// @brief The open file's folder, where relative paths lead; empty without a file.
+    QString LibDefsFolder() const;
 
     TRunCommand m_run;
     std::shared_ptr<qor::core::TLibDefs> m_libDefs;

@@ -2,6 +2,7 @@
 
 #include "app/GuiMessages.h"
 #include "command/TclQuoting.h"
+#include "dialogs/DialogHelpers.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
@@ -30,7 +31,10 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
     gNamed(m_name, cNameId);
     m_path = new TBrowseEdit(GetBody());
     m_path->Initialize(TBrowseEdit::eFolder);
+    m_path->SetBaseFolderSource(gOpenFileFolder);
     gNamed(m_path->Edit(), cPathId);
+    nameLabel->setBuddy(m_name);
+    pathLabel->setBuddy(m_path->Edit());
     m_create = new QPushButton(qlang::gTranslate("__$$Translatable$$_Create"), GetBody());
     gNamed(m_create, cCreateId);
     m_create->setMinimumWidth(130);
@@ -48,6 +52,12 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
 
     connect(m_path->Edit(), &QLineEdit::textChanged, this, [this] { OnPathChange(); });
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreateButton(); });
+    // Enter in either field presses Create.
+    for (QLineEdit* field : {m_name, m_path->Edit()})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (m_create->isEnabled())
+                m_create->click();
+        });
     ResetFields();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/kit/BackstageView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -264,6 +265,102 @@ TEST_F(BackstageFlowTest, AHostileAliasIsOneQuotedWordAndChangesNothing)
             << hostile;
         EXPECT_EQ(gRead(defs), before) << hostile;
     }
+}
+
+// The Edit page by keyboard on a hand-written file: the keys go into the
+// page, relative folders are those of the open file (not of the program's
+// current folder), Enter presses Add, a refused Add keeps what was typed, a
+// DEFINE whose folder is missing is listed (a SOFTDEFINE of one is not) and
+// Move up and Move down exchange exactly two lines of the file.
+TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMovesExactlyTwoLines)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = fixture.Path("design");
+    for (const char* lib : {"lib1", "lib2", "extlib"})
+        fs::create_directories(folder + "/" + lib);
+    const std::string defs = folder + "/lib.defs";
+    const std::string original = "# head\nDEFINE lib1 ./lib1\n# between\nSOFTDEFINE soft ./nosoft\n"
+                                 "DEFINE gone ./gone\n\nDEFINE lib2 lib2\n# tail\n";
+    std::ofstream(defs) << original;
+    app->ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(CStringU(defs))), 1);
+    // From the program's current folder "design/extlib" exists, but not from
+    // the open file's.
+    const QString startFolder = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(fixture.Path("")));
+
+    frame->ShowBackstage(true);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    backstage->GetView()->SetActiveTab(cmd::cBackstageEdit);
+    TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
+    EXPECT_EQ(gRows(edit->GetMembers()), (std::vector<std::string>{"1 lib1 lib1", "2 gone gone", "3 lib2 lib2"}));
+    auto* add = edit->findChild<QPushButton*>(QStringLiteral("1105"));
+    auto* alias = edit->findChild<QLineEdit*>(QStringLiteral("1104"));
+    auto* path = edit->findChild<QLineEdit*>(QStringLiteral("1108"));
+    ASSERT_EQ(QApplication::focusWidget(), alias) << "the page opens in its first field";
+
+    QTest::keyClicks(alias, QStringLiteral("ext"));
+    QTest::keyClick(alias, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), path);
+    QTest::keyClicks(path, QStringLiteral("design/extlib"));
+    EXPECT_FALSE(add->isEnabled()) << "relative to the program's folder only";
+    path->selectAll();
+    QTest::keyClicks(path, QStringLiteral("extlib"));
+    EXPECT_TRUE(add->isEnabled()) << "relative to the open file's folder";
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_TRUE(RanAction("libdefs add -namealias ext -path extlib"));
+    EXPECT_TRUE(alias->text().isEmpty() && path->text().isEmpty()) << "a done Add empties the fields";
+    const std::string added = gRead(defs);
+    EXPECT_EQ(added, original + "DEFINE ext extlib\n");
+
+    // A refused Add keeps the fields for mending.
+    QTest::keyClicks(alias, QStringLiteral("lib1"));
+    QTest::keyClicks(path, QStringLiteral("extlib"));
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_TRUE(RanAction("libdefs add -namealias lib1 -path extlib"));
+    EXPECT_EQ(alias->text(), QStringLiteral("lib1"));
+    EXPECT_EQ(path->text(), QStringLiteral("extlib"));
+    EXPECT_EQ(gRead(defs), added);
+
+    // The missing library moves down past lib2 and back: two lines change
+    // places, every other line (comments, the empty line, the soft
+    // definition) stays.
+    auto* down = edit->findChild<QPushButton*>(QStringLiteral("1107"));
+    auto* up = edit->findChild<QPushButton*>(QStringLiteral("1106"));
+    edit->SelectRow(1);
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs swap -itempair {gone lib2}"));
+    EXPECT_EQ(gRead(defs), "# head\nDEFINE lib1 ./lib1\n# between\nSOFTDEFINE soft ./nosoft\n"
+                           "DEFINE lib2 lib2\n\nDEFINE gone ./gone\n# tail\nDEFINE ext extlib\n");
+    EXPECT_EQ(gRows(edit->GetMembers()),
+              (std::vector<std::string>{"1 lib1 lib1", "2 lib2 lib2", "3 gone gone", "4 ext extlib"}));
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_TRUE(RanAction("libdefs swap -itempair {gone lib2}"));
+    EXPECT_EQ(gRead(defs), added);
+    QDir::setCurrent(startFolder);
+}
+
+// Enter in a field of the New page presses Create.
+TEST_F(BackstageFlowTest, EnterInTheNewPagePressesCreate)
+{
+    const std::string folder = fixture.Path("fresh");
+    std::filesystem::create_directories(folder);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    // The user opens the backstage on the New page.
+    frame->ShowBackstage(false);
+    backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
+    frame->ShowBackstage(true);
+    TBackstagePageNewLibDefs* page = backstage->GetNewPage();
+    QLineEdit* name = page->findChild<QLineEdit*>(QString::number(TBackstagePageNewLibDefs::cNameId));
+    ASSERT_EQ(QApplication::focusWidget(), name) << "the page opens in its first field";
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("top.defs"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(folder));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(RanAction("libdefs new -path " + gQuotedPath(folder) + " -name top.defs"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/top.defs"));
 }
 
 TEST_F(BackstageFlowTest, AMissingRecentFileIsShownAsMissingAndOpeningItIsAnError)

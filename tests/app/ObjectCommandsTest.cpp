@@ -118,10 +118,12 @@ protected:
     {
         return d.findChild<T*>(QString::fromLatin1(name));
     }
+    // Picks an entry as the user does from the list.
     static void Choose(QDialog& d, const char* id, const char* text)
     {
         auto* combo = Find<QComboBox>(d, id);
         combo->setCurrentIndex(combo->findText(QString::fromLatin1(text)));
+        emit combo->activated(combo->currentIndex());
     }
 
     /// Copies lib1/cellA and lib1/cellB into lib2 through the ribbon's Copy;

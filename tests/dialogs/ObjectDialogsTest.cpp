@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,15 +41,19 @@ std::vector<std::string> Texts(const std::vector<CStringU>& texts)
     return out;
 }
 
+// Chooses an entry or types a text and settles on it, as the user does by
+// picking from the list or by leaving the field.
 void SetCombo(QWidget& dialog, int id, const char* text)
 {
     QComboBox* combo = Find<QComboBox>(dialog, id);
     const int index = combo->findText(QString::fromUtf8(text), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index >= 0) {
         combo->setCurrentIndex(index);
+        emit combo->activated(index);
     } else {
         combo->setCurrentIndex(-1);
         combo->setEditText(QString::fromUtf8(text));
+        emit combo->lineEdit()->editingFinished();
     }
 }
 
@@ -306,9 +311,18 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
 TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
 {
     const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
-    TDeleteDlg dialog(cells);
+    TDeleteCellsDlg dialog(cells);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete 2 Cells"));
+    // The options stand in their two groups.
+    const std::pair<const char*, std::vector<int>> groups[] = {{"Hierarchy", {1053, 1022, 211}},
+                                                               {"Instances", {1057, 1060, 1058, 1174}}};
+    for (const auto& [title, ids] : groups)
+        for (int id : ids) {
+            auto* group = qobject_cast<QGroupBox*>(Find<QWidget>(dialog, id)->parentWidget());
+            ASSERT_NE(group, nullptr) << id;
+            EXPECT_EQ(group->title().toStdString(), title) << id;
+        }
     auto* with = Find<QCheckBox>(dialog, 1057);
     auto* preserve = Find<QCheckBox>(dialog, 1060);
     EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());

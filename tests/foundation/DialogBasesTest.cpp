@@ -6,7 +6,10 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -148,6 +151,64 @@ TEST(BrowseEditTest, FolderBrowseStartsInTheFieldsFolderOnlyWhenItExists)
     edit.SetText(CStringU("no/such/folder"));
     edit.ChooseDirectory();
     EXPECT_EQ(startedIn, initial.path());
+}
+
+// The folder dialog is titled after its field, never with Qt's own "Find
+// Directory", and a browse from an empty field starts where relative paths
+// lead (the open file's folder), where a relative text is also read.
+TEST(BrowseEditTest, TheDialogIsTitledAfterItsFieldAndStartsInTheBaseFolder)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("sub")));
+    struct TCase {
+        const char* name;
+        const char* formLabel;  // the field's row label in a form
+        const char* buddyLabel; // a label whose buddy is the field
+        const char* title;      // set by the owner
+        const char* text;       // in the field
+        QString expectedTitle;
+        QString expectedStart;
+    } cases[] = {
+        {"form label", "&Path:", nullptr, nullptr, "", QStringLiteral("Path"), base.path()},
+        {"buddy label", nullptr, "Library folder:", nullptr, "sub", QStringLiteral("Library folder"),
+         base.path() + QStringLiteral("/sub")},
+        {"own title", "Path:", nullptr, "Choose the library folder", "", QStringLiteral("Choose the library folder"),
+         base.path()},
+        {"no label", nullptr, nullptr, nullptr, "no/such", QStringLiteral("Add Library"), base.path()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialog owner(151);
+        owner.setWindowTitle(QStringLiteral("Add Library"));
+        auto* edit = new TBrowseEdit;
+        if (c.formLabel) {
+            auto* form = new QFormLayout(&owner);
+            form->addRow(QString::fromUtf8(c.formLabel), edit);
+        } else {
+            auto* column = new QVBoxLayout(&owner);
+            if (c.buddyLabel) {
+                auto* label = new QLabel(QString::fromUtf8(c.buddyLabel), &owner);
+                label->setBuddy(edit->Edit());
+                column->addWidget(label);
+            }
+            column->addWidget(edit);
+        }
+        edit->Initialize(TBrowseEdit::eFolder);
+        if (c.title)
+            edit->SetDialogTitle(QString::fromUtf8(c.title));
+        edit->SetBaseFolderSource([&] { return base.path(); });
+        edit->SetText(CStringU(c.text));
+        QString title, start;
+        TModalDialogAnswerer answer([&](QDialog& d) {
+            title = d.windowTitle();
+            start = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+            d.reject();
+        });
+        edit->BrowseButton()->click();
+        EXPECT_EQ(title, c.expectedTitle);
+        EXPECT_EQ(start, c.expectedStart);
+        EXPECT_EQ(edit->Text(), CStringU(c.text)) << "Cancel keeps the text";
+    }
 }
 
 TEST(BrowseEditTest, CancelKeepsTheText)

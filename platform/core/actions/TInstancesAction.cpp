@@ -224,10 +224,10 @@ void TInstancesAction::Check()
                 fail(CStringU("cannot ") + verb + " " + from + ": " + Quote(t.Format()) + " is not a valid name");
                 continue;
             }
-            if (!targets.emplace(t, item.source).second) {
-                fail(CStringU("cannot ") + verb + ": two sources would take the name " + t.Format());
-                continue;
-            }
+            // A name that two sources would take is a clash between them; the
+            // one that met it first is named too.
+            const auto [taken, isNew] = targets.emplace(t, item.source);
+            const TContainerPtr otherSource = isNew ? nullptr : taken->second;
             if (gNameOf(*item.source) == t) {
                 fail(CStringU("cannot ") + verb + " " + from + " onto itself");
                 continue;
@@ -305,13 +305,26 @@ void TInstancesAction::Check()
                 }
             }
             TContainerPtr existing = gFindByName(t);
-            if (!existing)
+            const auto bothWouldTake = [&] {
+                return CStringU("cannot ") + verb + " " + gNameOf(*otherSource).Format() + " and " + from +
+                       ": both would take the name " + t.Format();
+            };
+            if (!existing) {
+                // Without an existing object there is no destination to
+                // resolve the clash against.
+                if (otherSource)
+                    fail(bothWouldTake());
                 continue;
+            }
             if (sources.count(t)) {
                 fail(CStringU("cannot ") + verb + " " + from + ": " + t.Format() + " is itself a source");
             } else if (!overwrite) {
+                // Every source that would take the existing name clashes with
+                // it, and so with each other: one destination, several sources.
                 TNameConflictDestination destination(existing, IsReadOnly(*existing));
                 m_conflicts[destination].push_back(item.source);
+            } else if (otherSource) {
+                fail(bothWouldTake());
             } else if (IsReadOnly(*existing)) {
                 fail(CStringU("cannot ") + verb + " " + from + ": " + t.Format() +
                      " is read-only and cannot be overwritten");

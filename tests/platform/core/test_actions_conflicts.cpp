@@ -55,6 +55,56 @@ TEST_F(ConflictTest, CopyOntoExistingNamesReportsEachDestinationWithItsSources)
     EXPECT_EQ(gSnapshot(m_root), before);
 }
 
+// Two sources that would take one name: onto an existing object both are its
+// clashing sources (the resolution settles them); otherwise, or with
+// overwrite, the action is refused with a message naming both and the name.
+TEST_F(ConflictTest, TwoSourcesTakingOneNameNameBothSources)
+{
+    struct Case {
+        const char* name;
+        const char* newName;
+        bool overwrite;
+        bool rename;
+        const char* error; // empty: both sources clash with the destination
+    };
+    const Case cases[] = {
+        {"copy onto an existing name", "pad", false, false, ""},
+        {"rename onto an existing name", "pad", false, true, ""},
+        {"copy onto a new name", "x", false, false,
+         "cannot copy base/inv and base/nand: both would take the name top/x"},
+        {"copy with overwrite", "pad", true, false,
+         "cannot copy base/inv and base/nand: both would take the name top/pad"},
+    };
+    // Renames stay in their library: base/pad is the existing name there.
+    m_design->View("base", "pad", "symbol", "symbol");
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = gSnapshot(m_root);
+        TCopyOptions options;
+        options.overwrite = c.overwrite;
+        const TInstancesActionPtr action =
+            c.rename
+                ? gMakeCellRename({{Cell("base", "inv"), c.newName}, {Cell("base", "nand"), c.newName}}, {}, false)
+                : gMakeCellCopy({{Cell("base", "inv"), c.newName}, {Cell("base", "nand"), c.newName}}, "top", options);
+        if (*c.error) {
+            EXPECT_EQ(action->GetErrorMessage(), CStringU(c.error));
+            EXPECT_FALSE(action->HasNameConflicts());
+        } else {
+            ASSERT_EQ(action->GetNameConflicts().size(), 1u);
+            const auto& [destination, sources] = *action->GetNameConflicts().begin();
+            EXPECT_EQ(gSlashName(*destination.GetDestinationObject()), c.rename ? "base/pad" : "top/pad");
+            ASSERT_EQ(sources.size(), 2u);
+            EXPECT_EQ(gSlashName(*sources[0]), "base/inv");
+            EXPECT_EQ(gSlashName(*sources[1]), "base/nand");
+            // Without both clashing sources nothing is left to clash.
+            EXPECT_FALSE(action->WithoutSources(sources)->HasNameConflicts());
+        }
+        EXPECT_FALSE(action->Run());
+        EXPECT_EQ(gSnapshot(m_root), before);
+    }
+}
+
 TEST_F(ConflictTest, RenameDryRunClaimsItsNamesAndKeepsItsInfo)
 {
     TCellNameMap map{{Cell("base", "inv"), "inv9"}};

@@ -1,0 +1,305 @@
+// The object dialogs driven by the keyboard on a real design: what the user
+// ends up typing is what the rules and the commands read, where the focus
+// starts, how Tab walks, and what Enter and Escape do.
+#include "DialogFixture.h"
+#include "DialogKeysTest.h"
+
+#include "dialogs/CopyDialogs.h"
+#include "dialogs/DeleteRenameDialogs.h"
+#include "dialogs/MultiChoice.h"
+#include "dialogs/NewObjectDialogs.h"
+#include "dialogs/ReplaceInstancesDlg.h"
+#include "dialogs/SelectionSource.h"
+#include "dialogs/category/CategoryDialogs.h"
+#include "dialogs/property/PropertyDialogs.h"
+#include "foundation/ModalDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace qor::gui::test {
+namespace {
+
+template <class T>
+T* Find(QWidget& dialog, const char* id)
+{
+    T* control = dialog.findChild<T*>(QString::fromLatin1(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+std::vector<std::string> Texts(const std::vector<CStringU>& texts)
+{
+    std::vector<std::string> out;
+    for (const CStringU& t : texts)
+        out.push_back(t.GetBytes());
+    return out;
+}
+
+class TypedInputTest : public DialogFixture {
+public:
+    using DialogFixture::Cell;
+    using DialogFixture::Core;
+    using DialogFixture::View;
+    void Select(int tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
+    {
+        gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
+    }
+
+protected:
+    void TearDown() override
+    {
+        gSetSelectionSource({});
+        DialogFixture::TearDown();
+    }
+    // Focuses a control by its id and types into it, key by key.
+    void TypeInto(QWidget& dialog, const char* id, const char* text)
+    {
+        QWidget* control = Find<QWidget>(dialog, id);
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(gFocused(), control->focusProxy() ? control->focusProxy() : control) << id;
+        gType(text);
+    }
+};
+
+// ---- fill rules read the text the user ends up with ------------------------------
+
+// Typing "lib2" shows "lib1" as the completion of the first key; the rule that
+// fills In libraries from the destination must take "lib2", the text left in
+// the field, whether the list is enabled before or after.
+TEST_F(TypedInputTest, CopyFillsInLibrariesWithTheDestinationTheUserTyped)
+{
+    const TObjectVector views{View("lib1", "cellA", "layout")};
+    const TObjectVector cells{Cell("lib1", "cellB")};
+    struct TCase {
+        const char* name;
+        std::function<std::unique_ptr<TCopyDlg>()> make;
+        const char* inCopiedOnly;
+        bool enableFirst; // In libraries enabled before the destination is typed
+        std::vector<std::pair<const char*, const char*>> fields;
+        const char* expected;
+    } cases[] = {
+        {"views, enabled after",
+         [&] { return std::make_unique<TCopyCellViewsDlg>(views); },
+         "1171",
+         false,
+         {{"1020", "lib2"}, {"1036", "cellA"}, {"1169", "lay2"}},
+         "view copy -view {lib1 cellA layout} -newname lay2 -tocell {lib2 cellA} -replaceinstances "
+         "-inlibraries lib2"},
+        {"cells, enabled first",
+         [&] { return std::make_unique<TCopyCellsDlg>(cells); },
+         "1166",
+         true,
+         {{"1020", "lib2"}, {"1168", "cellB2"}},
+         "cell copy -cell {lib1 cellB} -newname cellB2 -tolibrary lib2 -replaceinstances -inlibraries lib2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TCopyDlg> dialog = c.make();
+        auto enableInLibraries = [&] {
+            Find<QCheckBox>(*dialog, "1026")->click();         // Update instances
+            Find<QCheckBox>(*dialog, c.inCopiedOnly)->click(); // not only in the copies
+        };
+        TModalDialogAnswerer answer([&](QDialog&) {
+            gShowActive(*dialog);
+            if (c.enableFirst)
+                enableInLibraries();
+            for (const auto& [id, text] : c.fields) {
+                TypeInto(*dialog, id, text);
+                gPress(Qt::Key_Tab);
+            }
+            if (!c.enableFirst)
+                enableInLibraries();
+            EXPECT_EQ(dialog->InLibraries()->GetText(), CStringU("lib2"));
+            gPress(Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog->DoModal(), QDialog::Accepted);
+        EXPECT_EQ(Texts(dialog->GetRunTexts()), std::vector<std::string>{c.expected});
+    }
+    EXPECT_TRUE(Exists("lib2/cellA/lay2"));
+    EXPECT_TRUE(Exists("lib2/cellB2/layout"));
+}
+
+// The view name follows the view type the user settles on; a completion shown
+// while typing ("schematic" after "s") is not it.
+TEST_F(TypedInputTest, NewViewIsNamedAfterTheTypedType)
+{
+    Select(eViewsTab, {View("lib1", "cellA", "layout")});
+    struct TCase {
+        const char* typed;
+        const char* name; // of the view after Tab
+        const char* command;
+    } cases[] = {
+        {"spice", "spice", "view new -name spice -incell {lib1 cellA} -type spice"},
+        {"veriloga", "veriloga", "view new -name veriloga -incell {lib1 cellA} -type veriloga"},
+        // Tab keeps the completion the field shows: that is the text left there.
+        {"sch", "schematic", "view new -name schematic -incell {lib1 cellA} -type schematic"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TNewCellViewDlg dialog;
+        TModalDialogAnswerer answer([&](QDialog&) {
+            gShowActive(dialog);
+            ASSERT_EQ(gControlName(gFocused()), "1010") << "library and cell are known: the type is next";
+            gType(c.typed);
+            EXPECT_TRUE(Find<QLineEdit>(dialog, "1009")->text().isEmpty()) << "nothing is chosen while typing";
+            gPress(Qt::Key_Tab);
+            EXPECT_EQ(Find<QLineEdit>(dialog, "1009")->text().toStdString(), c.name);
+            gPress(Qt::Key_Return);
+        });
+        ASSERT_EQ(dialog.DoModal(), QDialog::Accepted);
+        EXPECT_EQ(Texts(dialog.CommandTexts()), std::vector<std::string>{c.command});
+    }
+}
+
+// ---- focus, Tab, Enter and Escape ---------------------------------------------
+
+struct TDialogCase {
+    const char* name;
+    std::function<std::unique_ptr<TDialogBase>(TypedInputTest&)> make;
+    const char* focus;             // where the focus is when the dialog opens
+    std::vector<std::string> tabs; // where each Tab takes it, until it is back
+};
+
+class DialogFocusTest : public TypedInputTest, public ::testing::WithParamInterface<TDialogCase> {};
+
+// Every dialog opens where the user types first and Tab visits its enabled
+// controls as they read, top to bottom and left to right, OK and Cancel last.
+// (Disabled controls are passed over; OK is one while it is.)
+TEST_P(DialogFocusTest, OpensWhereTheUserTypesAndTabsInReadingOrder)
+{
+    const TDialogCase& c = GetParam();
+    std::unique_ptr<TDialogBase> dialog = c.make(*this);
+    dialog->EnsureInitialized();
+    gShowActive(*dialog);
+    EXPECT_EQ(gControlName(gFocused()), c.focus);
+    std::vector<std::string> walked;
+    for (std::size_t i = 0; i < c.tabs.size() + 3; ++i) {
+        gPress(Qt::Key_Tab);
+        walked.push_back(gControlName(gFocused()));
+        if (walked.back() == c.focus)
+            break;
+    }
+    EXPECT_EQ(walked, c.tabs);
+    // Shift+Tab walks back the same way.
+    std::vector<std::string> back;
+    for (std::size_t i = 0; i + 1 < c.tabs.size(); ++i) {
+        gPress(Qt::Key_Backtab, Qt::ShiftModifier);
+        back.push_back(gControlName(gFocused()));
+    }
+    std::vector<std::string> expectedBack(c.tabs.rbegin() + 1, c.tabs.rend());
+    EXPECT_EQ(back, expectedBack);
+    dialog->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogFocusTest,
+    ::testing::Values(
+        TDialogCase{"NewLibrary",
+                    [](TypedInputTest&) { return std::make_unique<TNewLibraryDlg>(); },
+                    "1030",
+                    {"1007/edit", "1007/browse", "1031/1014", "1031/1023", "1003", "2", "1030"}},
+        TDialogCase{"NewCellWithoutSelection",
+                    [](TypedInputTest&) { return std::make_unique<TNewCellDlg>(); },
+                    "1035",
+                    {"1005", "1003", "2", "1035"}},
+        TDialogCase{"NewCellInSelectedLibrary",
+                    [](TypedInputTest& t) {
+                        t.Select(eCellsTab, {t.Cell("lib1", "cellA")});
+                        return std::make_unique<TNewCellDlg>();
+                    },
+                    "1005",
+                    {"1003", "2", "1035", "1005"}},
+        TDialogCase{"NewViewInSelectedLibrary",
+                    [](TypedInputTest& t) {
+                        t.Select(eLibrariesTab, {t.Core().FindLibrary(CStringU("lib1"))});
+                        return std::make_unique<TNewCellViewDlg>();
+                    },
+                    "1006",
+                    {"1010", "1009", "1003", "2", "1035", "1006"}},
+        TDialogCase{"CopyCells",
+                    [](TypedInputTest& t) {
+                        static TObjectVector objects;
+                        objects = {t.Cell("lib1", "cellA"), t.Cell("lib1", "cellB")};
+                        return std::make_unique<TCopyCellsDlg>(objects);
+                    },
+                    "1020",
+                    {"1168", "1021", "1143", "1026", "1003", "2", "1020"}},
+        TDialogCase{"CopyViews",
+                    [](TypedInputTest& t) {
+                        static TObjectVector objects;
+                        objects = {t.View("lib1", "cellA", "layout")};
+                        return std::make_unique<TCopyCellViewsDlg>(objects);
+                    },
+                    "1020",
+                    {"1036", "1169", "1021", "1143", "1026", "1003", "2", "1020"}},
+        TDialogCase{"CopyLibrary",
+                    [](TypedInputTest& t) {
+                        static TObjectVector objects;
+                        objects = {t.Core().FindLibrary(CStringU("lib1"))};
+                        return std::make_unique<TCopyLibraryDlg>(objects);
+                    },
+                    "1172",
+                    {"1007/edit", "1007/browse", "1021", "1143", "1026", "1003", "2", "1172"}},
+        TDialogCase{"RenameCell",
+                    [](TypedInputTest& t) { return std::make_unique<TRenameCellDlg>(t.Cell("lib1", "cellA")); },
+                    "1253",
+                    {"1143", "1026", "2", "1253"}},
+        TDialogCase{"RenameLibrary",
+                    [](TypedInputTest& t) {
+                        return std::make_unique<TRenameLibraryDlg>(t.Core().FindLibrary(CStringU("lib1")));
+                    },
+                    "1030",
+                    {"1026", "2", "1030"}},
+        TDialogCase{"RenameViews",
+                    [](TypedInputTest& t) {
+                        static TObjectVector objects;
+                        objects = {t.View("lib1", "cellA", "layout"), t.View("lib1", "cellB", "layout")};
+                        return std::make_unique<TRenameCellViewsDlg>(objects);
+                    },
+                    "1056",
+                    {"1055", "1011", "1143", "1026", "1", "2", "1056"}},
+        TDialogCase{"DeleteCells",
+                    [](TypedInputTest& t) {
+                        static TObjectVector objects;
+                        objects = {t.Cell("lib1", "cellA")};
+                        return std::make_unique<TDeleteCellsDlg>(objects);
+                    },
+                    "1053",
+                    {"1057", "1060", "1", "2", "1053"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Enter presses OK from a text field and runs the dialog's commands; Escape
+// cancels and runs nothing.
+TEST_F(TypedInputTest, EnterPressesOkAndEscapeCancels)
+{
+    struct TCase {
+        const char* name;
+        Qt::Key key;
+        bool accepted;
+        const char* ran; // the command OK ran, or empty
+    } cases[] = {
+        {"Escape", Qt::Key_Escape, false, ""},
+        {"Enter", Qt::Key_Return, true, "cell rename -cellmaps {{{lib1 cellC} cellD}}"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRenameCellDlg dialog(Cell("lib1", "cellC"));
+        TModalDialogAnswerer answer([&](QDialog&) {
+            gShowActive(dialog);
+            gType("cellD");
+            gPress(c.key);
+        });
+        EXPECT_EQ(dialog.DoModal() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(Texts(dialog.GetRunTexts()), *c.ran ? std::vector<std::string>{c.ran} : std::vector<std::string>{});
+        EXPECT_EQ(Exists("lib1/cellD"), c.accepted);
+    }
+}
+
+} // namespace
+} // namespace qor::gui::test
