@@ -1,6 +1,7 @@
 #include "platform/core/Utils.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/ModelInternals.h"
 #include "platform/core/TBaseObject.h"
 
 #include <cstdio>
@@ -9,6 +10,17 @@
 #include <sys/stat.h>
 
 namespace qor::core::utils {
+
+bool gIsModelDataFile(std::string_view fileName, bool inLibraryFolder)
+{
+    if (fileName == detail::kPropertiesFile)
+        return true;
+    if (!inLibraryFolder)
+        return false;
+    const std::string_view suffix(detail::kCategorySuffix);
+    return fileName == detail::kTopCategoriesFile ||
+           (fileName.size() > suffix.size() && fileName.substr(fileName.size() - suffix.size()) == suffix);
+}
 
 bool gIsCleanUtf8(std::string_view text)
 {

@@ -26,6 +26,11 @@ bool gIsValidOaObjectName(const CStringU& name, int kind);
 /// encoded surrogate: text that can name a file and be read back as written.
 bool gIsCleanUtf8(std::string_view text);
 
+/// @brief Whether a file of that name is one in which the model keeps an
+/// object's own data: the properties file of a library, cell or view folder;
+/// with inLibraryFolder also the category files, which belong to the library.
+bool gIsModelDataFile(std::string_view fileName, bool inLibraryFolder);
+
 /// @brief Time types of gGetTime.
 enum TTimeType : int {
     eTimeCreated = 0,         ///< "YYYY-MM-DD hh:mm:ss" (birth time where known, else status change)

@@ -13,6 +13,7 @@
 #include "foundation/CStringUQt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -99,7 +100,31 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
 }
 
 void TVcsIfc::Update(const TObjects& objects) { TSvnClient::Update(gPaths(objects)); }
-void TVcsIfc::Discard(const TObjects& objects) { TSvnClient::Discard(gPaths(objects)); }
+void TVcsIfc::Discard(const TObjects& objects)
+{
+    const QStringList paths = gPaths(objects);
+    TSvnClient::Discard(paths);
+    // The files in which the model keeps an object's data go back to the
+    // last commit as well: one that the commit did not hold goes. Category
+    // files belong to the library alone.
+    QStringList libraryFolders;
+    for (const auto& object : objects)
+        if (object && object->GetType() == qor::core::eContainerObject &&
+            static_cast<const qor::core::TContainerDmObject&>(*object).GetKind() == qor::core::TContainerKind::Library)
+            libraryFolders << gPathOf(*object);
+    QStringList left;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status(paths, false)) {
+        const QFileInfo file(entry.path);
+        if (entry.item != QLatin1String("unversioned") || !file.isFile())
+            continue;
+        const bool inLibrary = libraryFolders.contains(QDir::cleanPath(file.absolutePath()));
+        if (qor::core::utils::gIsModelDataFile(file.fileName().toStdString(), inLibrary) &&
+            !QFile::remove(file.absoluteFilePath()))
+            left << file.absoluteFilePath();
+    }
+    if (!left.isEmpty())
+        throw TModelError(gFromQString(QStringLiteral("cannot remove %1").arg(left.join(QStringLiteral(", ")))));
+}
 void TVcsIfc::RepoLock(const TObjects& objects) { TSvnClient::Lock(gPaths(objects), QString()); }
 void TVcsIfc::RepoUnlock(const TObjects& objects) { TSvnClient::Unlock(gPaths(objects)); }
 

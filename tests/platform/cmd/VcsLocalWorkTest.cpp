@@ -18,6 +18,55 @@ using TVcsLocalWorkTest = TSvnRepositoryFixture;
 
 bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// ---- what belongs to an object ------------------------------------------------------------
+
+TEST_F(TVcsLocalWorkTest, PropertiesTravelWithTheirObjectAndCategoriesWithTheLibrary)
+{
+    ManageAll();
+    ASSERT_EQ(
+        Eval("property new -name note -type string -value one -inviews {{lib1 top layout}} -incells {{lib1 top}}"),
+        TCL_OK)
+        << Result();
+    ASSERT_EQ(Eval("category new -name Logic -inlibrary lib1 -addcells top"), TCL_OK) << Result();
+    const std::string categories = ReadFile("wc/lib1/Logic.Cat");
+
+    // The view's commit takes its properties, the cell's takes the cell's;
+    // neither takes the library's category files.
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description p"), TCL_OK) << Result();
+    EXPECT_EQ(Status("wc/lib1/top/layout"), "");
+    ASSERT_EQ(Eval("cell commit -cells {{lib1 top}} -description p"), TCL_OK) << Result();
+    EXPECT_EQ(Status("wc/lib1/top"), "");
+    EXPECT_FALSE(gHas(Listing(), "Logic.Cat")) << Listing();
+
+    // A colleague's property change comes with the view's update; a cell's
+    // update and discard keep the library's category edits.
+    std::string properties = ReadFile("wc/lib1/top/layout/.cellarium-properties");
+    ASSERT_TRUE(gHas(properties, "one")) << properties;
+    properties.replace(properties.find("one"), 3, "theirs");
+    CommitInOther("lib1/top/layout/.cellarium-properties", properties);
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("property get -property note -inview {lib1 top layout}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "theirs")) << Result();
+    ASSERT_EQ(Eval("category new -name Spare -inlibrary lib1"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("cell update -cells {{lib1 top}}"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/Logic.Cat"), categories);
+    EXPECT_TRUE(Exists("wc/lib1/Spare.Cat"));
+
+    ASSERT_EQ(Eval("property set -property note -value two -incells {{lib1 top}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("cell discard -cells {{lib1 top}}"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/Logic.Cat"), categories);
+    ASSERT_EQ(Eval("property get -property note -incell {lib1 top}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "one")) << Result();
+    // A property added since the last commit goes with the view's discard.
+    ASSERT_EQ(Eval("property new -name extra -type string -value e -inviews {{lib1 top schematic}}"), TCL_OK)
+        << Result();
+    ASSERT_EQ(Eval("view discard -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    EXPECT_NE(Eval("property get -property extra -inview {lib1 top schematic}"), TCL_OK) << Result();
+    EXPECT_EQ(Status("wc/lib1/top/schematic"), "");
+    ASSERT_EQ(Eval("library commit -libraries lib1 -description c"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "Logic.Cat")) << Listing();
+}
+
 // ---- names and versions -------------------------------------------------------------------
 
 TEST_F(TVcsLocalWorkTest, NamesWithAnAtAreNeverPegRevisions)
