@@ -278,6 +278,7 @@ private:
     bool DoExecute() override
     {
         const TObjects objects = Objects();
+        qvcs::svn::TSvnClient::StartJournal();
         auto& vcs = gVcs();
         switch (V) {
         case TVerb::Manage:
@@ -418,6 +419,7 @@ private:
     {
         if (m_type->GetValue() == "sos")
             return Fail(qvcs_ctrl::gSosUnavailableMessage());
+        qvcs::svn::TSvnClient::StartJournal();
         const CStringU path = gDesignPath(m_path->GetValue(), "working copy folder");
         gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
         SetResult(path);
@@ -494,6 +496,7 @@ public:
 private:
     bool DoExecute() override
     {
+        qvcs::svn::TSvnClient::StartJournal();
         auto& vcs = gVcs();
         if (Update) {
             if (this->IsArgumentGiven(m_path))

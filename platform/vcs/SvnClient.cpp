@@ -39,12 +39,37 @@ QStringList gTargets(const QStringList& paths)
     return targets;
 }
 
-/// Runs svn; a failure throws with what was being done and the client's reason.
+/// The steps that changed something since the journal was last cleared.
+QStringList& gJournal()
+{
+    static QStringList journal;
+    return journal;
+}
+
+bool gIsReadOnly(const QString& command)
+{
+    return command == QLatin1String("status") || command == QLatin1String("info") || command == QLatin1String("log");
+}
+
+/// Runs svn; a failure throws with what was being done and the client's
+/// reason; a cancelled run also says which steps were done before it.
 TSvnOutput gRun(const QStringList& arguments, const QString& doing)
 {
     TSvnOutput output = gRunSvn(arguments);
+    if (output.cancelled) {
+        const QStringList& done = gJournal();
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
+               QStringLiteral("; nothing after it was done") +
+               (done.isEmpty() ? QStringLiteral(", nor anything before it")
+                               : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))));
+    }
     if (!output.Succeeded())
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
+    if (!arguments.isEmpty() && !gIsReadOnly(arguments.front())) {
+        const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+        const qsizetype targets = separator < 0 ? 0 : arguments.size() - separator - 1;
+        gJournal() << QStringLiteral("svn %1 of %2 path(s)").arg(arguments.front()).arg(targets);
+    }
     return output;
 }
 
@@ -74,6 +99,8 @@ QStringList gConflicts(const QStringList& paths)
 }
 
 } // namespace
+
+void TSvnClient::StartJournal() { gJournal().clear(); }
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
 {
