@@ -282,17 +282,11 @@ private:
         auto& vcs = gVcs();
         switch (V) {
         case TVerb::Manage:
-            vcs.Manage(objects, m_description->GetValue(), m_keepLock->GetValue());
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.Manage(objects, m_description->GetValue(), m_keepLock->GetValue()); });
         case TVerb::Unmanage:
-            vcs.Unmanage(objects);
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.Unmanage(objects); });
         case TVerb::Commit:
-            vcs.Commit(objects, m_description->GetValue(), m_keepLock->GetValue());
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.Commit(objects, m_description->GetValue(), m_keepLock->GetValue()); });
         case TVerb::Update:
             return Changed(objects, [&] { vcs.Update(objects); });
         case TVerb::Discard:
@@ -309,13 +303,9 @@ private:
             return true;
         }
         case TVerb::RepoLock:
-            vcs.RepoLock(objects);
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.RepoLock(objects); });
         case TVerb::RepoUnlock:
-            vcs.RepoUnlock(objects);
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.RepoUnlock(objects); });
         case TVerb::History: {
             std::vector<CStringU> rows;
             for (const auto& entry : vcs.History(objects.front()))
@@ -331,6 +321,20 @@ private:
         return false;
     }
 
+    /// The columns follow the operation, whether it succeeded or not.
+    template <class F>
+    bool Refreshed(const TObjects& objects, F&& operation)
+    {
+        try {
+            operation();
+        } catch (...) {
+            gRefreshQuietly(objects);
+            throw;
+        }
+        gRefreshQuietly(objects);
+        return true;
+    }
+
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
@@ -338,8 +342,8 @@ private:
             operation();
         } catch (...) {
             // Part of the files may have changed (a conflict, say): the
-            // model shows what is on disk either way.
-            gReload(objects);
+            // model and its columns show what is on disk either way.
+            gRefreshQuietly(gReload(objects));
             throw;
         }
         gRefreshQuietly(gReload(objects));

@@ -291,12 +291,14 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     gRequireVersioned(paths);
     // svn commit takes only what is scheduled: new design files must be
     // added and removed ones deleted first, or they are silently left out.
-    QStringList added, removed;
+    QStringList added, removed, deleted;
     for (const TSvnStatusEntry& entry : Status(paths, false)) {
         if (entry.item == QLatin1String("unversioned"))
             added << entry.path;
         else if (entry.item == QLatin1String("missing"))
             removed << entry.path;
+        else if (entry.item == QLatin1String("deleted"))
+            deleted << entry.path;
         else if (entry.IsConflicted())
             gThrow(QStringLiteral("%1 has a conflict; resolve it before committing").arg(gQuote(entry.path)));
     }
@@ -312,6 +314,25 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     if (keepLock)
         head << QStringLiteral("--no-unlock");
     gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    if (!removed.isEmpty() || !deleted.isEmpty()) {
+        // A folder keeps its old revision when only a removal inside it was
+        // committed; bring the folders themselves (not what they hold) to
+        // the new one, so their version is that of the removal.
+        QStringList folders;
+        QSet<QString> seen;
+        for (const QString& path : removed + deleted) {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!seen.contains(folder) && QFileInfo(folder).isDir()) {
+                seen.insert(folder);
+                folders << folder;
+            }
+        }
+        if (!folders.isEmpty())
+            gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
+                         QStringLiteral("--ignore-externals")},
+                        folders),
+                 QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders)));
+    }
     QStringList left;
     for (const TSvnStatusEntry& entry : Status(paths, false))
         if (entry.IsChanged())
