@@ -15,6 +15,7 @@
 #include "app/ServiceTargets.h"
 #include "app/ShellRegistration.h"
 #include "app/StartupText.h"
+#include "app/SvnWaitNotice.h"
 #include "app/Transcript.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
@@ -242,6 +243,8 @@ void TCellariumApp::InitVersionControl()
     qvcs_ctrl::TVcsPackage& package = qvcs_ctrl::TVcsPackage::Create();
     gInstallToolHooks(package);
     package.SetTclInterpreter(m_engine->GetInterp());
+    m_svnWait = std::make_unique<TSvnWaitNotice>();
+    qvcs::svn::gSetSvnWaitHook(m_svnWait.get());
 }
 
 // The window starts without a file: the backstage opens. A file named on the

@@ -38,6 +38,7 @@ class TCommandEngine;
 class TCommandIdleQueue;
 class TFileSystemWatcher;
 class TInstanceServer;
+class TSvnWaitNotice;
 class TFrameStateContext;
 class TMainFrame;
 class TTranscriptWriter;
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<qlog::TLog> m_log;
     std::unique_ptr<TTranscriptWriter> m_transcript; ///< runs without a screen only
     std::unique_ptr<TCommandEngine> m_engine;
+    std::unique_ptr<TSvnWaitNotice> m_svnWait; ///< the svn runs' wait notice
     TCommandLineInfo m_commandLine;
     std::unique_ptr<TCellariumDoc> m_document;
     std::unique_ptr<TMainFrame> m_frame;

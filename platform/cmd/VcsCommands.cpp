@@ -278,20 +278,15 @@ private:
     bool DoExecute() override
     {
         const TObjects objects = Objects();
+        qvcs::svn::TSvnClient::StartJournal();
         auto& vcs = gVcs();
         switch (V) {
         case TVerb::Manage:
-            vcs.Manage(objects, m_description->GetValue(), m_keepLock->GetValue());
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.Manage(objects, m_description->GetValue(), m_keepLock->GetValue()); });
         case TVerb::Unmanage:
-            vcs.Unmanage(objects);
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.Unmanage(objects); });
         case TVerb::Commit:
-            vcs.Commit(objects, m_description->GetValue(), m_keepLock->GetValue());
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.Commit(objects, m_description->GetValue(), m_keepLock->GetValue()); });
         case TVerb::Update:
             return Changed(objects, [&] { vcs.Update(objects); });
         case TVerb::Discard:
@@ -308,13 +303,9 @@ private:
             return true;
         }
         case TVerb::RepoLock:
-            vcs.RepoLock(objects);
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.RepoLock(objects); });
         case TVerb::RepoUnlock:
-            vcs.RepoUnlock(objects);
-            gRefreshQuietly(objects);
-            return true;
+            return Refreshed(objects, [&] { vcs.RepoUnlock(objects); });
         case TVerb::History: {
             std::vector<CStringU> rows;
             for (const auto& entry : vcs.History(objects.front()))
@@ -330,6 +321,20 @@ private:
         return false;
     }
 
+    /// The columns follow the operation, whether it succeeded or not.
+    template <class F>
+    bool Refreshed(const TObjects& objects, F&& operation)
+    {
+        try {
+            operation();
+        } catch (...) {
+            gRefreshQuietly(objects);
+            throw;
+        }
+        gRefreshQuietly(objects);
+        return true;
+    }
+
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
@@ -337,8 +342,8 @@ private:
             operation();
         } catch (...) {
             // Part of the files may have changed (a conflict, say): the
-            // model shows what is on disk either way.
-            gReload(objects);
+            // model and its columns show what is on disk either way.
+            gRefreshQuietly(gReload(objects));
             throw;
         }
         gRefreshQuietly(gReload(objects));
@@ -418,6 +423,7 @@ private:
     {
         if (m_type->GetValue() == "sos")
             return Fail(qvcs_ctrl::gSosUnavailableMessage());
+        qvcs::svn::TSvnClient::StartJournal();
         const CStringU path = gDesignPath(m_path->GetValue(), "working copy folder");
         gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
         SetResult(path);
@@ -494,6 +500,7 @@ public:
 private:
     bool DoExecute() override
     {
+        qvcs::svn::TSvnClient::StartJournal();
         auto& vcs = gVcs();
         if (Update) {
             if (this->IsArgumentGiven(m_path))

@@ -39,12 +39,37 @@ QStringList gTargets(const QStringList& paths)
     return targets;
 }
 
-/// Runs svn; a failure throws with what was being done and the client's reason.
+/// The steps that changed something since the journal was last cleared.
+QStringList& gJournal()
+{
+    static QStringList journal;
+    return journal;
+}
+
+bool gIsReadOnly(const QString& command)
+{
+    return command == QLatin1String("status") || command == QLatin1String("info") || command == QLatin1String("log");
+}
+
+/// Runs svn; a failure throws with what was being done and the client's
+/// reason; a cancelled run also says which steps were done before it.
 TSvnOutput gRun(const QStringList& arguments, const QString& doing)
 {
     TSvnOutput output = gRunSvn(arguments);
+    if (output.cancelled) {
+        const QStringList& done = gJournal();
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
+               QStringLiteral("; nothing after it was done") +
+               (done.isEmpty() ? QStringLiteral(", nor anything before it")
+                               : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))));
+    }
     if (!output.Succeeded())
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
+    if (!arguments.isEmpty() && !gIsReadOnly(arguments.front())) {
+        const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+        const qsizetype targets = separator < 0 ? 0 : arguments.size() - separator - 1;
+        gJournal() << QStringLiteral("svn %1 of %2 path(s)").arg(arguments.front()).arg(targets);
+    }
     return output;
 }
 
@@ -74,6 +99,8 @@ QStringList gConflicts(const QStringList& paths)
 }
 
 } // namespace
+
+void TSvnClient::StartJournal() { gJournal().clear(); }
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
 {
@@ -264,12 +291,14 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     gRequireVersioned(paths);
     // svn commit takes only what is scheduled: new design files must be
     // added and removed ones deleted first, or they are silently left out.
-    QStringList added, removed;
+    QStringList added, removed, deleted;
     for (const TSvnStatusEntry& entry : Status(paths, false)) {
         if (entry.item == QLatin1String("unversioned"))
             added << entry.path;
         else if (entry.item == QLatin1String("missing"))
             removed << entry.path;
+        else if (entry.item == QLatin1String("deleted"))
+            deleted << entry.path;
         else if (entry.IsConflicted())
             gThrow(QStringLiteral("%1 has a conflict; resolve it before committing").arg(gQuote(entry.path)));
     }
@@ -285,6 +314,25 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     if (keepLock)
         head << QStringLiteral("--no-unlock");
     gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    if (!removed.isEmpty() || !deleted.isEmpty()) {
+        // A folder keeps its old revision when only a removal inside it was
+        // committed; bring the folders themselves (not what they hold) to
+        // the new one, so their version is that of the removal.
+        QStringList folders;
+        QSet<QString> seen;
+        for (const QString& path : removed + deleted) {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!seen.contains(folder) && QFileInfo(folder).isDir()) {
+                seen.insert(folder);
+                folders << folder;
+            }
+        }
+        if (!folders.isEmpty())
+            gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
+                         QStringLiteral("--ignore-externals")},
+                        folders),
+                 QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders)));
+    }
     QStringList left;
     for (const TSvnStatusEntry& entry : Status(paths, false))
         if (entry.IsChanged())

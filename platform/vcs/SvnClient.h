@@ -16,6 +16,10 @@ namespace qvcs::svn {
 
 class TSvnClient {
 public:
+    /// @brief Forgets the steps done so far: a cancelled run reports the
+    /// steps done since (call at the start of each command).
+    static void StartJournal();
+
     /// @brief Status of the paths and everything below them; with remote
     /// also what changed in the repository and its locks.
     static std::vector<TSvnStatusEntry> Status(const QStringList& paths, bool remote);

@@ -4,11 +4,17 @@
 #include "foundation/UrlMask.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace qvcs::svn {
 
@@ -129,7 +135,10 @@ bool gIsSvnAvailable()
 
 namespace {
 constexpr qsizetype cTargetsOnCommandLine = 200;
-}
+TSvnWaitHook* gWaitHook = nullptr;
+} // namespace
+
+void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
 
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
 {
@@ -169,6 +178,15 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
     process.setArguments(words);
     process.setStandardInputFile(QProcess::nullDevice());
 
+    // The child is killed when the program dies, even by a signal that
+    // leaves no chance to clean up.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+
     TSvnOutput output;
     process.start();
     if (!process.waitForStarted(60 * 1000)) {
@@ -176,10 +194,33 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
         return output;
     }
     output.started = true;
-    if (!process.waitForFinished(timeoutMs > 0 ? timeoutMs : cDefaultTimeoutMs)) {
-        output.timedOut = true;
-        process.kill();
-        process.waitForFinished(10 * 1000);
+    const int limit = timeoutMs > 0 ? timeoutMs : cDefaultTimeoutMs;
+    QElapsedTimer clock;
+    clock.start();
+    TSvnWaitHook* const hook = gWaitHook;
+    if (hook)
+        hook->Begin(QStringLiteral("svn ") + arguments.value(0));
+    while (!process.waitForFinished(hook ? 40 : limit)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (hook && hook->Poll(static_cast<int>(clock.elapsed()))) {
+            output.cancelled = true;
+            break;
+        }
+        if (clock.elapsed() >= limit) {
+            output.timedOut = true;
+            break;
+        }
+    }
+    if (hook)
+        hook->End();
+    if (output.cancelled || output.timedOut) {
+        // Asked to stop first, so it can release the working copy's lock.
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(10 * 1000);
+        }
     }
     output.out = process.readAllStandardOutput();
     output.err = process.readAllStandardError();
@@ -195,6 +236,8 @@ CStringU gFailureText(const TSvnOutput& output, const QStringList& arguments)
             QStringLiteral("the Subversion client (%1) cannot be started; is it installed?").arg(gSvnProgram()));
     if (output.timedOut)
         return gFromQString(QStringLiteral("%1 took longer than the time limit and was stopped").arg(command));
+    if (output.cancelled)
+        return gFromQString(QStringLiteral("%1 was cancelled").arg(command));
     QStringList lines;
     for (const QString& line : QString::fromUtf8(output.err).split(QLatin1Char('\n'))) {
         QString trimmed = line.trimmed();

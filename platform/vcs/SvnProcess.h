@@ -15,14 +15,31 @@ namespace qvcs::svn {
 
 /// @brief What one svn run gave.
 struct TSvnOutput {
-    bool started = false;  ///< false: the client could not be started
-    bool timedOut = false; ///< the run was stopped at the time limit
+    bool started = false;   ///< false: the client could not be started
+    bool timedOut = false;  ///< the run was stopped at the time limit
+    bool cancelled = false; ///< the user stopped the run
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 
-    bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+    bool Succeeded() const { return started && !timedOut && !cancelled && exitCode == 0; }
 };
+
+/// @brief What the program does while svn runs: the window shows a wait
+/// notice with a Cancel control after a moment and takes no other input.
+class TSvnWaitHook {
+public:
+    virtual ~TSvnWaitHook() = default;
+    /// @brief A run starts; doing says what it is for.
+    virtual void Begin(const QString& doing) = 0;
+    /// @brief Called every few tens of milliseconds while it runs.
+    /// @return true when the user asked to cancel it
+    virtual bool Poll(int elapsedMs) = 0;
+    /// @brief The run ended (also after a cancel).
+    virtual void End() = 0;
+};
+/// @brief Installs the hook (null: runs just wait); not owned.
+void gSetSvnWaitHook(TSvnWaitHook* hook);
 
 /// @brief Names of files version control never takes: the program's own
 /// reservation and lock marks and the temporary files and folders of its
@@ -58,7 +75,9 @@ QString gSvnProgram();
 /// @brief Whether the client can be started at all.
 bool gIsSvnAvailable();
 
-/// @brief Runs svn with the arguments (the sub-command first) and waits.
+/// @brief Runs svn with the arguments (the sub-command first) and waits,
+/// through the wait hook when one is installed. The child dies with the
+/// program, however the program ends.
 /// @param timeoutMs time limit; a run that takes longer is stopped
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0);
 

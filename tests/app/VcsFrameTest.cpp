@@ -16,19 +16,43 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <tcl.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <signal.h>
 
 namespace qor::gui::test {
 namespace {
+
+/// Sees every event of the application before anyone else.
+class TEventSpy : public QObject {
+public:
+    explicit TEventSpy(std::function<void(QObject*, QEvent*)> see) : m_see(std::move(see))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_see(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_see;
+};
 
 class VcsFrameTest : public ::testing::Test {
 protected:
@@ -256,6 +280,53 @@ TEST_F(VcsFrameTest, NoPasswordOfAUrlReachesTheLogWhateverItHolds)
         for (const char* half : {"Zq9", "Wk7"})
             EXPECT_EQ(line.text.find(half), std::string::npos) << line.text;
     EXPECT_TRUE(gHasLineContaining(Log(), 4, "svn://***@127.0.0.1:1/repo"));
+}
+
+TEST_F(VcsFrameTest, AStalledClientCanBeCancelledAndNothingElseRunsMeanwhile)
+{
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("library manage -libraries lib1 -description first"), TCL_OK);
+    // A client that stalls on update, as against a server that never
+    // answers; everything else goes to the real one.
+    const std::string pidFile = m_fixture.Path("stalled.pid");
+    const std::string script = m_fixture.Path("svn-stalls");
+    m_fixture.WriteFile("svn-stalls", "#!/bin/sh\ncase \"$1\" in update) echo $$ > '" + pidFile +
+                                          "'; exec sleep 60;; esac\nexec svn \"$@\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    qputenv("CELLARIUM_SVN", QByteArray::fromStdString(script));
+
+    int ticks = 0, otherClicks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    QPushButton other("elsewhere");
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
+    other.show();
+    // When the notice shows: a click elsewhere, then one on Cancel.
+    bool noticeShown = false;
+    TEventSpy spy([&](QObject* watched, QEvent* event) {
+        if (event->type() != QEvent::Show || watched->objectName() != "svnWaitNotice" || noticeShown)
+            return;
+        noticeShown = true;
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QTest::mouseClick(static_cast<QWidget*>(watched)->findChild<QPushButton*>("svnWaitCancel"), Qt::LeftButton);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const int code = Run("view update -views {{lib1 top layout}}");
+    const int ticksDuring = ticks;
+    qunsetenv("CELLARIUM_SVN");
+    EXPECT_EQ(code, TCL_ERROR);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(ticksDuring, 0);
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_TRUE(gHasLineContaining(Log(), 3, "svn update was cancelled; nothing after it was done"));
+    // The stalled client is gone.
+    std::ifstream pid(pidFile);
+    int number = 0;
+    ASSERT_TRUE(pid >> number);
+    EXPECT_NE(::kill(number, 0), 0);
 }
 
 TEST(VcsSheetCommand, ValuesAreQuotedAndTheSosPageIgnoresSubversionFields)

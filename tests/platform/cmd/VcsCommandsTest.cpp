@@ -202,6 +202,37 @@ TEST_F(TVcsCommandsTest, UpdateThatLeavesAConflictIsAnErrorNamingTheFile)
     EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
 }
 
+TEST_F(TVcsCommandsTest, ColumnsShowConflictsAndFollowFailedOperationsToo)
+{
+    ManageAll(); // r3
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Version"), "3");
+    const QString other = QString::fromStdString(Path("other"));
+    Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), other});
+    WriteFile("other/lib1/top/layout/shapes.txt", "theirs\n");
+    Svn({"commit", "-m", "theirs", "--", other + "@"}); // r4
+
+    // A commit refused as out of date: the columns show the newer version.
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    EXPECT_EQ(Eval("view commit -views {{lib1 top layout}} -description mine"), TCL_ERROR);
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "modified");
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Version"), "3*");
+
+    // A failed update leaves a conflict, and the columns say so.
+    EXPECT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_ERROR);
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "conflicted");
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "conflicted");
+
+    // After committing a removed file, the view's version is the removal's.
+    ASSERT_EQ(Eval("view discard -views {{lib1 top layout}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_OK) << Result();
+    fs::remove(Path("wc/lib1/top/layout/shapes.txt"));
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description removed"), TCL_OK) << Result(); // r5
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "normal");
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Version"), "5");
+}
+
 TEST_F(TVcsCommandsTest, HistoryExportAndRevertOfAView)
 {
     ManageAll(); // r3

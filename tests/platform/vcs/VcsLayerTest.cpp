@@ -10,7 +10,15 @@
 
 #include "foundation/CStringUQt.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -123,6 +131,61 @@ TEST(VcsHelpers, TclSanitizedNamesStayOneQuotedWord)
     EXPECT_EQ(gToStandardUtf8(formatter.FormatObject(qvcs::TVcsCellView("lib1", "c1", "v1"))), "lib1 c1 v1");
     EXPECT_EQ(gToStandardUtf8(formatter.FormatObject(qvcs::TVcsCellView("l", "a\"b", "[x]$y\\"))),
               "l a\\\"b \\[x\\]\\$y\\\\");
+}
+
+// Run by the test below in a process of its own: starts a client that
+// never ends and waits for it.
+TEST(SvnChild, WaitsForAClientThatNeverEnds)
+{
+    if (qEnvironmentVariableIsEmpty("CELLARIUM_SVN_CHILD_TEST"))
+        GTEST_SKIP() << "run by SvnProcess.NoClientOutlivesTheProgram";
+    gRunSvn({"update"});
+}
+
+TEST(SvnProcess, NoClientOutlivesTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pidFile = dir.filePath("client.pid");
+    const QString script = dir.filePath("svn-never-ends");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 120\n").toUtf8());
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CELLARIUM_SVN", script);
+    environment.insert("CELLARIUM_SVN_CHILD_TEST", "1");
+    program.setProcessEnvironment(environment);
+    program.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=SvnChild.WaitsForAClientThatNeverEnds"});
+    ASSERT_TRUE(program.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(pidFile) && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    QThread::msleep(100);
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t client = file.readAll().trimmed().toInt();
+    ASSERT_GT(client, 0);
+    // The program dies without any chance to clean up.
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    program.waitForFinished();
+    clock.restart();
+    // Gone (or a zombie left for init to reap) within a moment.
+    auto alive = [client] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(client));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close < 0 || text.mid(close + 2, 1) != "Z";
+    };
+    while (alive() && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(alive()) << "the client " << client << " outlived the program";
 }
 
 } // namespace
