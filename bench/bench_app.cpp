@@ -304,7 +304,7 @@ int main(int argc, char** argv)
     };
     measureFloors();
 
-    const std::string open = "libdefs open {" + design.libDefs.string() + "}\n";
+    const std::string open = "libdefs open -path {" + design.libDefs.string() + "}\n";
     if (wanted("open")) {
         // The empty program: start-up and memory without a design.
         std::vector<double> emptyPeak, typed, all, select, peak, files, filesPerRow;
@@ -338,6 +338,10 @@ int main(int argc, char** argv)
             filesPerRow.push_back((run.marks.at("files").residentMb - run.marks.at("filesStart").residentMb) *
                                   1048576.0 / static_cast<double>(std::max<std::int64_t>(1, rows3 - design.views)));
         }
+        if (typed.empty()) {
+            Row("start + open until Views table has View Type", "the program failed", "", false);
+            return 1;
+        }
         const double floorFiles = TimeMedian(rounds, [&] { gBareScanWithFiles(design.libraryFolders); });
         const double t = Median(typed), base = Median(emptyPeak);
         Row("start + open until Views table has View Type", Format("%.2f s = %.2fx floor", t, t / floor),
@@ -363,7 +367,7 @@ int main(int argc, char** argv)
             double last = 0;
             for (int n : libraryCounts) {
                 const fs::path libDefs = ManyLibraries(n, aliases);
-                const std::string body = "mark a\nlibdefs open {" + libDefs.string() +
+                const std::string body = "mark a\nlibdefs open -path {" + libDefs.string() +
                                          "}\nwindow dump -availablelibrariespane -output {" + out +
                                          "4}\nwindow dump -categoriespane -output {" + out + "5}\nmark b\n";
                 RunProgram(body); // warming
@@ -379,7 +383,7 @@ int main(int argc, char** argv)
     }
 
     if (wanted("properties")) {
-        const std::string base = "libdefs open {" + propertyDesign.libDefs.string() + "}\nsource {" +
+        const std::string base = "libdefs open -path {" + propertyDesign.libDefs.string() + "}\nsource {" +
                                  (listFolder / "cells.tcl").string() + "}\nwindow activate -cellspane\n";
         const std::string command = "mark p0\nproperty new -name bench.note -type string -value v -incells $allCells "
                                     "-overwrite\nwindow dump -propertiespane -output {" +

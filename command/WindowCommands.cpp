@@ -102,7 +102,10 @@ std::optional<CStringU> gDumpTable(TWindowTableTarget& table, const std::optiona
         text += '\n';
     };
     appendLine([](const CStringU& name) { return name; });
-    for (const auto& object : table.GetVisibleObjects()) {
+    const auto objects = table.GetVisibleObjects();
+    // Values read from the disk are read for all rows at once, in parallel.
+    qor::core::TAttributes::ReadDiskValues(objects, chosen);
+    for (const auto& object : objects) {
         if (!object)
             continue;
         appendLine([&](const CStringU& name) { return AttributeValue(*object, name); });

@@ -110,3 +110,16 @@ const TColumnFilter& TColumnFilters::Get(const CStringU& name) const
 }
 
 } // namespace qor::gui
+
+namespace qor::gui {
+
+std::vector<CStringU> TColumnFilters::GetActiveNames() const
+{
+    std::vector<CStringU> names;
+    for (const auto& [name, filter] : m_filters)
+        if (filter.IsActive())
+            names.push_back(name);
+    return names;
+}
+
+} // namespace qor::gui

@@ -56,6 +56,8 @@ public:
     /// filters read no attribute).
     bool Accepts(const qor::core::TBaseObject& object) const;
     bool HasActive() const;
+    /// @brief The names of the active filters.
+    std::vector<CStringU> GetActiveNames() const;
 
     /// @brief The filter of a name; a cleared one when absent.
     const TColumnFilter& Get(const CStringU& name) const;

@@ -224,18 +224,43 @@ void TReportControl::SelectObjectsByName(const TObjects& objects)
     const TObjects& rows = m_model->GetPublished();
     if (objects.empty() || rows.empty())
         return;
-    std::unordered_set<CStringU> names;
+    // The objects a script names are usually the rows' own objects: those
+    // are found by identity; names are made only for the others.
+    std::unordered_set<const qor::core::TBaseObject*> given;
     for (const auto& object : objects)
         if (object)
-            names.insert(qor::cmd::gSlashName(*object));
+            given.insert(object.get());
+    std::vector<char> wanted(rows.size(), 0);
+    std::unordered_set<const qor::core::TBaseObject*> found;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] && given.count(rows[i].get())) {
+            wanted[i] = 1;
+            found.insert(rows[i].get());
+        }
+    if (found.size() < given.size()) {
+        std::unordered_set<CStringU> names;
+        for (const auto* object : given)
+            if (!found.count(object))
+                names.insert(qor::cmd::gSlashName(*object));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!wanted[i] && rows[i] && names.count(qor::cmd::gSlashName(*rows[i])))
+                wanted[i] = 1;
+    }
+    // Rows already selected stay; runs of newly selected rows become one range each.
     const std::vector<char> marks = SelectedRowMarks(*selectionModel(), rows.size());
     const int lastColumn = m_items->columnCount() - 1;
     QItemSelection added;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (marks[i] || !rows[i] || !names.count(qor::cmd::gSlashName(*rows[i])))
+    std::size_t i = 0;
+    while (i < rows.size()) {
+        if (!wanted[i] || marks[i]) {
+            ++i;
             continue;
-        added.append(QItemSelectionRange(m_items->index(static_cast<int>(i), 0),
-                                         m_items->index(static_cast<int>(i), lastColumn)));
+        }
+        const std::size_t top = i;
+        while (i < rows.size() && wanted[i] && !marks[i])
+            ++i;
+        added.append(QItemSelectionRange(m_items->index(static_cast<int>(top), 0),
+                                         m_items->index(static_cast<int>(i - 1), lastColumn)));
     }
     if (added.isEmpty())
         return;

@@ -321,11 +321,17 @@ void TModel::Rebuild()
     if (!m_filters.HasActive()) {
         visible = base;
     } else {
+        // Values read from the disk are read for all rows at once, in parallel.
+        qor::core::TAttributes::ReadDiskValues(base, m_filters.GetActiveNames());
         visible.reserve(base.size());
         for (const auto& object : base)
             if (object && m_filters.Accepts(*object))
                 visible.push_back(object);
     }
+    std::vector<CStringU> sortKeys;
+    for (const auto& key : m_sortKeys)
+        sortKeys.push_back(key.key);
+    qor::core::TAttributes::ReadDiskValues(visible, sortKeys);
     gSortObjects(visible, m_sortKeys);
     m_visible = std::move(visible);
 }
@@ -365,6 +371,9 @@ bool TModel::IsFiltered() { return HasColumnFilters() || IsRestricted(); }
 std::map<CStringU, bool> TModel::GetColumnValues(const CStringU& column)
 {
     ApplyPending();
+    std::vector<CStringU> keys = m_filters.GetActiveNames();
+    keys.push_back(column);
+    qor::core::TAttributes::ReadDiskValues(Base(), keys);
     return gColumnValues(Base(), m_filters, column);
 }
 

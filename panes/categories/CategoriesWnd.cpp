@@ -180,8 +180,7 @@ void TCategoriesWnd::OnMessage(const TLibrariesWndSelectionChangedMsg& message)
 void TCategoriesWnd::OnMessage(const TNoLibrariesSelectionMsg& message)
 {
     m_tree->DeleteAllItems();
-    for (const auto& library : message.GetLibraries())
-        m_tree->AddLibrary(library);
+    m_tree->AddLibraries(message.GetLibraries());
     m_allLibraries = true;
     UpdateCommands();
 }

@@ -22,6 +22,13 @@ namespace {
 constexpr int cKindRole = Qt::UserRole + 1;
 constexpr int cTextRole = Qt::UserRole + 2; // the exact CStringU bytes
 
+// The order of library roots: case folded, then exact.
+bool LibraryTextLess(const QString& a, const QString& b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded < 0 || (folded == 0 && QString::compare(a, b, Qt::CaseSensitive) < 0);
+}
+
 std::string Key(const CStringU& text) { return std::string(text.GetContent()); }
 
 int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
@@ -102,7 +109,7 @@ std::vector<QTreeWidgetItem*> TCategoryTreeCtrl::FindCategoryItems(const CString
     return items;
 }
 
-QTreeWidgetItem* TCategoryTreeCtrl::NewItem(QTreeWidgetItem* parent, int kind, const CStringU& text, int position)
+QTreeWidgetItem* TCategoryTreeCtrl::MakeItem(int kind, const CStringU& text) const
 {
     auto* item = new QTreeWidgetItem(QStringList{gToQString(text)});
     item->setData(0, cKindRole, kind);
@@ -112,6 +119,12 @@ QTreeWidgetItem* TCategoryTreeCtrl::NewItem(QTreeWidgetItem* parent, int kind, c
     if (kind == eItemCategory)
         flags |= Qt::ItemIsDropEnabled;
     item->setFlags(flags);
+    return item;
+}
+
+QTreeWidgetItem* TCategoryTreeCtrl::NewItem(QTreeWidgetItem* parent, int kind, const CStringU& text, int position)
+{
+    QTreeWidgetItem* item = MakeItem(kind, text);
     if (parent == nullptr)
         insertTopLevelItem(position, item);
     else
@@ -139,25 +152,65 @@ QTreeWidgetItem* TCategoryTreeCtrl::InsertObjectItem(QTreeWidgetItem* parent, co
             return nullptr;
         return NewItem(parent, eItemCell, gDisplayTitle(object), parent->childCount());
     }
-    // A library root, in alphabetical place (case folded, then exact).
+    // A library root, in alphabetical place (case folded, then exact),
+    // after the roots that equal it; found by halving.
     const CStringU name = gSlashName(object);
     const QString text = gToQString(name);
-    int position = 0;
-    while (position < topLevelItemCount()) {
-        const QString other = topLevelItem(position)->text(0);
-        const int folded = QString::compare(other, text, Qt::CaseInsensitive);
-        if (folded > 0 || (folded == 0 && QString::compare(other, text, Qt::CaseSensitive) > 0))
-            break;
-        ++position;
+    int low = 0, high = topLevelItemCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (LibraryTextLess(text, topLevelItem(middle)->text(0)))
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return NewItem(nullptr, eItemLibrary, name, position);
+    return NewItem(nullptr, eItemLibrary, name, low);
 }
 
 void TCategoryTreeCtrl::AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library)
 {
     QTreeWidgetItem* root = InsertObjectItem(nullptr, library);
-    if (root == nullptr)
+    if (root != nullptr)
+        FillLibrary(root, library);
+}
+
+void TCategoryTreeCtrl::AddLibraries(const std::vector<std::shared_ptr<qor::core::TContainerDmObject>>& libraries)
+{
+    // The roots are sorted once and added to the tree in one step: adding
+    // them one by one costs a search and a move of the roots behind each.
+    struct TRoot {
+        QString text;
+        CStringU name;
+        const std::shared_ptr<qor::core::TContainerDmObject>* library;
+    };
+    std::vector<TRoot> roots;
+    roots.reserve(libraries.size());
+    for (const auto& library : libraries)
+        if (library) {
+            const CStringU name = gSlashName(library);
+            roots.push_back({gToQString(name), name, &library});
+        }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const TRoot& a, const TRoot& b) { return LibraryTextLess(a.text, b.text); });
+    if (topLevelItemCount() > 0) {
+        for (const TRoot& root : roots)
+            AddLibrary(*root.library);
         return;
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(roots.size()));
+    for (const TRoot& root : roots)
+        items.append(MakeItem(eItemLibrary, root.name));
+    addTopLevelItems(items);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        m_index[TKey(Key(roots[i].name), Key(roots[i].name))].push_back(items[static_cast<qsizetype>(i)]);
+        FillLibrary(items[static_cast<qsizetype>(i)], *roots[i].library);
+    }
+}
+
+void TCategoryTreeCtrl::FillLibrary(QTreeWidgetItem* root,
+                                    const std::shared_ptr<qor::core::TContainerDmObject>& library)
+{
     for (const auto& category : qor::core::TCore::GetInstance().GetLibraryCategories(library, false))
         AddCategory(root, category);
     if (m_showUncategorized)

@@ -48,6 +48,9 @@ public:
     std::vector<QTreeWidgetItem*> FindCategoryItems(const CStringU& library, const CStringU& text, int kind = -1) const;
 
     void AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library);
+    /// @brief Adds many libraries at once, in the same places AddLibrary
+    /// would put them one by one.
+    void AddLibraries(const std::vector<std::shared_ptr<qor::core::TContainerDmObject>>& libraries);
     void RemoveLibrary(const std::shared_ptr<qor::core::TBaseObject>& library);
     /// @brief Inserts a category with its sub-categories (and member cells
     /// while shown). A category already on the way up from parent is not
@@ -89,6 +92,10 @@ protected:
 private:
     using TKey = std::pair<std::string, std::string>; // root text, item text
     QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, int kind, const CStringU& text, int position);
+    /// An item not yet in the tree.
+    QTreeWidgetItem* MakeItem(int kind, const CStringU& text) const;
+    /// Fills a library's new root item with its categories and cells.
+    void FillLibrary(QTreeWidgetItem* root, const std::shared_ptr<qor::core::TContainerDmObject>& library);
     void Unindex(QTreeWidgetItem* item);
     QTreeWidgetItem* m_dragged = nullptr;
 

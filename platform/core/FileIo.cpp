@@ -18,6 +18,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 namespace qor::core::faults {
 
 namespace {
@@ -540,19 +544,24 @@ bool IsWritableByBits(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    if (st.st_uid == ::geteuid())
-        return (st.st_mode & S_IWUSR) != 0;
-    bool inGroup = st.st_gid == ::getegid();
+    return IsWritableByBits(st.st_uid, st.st_gid, st.st_mode);
+}
+
+bool IsWritableByBits(unsigned owner, unsigned group, unsigned mode)
+{
+    if (owner == ::geteuid())
+        return (mode & S_IWUSR) != 0;
+    bool inGroup = group == ::getegid();
     if (!inGroup) {
         const int count = ::getgroups(0, nullptr);
         std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
         const int n = count > 0 ? ::getgroups(count, groups.data()) : 0;
         for (int i = 0; i < n && !inGroup; ++i)
-            inGroup = groups[i] == st.st_gid;
+            inGroup = groups[i] == group;
     }
     if (inGroup)
-        return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
+        return (mode & S_IWGRP) != 0;
+    return (mode & S_IWOTH) != 0;
 }
 
 std::string CurrentUser()
@@ -569,9 +578,26 @@ std::string OwnerName(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return std::string();
-    if (const passwd* pw = ::getpwuid(st.st_uid))
-        return pw->pw_name;
-    return std::to_string(st.st_uid);
+    return UserName(st.st_uid);
+}
+
+std::string UserName(unsigned uid)
+{
+    // The user database is read at most once per id: tables ask for the
+    // owner of every row, from several threads.
+    static std::mutex mutex;
+    static std::unordered_map<unsigned, std::string> names;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = names.find(uid);
+    if (found != names.end())
+        return found->second;
+    std::string name = std::to_string(uid);
+    passwd entry;
+    passwd* result = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
+        name = result->pw_name;
+    return names.emplace(uid, std::move(name)).first->second;
 }
 
 std::string ErrorText(int error)

@@ -100,10 +100,15 @@ bool RenamePath(const std::string& from, const std::string& to, std::string& err
 /// permission (the super-user is not treated specially, so a folder marked
 /// read-only counts as read-only for everyone).
 bool IsWritableByBits(const std::string& path);
+/// @brief The same test on a file's owner, group and mode as read already.
+bool IsWritableByBits(unsigned owner, unsigned group, unsigned mode);
 /// @brief Name of the current user.
 std::string CurrentUser();
 /// @brief Name of the owner of a path; empty when it does not exist.
 std::string OwnerName(const std::string& path);
+/// @brief The name of a user id (the number when it has none); names are
+/// looked up once per id. Safe on any thread.
+std::string UserName(unsigned uid);
 
 /// @brief strerror of an error number, starting in lower case
 /// ("no space left on device").

@@ -3,6 +3,10 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
 #include "platform/core/Utils.h"
+#include "platform/core/WorkerPool.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace qor::core {
 
@@ -134,15 +138,44 @@ void TAttributes::RefreshDiskValues() const
     m_diskFresh = true;
     for (int i : {kReadOnly, kCreated, kModified, kModifiedBy, kReservedBy})
         m_values[i].SetValue(CStringU());
-    const CStringU path = m_owner.GetPath();
-    const std::string native = detail::Native(path);
-    if (!detail::Exists(native))
+    const std::string native = detail::Native(m_owner.GetPath());
+    // One look at the file gives its mode, owner and times.
+    struct statx sx;
+    if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return;
-    m_values[kReadOnly].SetValue(CStringU(detail::IsWritableByBits(native) ? "No" : "Yes"));
-    m_values[kCreated].SetValue(utils::gGetTime(path, utils::eTimeCreated));
-    m_values[kModified].SetValue(utils::gGetTime(path, utils::eTimeModified));
-    m_values[kModifiedBy].SetValue(detail::FromNative(detail::OwnerName(native)));
+    m_values[kReadOnly].SetValue(
+        CStringU(detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) ? "No" : "Yes"));
+    const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+    m_values[kCreated].SetValue(utils::gFormatTime(created.tv_sec, 0, false));
+    m_values[kModified].SetValue(utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false));
+    m_values[kModifiedBy].SetValue(detail::FromNative(detail::UserName(sx.stx_uid)));
     m_values[kReservedBy].SetValue(FirstLine(detail::MarkPath(m_owner, detail::kReservedMark)));
+}
+
+bool TAttributes::NeedsDisk(const CStringU& key)
+{
+    const auto& keys = GetKeys();
+    for (int i : {kReadOnly, kCreated, kModified, kModifiedBy, kReservedBy})
+        if (keys[i] == key)
+            return true;
+    return false;
+}
+
+void TAttributes::ReadDiskValues(const std::vector<std::shared_ptr<TBaseObject>>& objects,
+                                 const std::vector<CStringU>& keys)
+{
+    bool needed = false;
+    for (const auto& key : keys)
+        needed = needed || NeedsDisk(key);
+    if (!needed)
+        return;
+    std::vector<const TAttributes*> stale;
+    for (const auto& object : objects)
+        if (object && !object->GetAttributes().m_diskFresh)
+            stale.push_back(&object->GetAttributes());
+    // Each object's values are read by one thread; the objects and the model
+    // do not change meanwhile (this runs on the thread that owns the model).
+    detail::gParallelFor(stale.size(), [&](std::size_t i) { stale[i]->RefreshDiskValues(); });
 }
 
 } // namespace qor::core

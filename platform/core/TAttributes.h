@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace qor::core {
 
@@ -64,6 +65,15 @@ public:
     int GetCount() const { return kCount; }
     /// @brief The attribute keys in column order.
     static const std::array<CStringU, kCount>& GetKeys();
+
+    /// @brief Whether the value of a key is read from the disk (times,
+    /// owner, permissions, reservation).
+    static bool NeedsDisk(const CStringU& key);
+    /// @brief Reads, on worker threads, the disk values of the objects that
+    /// are stale, when one of the keys needs the disk; a table calls it
+    /// before it sorts, filters or dumps every row by such a key.
+    static void ReadDiskValues(const std::vector<std::shared_ptr<TBaseObject>>& objects,
+                               const std::vector<CStringU>& keys);
 
     /// @brief Marks the file-system values stale (the model calls this after
     /// it changed the object, its reservation or its categories).

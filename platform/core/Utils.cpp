@@ -93,9 +93,7 @@ bool gIsValidOaObjectName(const CStringU& name, int kind)
     return true;
 }
 
-namespace {
-
-CStringU FormatTime(std::int64_t seconds, long nanoseconds, bool precise)
+CStringU gFormatTime(std::int64_t seconds, long nanoseconds, bool precise)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
@@ -111,8 +109,6 @@ CStringU FormatTime(std::int64_t seconds, long nanoseconds, bool precise)
     return CStringU(text);
 }
 
-} // namespace
-
 CStringU gGetTime(const CStringU& path, int timeType)
 {
     struct statx sx;
@@ -121,12 +117,12 @@ CStringU gGetTime(const CStringU& path, int timeType)
     switch (timeType) {
     case eTimeCreated:
         if (sx.stx_mask & STATX_BTIME)
-            return FormatTime(sx.stx_btime.tv_sec, 0, false);
-        return FormatTime(sx.stx_ctime.tv_sec, 0, false);
+            return gFormatTime(sx.stx_btime.tv_sec, 0, false);
+        return gFormatTime(sx.stx_ctime.tv_sec, 0, false);
     case eTimeModified:
-        return FormatTime(sx.stx_mtime.tv_sec, 0, false);
+        return gFormatTime(sx.stx_mtime.tv_sec, 0, false);
     case eTimeModifiedPrecise:
-        return FormatTime(sx.stx_mtime.tv_sec, static_cast<long>(sx.stx_mtime.tv_nsec), true);
+        return gFormatTime(sx.stx_mtime.tv_sec, static_cast<long>(sx.stx_mtime.tv_nsec), true);
     default:
         return CStringU();
     }

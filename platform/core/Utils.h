@@ -3,6 +3,8 @@
 
 #include "foundation/CStringU.h"
 
+#include <cstdint>
+
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,8 @@ enum TTimeType : int {
 /// @brief A file's or folder's time in local time; empty when the path does
 /// not exist or the type is unknown.
 CStringU gGetTime(const CStringU& path, int timeType);
+/// @brief A time (seconds since the epoch) as gGetTime writes it.
+CStringU gFormatTime(std::int64_t seconds, long nanoseconds, bool precise);
 
 /// @brief Paths are native on this platform: returns the path unchanged.
 CStringU gConvert2WindowsPath(const CStringU& path);

@@ -133,6 +133,26 @@ TEST_F(CategoriesPane, ShowsCategoriesAndOnRequestCells)
     EXPECT_EQ(Dump(), (std::vector<std::string>{"lib1", "logic", "seq", "misc", "ctrl", "lib2", "buf"}));
 }
 
+TEST_F(CategoriesPane, ManyLibrariesAtOnceTakeThePlacesTheyTakeOneByOne)
+{
+    Write("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib10 lib10\nDEFINE Lib1x lib10\n"
+                      "DEFINE LIB2 lib2\nDEFINE a_lib lib10\nDEFINE Lib10 lib10\n");
+    pane.reset();
+    ASSERT_TRUE(Core().OpenLibDefs(CStringU(Path("lib.defs"))).opened);
+    auto libraries = Core().GetLibraries(true);
+    std::reverse(libraries.begin(), libraries.end());
+    const auto none = [](const CStringU&) { return 0; };
+    TCategoriesWnd batch(nullptr, none), single(nullptr, none);
+    batch.OnMessage(TNoLibrariesSelectionMsg(libraries));
+    for (const auto& library : libraries)
+        single.GetTree()->AddLibrary(library);
+    // Case folded first, then exact; each library with its categories.
+    const std::vector<std::string> expected{"a_lib", "lib1",  "logic", "seq",  "misc",
+                                            "Lib10", "lib10", "Lib1x", "LIB2", "lib2"};
+    EXPECT_EQ(Strs(batch.GetItemTexts()), expected);
+    EXPECT_EQ(Strs(single.GetItemTexts()), expected);
+}
+
 TEST_F(CategoriesPane, FollowsTheModelAndKeepsKindsApart)
 {
     pane->OnShowCategorizedCells();

@@ -3,6 +3,7 @@
 
 #include "DesignFixture.h"
 
+#include "platform/core/TAttributes.h"
 #include "platform/core/TDmObject.h"
 #include "platform/core/WorkerPool.h"
 
@@ -140,6 +141,54 @@ TEST_F(ParallelRead, TheReadKeepsWhatEachFolderHolds)
     if (::geteuid() != 0) {
         EXPECT_FALSE(has("container3 c/shut/layout"));
     }
+}
+
+// Every object of the model, depth first.
+void Collect(const std::shared_ptr<TBaseObject>& object, std::vector<std::shared_ptr<TBaseObject>>& out)
+{
+    out.push_back(object);
+    if (object->GetType() == eContainerObject)
+        for (const auto& child : static_cast<const TContainerDmObject&>(*object).GetObjects())
+            Collect(child, out);
+}
+
+TEST_F(ParallelRead, DiskValuesReadTogetherOnManyThreadsEqualThoseReadOneByOne)
+{
+    Write("libs/a/c1/schematic/.cellarium-reserved", "alice\nsince today\n");
+    Write("libs/a/.readme.cellarium-reserved", "bob\n");
+    fs::permissions(fs::path(root) / "libs/a/c2/layout", fs::perms::owner_write, fs::perm_options::remove);
+    const std::vector<CStringU> keys{attr::kReadOnly, attr::kCreated, attr::kModified, attr::kModifiedBy,
+                                     attr::kReservedBy};
+    const auto values = [&](bool together) {
+        detail::gSetWorkerLimit(8);
+        TCore::ResetInstance();
+        Open();
+        std::vector<std::shared_ptr<TBaseObject>> objects;
+        for (const auto& library : Core().GetLibraries(true))
+            Collect(library, objects);
+        if (together)
+            TAttributes::ReadDiskValues(objects, {CStringU(attr::kModified)});
+        std::vector<std::string> lines;
+        for (const auto& object : objects) {
+            std::string line = Str(object->GetPath());
+            for (const auto& key : keys)
+                line += " | " + Str(object->GetAttributes().Get(key)->GetValue());
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    const auto oneByOne = values(false);
+    EXPECT_EQ(values(true), oneByOne);
+    const auto find = [&](const std::string& prefix) {
+        for (const auto& line : oneByOne)
+            if (line.rfind(prefix, 0) == 0)
+                return line;
+        return std::string();
+    };
+    EXPECT_NE(find(Path("libs/a/c1/schematic") + " |").find("| alice"), std::string::npos);
+    EXPECT_NE(find(Path("libs/a/readme") + " |").find("| bob"), std::string::npos);
+    EXPECT_EQ(find(Path("libs/a/c2/layout") + " |").rfind(Path("libs/a/c2/layout") + " | Yes | ", 0), 0u);
+    EXPECT_EQ(find(Path("libs/gone") + " |"), Path("libs/gone") + " |  |  |  |  | ");
 }
 
 } // namespace
