@@ -93,6 +93,7 @@ int gShowBox(const TMessageBoxRequest& request)
     const std::vector<int> all = gButtons(request.style);
     const bool hasCancel = std::find(all.begin(), all.end(), IDCANCEL) != all.end();
     box.setEscapeButton(gStandardButton(hasCancel ? IDCANCEL : request.defaultAnswer));
+    const qor::gui::TModalScope modal;
     return gAnswerOf(box.exec());
 }
 
@@ -127,8 +128,10 @@ bool gMessageBoxReachesUser() { return gAnswerer || qor::gui::gHasScreen(); }
 int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
 {
     TMessageBoxRequest request{text, title, style, gDefaultAnswer(style)};
-    if (gAnswerer)
+    if (gAnswerer) {
+        const qor::gui::TModalScope modal;
         return gAnswerer(request);
+    }
     if (!qor::gui::gHasScreen()) {
         gLogBox(request);
         return request.defaultAnswer;
