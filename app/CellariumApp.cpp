@@ -16,6 +16,7 @@
 #include "app/ShellRegistration.h"
 #include "app/StartupText.h"
 #include "app/SvnWaitNotice.h"
+#include "app/TclEventPump.h"
 #include "app/Transcript.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
@@ -23,6 +24,7 @@
 #include "foundation/FileVersion.h"
 #include "foundation/Foreground.h"
 #include "foundation/Format.h"
+#include "foundation/ModalDialog.h"
 #include "foundation/Profile.h"
 #include "foundation/TextFile.h"
 #include "platform/appbase/OnlineHelp.h"
@@ -162,7 +164,7 @@ void TCellariumApp::SetUpUiKit()
 // reach it. A plain start from a shell never hands over.
 void TCellariumApp::StartLocalServer()
 {
-    m_idleQueue = std::make_unique<TCommandIdleQueue>([this] { return m_engine && m_engine->IsEvaluating(); });
+    m_idleQueue = std::make_unique<TCommandIdleQueue>([this] { return MustOutsideWorkWait(); });
     if (m_commandLine.IsRegistrationRun())
         return;
     QString error;
@@ -178,6 +180,9 @@ void TCellariumApp::StartLocalServer()
     }
     m_instanceServer =
         std::make_unique<TInstanceServer>([this](const QStringList& paths) { OpenFilesFromOutside(paths); });
+    m_instanceServer->SetProblemHandler([this](const QString& text) {
+        m_log->Add(gMessage(CStringU("QOR"), CStringU(text.toStdU16String()), 1, qlog::eLogWarning));
+    });
     if (socketPath.isEmpty())
         m_log->Add(gMessage(CStringU("QOR"),
                             gFormat(CStringU("files opened from the desktop start their own instance: %s"),
@@ -188,6 +193,11 @@ void TCellariumApp::StartLocalServer()
 }
 
 void TCellariumApp::StopLocalServer() { m_instanceServer.reset(); }
+
+bool TCellariumApp::MustOutsideWorkWait() const
+{
+    return m_shutdownRequested || (m_engine && m_engine->IsEvaluating()) || gIsModalDialogOpen();
+}
 
 // Files from the desktop or dropped on the window open one after another, each
 // by its own command, once no command runs.
@@ -226,6 +236,8 @@ void TCellariumApp::InitTcl()
 {
     m_engine = std::make_unique<TCommandEngine>(m_log.get());
     m_engine->InitTcl();
+    m_tclEvents = std::make_unique<TTclEventPump>(*m_engine, [this] { return MustOutsideWorkWait(); });
+    m_tclEvents->Start(); // runs once the event loop does
     gRegisterExitCommand(m_engine->GetInterp(), [this](int code) {
         // The evaluation now unwinds with an error that only says "exit": it is
         // the program ending as asked, so the engine neither shows nor logs it.
@@ -275,8 +287,8 @@ void TCellariumApp::WatchLibDefsFolder(const CStringU& path)
         QObject::connect(
             m_watcher.get(), &TFileSystemWatcher::WatchLimitReached, m_watcher.get(), [this](const QString& directory) {
                 m_log->Add(gMessage(CStringU("QOR"),
-                                    gFormat(CStringU("the system's limit of watched folders is reached: only changes "
-                                                     "directly in %s are noticed"),
+                                    gFormat(CStringU("the system's limit of watched folders is reached: changes "
+                                                     "of the library definition file in %s are not noticed"),
                                             CStringU(directory.toStdU16String())),
                                     1, qlog::eLogWarning));
             });
@@ -388,6 +400,7 @@ int TCellariumApp::ExitInstance()
         return m_exitCode;
     }
     m_exited = true;
+    m_tclEvents.reset();
     StopLocalServer();
     StopDirectoryWatcher();
     if (m_frame)

@@ -39,6 +39,7 @@ class TCommandIdleQueue;
 class TFileSystemWatcher;
 class TInstanceServer;
 class TSvnWaitNotice;
+class TTclEventPump;
 class TFrameStateContext;
 class TMainFrame;
 class TTranscriptWriter;
@@ -83,7 +84,7 @@ public:
     bool IsHandedOver() const { return m_handedOver; }
 
     /// @brief Watches the folder of the library definition file at path, and
-    /// only that folder tree from now on; starts the watcher on the first call.
+    /// only that folder from now on; starts the watcher on the first call.
     void WatchLibDefsFolder(const CStringU& path);
     /// @brief The watcher; null before the first file was opened.
     TFileSystemWatcher* GetDirectoryWatcher() const { return m_watcher.get(); }
@@ -91,6 +92,9 @@ public:
     /// while a command runs.
     TCommandIdleQueue* GetIdleQueue() const { return m_idleQueue.get(); }
     const QString& GetFailureReason() const { return m_failureReason; }
+    /// @brief Whether work from outside a command must wait now: a command
+    /// runs, a modal dialog or box is open, or the program is ending.
+    bool MustOutsideWorkWait() const;
 
     /// @brief Opens a library definition file by command ("libdefs open -path"
     /// in result-display mode 2); a failure is shown and logged.
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<TMainFrame> m_frame;
     std::unique_ptr<TCommandIdleQueue> m_idleQueue;
     std::unique_ptr<TInstanceServer> m_instanceServer;
+    std::unique_ptr<TTclEventPump> m_tclEvents;
     std::unique_ptr<TFileSystemWatcher> m_watcher;
     bool m_handedOver = false;
     std::unique_ptr<TFrameStateContext> m_stateContext;

@@ -24,15 +24,17 @@ void TCommandIdleQueue::Drain()
 {
     if (m_draining)
         return; // an item is running (a box of its own pumps events); it drains the rest
-    m_draining = true;
-    while (!m_items.empty() && !(m_busy && m_busy())) {
+    const bool busy = m_busy && m_busy();
+    if (!busy && !m_items.empty()) {
+        // One item per turn: the window answers between two opened files.
+        m_draining = true;
         std::function<void()> work = std::move(m_items.front());
         m_items.pop_front();
         work();
+        m_draining = false;
     }
-    m_draining = false;
     if (!m_items.empty())
-        m_retry.start(cRetryMs);
+        m_retry.start(busy ? cRetryMs : 0);
 }
 
 } // namespace qor::gui

@@ -3,9 +3,10 @@
 /// @brief Work that arrives from outside a command (file-system notices, files
 /// handed over by another instance) and must wait while a command runs.
 ///
-/// A command may show a message box or pump events while it runs; anything
-/// posted meanwhile waits and then runs in the order it came, one item at a
-/// time (an item that opens a box holds back the ones behind it).
+/// A command may show a message box or pump events while it runs, and a modal
+/// dialog may be open; anything posted meanwhile waits and then runs in the
+/// order it came, one item per turn of the event loop (an item that opens a
+/// box holds back the ones behind it).
 
 #include <QObject>
 #include <QTimer>
@@ -17,7 +18,8 @@ namespace qor::gui {
 
 class TCommandIdleQueue : public QObject {
 public:
-    /// @param busy true while a command runs; may be empty (never busy)
+    /// @param busy true while work must wait (a command runs, a modal dialog
+    /// is open); may be empty (never busy)
     explicit TCommandIdleQueue(std::function<bool()> busy, QObject* parent = nullptr);
 
     /// @brief Queues work; it runs from the event loop once no command runs.

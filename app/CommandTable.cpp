@@ -168,8 +168,12 @@ void TCommandTable::UpdateRow(TRow& row)
         state = row.rule();
     row.action->setEnabled(state.enabled);
     if (state.checked && row.action->isCheckable() && row.action->isChecked() != *state.checked) {
-        const QSignalBlocker quiet(row.action); // a state, not a click
-        row.action->setChecked(*state.checked);
+        {
+            const QSignalBlocker quiet(row.action); // a state, not a click: no toggled()
+            row.action->setChecked(*state.checked);
+        }
+        // Outside the blocker: the widgets that show the action (check boxes,
+        // buttons, menu items) must hear of the new state.
         emit row.action->changed();
     }
 }

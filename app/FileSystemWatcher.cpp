@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
-#include <map>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -50,13 +48,12 @@ bool gIsDirectory(const QString& path)
 }
 
 // What the worker owns. The descriptors are made once; the inotify descriptor is
-// made anew for every folder, which drops the old watches and their pending events.
+// made anew for every folder, which drops the old watch and its pending events.
 struct TFileSystemWatcher::TState {
     int stopFd = -1;
     int restartFd = -1;
     int inotifyFd = -1;
-    std::string root;                    ///< the watched folder, native bytes
-    std::map<int, std::string> relative; ///< watch -> folder below root ("" for root)
+    std::string root; ///< the watched folder, native bytes
     int rootWatch = -1;
     bool limitHit = false;
 
@@ -72,62 +69,15 @@ struct TFileSystemWatcher::TState {
         if (inotifyFd >= 0)
             ::close(inotifyFd);
         inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        relative.clear();
         rootWatch = -1;
     }
 
-    std::string Join(const std::string& rel, const char* name) const
+    // One watch, on the folder itself: only a file in it can be the open one.
+    void WatchRoot()
     {
-        std::string path = root;
-        if (!rel.empty())
-            path += "/" + rel;
-        if (name != nullptr && *name != '\0')
-            path += std::string("/") + name;
-        return path;
-    }
-
-    // Adds a watch for the folder rel below root and for every folder beneath it.
-    // Symbolic links to folders are not followed, so a link loop cannot recurse.
-    void AddTree(const std::string& rel)
-    {
-        if (limitHit)
-            return;
-        const std::string path = Join(rel, nullptr);
-        const int wd = ::inotify_add_watch(inotifyFd, path.c_str(), cFolderMask | (rel.empty() ? 0 : IN_DONT_FOLLOW));
-        if (wd < 0) {
-            if (errno == ENOSPC)
-                limitHit = true;
-            return;
-        }
-        relative[wd] = rel;
-        if (rel.empty())
-            rootWatch = wd;
-        DIR* dir = ::opendir(path.c_str());
-        if (dir == nullptr)
-            return;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string child = rel.empty() ? name : rel + "/" + name;
-            if (gIsFolder(Join(child, nullptr), false))
-                AddTree(child);
-        }
-        ::closedir(dir);
-    }
-
-    // Forgets the watches of a folder that left the tree and of all folders below it.
-    void DropTree(const std::string& rel)
-    {
-        for (auto it = relative.begin(); it != relative.end();) {
-            const std::string& r = it->second;
-            if (r == rel || (r.size() > rel.size() && r.compare(0, rel.size(), rel) == 0 && r[rel.size()] == '/')) {
-                ::inotify_rm_watch(inotifyFd, it->first);
-                it = relative.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        rootWatch = ::inotify_add_watch(inotifyFd, root.c_str(), cFolderMask);
+        if (rootWatch < 0 && errno == ENOSPC)
+            limitHit = true;
     }
 };
 
@@ -182,7 +132,7 @@ void TFileSystemWatcher::Run()
         s.limitHit = false;
         s.ResetInotify();
         if (s.inotifyFd >= 0 && gIsFolder(s.root, true))
-            s.AddTree(std::string());
+            s.WatchRoot();
         if (s.limitHit && !m_limitReported.exchange(true))
             emit WatchLimitReached(directory);
 
@@ -210,29 +160,19 @@ void TFileSystemWatcher::Run()
                         p += sizeof(inotify_event) + event->len;
                         if (event->mask & IN_Q_OVERFLOW)
                             continue; // the batch is lost; later ones start afresh
-                        const auto folder = s.relative.find(event->wd);
-                        if (folder == s.relative.end())
+                        if (event->wd != s.rootWatch)
                             continue;
-                        const std::string rel = folder->second;
                         if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                            if (event->wd == s.rootWatch) {
-                                idle = true; // the watched folder itself is gone
-                                break;
-                            }
-                            if (event->mask & (IN_MOVE_SELF | IN_IGNORED))
-                                s.DropTree(rel);
-                            continue;
+                            idle = true; // the watched folder itself is gone
+                            break;
                         }
-                        const char* name = event->len > 0 ? event->name : nullptr;
-                        const QString path = QFile::decodeName(QByteArray::fromStdString(s.Join(rel, name)));
+                        std::string entry = s.root;
+                        if (event->len > 0)
+                            entry += std::string("/") + event->name;
+                        const QString path = QFile::decodeName(QByteArray::fromStdString(entry));
                         if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
                             emit Changed(path, eFileAdded);
-                            if (event->mask & IN_ISDIR) {
-                                const std::string child = rel.empty() ? std::string(name) : rel + "/" + name;
-                                s.AddTree(child);
-                                if (s.limitHit && !m_limitReported.exchange(true))
-                                    emit WatchLimitReached(directory);
-                            } else if (event->mask & IN_MOVED_TO) {
+                            if (event->mask & IN_MOVED_TO && !(event->mask & IN_ISDIR)) {
                                 // Editors save by writing a temporary file and renaming
                                 // it onto the name: for the file that is a modification.
                                 emit Changed(path, eFileModified);

@@ -1,10 +1,12 @@
 #pragma once
 /// @file FileSystemWatcher.h
-/// @brief Watches the folder tree of the open library definition file on a
-/// worker thread and reports every change to the UI thread.
+/// @brief Watches the folder of the open library definition file on a worker
+/// thread and reports every change of an entry in it to the UI thread.
 ///
-/// inotify is not recursive, so every sub-folder gets a watch of its own, also
-/// those created while the watcher runs. The worker sleeps in poll() on the
+/// Only the open file matters, so one inotify watch on its own folder is
+/// enough: the sub-folders (a design may have hundreds of thousands) are not
+/// watched, and the user's budget of watches stays for other programs. The
+/// worker sleeps in poll() on the
 /// inotify descriptor and two eventfds (stop and retarget); it never blocks on
 /// the UI thread: each change leaves as a queued signal carrying the path by
 /// value, so stopping never waits on a busy window.
@@ -56,8 +58,8 @@ public:
 signals:
     /// @brief One change: the full path of the entry and its kind (EFileSystemChange).
     void Changed(const QString& path, int kind);
-    /// @brief The system's limit of watches was reached: only the folder itself
-    /// (not all of its sub-folders) is watched. Sent once per watcher.
+    /// @brief The system's limit of watches was reached: the folder could not
+    /// be watched, so changes of the file are not noticed. Sent once per watcher.
     void WatchLimitReached(const QString& directory);
 
 private:

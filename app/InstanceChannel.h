@@ -4,10 +4,18 @@
 /// hands its library definition files to the instance already running.
 ///
 /// Wire format, client to server: frames of a 4-byte big-endian length and that
-/// many bytes of an absolute UTF-8 path; a frame of length 0 ends the list. The
-/// server answers one byte (cAck) once it has taken the whole list. Frames are
-/// bounded (cMaxFrameBytes, cMaxPaths); a connection that breaks the rules, or
-/// whose peer is another user, is closed and nothing of it is opened.
+/// many bytes of an absolute UTF-8 path; a frame of length 0 ends the list. A
+/// local socket connects into the listen backlog even while the running
+/// instance is busy, so a list written whole with its end frame is handed
+/// over: the sender does not wait for the instance, which takes the list when
+/// it is free. The server still answers one byte (cAck) once it has taken a list.
+///
+/// The server is bounded: at most cMaxConnections connections at a time, each
+/// with at most cMaxPaths paths of at most cMaxFrameBytes and cMaxListBytes in
+/// all, and cConnectionMs to send them (counted while the server is free to
+/// read). A connection that breaks a rule, or whose peer is another user, is
+/// closed and nothing of it is opened. A server that stops listening (an
+/// accept that failed, for want of descriptors) reports it and listens again.
 
 #include <QObject>
 #include <QString>
@@ -17,12 +25,16 @@
 #include <map>
 
 class QLocalServer;
+class QTimer;
 class QLocalSocket;
 
 namespace qor::gui {
 
-constexpr quint32 cMaxFrameBytes = 64 * 1024;
+constexpr quint32 cMaxFrameBytes = 4096; ///< the longest path the system opens (PATH_MAX)
 constexpr int cMaxPaths = 1024;
+constexpr qint64 cMaxListBytes = 1024 * 1024;
+constexpr std::size_t cMaxConnections = 16;
+constexpr int cConnectionMs = 10000;
 constexpr char cAck = 0x06;
 
 /// @brief Full path of the socket: in $XDG_RUNTIME_DIR, else in a folder of the
@@ -32,8 +44,9 @@ constexpr char cAck = 0x06;
 QString gInstanceSocketPath(QString* error = nullptr);
 
 /// @brief Sends paths (made absolute against the current folder) to the running
-/// instance and waits for its answer.
-/// @return true when an instance took them all; false when none answers.
+/// instance: connects and writes the whole list with its end frame.
+/// @return true once the list is written; false when no instance listens or
+///         the list could not be written within timeoutMs.
 bool gHandOverToRunningInstance(const QString& socketPath, const QStringList& paths, int timeoutMs = 5000);
 
 /// @brief The receiving side: listens on the socket and hands every complete
@@ -45,6 +58,10 @@ public:
     explicit TInstanceServer(TReceiver receiver, QObject* parent = nullptr);
     ~TInstanceServer() override;
 
+    /// @brief Who hears of trouble: a failed accept, listening given up or taken
+    /// up again, connections refused beyond the bound.
+    void SetProblemHandler(std::function<void(const QString& text)> handler) { m_problem = std::move(handler); }
+
     /// @brief Listens on socketPath with owner-only access. A socket file left
     /// by a program that ended is removed first; a live one is left alone.
     /// @return false when another instance answers there or listening fails
@@ -54,18 +71,33 @@ public:
     void Close();
     bool IsListening() const;
 
+    /// @brief Connections whose lists are still arriving.
+    std::size_t GetConnectionCount() const { return m_incoming.size(); }
+
 private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
+    void OnDeadline(QLocalSocket* socket);
+    void Drop(QLocalSocket* socket);
+    void CheckListening();
+    bool OpenServer(const QString& socketPath, QString* error);
+    void Report(const QString& text) const;
 
     // What the server keeps of one connection while its list arrives.
     struct TIncoming {
         QByteArray buffer;
+        qsizetype parsed = 0; ///< bytes of buffer already taken as frames
+        qint64 received = 0;
         QStringList paths;
     };
 
     TReceiver m_receiver;
+    std::function<void(const QString&)> m_problem;
     QLocalServer* m_server = nullptr;
+    QString m_path;
+    QTimer* m_watchdog = nullptr;
+    bool m_relistenReported = false;
+    bool m_refusalReported = false;
     std::map<QLocalSocket*, TIncoming> m_incoming;
 };
 

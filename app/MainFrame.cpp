@@ -242,7 +242,9 @@ void TMainFrame::CreateBackstage()
     context.closeBackstage = [this] { ShowBackstage(false); };
     context.reapplyLook = [this] {
         OnApplicationLook(m_look);
-        // A new language: the view's buttons are made again in it; the pages stay.
+        // A new language: the view's buttons are made again in it; the pages
+        // stay, with their state, and show their texts in it.
+        m_backstage->Retranslate();
         m_backstage->CreateView(this, [this] { close(); });
     };
     context.profile = &m_profile;

@@ -83,7 +83,7 @@ public:
     /// command state of pane 207, 209 or 210. Everything else is ignored.
     void OnDockingPaneNotify(unsigned paneId, int code);
 
-    /// @brief A change in the watched folder tree of the library definition
+    /// @brief A change in the watched folder of the library definition
     /// file. Only a modification (kind 2) of the loaded file itself, whose time
     /// text differs from the last one seen, offers to reload it; OK reloads with
     /// "libdefs open -path".

@@ -1,5 +1,6 @@
 // The main frame's settings in the profile, section "Settings": the window
-// rectangle, the look, Show Files and the pane layout "NormalLayout".
+// rectangle, the look, Show Files, the current tab and the pane layout
+// "NormalLayout".
 #include "app/MainFrame.h"
 
 #include "app/LookTables.h"
@@ -29,6 +30,9 @@ void TMainFrame::LoadSettings()
     if (m_tabsView)
         m_tabsView->LoadLayout(m_profile);
     RestoreWindowRectangle();
+    const int tab = m_profile.GetSectionInt(cSection, QStringLiteral("ActiveTab"), -1);
+    if (m_tabsView && tab >= 0 && tab <= 2) // anything else leaves the Libraries tab
+        m_tabsView->SetCurrentTab(tab);
 }
 
 // The rectangle is stored relative to the work area; it is applied only when
@@ -67,6 +71,8 @@ void TMainFrame::SaveSettings()
     m_profile.WriteSectionInt(cSection, QStringLiteral("MainWindowLeft"), rect.left() - area.x());
     m_profile.WriteSectionInt(cSection, QStringLiteral("MainWindowBottom"), rect.bottom() + 1 - area.y());
     m_profile.WriteSectionInt(cSection, QStringLiteral("MainWindowRight"), rect.right() + 1 - area.x());
+    if (m_tabsView)
+        m_profile.WriteSectionInt(cSection, QStringLiteral("ActiveTab"), m_tabsView->GetCurrentTab());
     m_profile.WriteSectionInt(cSection, QStringLiteral("ApplicationLook"), static_cast<int>(m_look));
     m_profile.WriteSectionInt(cSection, QStringLiteral("ShowFiles"), GetCommandState(1049) ? 1 : 0);
     m_profile.WriteSectionBinary(cSection, QStringLiteral("NormalLayout"), saveState());

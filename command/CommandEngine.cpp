@@ -205,6 +205,24 @@ void TCommandEngine::ShowResult(int code)
                                  false));
 }
 
+int TCommandEngine::ServiceTclEvents(int maxEvents)
+{
+    if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || m_exitRequested)
+        return 0;
+    int done = 0;
+    {
+        TDepthGuard depth(m_depth); // hand-overs and notices wait for the script as for any command
+        while (done < maxEvents && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
+            ++done;
+        if (done > 0) {
+            qor::cmd::gRunDeferredWork();
+            gFlushLogChannel(&m_channelStates[1]);
+            gFlushLogChannel(&m_channelStates[2]);
+        }
+    }
+    return done;
+}
+
 void TCommandEngine::SetExitRequested(bool requested)
 {
     m_exitRequested = requested;

@@ -11,6 +11,7 @@ namespace qor::gui {
 namespace {
 
 TModalDialogAnswer gAnswerer;
+int gModalScopes = 0;
 
 } // namespace
 
@@ -24,8 +25,35 @@ bool gHasScreen()
 
 bool gModalDialogReachesUser() { return gAnswerer || gHasScreen(); }
 
+bool gIsModalDialogOpen()
+{
+    return gModalScopes > 0 ||
+           (qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget() != nullptr);
+}
+
+TModalScope::TModalScope()
+{
+    ++gModalScopes;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+        m_cursors.push_back(*cursor);
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+TModalScope::~TModalScope()
+{
+    --gModalScopes;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    for (auto cursor = m_cursors.rbegin(); cursor != m_cursors.rend(); ++cursor)
+        QGuiApplication::setOverrideCursor(*cursor);
+}
+
 int gExecModal(QDialog& dialog)
 {
+    const TModalScope modal;
     if (gAnswerer) {
         // The answerer may open a dialog of its own (a nested one); it must not
         // answer that one with the same function by accident of recursion, so

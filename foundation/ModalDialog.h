@@ -3,7 +3,10 @@
 /// @brief Running a dialog modally through one service that tests can answer,
 /// so no test and no scripted run ever blocks on a dialog.
 
+#include <QCursor>
+
 #include <functional>
+#include <vector>
 
 class QDialog;
 
@@ -29,6 +32,26 @@ bool gModalDialogReachesUser();
 /// @brief Whether a window opened now would reach a screen: a widget
 /// application on a platform other than Qt's offscreen or minimal one.
 bool gHasScreen();
+
+/// @brief Whether a modal dialog or message box is open now (run by this
+/// service, by the message boxes, or any other application-modal window).
+/// Work that comes from outside (files handed over, dropped files, notices of
+/// the watcher, Tcl timers) waits while one is: it would act under the dialog.
+bool gIsModalDialogOpen();
+
+/// @brief Marks a modal dialog or box open for its lifetime. A wait cursor
+/// set before is taken away meanwhile (the user must answer, nothing is
+/// busy) and comes back afterwards.
+class TModalScope {
+public:
+    TModalScope();
+    ~TModalScope();
+    TModalScope(const TModalScope&) = delete;
+    TModalScope& operator=(const TModalScope&) = delete;
+
+private:
+    std::vector<QCursor> m_cursors; ///< the override cursors taken away, innermost first
+};
 
 /// @brief Installs an answerer for its lifetime; the previous one comes back
 /// when it ends. Answerers nest: a dialog opened by an answered dialog is

@@ -47,7 +47,8 @@ void TBackstage::DestroyView()
 kit::TBackstageView* TBackstage::CreateView(QWidget* window, std::function<void()> onExit)
 {
     const bool wasShown = IsShown();
-    const unsigned active = m_view ? m_view->GetActiveTab() : 0;
+    // Open is the page a new view shows; a rebuilt view shows the page it showed.
+    const unsigned active = m_view ? m_view->GetActiveTab() : cmd::cBackstageOpen;
     DestroyView();
     m_view = new kit::TBackstageView(window);
     m_view->hide();
@@ -74,8 +75,7 @@ kit::TBackstageView* TBackstage::CreateView(QWidget* window, std::function<void(
     m_view->AddSeparator();
     m_view->AddCommand(cmd::cAppExit, qlang::gTranslate("__$$Translatable$$_Exit"), std::move(onExit));
     m_view->SetCancelHandler(m_context.closeBackstage);
-    if (active != 0)
-        m_view->SetActiveTab(active);
+    m_view->SetActiveTab(active != 0 ? active : cmd::cBackstageOpen);
     Show(wasShown);
     return m_view;
 }
@@ -103,6 +103,15 @@ void TBackstage::Show(bool show)
 }
 
 bool TBackstage::IsShown() const { return m_view != nullptr && !m_view->isHidden(); }
+
+void TBackstage::Retranslate()
+{
+    m_new->Retranslate();
+    m_open->Retranslate();
+    m_edit->Retranslate();
+    m_options->Retranslate();
+    m_help->Retranslate();
+}
 
 void TBackstage::SetTheme(unsigned theme)
 {

@@ -44,6 +44,8 @@ public:
     void Show(bool show);
     bool IsShown() const;
 
+    /// @brief Shows every page's texts in the language now chosen.
+    void Retranslate();
     /// @brief Gives every page the control theme of the look.
     void SetTheme(unsigned theme);
 

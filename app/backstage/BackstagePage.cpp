@@ -1,9 +1,12 @@
 #include "app/backstage/BackstagePage.h"
 
 #include "foundation/FocusOrder.h"
+#include "platform/ctrl/Translate.h"
 
+#include <QAbstractButton>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace qor::gui {
@@ -47,6 +50,42 @@ QWidget* gNamed(QWidget* widget, unsigned id)
     return widget;
 }
 
+namespace {
+
+constexpr const char* cSourceProperty = "translationSource";
+constexpr const char* cSuffixProperty = "translationSuffix";
+
+void gShowTranslated(QWidget* widget)
+{
+    const QString text =
+        qlang::gTranslate(widget->property(cSourceProperty).toString()) + widget->property(cSuffixProperty).toString();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(text);
+}
+
+} // namespace
+
+QWidget* gMarkTranslatable(QWidget* widget, const char* source, const QString& suffix)
+{
+    widget->setProperty(cSourceProperty, QString::fromUtf8(source));
+    widget->setProperty(cSuffixProperty, suffix);
+    gShowTranslated(widget);
+    return widget;
+}
+
+void gRetranslate(QWidget* root)
+{
+    if (root->property(cSourceProperty).isValid())
+        gShowTranslated(root);
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (widget->property(cSourceProperty).isValid())
+            gShowTranslated(widget);
+}
+
 TBackstagePage::TBackstagePage(unsigned id, QWidget* parent) : QWidget(parent), m_titleFont(gMakeTitleFont(30, 25))
 {
     setObjectName(QString::number(id));
@@ -62,10 +101,10 @@ void TBackstagePage::showEvent(QShowEvent* event)
 }
 
 TBackstagePageWithCaption::TBackstagePageWithCaption(unsigned id, unsigned captionId, unsigned separatorId,
-                                                     const QString& caption, QWidget* parent)
+                                                     const char* caption, QWidget* parent)
     : TBackstagePage(id, parent)
 {
-    m_caption = new QLabel(caption, this);
+    m_caption = gTranslatable(new QLabel(this), caption);
     m_caption->setObjectName(QString::number(captionId));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setFont(m_titleFont);

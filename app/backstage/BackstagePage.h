@@ -50,6 +50,22 @@ TTitleFontChoice gChooseTitleFont(bool hasSegoe, bool hasTahoma, const QString& 
 /// @brief The same choice made on the installed fonts.
 QFont gMakeTitleFont(int size, int fallbackSize);
 
+/// @brief Shows a text in a label, button or group box translated, and
+/// remembers its source so gRetranslate can translate it again after a
+/// language change. suffix is appended untranslated. Returns the widget.
+template <class TWidget>
+TWidget* gTranslatable(TWidget* widget, const char* source, const QString& suffix = QString());
+QWidget* gMarkTranslatable(QWidget* widget, const char* source, const QString& suffix);
+/// @brief Translates every text marked by gTranslatable under root again.
+void gRetranslate(QWidget* root);
+
+template <class TWidget>
+TWidget* gTranslatable(TWidget* widget, const char* source, const QString& suffix)
+{
+    gMarkTranslatable(widget, source, suffix);
+    return widget;
+}
+
 /// @brief A label that shows its text as typed: CR LF breaks the line and an
 /// ampersand is shown, never taken as a mnemonic.
 class TBackstageLabel : public QLabel {
@@ -66,6 +82,8 @@ public:
     explicit TBackstagePage(unsigned id, QWidget* parent = nullptr);
 
     const QFont& GetTitleFont() const { return m_titleFont; }
+    /// @brief Shows every text of the page in the language now chosen.
+    virtual void Retranslate() { gRetranslate(this); }
     /// @brief The control theme of the application look (its fourth theme number).
     virtual void SetTheme(unsigned theme) { m_theme = theme; }
     unsigned GetTheme() const { return m_theme; }
@@ -84,7 +102,8 @@ protected:
 /// under it; the derived page fills GetBody().
 class TBackstagePageWithCaption : public TBackstagePage {
 public:
-    TBackstagePageWithCaption(unsigned id, unsigned captionId, unsigned separatorId, const QString& caption,
+    /// @param caption the untranslated caption (shown translated)
+    TBackstagePageWithCaption(unsigned id, unsigned captionId, unsigned separatorId, const char* caption,
                               QWidget* parent = nullptr);
 
     QLabel* GetCaption() const { return m_caption; }

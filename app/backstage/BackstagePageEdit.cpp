@@ -26,7 +26,7 @@ namespace {
 
 QPushButton* gButton(unsigned id, const char* caption, QWidget* parent)
 {
-    auto* button = new QPushButton(qlang::gTranslate(caption), parent);
+    auto* button = gTranslatable(new QPushButton(parent), caption);
     gNamed(button, id);
     button->setEnabled(false); // each follows its fields or the selection
     button->setMinimumWidth(100);
@@ -40,12 +40,23 @@ CStringU gMemberName(const qor::core::TBaseObject& member)
 
 } // namespace
 
+void TBackstagePageEditLibDefs::TranslateHeaders()
+{
+    m_members->setHeaderLabels({qlang::gTranslate("__$$Translatable$$_#"), qlang::gTranslate("__$$Translatable$$_Name"),
+                                qlang::gTranslate("__$$Translatable$$_Path")});
+}
+
+void TBackstagePageEditLibDefs::Retranslate()
+{
+    TBackstagePageWithCaption::Retranslate();
+    TranslateHeaders();
+}
+
 TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1102, 1098, qlang::gTranslate("__$$Translatable$$_Edit library definition file"),
-                                parent),
+    : TBackstagePageWithCaption(cId, 1102, 1098, "__$$Translatable$$_Edit library definition file", parent),
       m_run(std::move(run))
 {
-    auto* addGroup = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Add library"), GetBody());
+    auto* addGroup = gTranslatable(new QGroupBox(GetBody()), "__$$Translatable$$_Add library");
     gNamed(addGroup, 1114);
     m_alias = new QLineEdit(addGroup);
     gNamed(m_alias, cAliasId);
@@ -55,10 +66,10 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     gNamed(m_folder->Edit(), cFolderId);
     m_add = gButton(cAddId, "__$$Translatable$$_Add", addGroup);
     auto* addLayout = new QGridLayout(addGroup);
-    auto* aliasLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Alias:"), addGroup);
+    auto* aliasLabel = gTranslatable(new QLabel(addGroup), "__$$Translatable$$_Alias:");
     aliasLabel->setBuddy(m_alias);
     addLayout->addWidget(gNamed(aliasLabel, 1109), 0, 0);
-    auto* folderLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), addGroup);
+    auto* folderLabel = gTranslatable(new QLabel(addGroup), "__$$Translatable$$_Path:");
     folderLabel->setBuddy(m_folder->Edit());
     addLayout->addWidget(gNamed(folderLabel, 1110), 0, 1);
     addLayout->addWidget(m_alias, 1, 0);
@@ -67,8 +78,7 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     addLayout->setColumnStretch(1, 3);
     addLayout->setColumnStretch(0, 1);
 
-    auto* includeGroup =
-        new QGroupBox(qlang::gTranslate("__$$Translatable$$_Include library definition file"), GetBody());
+    auto* includeGroup = gTranslatable(new QGroupBox(GetBody()), "__$$Translatable$$_Include library definition file");
     gNamed(includeGroup, 1267);
     m_include = new TBrowseEdit(includeGroup);
     m_include->Initialize(TBrowseEdit::eFile);
@@ -77,19 +87,18 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     gNamed(m_include->Edit(), cIncludeFieldId);
     m_includeButton = gButton(cIncludeId, "__$$Translatable$$_Include", includeGroup);
     auto* includeLayout = new QGridLayout(includeGroup);
-    auto* includeLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), includeGroup);
+    auto* includeLabel = gTranslatable(new QLabel(includeGroup), "__$$Translatable$$_Path:");
     includeLabel->setBuddy(m_include->Edit());
     includeLayout->addWidget(gNamed(includeLabel, 1112), 0, 0);
     includeLayout->addWidget(m_include, 1, 0);
     includeLayout->addWidget(m_includeButton, 1, 1);
 
-    auto* membersGroup = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Definitions"), GetBody());
+    auto* membersGroup = gTranslatable(new QGroupBox(GetBody()), "__$$Translatable$$_Definitions");
     gNamed(membersGroup, 1268);
     m_members = new QTreeWidget(membersGroup);
     gNamed(m_members, cMembersId);
     m_members->setColumnCount(3);
-    m_members->setHeaderLabels({qlang::gTranslate("__$$Translatable$$_#"), qlang::gTranslate("__$$Translatable$$_Name"),
-                                qlang::gTranslate("__$$Translatable$$_Path")});
+    TranslateHeaders();
     // The handlers take a row as the member's place in the file: no sorting.
     m_members->setSortingEnabled(false);
     m_members->header()->setSectionsMovable(false);

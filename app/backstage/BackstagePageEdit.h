@@ -61,11 +61,13 @@ public:
 
     QTreeWidget* GetMembers() const { return m_members; }
     void SetTheme(unsigned theme) override;
+    void Retranslate() override;
     /// @brief The paint theme of the members table for the control theme.
     static int gReportTheme(unsigned theme);
     int GetReportTheme() const { return m_reportTheme; }
 
 private:
+    void TranslateHeaders();
     void MoveMember(bool up);
     void UpdateButtons();
     void OnAddFieldsChange();

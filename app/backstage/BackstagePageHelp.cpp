@@ -82,7 +82,7 @@ TBackstagePageSupport::TBackstagePageSupport(QWidget* parent) : TBackstagePage(c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     for (const TButton& b : buttons) {
-        auto* button = gSideButton(b.id, qlang::gTranslate(b.caption), this);
+        auto* button = gTranslatable(gSideButton(b.id, QString(), this), b.caption);
         button->setFlat(true);
         button->setIcon(QIcon::fromTheme(QString::fromLatin1(b.icon)));
         button->setIconSize(QSize(32, 32));
@@ -155,7 +155,7 @@ TBackstagePageAbout::TBackstagePageAbout(QWidget* parent) : TBackstagePage(cId, 
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* copy =
-        new QPushButton(qlang::gTranslate("__$$Translatable$$_Version Information") + QStringLiteral("  \u25BE"), this);
+        gTranslatable(new QPushButton(this), "__$$Translatable$$_Version Information", QStringLiteral("  \u25BE"));
     gNamed(copy, cVersionButtonId);
     connect(copy, &QPushButton::clicked, this, [this, copy] {
         QMenu menu(this);
@@ -180,7 +180,7 @@ TBackstagePageAbout::TBackstagePageAbout(QWidget* parent) : TBackstagePage(cId, 
                                                       {1275, "__$$Translatable$$_Build Date:"}};
     QLabel* values[] = {versionValue, buildValue, dateValue};
     for (int row = 0; row < 3; ++row) {
-        grid->addWidget(gNamed(new QLabel(qlang::gTranslate(names[row].second), this), names[row].first), row, 0);
+        grid->addWidget(gNamed(gTranslatable(new QLabel(this), names[row].second), names[row].first), row, 0);
         grid->addWidget(values[row], row, 1);
     }
     grid->setColumnStretch(2, 1);
@@ -208,12 +208,13 @@ void TBackstagePageAbout::OnCopyToClipboard() { gCopyToClipboard(gFromQString(Ge
 // ---- Help ---------------------------------------------------------------------
 
 TBackstagePageHelp::TBackstagePageHelp(QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1264, 1265, qlang::gTranslate("__$$Translatable$$_Help"), parent)
+    : TBackstagePageWithCaption(cId, 1264, 1265, "__$$Translatable$$_Help", parent)
 {
     // The button shows "Help & Manuals"; the doubled '&' of the resource text
     // was its escape.
-    m_helpButton = gSideButton(cHelpButtonId, qlang::gTranslate("__$$Translatable$$_Help && Manuals"), GetBody());
-    m_aboutButton = gSideButton(cAboutButtonId, qlang::gTranslate("__$$Translatable$$_About"), GetBody());
+    m_helpButton =
+        gTranslatable(gSideButton(cHelpButtonId, QString(), GetBody()), "__$$Translatable$$_Help && Manuals");
+    m_aboutButton = gTranslatable(gSideButton(cAboutButtonId, QString(), GetBody()), "__$$Translatable$$_About");
     for (QPushButton* button : {m_helpButton, m_aboutButton}) {
         button->setCheckable(true);
         button->setFlat(true);

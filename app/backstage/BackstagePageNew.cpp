@@ -19,13 +19,12 @@
 namespace qor::gui {
 
 TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1097, 1099, qlang::gTranslate("__$$Translatable$$_Create library definition file"),
-                                parent),
+    : TBackstagePageWithCaption(cId, 1097, 1099, "__$$Translatable$$_Create library definition file", parent),
       m_run(std::move(run))
 {
-    auto* nameLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Name:"), GetBody());
+    auto* nameLabel = gTranslatable(new QLabel(GetBody()), "__$$Translatable$$_Name:");
     gNamed(nameLabel, 1100);
-    auto* pathLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Path:"), GetBody());
+    auto* pathLabel = gTranslatable(new QLabel(GetBody()), "__$$Translatable$$_Path:");
     gNamed(pathLabel, 1101);
     m_name = new QLineEdit(GetBody());
     gNamed(m_name, cNameId);
@@ -35,7 +34,7 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
     gNamed(m_path->Edit(), cPathId);
     nameLabel->setBuddy(m_name);
     pathLabel->setBuddy(m_path->Edit());
-    m_create = new QPushButton(qlang::gTranslate("__$$Translatable$$_Create"), GetBody());
+    m_create = gTranslatable(new QPushButton(GetBody()), "__$$Translatable$$_Create");
     gNamed(m_create, cCreateId);
     m_create->setMinimumWidth(130);
 

@@ -16,7 +16,7 @@ namespace {
 
 QPushButton* gTabButton(unsigned id, const char* caption, QWidget* parent)
 {
-    auto* button = new QPushButton(qlang::gTranslate(caption), parent);
+    auto* button = gTranslatable(new QPushButton(parent), caption);
     gNamed(button, id);
     button->setCheckable(true);
     button->setFlat(true);
@@ -31,7 +31,7 @@ QPushButton* gTabButton(unsigned id, const char* caption, QWidget* parent)
 TBackstagePageComputer::TBackstagePageComputer(const TBackstageContext& context, QWidget* parent)
     : TBackstagePage(cId, parent), m_context(context)
 {
-    m_browse = new QPushButton(qlang::gTranslate("__$$Translatable$$_Browse..."), this);
+    m_browse = gTranslatable(new QPushButton(this), "__$$Translatable$$_Browse...");
     gNamed(m_browse, cBrowseId);
     m_browse->setMinimumSize(130, 40);
     m_folders = new TBackstagePageRecentFolders(context, this);
@@ -52,8 +52,7 @@ void TBackstagePageComputer::SetTheme(unsigned theme)
 }
 
 TBackstagePageOpenLibDefs::TBackstagePageOpenLibDefs(const TBackstageContext& context, QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1091, 1085, qlang::gTranslate("__$$Translatable$$_Open library definition file"),
-                                parent)
+    : TBackstagePageWithCaption(cId, 1091, 1085, "__$$Translatable$$_Open library definition file", parent)
 {
     m_recentTab = gTabButton(cRecentTabId, "__$$Translatable$$_Recent", GetBody());
     m_computerTab = gTabButton(cComputerTabId, "__$$Translatable$$_Computer", GetBody());
@@ -104,6 +103,14 @@ void TBackstagePageOpenLibDefs::SetTheme(unsigned theme)
     TBackstagePageWithCaption::SetTheme(theme);
     m_files->SetTheme(theme);
     m_computer->SetTheme(theme);
+}
+
+// The recent lists build their rows from translated words too.
+void TBackstagePageOpenLibDefs::Retranslate()
+{
+    TBackstagePageWithCaption::Retranslate();
+    m_files->Retranslate();
+    m_computer->GetRecentFolders()->Retranslate();
 }
 
 } // namespace qor::gui

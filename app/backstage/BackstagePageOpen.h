@@ -49,6 +49,7 @@ public:
     TBackstagePageRecentFiles* GetRecentFiles() const { return m_files; }
     TBackstagePageComputer* GetComputer() const { return m_computer; }
     void SetTheme(unsigned theme) override;
+    void Retranslate() override;
 
 private:
     QPushButton* m_recentTab = nullptr;

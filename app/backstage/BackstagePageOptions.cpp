@@ -47,10 +47,9 @@ bool gIsInMakerDomain()
 
 TBackstagePageOptions::TBackstagePageOptions(const TBackstageContext& context, const QString& languageFolder,
                                              QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1116, 1117, qlang::gTranslate("__$$Translatable$$_Options"), parent),
-      m_context(context)
+    : TBackstagePageWithCaption(cId, 1116, 1117, "__$$Translatable$$_Options", parent), m_context(context)
 {
-    auto* label = new QLabel(qlang::gTranslate("__$$Translatable$$_Application language:"), GetBody());
+    auto* label = gTranslatable(new QLabel(GetBody()), "__$$Translatable$$_Application language:");
     gNamed(label, 1278);
     m_button = new QPushButton(GetBody());
     gNamed(m_button, cLanguageButtonId);

@@ -43,10 +43,10 @@ std::pair<QString, QString> gSplitRecentCaption(const QString& caption)
 }
 
 TBackstagePageRecent::TBackstagePageRecent(const TBackstageContext& context, const QString& section,
-                                           const QString& entryName, const QString& caption, QWidget* parent)
+                                           const QString& entryName, const char* caption, QWidget* parent)
     : TBackstagePage(cId, parent), m_context(context), m_recent(*context.profile, section, entryName)
 {
-    auto* label = new QLabel(caption, this);
+    auto* label = gTranslatable(new QLabel(this), caption);
     gNamed(label, 9635);
     label->setTextFormat(Qt::PlainText);
     label->setFont(gMakeTitleFont(25, 20));
@@ -224,11 +224,17 @@ void TBackstagePageRecent::SetTheme(unsigned theme)
     RebuildList(); // missing entries take the new look's grey
 }
 
+void TBackstagePageRecent::Retranslate()
+{
+    TBackstagePage::Retranslate();
+    RebuildList();
+}
+
 // ---- recent files -------------------------------------------------------------
 
 TBackstagePageRecentFiles::TBackstagePageRecentFiles(const TBackstageContext& context, QWidget* parent)
     : TBackstagePageRecent(context, QStringLiteral("Recent File List"), QStringLiteral("File"),
-                           qlang::gTranslate("__$$Translatable$$_Recent Library Definitions"), parent)
+                           "__$$Translatable$$_Recent Library Definitions", parent)
 {}
 
 void TBackstagePageRecentFiles::OnMessage(const TRecentLibDefsAddedMsg& message)
@@ -257,7 +263,7 @@ void TBackstagePageRecentFiles::OnItemClick()
 
 TBackstagePageRecentFolders::TBackstagePageRecentFolders(const TBackstageContext& context, QWidget* parent)
     : TBackstagePageRecent(context, QStringLiteral("Recent Folder List"), QStringLiteral("Folder"),
-                           qlang::gTranslate("__$$Translatable$$_Recent Folders"), parent)
+                           "__$$Translatable$$_Recent Folders", parent)
 {}
 
 void TBackstagePageRecentFolders::OnMessage(const TRecentLibDefsAddedMsg& message)

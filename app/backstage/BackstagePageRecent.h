@@ -30,12 +30,14 @@ public:
     static constexpr unsigned cCmdRemove = 1083;
 
     TBackstagePageRecent(const TBackstageContext& context, const QString& section, const QString& entryName,
-                         const QString& caption, QWidget* parent);
+                         const char* caption, QWidget* parent);
 
     /// @brief Reads the list from the profile and shows it.
     void OnSetActive();
     /// @brief Refills the list box from the list, keeping the selection.
     void RebuildList();
+    /// @brief The caption and the rows ("missing", "pinned") in the language now chosen.
+    void Retranslate() override;
     /// @brief Adds a path at the front of the list.
     void AddToList(const QString& path);
 

@@ -17,6 +17,7 @@ TOpenFileAnswer gOpenFileAnswerer;
 
 std::optional<QString> gGetOpenFileName(const TOpenFileRequest& request, QWidget* parent)
 {
+    const qor::gui::TModalScope modal;
     if (gOpenFileAnswerer)
         return gOpenFileAnswerer(request);
     if (!qor::gui::gHasScreen())

@@ -2,11 +2,13 @@
 
 #include "platform/ctrl/Notices.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QWidget>
 
 namespace qctrl {
 
@@ -44,11 +46,19 @@ bool gIsUserInput(QEvent::Type type)
     }
 }
 
+// A box the long step itself shows must still be answerable.
+bool gInsideModalWindow(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && (widget == modal || modal->isAncestorOf(widget));
+}
+
 class TInputSwallower : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != nullptr && watched->isWidgetType() && gIsUserInput(event->type())) {
+        if (watched != nullptr && watched->isWidgetType() && gIsUserInput(event->type()) &&
+            !gInsideModalWindow(static_cast<QWidget*>(watched))) {
             event->accept();
             return true;
         }
@@ -76,6 +86,15 @@ TGuiBlocker::TGuiBlocker(const CStringU& message)
 
 TGuiBlocker::~TGuiBlocker()
 {
+    if (gActive == 1 && gSwallower != nullptr) {
+        // Input the user made during the step may still be on its way from
+        // the window system or waiting in the queue: take it in and drop it
+        // now, or it would act after the step as if it were new.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+            QGuiApplication::sync();
+        else
+            QCoreApplication::processEvents();
+    }
     if (--gActive == 0) {
         if (gSwallower != nullptr) {
             if (QCoreApplication* app = QCoreApplication::instance())

@@ -94,6 +94,7 @@ int gShowBox(const TMessageBoxRequest& request)
     const std::vector<int> all = gButtons(request.style);
     const bool hasCancel = std::find(all.begin(), all.end(), IDCANCEL) != all.end();
     box.setEscapeButton(gStandardButton(hasCancel ? IDCANCEL : request.defaultAnswer));
+    const qor::gui::TModalScope modal;
     return gAnswerOf(box.exec());
 }
 
@@ -129,8 +130,10 @@ int gMessageBox(const CStringU& text, unsigned style, const CStringU& title)
 {
     // A box shows no password of a URL, whatever produced its text.
     TMessageBoxRequest request{gMaskUrlUserInfo(text), gMaskUrlUserInfo(title), style, gDefaultAnswer(style)};
-    if (gAnswerer)
+    if (gAnswerer) {
+        const qor::gui::TModalScope modal;
         return gAnswerer(request);
+    }
     if (!qor::gui::gHasScreen()) {
         gLogBox(request);
         return request.defaultAnswer;

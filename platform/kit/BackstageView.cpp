@@ -1,5 +1,6 @@
 #include "platform/kit/BackstageView.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,6 +60,16 @@ TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(navigation);
     layout->addWidget(m_pages, 1);
+
+    // While the view covers its window, the keys stay in it: a focused control
+    // that goes away or is disabled (a page resets after a failed step) must
+    // not hand the focus to a control hidden under the view, or Escape would
+    // no longer close it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!isHidden() && isVisible() && old != nullptr && (old == this || isAncestorOf(old)) &&
+            (now == nullptr || (now->window() == window() && now != this && !isAncestorOf(now))))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 TBackstageView::~TBackstageView() = default;

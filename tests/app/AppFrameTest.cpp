@@ -241,6 +241,35 @@ TEST(FrameSettingsTest, WindowLookShowFilesAndPaneLayoutComeBack)
     EXPECT_FALSE(frame->FindPane(cPaneCommandLine)->IsClosed());
 }
 
+TEST(FrameSettingsTest, TheCurrentTabIsSavedAndComesBack)
+{
+    TAppFixture fixture;
+    {
+        auto app = fixture.Start();
+        ASSERT_TRUE(fixture.Started());
+        ASSERT_EQ(app->ExecuteCommand(CStringU("window activate -cellspane"), 1), TCL_OK);
+        app->ExitInstance();
+    }
+    EXPECT_EQ(
+        TProfile(fixture.ProfileFile()).GetSectionInt(QStringLiteral("Settings"), QStringLiteral("ActiveTab"), -1), 1);
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    EXPECT_EQ(app->GetMainFrame()->GetTabs()->currentIndex(), 1);
+}
+
+TEST(FrameSettingsTest, OnlyAStoredTabOfTheThreeIsSelected)
+{
+    const std::pair<int, int> cases[] = {{2, 2}, {0, 0}, {3, 0}, {-1, 0}, {-7, 0}}; // stored, shown
+    for (const auto& [stored, shown] : cases) {
+        TAppFixture fixture;
+        TProfile(fixture.ProfileFile())
+            .WriteSectionInt(QStringLiteral("Settings"), QStringLiteral("ActiveTab"), stored);
+        auto app = fixture.Start();
+        ASSERT_TRUE(fixture.Started());
+        EXPECT_EQ(app->GetMainFrame()->GetTabs()->currentIndex(), shown) << stored;
+    }
+}
+
 struct TStoredLookCase {
     int stored;
     unsigned expected;

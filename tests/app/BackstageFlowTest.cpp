@@ -8,6 +8,7 @@
 #include "app/ModelAccess.h"
 #include "app/backstage/Backstage.h"
 #include "app/backstage/BackstagePageEdit.h"
+#include "app/backstage/BackstagePageHelp.h"
 #include "app/backstage/BackstagePageNew.h"
 #include "app/backstage/BackstagePageOpen.h"
 #include "app/backstage/BackstagePageOptions.h"
@@ -16,20 +17,30 @@
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
+#include "foundation/ModalDialog.h"
 #include "foundation/Profile.h"
 #include "platform/core/TCore.h"
 #include "platform/ctrl/FileDialog.h"
+#include "platform/ctrl/GuiBlocker.h"
 #include "platform/ctrl/MessageBox.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/kit/BackstageView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -472,6 +483,160 @@ TEST_F(BackstageFlowTest, BackAndEscapeCloseTheBackstagePagesSurviveARebuild)
     EXPECT_EQ(backstage->GetView()->GetActiveTab(), cmd::cBackstageOptions);
     EXPECT_TRUE(frame->IsBackstageShown());
     qlang::gSetLanguage(CStringU());
+}
+
+// A start without a file shows the backstage on its Open page.
+TEST_F(BackstageFlowTest, AStartWithoutAFileShowsTheOpenPage)
+{
+    kit::TBackstageView* view = backstage->GetView();
+    EXPECT_TRUE(frame->IsBackstageShown());
+    EXPECT_EQ(view->GetActiveTab(), cmd::cBackstageOpen);
+    auto* pages = view->findChild<QStackedWidget*>(QStringLiteral("BackstagePages"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->currentWidget(), backstage->GetOpenPage());
+    EXPECT_TRUE(view->GetButton(cmd::cBackstageOpen)->isChecked());
+    EXPECT_FALSE(view->GetButton(cmd::cBackstageNew)->isChecked());
+}
+
+// No box ever shows the wait cursor: not an error of Browse on the Open page,
+// not a box or dialog shown while the window is blocked.
+TEST_F(BackstageFlowTest, BoxesAndDialogsNeverShowTheWaitCursor)
+{
+    std::vector<bool> waitCursorOverBox;
+    auto busy = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    };
+    qctrl::TMessageBoxAnswerer answer([&](const qctrl::TMessageBoxRequest&) {
+        waitCursorOverBox.push_back(busy());
+        return qctrl::IDOK;
+    });
+    backstage->GetOpenPage()->OnSwitchPage(TBackstagePageOpenLibDefs::cComputerTabId);
+    {
+        qctrl::TOpenFileAnswerer dialog([&](const qctrl::TOpenFileRequest&) {
+            waitCursorOverBox.push_back(busy());
+            return std::optional<QString>(QString::fromStdString(fixture.Path("missing/lib.defs")));
+        });
+        QTest::mouseClick(backstage->GetOpenPage()->GetComputer()->findChild<QPushButton*>(QStringLiteral("1093")),
+                          Qt::LeftButton);
+    }
+    ASSERT_GE(waitCursorOverBox.size(), 2u) << "the file dialog and the error box";
+
+    {
+        qctrl::TGuiBlocker blocked;
+        ASSERT_TRUE(busy());
+        qctrl::gMessageBox(CStringU("a question during a long step"), qctrl::MB_OKCANCEL);
+        TModalDialogAnswerer dialogs([&](QDialog&) { waitCursorOverBox.push_back(busy()); });
+        QDialog dialog;
+        gExecModal(dialog);
+        EXPECT_TRUE(busy()) << "the wait cursor comes back after the box";
+    }
+    EXPECT_FALSE(busy());
+    for (std::size_t i = 0; i < waitCursorOverBox.size(); ++i)
+        EXPECT_FALSE(waitCursorOverBox[i]) << "box " << i;
+}
+
+// A Create that fails leaves the keys in the backstage: Escape still closes it.
+TEST_F(BackstageFlowTest, EscapeClosesTheBackstageAfterAFailedCreate)
+{
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    frame->ShowBackstage(true);
+    backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
+    TBackstagePageNewLibDefs* page = backstage->GetNewPage();
+    const std::string blocker = fixture.WriteFile("a-file", "not a folder");
+    page->GetPathField()->Edit()->setText(QString::fromStdString(blocker + "/sub"));
+    page->GetCreateButton()->setFocus();
+    QTest::mouseClick(page->GetCreateButton(), Qt::LeftButton);
+    ASSERT_TRUE(gHasLineContaining(*app->GetLog(), qlog::eLogAction, "libdefs new -path "));
+    ASSERT_FALSE(std::filesystem::exists(blocker + "/sub/lib.defs")) << "the create should have failed";
+    EXPECT_TRUE(frame->IsBackstageShown());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(backstage->GetView()->isAncestorOf(focus) || focus == backstage->GetView())
+        << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(frame->IsBackstageShown());
+}
+
+// Switching the language on the Options page shows every backstage page in it
+// at once: captions, labels and buttons of pages made before the switch.
+TEST(BackstageLanguageTest, ALanguageChangeRetranslatesEveryPage)
+{
+    QTemporaryDir dir;
+    const QString lang = dir.filePath(QStringLiteral("lang"));
+    QDir().mkpath(lang);
+    const QString ts = dir.filePath(QStringLiteral("cellarium_de.ts"));
+    QFile file(ts);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS><TS version="2.1" language="de"><context><name>Cellarium</name>
+<message><source>Create</source><translation>Erstellen</translation></message>
+<message><source>Name:</source><translation>Name (de):</translation></message>
+<message><source>Path:</source><translation>Pfad:</translation></message>
+<message><source>Create library definition file</source><translation>Bibliotheksdefinitionsdatei anlegen</translation></message>
+<message><source>Open library definition file</source><translation>Bibliotheksdefinitionsdatei öffnen</translation></message>
+<message><source>Recent</source><translation>Zuletzt</translation></message>
+<message><source>Add library</source><translation>Bibliothek hinzufügen</translation></message>
+<message><source>Name</source><translation>Bezeichnung</translation></message>
+<message><source>Options</source><translation>Optionen</translation></message>
+<message><source>About</source><translation>Über</translation></message>
+</context></TS>
+)");
+    file.close();
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral(CELLARIUM_LRELEASE), {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
+                                                               QDir(lang).filePath(QStringLiteral("cellarium_de.qm"))}),
+        0);
+    qlang::gSetLanguageFolder(lang);
+    qor::core::TCore::ResetInstance();
+    {
+        TAppFixture fixture;
+        auto app = fixture.Start();
+        ASSERT_TRUE(fixture.Started());
+        TBackstage* backstage = app->GetMainFrame()->GetBackstage();
+        TBackstagePageOptions* options = backstage->GetOptionsPage();
+        ASSERT_TRUE(options->GetEntries().contains(QStringLiteral("German")));
+        options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("German"))));
+
+        auto text = [&](QWidget* page, const char* id) {
+            QWidget* widget = page->findChild<QWidget*>(QString::fromLatin1(id));
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                return label->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                return button->text();
+            if (auto* group = qobject_cast<QGroupBox*>(widget))
+                return group->title();
+            return QStringLiteral("(no control %1)").arg(QString::fromLatin1(id));
+        };
+        const struct {
+            QWidget* page;
+            const char* id;
+            const char* shown;
+        } cases[] = {
+            {backstage->GetNewPage(), "1097", "Bibliotheksdefinitionsdatei anlegen"},
+            {backstage->GetNewPage(), "1100", "Name (de):"},
+            {backstage->GetNewPage(), "1101", "Pfad:"},
+            {backstage->GetNewPage(), "1094", "Erstellen"},
+            {backstage->GetOpenPage(), "1091", "Bibliotheksdefinitionsdatei öffnen"},
+            {backstage->GetOpenPage(), "1079", "Zuletzt"},
+            {backstage->GetEditPage(), "1114", "Bibliothek hinzufügen"},
+            {backstage->GetOptionsPage(), "1116", "Optionen"},
+            {backstage->GetHelpPage(), "1261", "Über"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(text(c.page, c.id).toStdString(), c.shown) << c.id;
+        auto* members = backstage->GetEditPage()->findChild<QTreeWidget*>();
+        ASSERT_NE(members, nullptr);
+        EXPECT_EQ(members->headerItem()->text(1), QStringLiteral("Bezeichnung"));
+
+        options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("English"))));
+        EXPECT_EQ(text(backstage->GetNewPage(), "1094").toStdString(), "Create");
+        EXPECT_EQ(text(backstage->GetOpenPage(), "1091").toStdString(), "Open library definition file");
+    }
+    qlang::gSetLanguage(CStringU());
+    qlang::gSetLanguageFolder(QString());
+    qor::core::TCore::ResetInstance();
 }
 
 } // namespace

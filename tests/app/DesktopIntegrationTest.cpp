@@ -17,17 +17,27 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -247,6 +257,116 @@ TEST_F(InstanceChannelTest, AStaleSocketIsReplacedAndALiveOneKept)
     EXPECT_TRUE(HandOver({QStringLiteral("/d/a.defs")}));
 }
 
+// A long command keeps the server's thread from its event loop for longer
+// than the sender waits: the list is still handed over, and taken when free.
+TEST_F(InstanceChannelTest, ABusyServerStillTakesTheListAndTheSenderDoesNotWait)
+{
+    ASSERT_TRUE(m_server.Listen(m_socket));
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread client([&] {
+        result = gHandOverToRunningInstance(m_socket, {QStringLiteral("/d/busy.defs")}, 1000);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000)); // busy: no event loop here
+    EXPECT_TRUE(done);
+    client.join();
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(m_received.empty());
+    ASSERT_TRUE(gWaitFor([&] { return m_received.size() == 1; }));
+    EXPECT_EQ(m_received[0], QStringList{QStringLiteral("/d/busy.defs")});
+}
+
+// Connections, bytes and paths are bounded; the longest list allowed still goes over.
+TEST_F(InstanceChannelTest, ConnectionsAndBytesAreBounded)
+{
+    ASSERT_TRUE(m_server.Listen(m_socket));
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(m_socket);
+        ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    }
+    gWaitFor([] { return false; }, 300);
+    EXPECT_EQ(m_server.GetConnectionCount(), cMaxConnections);
+    EXPECT_TRUE(m_server.IsListening());
+    EXPECT_TRUE(QFileInfo::exists(m_socket));
+    idle.clear(); // their peers end: their places are free again
+    ASSERT_TRUE(gWaitFor([&] { return m_server.GetConnectionCount() == 0; }));
+
+    // A list that never ends and outgrows what any list of paths needs is cut
+    // off when it passes the byte bound, not when the sender stops.
+    QByteArray endless;
+    const QByteArray longPath = "/" + QByteArray(static_cast<int>(cMaxFrameBytes) - 1, 'p');
+    while (endless.size() <= cMaxListBytes)
+        endless += Frame(longPath);
+    SendRaw(endless);
+    EXPECT_EQ(m_server.GetConnectionCount(), 0u);
+    const QByteArray tooLong = "/" + QByteArray(static_cast<int>(cMaxFrameBytes), 'p');
+    SendRaw(Frame(tooLong) + Frame(""));
+    EXPECT_TRUE(m_received.empty());
+
+    QStringList many;
+    for (int i = 0; i < cMaxPaths; ++i)
+        many.push_back(QStringLiteral("/d/%1/lib.defs").arg(i));
+    EXPECT_TRUE(HandOver(many));
+    ASSERT_TRUE(gWaitFor([&] { return m_received.size() == 1; }));
+    EXPECT_EQ(m_received[0], many);
+    many.push_back(QStringLiteral("/d/one-too-many.defs"));
+    EXPECT_TRUE(HandOver(many)); // written whole, but the server refuses it
+    gWaitFor([] { return false; }, 300);
+    EXPECT_EQ(m_received.size(), 1u);
+}
+
+// With no descriptor left, accepting fails and the socket closes itself; the
+// server says so and listens again once it can.
+TEST_F(InstanceChannelTest, AFailedAcceptIsReportedAndTheServerListensAgain)
+{
+    std::vector<QString> problems;
+    m_server.SetProblemHandler([&](const QString& text) { problems.push_back(text); });
+    ASSERT_TRUE(m_server.Listen(m_socket));
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::vector<int> fillers;
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    // A peer in another process, whose table is not full, knocks (the child
+    // only makes system calls).
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(m_socket);
+    std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (std::size_t i = 0; i < 4 && i < fillers.size(); ++i)
+            ::close(fillers[i]);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::sleep(3);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    gWaitFor([&] { return !m_server.IsListening(); }, 2000);
+    EXPECT_FALSE(m_server.IsListening()) << "the accept should have failed";
+    for (int fd : fillers)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    ASSERT_TRUE(gWaitFor([&] { return m_server.IsListening(); }, 5000));
+    EXPECT_TRUE(QFileInfo::exists(m_socket));
+    ASSERT_GE(problems.size(), 2u);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("stopped listening"))) << problems[0].toStdString();
+    EXPECT_TRUE(problems[1].contains(QStringLiteral("listens again"))) << problems[1].toStdString();
+    EXPECT_TRUE(HandOver({QStringLiteral("/d/after.defs")}));
+    ASSERT_TRUE(gWaitFor([&] { return m_received.size() == 1; }));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
 TEST(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
 {
     QTemporaryDir runtime;
@@ -325,22 +445,43 @@ TEST_F(WatcherTest, ReportsChangesWithTheirKindsAndFullPaths)
     EXPECT_TRUE(Saw(file, eFileModified));
 }
 
-TEST_F(WatcherTest, SeesSubFoldersIncludingThoseMadeLater)
+// All inotify watches this process holds, read from the kernel's fdinfo.
+int gInotifyWatchCount()
 {
-    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("old/deeper")));
+    int watches = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (!QFileInfo(fds.filePath(fd)).symLinkTarget().contains(QStringLiteral("inotify")))
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (info.open(QIODevice::ReadOnly))
+            watches += static_cast<int>(info.readAll().count("inotify wd:"));
+    }
+    return watches;
+}
+
+// Only the open file matters: the watcher takes one watch, for its own folder,
+// however many sub-folders the design has, and the user's budget stays free.
+TEST_F(WatcherTest, WatchesOnlyItsOwnFolderWithOneWatch)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("lib%1/cell/view").arg(i)));
+    const int before = gInotifyWatchCount();
     ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
     Settle();
+    EXPECT_EQ(gInotifyWatchCount() - before, 1);
 
-    const QString deep = m_dir.filePath(QStringLiteral("old/deeper/cell.txt"));
+    const QString deep = m_dir.filePath(QStringLiteral("lib3/cell/view/data.txt"));
     gWrite(deep, "x");
-    EXPECT_TRUE(Saw(deep, eFileAdded));
-
-    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("made/later")));
-    EXPECT_TRUE(Saw(m_dir.filePath(QStringLiteral("made")), eFileAdded));
-    gWaitFor([] { return false; }, 100); // the worker adds its watches
-    const QString late = m_dir.filePath(QStringLiteral("made/later/lib.defs"));
-    gWrite(late, "x");
-    EXPECT_TRUE(Saw(late, eFileModified));
+    const QString file = m_dir.filePath(QStringLiteral("lib.defs"));
+    gWrite(file, "DEFINE a a\n");
+    EXPECT_TRUE(Saw(file, eFileModified));
+    for (const auto& notice : m_notices)
+        EXPECT_NE(notice.first, deep);
+    // A sub-folder renamed is one entry of the folder like any other.
+    ASSERT_TRUE(QDir(m_dir.path()).rename(QStringLiteral("lib4"), QStringLiteral("moved")));
+    EXPECT_TRUE(Saw(m_dir.filePath(QStringLiteral("moved")), eFileAdded));
+    EXPECT_EQ(gInotifyWatchCount() - before, 1);
 }
 
 TEST_F(WatcherTest, RetargetingForgetsTheOldFolder)
@@ -390,6 +531,20 @@ TEST(CommandIdleQueueTest, WaitsWhileBusyThenRunsInOrder)
     busy = false;
     ASSERT_TRUE(gWaitFor([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// Many files handed over at once: the window answers between two of them.
+TEST(CommandIdleQueueTest, TheEventLoopRunsBetweenTwoItems)
+{
+    std::vector<std::string> ran;
+    TCommandIdleQueue queue({});
+    queue.Post([&] {
+        ran.push_back("first");
+        QTimer::singleShot(0, [&] { ran.push_back("loop"); });
+    });
+    queue.Post([&] { ran.push_back("second"); });
+    ASSERT_TRUE(gWaitFor([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "loop", "second"}));
 }
 
 TEST(CommandIdleQueueTest, AnItemThatPumpsEventsHoldsBackTheRest)

@@ -5,6 +5,8 @@
 
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/DockingPane.h"
+#include "app/FrameIds.h"
 #include "app/LookHook.h"
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
@@ -197,6 +199,59 @@ TEST_F(RibbonTest, TheUpdatePassRunsWhenTheLoopGoesIdle)
     QTimer::singleShot(50, &loop, &QEventLoop::quit);
     loop.exec(); // waits for the timer: the loop goes idle on the way
     EXPECT_GT(m_frame->GetCommandTable().GetUpdatePassCount(), before);
+}
+
+// The check boxes as the user sees them, after changes the program made
+// itself (a command, a pane's own close button, an error, a restart).
+TEST_F(RibbonTest, CheckBoxesShowTheirCommandStateWhateverChangedIt)
+{
+    std::filesystem::create_directories(m_fixture.Path("d"));
+    const std::string libDefs = m_fixture.WriteFile("d/lib.defs", "");
+    ASSERT_EQ(
+        m_app->ExecuteCommand(CStringU("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), 1),
+        0);
+    auto box = [this](unsigned id) { return m_ribbon->GetBar()->findChild<QCheckBox*>(QString::number(id)); };
+    auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(); // the update pass runs when the loop goes idle
+    };
+    for (unsigned id : {cmd::cShowFiles, cmd::cToggleCategories, cmd::cToggleProperties, cmd::cToggleCommandLine})
+        ASSERT_NE(box(id), nullptr) << id;
+    idle();
+
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("window setflag -showfiles"), 1), 0);
+    idle();
+    EXPECT_TRUE(box(cmd::cShowFiles)->isChecked());
+    box(cmd::cShowFiles)->click(); // the click the user makes next hides the files
+    idle();
+    EXPECT_FALSE(m_frame->GetCommandState(cmd::cShowFiles));
+    EXPECT_FALSE(box(cmd::cShowFiles)->isChecked());
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("window setflag -showfiles"), 1), 0);
+
+    ASSERT_TRUE(box(cmd::cToggleProperties)->isChecked());
+    m_frame->FindPane(cPaneProperties)->close(); // the pane's own X
+    idle();
+    EXPECT_FALSE(box(cmd::cToggleProperties)->isChecked());
+
+    m_frame->FindPane(cPaneCommandLine)->close();
+    idle();
+    EXPECT_FALSE(box(cmd::cToggleCommandLine)->isChecked());
+    m_app->ExecuteCommand(CStringU("error {this fails}"), 1); // an error reopens the Command Line
+    idle();
+    EXPECT_FALSE(m_frame->FindPane(cPaneCommandLine)->IsClosed());
+    EXPECT_TRUE(box(cmd::cToggleCommandLine)->isChecked());
+
+    // Show Files on and Properties closed are saved; a restart shows them so.
+    m_app.reset();
+    m_app = m_fixture.Start();
+    ASSERT_TRUE(m_fixture.Started());
+    m_frame = m_app->GetMainFrame();
+    m_ribbon = m_frame->GetRibbon();
+    idle();
+    EXPECT_TRUE(box(cmd::cShowFiles)->isChecked());
+    EXPECT_FALSE(box(cmd::cToggleProperties)->isChecked());
+    EXPECT_TRUE(box(cmd::cToggleCategories)->isChecked());
 }
 
 TEST_F(RibbonTest, FileOpensTheBackstage)

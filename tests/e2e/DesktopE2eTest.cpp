@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,6 +71,14 @@ private:
 
 bool gContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::size_t gCount(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 TEST(DesktopE2eTest, RegistrationRunsWriteTheEntryOnceAndEndWithZero)
 {
     TSandbox box;
@@ -122,6 +131,39 @@ TEST(DesktopE2eTest, AStartFromTheDesktopHandsItsFilesToTheRunningInstance)
     EXPECT_LT(transcript.find(openFirst), transcript.find(openSecond)) << transcript;
 }
 
+// The running instance is busy with a long command for longer than a sender
+// would wait for an answer: the list still goes over at once, the sender ends
+// with 0 without opening anything, and the busy instance opens it when free.
+TEST(DesktopE2eTest, ABusyInstanceStillTakesTheFilesAndTheSenderEndsAtOnce)
+{
+    TSandbox box;
+    const std::string defs = box.Write("d1/lib.defs", "DEFINE lib1 lib1\n");
+    std::filesystem::create_directories(box.Path("d1/lib1"));
+    const std::string ready = box.Path("busy.ready");
+    const std::string busy = box.Write("busy.tcl", "close [open {" + ready +
+                                                       "} w]\n"
+                                                       "set end [expr {[clock milliseconds] + 8000}]\n"
+                                                       "while {[clock milliseconds] < $end} {}\n"
+                                                       "puts {busy no more}\n");
+    TRunningCellarium running(box, {QStringLiteral("-t"), QString::fromStdString(busy)});
+    ASSERT_TRUE(running.WaitFor([&](const std::string&) { return std::filesystem::exists(ready); }))
+        << running.Transcript();
+
+    QElapsedTimer timer;
+    timer.start();
+    // Were the hand-over to fail, the sender would become an instance and end with 3.
+    const TRunResult handOver = box.Run({"-shellopen", defs, "-t", box.Write("end.tcl", "exit 3\n")});
+    EXPECT_EQ(handOver.exitCode, 0) << handOver.transcript;
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_FALSE(gContains(handOver.transcript, "libdefs open")) << handOver.transcript;
+
+    const std::string open = "> libdefs open -path " + defs;
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gContains(t, open); })) << running.Transcript();
+    const std::string& transcript = running.Transcript();
+    EXPECT_LT(transcript.find("busy no more"), transcript.find(open)) << transcript;
+    EXPECT_EQ(gCount(transcript, open), 1u) << transcript;
+}
+
 TEST(DesktopE2eTest, AStartFromTheDesktopWithNobodyRunningOpensItsFilesItself)
 {
     TSandbox box;
@@ -130,14 +172,6 @@ TEST(DesktopE2eTest, AStartFromTheDesktopWithNobodyRunningOpensItsFilesItself)
     const TRunResult run = box.Run({"-shellopen", defs, "-t", box.Write("end.tcl", "exit 0\n")});
     EXPECT_EQ(run.exitCode, 0) << run.transcript;
     EXPECT_TRUE(run.HasLine("> libdefs open -path " + defs)) << run.transcript;
-}
-
-std::size_t gCount(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 TEST(DesktopE2eTest, AChangeByAnotherProgramOffersTheReloadOncePerChange)

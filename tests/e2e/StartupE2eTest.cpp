@@ -43,6 +43,39 @@ INSTANTIATE_TEST_SUITE_P(Codes, ExitCodeE2eTest,
                                          TExitCase{"proc leave {} {exit 9}\nleave\nexit 1", 9},
                                          TExitCase{"catch {exit 4}\nexit 1", 4}));
 
+// Tcl's own events run from the program's event loop once the start-up
+// scripts are done: timers of "after" and handlers of "fileevent".
+TEST(StartupE2eTest, TclTimersAndChannelHandlersRunFromTheEventLoop)
+{
+    struct TCase {
+        const char* name;
+        const char* script;
+        int code;
+        const char* line; // a line the transcript must show; "" for none
+    };
+    const TCase cases[] = {
+        {"timer", "after 300 {exit 7}\n", 7, ""},
+        {"timers in order", "after 200 {puts second; exit 4}\nafter 50 {puts first}\n", 4, "first"},
+        {"channel",
+         "set ch [open {|echo from a pipe} r]\nfileevent $ch readable {puts [gets $ch]; close $ch; exit 5}\n", 5,
+         "from a pipe"},
+        {"idle", "after idle {after 100 {exit 6}}\n", 6, ""},
+    };
+    for (const TCase& c : cases) {
+        TSandbox box;
+        const TRunResult run = box.Run({"-t", box.Write("events.tcl", c.script)});
+        EXPECT_FALSE(run.hung) << c.name;
+        EXPECT_EQ(run.exitCode, c.code) << c.name << "\n" << run.transcript;
+        if (*c.line != '\0')
+            EXPECT_TRUE(run.HasLine(c.line)) << c.name << "\n" << run.transcript;
+        EXPECT_TRUE(run.Errors().empty()) << c.name << "\n" << run.transcript;
+    }
+    // "second" comes after "first" although its timer was set first.
+    TSandbox box;
+    const TRunResult run = box.Run({"-t", box.Write("order.tcl", cases[1].script)});
+    EXPECT_LT(run.transcript.find("\nfirst"), run.transcript.find("\nsecond")) << run.transcript;
+}
+
 TEST(StartupE2eTest, FailingScriptIsReportedAndStartUpCompletes)
 {
     TSandbox box;
