@@ -1,11 +1,9 @@
 #include "app/LookPalette.h"
 
 #include "app/LookTables.h"
+#include "platform/kit/Contrast.h"
 
 #include <QColor>
-
-#include <algorithm>
-#include <cmath>
 
 namespace qor::gui {
 
@@ -53,12 +51,24 @@ QColor gReadableOn(QColor colour, const QColor& background)
     return colour;
 }
 
+// A background behind fixed text (white on an accent colour), made darker
+// under light text or lighter under dark text until the text reads well.
+QColor gReadableBehind(QColor background, const QColor& text)
+{
+    const bool lightText = text.lightness() >= 128;
+    for (int step = 0; step < 20 && gContrast(text, background) < 4.5; ++step)
+        background = lightText ? background.darker(108) : background.lighter(108);
+    return background;
+}
+
 } // namespace
 
 QPalette gLookPalette(unsigned look)
 {
     const TLookColours& c = gColoursOf(look);
-    const QColor window(c.window), base(c.base), text(c.text), highlight(c.highlight);
+    const QColor window(c.window), base(c.base), text(c.text);
+    // Selected rows and the backstage column carry white text.
+    const QColor highlight = gReadableBehind(QColor(c.highlight), QColor(Qt::white));
     QPalette palette(window);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
@@ -72,7 +82,7 @@ QPalette gLookPalette(unsigned look)
     palette.setColor(QPalette::PlaceholderText, window.lightness() < 128 ? text.darker(150) : text.lighter(200));
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, QColor(Qt::white));
-    const QColor link = gReadableOn(highlight, base);
+    const QColor link = gReadableOn(QColor(c.highlight), base);
     palette.setColor(QPalette::Link, link);
     palette.setColor(QPalette::LinkVisited, link);
     palette.setColor(QPalette::Disabled, QPalette::Text,
@@ -87,30 +97,16 @@ QPalette gLookPalette(unsigned look)
 QString gLookStyleSheet(unsigned look)
 {
     const TLookColours& c = gColoursOf(look);
+    const QColor captionText(c.captionText);
+    const QString caption = gReadableBehind(QColor(c.caption), captionText).name();
     return QStringLiteral(
                "QDockWidget::title { background: %1; color: %2; padding: 3px 6px; }\n"
                "QDockWidget { color: %2; }\n"
                "QStatusBar { background: %3; }\n"
                "QToolButton#RibbonFileButton { background: %1; color: %2; border: none; padding: 4px 16px; }\n")
-        .arg(QLatin1String(c.caption), QLatin1String(c.captionText), QLatin1String(c.window));
+        .arg(caption, captionText.name(), QLatin1String(c.window));
 }
 
-namespace {
-
-double gLuminance(const QColor& colour)
-{
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-} // namespace
-
-double gContrast(const QColor& a, const QColor& b)
-{
-    const double la = gLuminance(a), lb = gLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double gContrast(const QColor& a, const QColor& b) { return kit::gContrastRatio(a, b); }
 
 } // namespace qor::gui

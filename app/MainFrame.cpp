@@ -19,6 +19,7 @@
 #include "app/PaneWindows.h"
 #include "app/TablesWindow.h"
 #include "app/VcsFrameCommands.h"
+#include "app/WindowPlacement.h"
 #include "app/backstage/Backstage.h"
 #include "app/backstage/BackstagePageEdit.h"
 #include "command/TclQuoting.h"
@@ -37,6 +38,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <algorithm>
 
 #include <chrono>
 #include <thread>
@@ -112,22 +114,13 @@ bool TMainFrame::Create()
         return false;
     CreateBackstage();
 
-    // A first start has no stored rectangle: take most of the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize size(area.width() * 3 / 4, area.height() * 3 / 4);
-        setGeometry(QRect(
-            area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size));
-    }
-    const int width = geometry().width(), height = geometry().height();
-    resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {width / 5, width / 4}, Qt::Horizontal);
-    resizeDocks({m_panes[cPaneCommandLine]}, {height / 4}, Qt::Vertical);
-
     const QByteArray layout = m_profile.GetSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"));
+    FillPanes();
+    // A first start has no stored rectangle: take most of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        PlaceForFirstStart(screen->availableGeometry());
     if (!layout.isEmpty())
         restoreState(layout); // an unreadable layout leaves the default arrangement
-
-    FillPanes();
     for (unsigned id : {cPaneCommandLine, cPaneCategories, cPaneProperties})
         SetCommandState(id, m_panes.count(id) != 0 && !m_panes[id]->IsClosed());
 
@@ -140,6 +133,31 @@ bool TMainFrame::Create()
     gAttachVcsCommands(*this);
     m_commands->StartIdleUpdates();
     return true;
+}
+
+void TMainFrame::PlaceForFirstStart(const QRect& area)
+{
+    const QRect rect = gFirstStartRect(area);
+    setGeometry(rect);
+    // The side panes get a fifth and a quarter of the width, and never less
+    // than their toolbars and titles need.
+    // Tabbed panes show their titles side by side; a title bar also holds
+    // its buttons.
+    const auto needed = [this](std::initializer_list<unsigned> ids) {
+        int content = 0, titles = 0;
+        for (unsigned id : ids)
+            if (m_panes.count(id) != 0) {
+                TDockingPane* pane = m_panes[id];
+                if (pane->widget() != nullptr)
+                    content = std::max(content, pane->widget()->sizeHint().width());
+                titles += pane->fontMetrics().horizontalAdvance(pane->windowTitle()) + 48;
+            }
+        return std::max(content, titles);
+    };
+    const int left = std::max(rect.width() / 5, needed({cPaneLibraries, cPaneCategories}));
+    const int right = std::max(rect.width() / 4, needed({cPaneProperties}));
+    resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {left, right}, Qt::Horizontal);
+    resizeDocks({m_panes[cPaneCommandLine]}, {rect.height() / 4}, Qt::Vertical);
 }
 
 bool TMainFrame::CreateStatusBar()

@@ -57,6 +57,11 @@ public:
     /// @return false when a part could not be made (the frame is unusable).
     bool Create();
 
+    /// @brief The first-start placement on a screen's work area: most of it,
+    /// centred, with the panes at their default sizes, each at least as wide
+    /// as its toolbar and title need.
+    void PlaceForFirstStart(const QRect& area);
+
     /// @brief Stores the window rectangle, look, Show Files and the pane layout
     /// in the profile. Runs once; later calls do nothing.
     void Destroy();

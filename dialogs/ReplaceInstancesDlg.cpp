@@ -82,6 +82,7 @@ TReplaceInstancesDlg::TReplaceInstancesDlg(const std::vector<std::shared_ptr<qor
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setTabKeyNavigation(false); // Tab leaves the table
 
     for (int side : {cFrom, cTo}) {
         auto onLibrary = [this, side] {

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -280,13 +281,25 @@ void TPropertiesWnd::OnValueEdited(QTreeWidgetItem* item, const QString& newValu
         m_grid->SetValue(item, oldValue); // nothing to change: the row shows the model again
         return;
     }
+    // The edit belongs to the objects shown when it was made. It may arrive
+    // while the grid is being refilled for others, so the command runs once
+    // the refill is over.
+    const CStringU text = gBuildPropertySetCommand(fullName, gFromQString(newValue), m_selection);
     const std::uint64_t generation = m_grid->GetGeneration();
-    const int code = m_run(gBuildPropertySetCommand(fullName, gFromQString(newValue), m_selection));
-    // A refill in between has replaced the row; otherwise a failed edit
-    // shows the value the row had before.
-    if (code != 0 && generation == m_grid->GetGeneration())
-        m_grid->SetValue(item, oldValue);
-    UpdateCommands();
+    QPointer<TPropertiesWnd> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, text, generation, item, oldValue]() {
+            if (!self)
+                return;
+            const int code = self->m_run(text);
+            // A refill in between has replaced the row; otherwise a failed
+            // edit shows the value the row had before.
+            if (code != 0 && generation == self->m_grid->GetGeneration())
+                self->m_grid->SetValue(item, oldValue);
+            self->UpdateCommands();
+        },
+        Qt::QueuedConnection);
 }
 
 void TPropertiesWnd::OnEditProperty() { m_grid->EditItem(SelectedRow()); }

@@ -78,7 +78,8 @@ public:
     void OnPastePropertyAs();
     void OnExpandAll();
     void OnCollapseAll();
-    /// @brief A row's value was changed in place (its editor has closed).
+    /// @brief A row's value was changed in place (its editor has closed);
+    /// the set text for the objects shown then runs from the event loop.
     void OnValueEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue);
 
     void UpdateCommands();

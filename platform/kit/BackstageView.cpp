@@ -21,7 +21,7 @@ const char* const cNavigationStyle = R"(
 #BackstageNavigation QPushButton {
   color: palette(highlighted-text); background: transparent; border: none;
   padding: 9px 22px; text-align: left; font-size: 11pt; }
-#BackstageNavigation QPushButton:hover { background: rgba(255, 255, 255, 40); }
+#BackstageNavigation QPushButton:hover { background: rgba(0, 0, 0, 40); }
 #BackstageNavigation QPushButton:checked { background: palette(window); color: palette(window-text); }
 #BackstageNavigation QFrame#BackstageSeparator { background: rgba(255, 255, 255, 90); max-height: 1px; border: none; }
 )";

@@ -1,5 +1,7 @@
 #include "platform/kit/PropertyGrid.h"
 
+#include "platform/kit/Contrast.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +28,17 @@ constexpr int cValueColumn = 1;
 class TPropertyGridDelegate : public QStyledItemDelegate {
 public:
     TPropertyGridDelegate(TPropertyGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    // Colours come from the palette when painting, so rows follow a look
+    // applied after they were made. Read-only values are toned down, as far
+    // as they stay readable.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == cValueColumn && index.data(cReadOnlyRole).toBool())
+            option->palette.setColor(QPalette::Text, ::kit::gMutedText(option->palette.color(QPalette::Text),
+                                                                       option->palette.color(QPalette::Base)));
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -64,17 +77,7 @@ public:
         if (value == old)
             return;
         model->setData(index, value, Qt::DisplayRole);
-        QTreeWidgetItem* item = m_grid->m_tree->itemFromIndex(index);
-        // Report once the editor has gone: the reaction may rebuild the rows.
-        const std::uint64_t generation = m_grid->m_generation;
-        QPointer<TPropertyGrid> grid(m_grid);
-        QMetaObject::invokeMethod(
-            m_grid,
-            [grid, generation, item, value, old]() {
-                if (grid && grid->m_generation == generation)
-                    grid->OnEdited(item, value, old);
-            },
-            Qt::QueuedConnection);
+        m_grid->OnEdited(m_grid->m_tree->itemFromIndex(index), value, old);
     }
 
 private:
@@ -128,6 +131,9 @@ TPropertyGrid::~TPropertyGrid() = default;
 
 void TPropertyGrid::ResetContent()
 {
+    // What the user typed goes through before its row goes.
+    CommitOpenEditor();
+    ReportPendingEdit();
     ++m_generation;
     m_tree->clear();
     UpdateHelp();
@@ -188,8 +194,6 @@ void TPropertyGrid::SetReadOnly(QTreeWidgetItem* item, bool readOnly)
     Qt::ItemFlags flags = item->flags();
     flags.setFlag(Qt::ItemIsEditable, !readOnly);
     item->setFlags(flags);
-    item->setForeground(cValueColumn, readOnly ? palette().brush(QPalette::Disabled, QPalette::Text)
-                                               : palette().brush(QPalette::Active, QPalette::Text));
 }
 
 bool TPropertyGrid::IsReadOnly(const QTreeWidgetItem* item) const { return item->data(0, cReadOnlyRole).toBool(); }
@@ -240,8 +244,35 @@ QTreeWidgetItem* TPropertyGrid::GetItem(int index) const
 
 void TPropertyGrid::OnEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue)
 {
+    // Report once the editor has gone: the reaction may rebuild the rows.
+    m_pending = TPendingEdit{item, newValue, oldValue};
+    QPointer<TPropertyGrid> grid(this);
+    QMetaObject::invokeMethod(
+        this,
+        [grid]() {
+            if (grid)
+                grid->ReportPendingEdit();
+        },
+        Qt::QueuedConnection);
+}
+
+void TPropertyGrid::ReportPendingEdit()
+{
+    if (!m_pending)
+        return;
+    const TPendingEdit edit = *m_pending;
+    m_pending.reset();
     if (onValueChanged)
-        onValueChanged(item, newValue, oldValue);
+        onValueChanged(edit.item, edit.newValue, edit.oldValue);
+}
+
+void TPropertyGrid::CommitOpenEditor()
+{
+    QWidget* editor = m_tree->indexWidget(m_tree->currentIndex().siblingAtColumn(cValueColumn));
+    if (editor == nullptr)
+        return;
+    emit m_tree->itemDelegate()->commitData(editor);
+    emit m_tree->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TPropertyGrid::UpdateHelp()

@@ -6,9 +6,9 @@
 /// a drop-down list when the row offers choices).
 ///
 /// An edit is reported after its editor has closed (never from inside Qt's
-/// commit), and only while the rows it was made on still exist: every
-/// ResetContent starts a new generation, and a report of an older
-/// generation is dropped.
+/// commit) while the row it was made on still exists. An editor that loses
+/// the focus commits what was typed; ResetContent first commits an open
+/// editor and reports a pending edit, so a typed value is never dropped.
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QTreeWidget;
@@ -28,7 +29,8 @@ public:
     explicit TPropertyGrid(QWidget* parent = nullptr);
     ~TPropertyGrid() override;
 
-    /// @brief Removes every row; edits of the removed rows are not reported.
+    /// @brief Reports the edit in progress (an open editor is committed
+    /// first), then removes every row.
     void ResetContent();
     /// @brief Adds a top-level category row (bold, no value).
     QTreeWidgetItem* AddCategory(const QString& caption);
@@ -63,7 +65,9 @@ public:
     QTreeWidget* GetTree() const { return m_tree; }
 
     /// @brief Called when the user changed a row's value; its editor has
-    /// closed and the row still exists. The row shows the new value.
+    /// closed and the row still exists. The row shows the new value. May be
+    /// called from inside ResetContent: a handler that rebuilds the rows
+    /// defers that work.
     std::function<void(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue)> onValueChanged;
     /// @brief Called on a right click on a row (selected first), at a global position.
     std::function<void(QTreeWidgetItem* item, const QPoint& globalPosition)> onContextMenu;
@@ -72,13 +76,22 @@ public:
 
 private:
     friend class TPropertyGridDelegate;
-    /// Called by the editor delegate when an edit was committed.
+    struct TPendingEdit {
+        QTreeWidgetItem* item;
+        QString newValue;
+        QString oldValue;
+    };
+    /// Called by the editor delegate when an edit was committed; reported
+    /// once control is back in the event loop, or by ResetContent.
     void OnEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue);
+    void ReportPendingEdit();
+    void CommitOpenEditor();
     void UpdateHelp();
 
     QTreeWidget* m_tree;
     QLabel* m_help;
     std::uint64_t m_generation = 0;
+    std::optional<TPendingEdit> m_pending;
 };
 
 } // namespace qor::kit

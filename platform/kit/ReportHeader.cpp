@@ -5,8 +5,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyleOptionHeaderV2>
+
+#include <algorithm>
 
 namespace kit {
+
+namespace {
+constexpr int kSortArrowWidth = 9;
+}
 
 TReportHeader::TReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -41,11 +48,79 @@ int TReportHeader::FilterButtonAt(const QPoint& pos) const
     return FilterButtonRect(logical).contains(pos) ? logical : -1;
 }
 
+QRect TReportHeader::ArrowRectIn(const QRect& section, int logical) const
+{
+    if (!isSortIndicatorShown() || sortIndicatorSection() != logical)
+        return QRect();
+    const QRect button = gFilterButtonRect(section.left(), section.width(), section.adjusted(0, 1, 0, 0));
+    const int right = button.isNull() ? section.right() - 3 : button.left() - 2;
+    const QRect arrow(right - kSortArrowWidth + 1, section.center().y() - 2, kSortArrowWidth, 5);
+    return arrow.left() > section.left() ? arrow : QRect();
+}
+
+int TReportHeader::CaptionRightIn(const QRect& section, int logical) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const QRect arrow = ArrowRectIn(section, logical);
+    if (!arrow.isNull())
+        return arrow.left() - margin;
+    const QRect button = gFilterButtonRect(section.left(), section.width(), section.adjusted(0, 1, 0, 0));
+    return (button.isNull() ? section.right() : button.left()) - margin;
+}
+
+QString TReportHeader::ElidedCaption(const QRect& section, int logical) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int room = CaptionRightIn(section, logical) - (section.left() + margin) + 1;
+    const QString caption = model() != nullptr ? model()->headerData(logical, orientation()).toString() : QString();
+    return fontMetrics().elidedText(caption, Qt::ElideRight, std::max(room, 0));
+}
+
+QRect TReportHeader::SortArrowRect(int logical) const
+{
+    if (logical < 0 || logical >= count() || isSectionHidden(logical))
+        return QRect();
+    return ArrowRectIn(QRect(sectionViewportPosition(logical), 0, sectionSize(logical), viewport()->height()), logical);
+}
+
+QString TReportHeader::ShownCaption(int logical) const
+{
+    if (logical < 0 || logical >= count())
+        return QString();
+    return ElidedCaption(QRect(sectionViewportPosition(logical), 0, sectionSize(logical), viewport()->height()),
+                         logical);
+}
+
 void TReportHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
 {
+    // The section as the style draws it, with the caption cut to its room
+    // and without the style's own arrow, which would sit under the button.
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    option.rect = rect;
+    initStyleOptionForIndex(&option, logical);
+    option.text = ElidedCaption(rect, logical);
+    option.textElideMode = Qt::ElideNone;
+    option.sortIndicator = QStyleOptionHeader::None;
     painter->save();
-    QHeaderView::paintSection(painter, rect, logical);
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
     painter->restore();
+    const QRect arrow = ArrowRectIn(rect, logical);
+    if (!arrow.isNull()) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        QPolygonF triangle;
+        if (sortIndicatorOrder() == Qt::AscendingOrder)
+            triangle << QPointF(arrow.left(), arrow.bottom() + 1) << QPointF(arrow.right() + 1, arrow.bottom() + 1)
+                     << QPointF(arrow.left() + arrow.width() / 2.0, arrow.top());
+        else
+            triangle << QPointF(arrow.left(), arrow.top()) << QPointF(arrow.right() + 1, arrow.top())
+                     << QPointF(arrow.left() + arrow.width() / 2.0, arrow.bottom() + 1);
+        painter->drawPolygon(triangle);
+        painter->restore();
+    }
     if (rect.width() <= kNarrowColumn)
         return;
     const QRect button = gFilterButtonRect(rect.left(), rect.width(), rect.adjusted(0, 1, 0, 0));

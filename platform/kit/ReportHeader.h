@@ -2,7 +2,8 @@
 // Header of the report grid: every column wider than kNarrowColumn carries
 // a filter button at its right edge (a small triangle, or a funnel while the
 // column's filter is active); the button of the column whose popup is open
-// stays highlighted.
+// stays highlighted. Left of the button the sorted column shows its sort
+// arrow, and the caption is elided before arrow and button, never under them.
 
 #include <QHeaderView>
 
@@ -27,6 +28,12 @@ public:
     /// @brief Called on a click on a filter button (the section itself is
     /// not clicked then).
     void SetFilterButtonHandler(std::function<void(int)> handler) { m_onFilterButton = std::move(handler); }
+    /// @brief Where a column's sort arrow is drawn (header coordinates);
+    /// empty unless the column is the sorted one.
+    QRect SortArrowRect(int logical) const;
+    /// @brief The caption as drawn: elided to the room left of the sort
+    /// arrow and the filter button.
+    QString ShownCaption(int logical) const;
     /// @brief True while the user drags a column border.
     bool IsUserResizing() const { return m_userResizing; }
 
@@ -39,6 +46,10 @@ protected:
 
 private:
     bool IsOnBorder(const QPoint& pos) const;
+    /// The parts of a section drawn at rect: sort arrow and caption room.
+    QRect ArrowRectIn(const QRect& section, int logical) const;
+    int CaptionRightIn(const QRect& section, int logical) const;
+    QString ElidedCaption(const QRect& section, int logical) const;
 
     std::function<bool(int)> m_filterActive;
     std::function<void(int)> m_onFilterButton;

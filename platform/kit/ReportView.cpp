@@ -3,18 +3,39 @@
 #include "platform/kit/ReportGeometry.h"
 #include "platform/kit/ReportHeader.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace kit {
 
 namespace {
 
 /// Draws a cell and then its right edge: the grid has vertical lines only.
+/// A cell whose text is cut shows the whole text as its tool tip.
 class TVerticalLinesDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        if (cell.fontMetrics.horizontalAdvance(cell.text) > textRect.width() - 2 * margin)
+            QToolTip::showText(event->globalPos(), cell.text, view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
@@ -38,6 +59,8 @@ TReportView::TReportView(QWidget* parent) : QTableView(parent), m_header(new TRe
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are selected as a whole: Tab leaves the table for the next control.
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
     verticalHeader()->hide();
     // Fixed row heights: Qt never measures 200,000 rows.

@@ -1,7 +1,8 @@
 #pragma once
 // The report grid: a QTableView with whole-row multi-selection, fixed row
 // heights, vertical grid lines only, columns that keep their widths (the
-// grid scrolls sideways) and a header with filter buttons.
+// grid scrolls sideways) and a header with filter buttons. Tab moves the
+// focus on to the next control; a cut cell text shows whole as a tool tip.
 
 #include <QTableView>
 

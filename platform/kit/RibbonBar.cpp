@@ -1,6 +1,7 @@
 #include "platform/kit/RibbonBar.h"
 
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -37,8 +38,13 @@ TRibbonBar::TRibbonBar(QWidget* parent) : QWidget(parent)
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("RibbonPages"));
+    // The groups' widths never hold the window wide: groups collapse instead.
+    m_pages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_pages);
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        FitGroups();
+    });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -75,6 +81,35 @@ TRibbonGroup* TRibbonBar::AddGroup(QWidget* tabPage, unsigned id, const QString&
         row->insertWidget(at, group);
     }
     return group;
+}
+
+void TRibbonBar::FitGroups()
+{
+    QWidget* page = m_pages->currentWidget();
+    if (page == nullptr || m_fitting)
+        return;
+    // Showing and hiding groups resizes the ribbon again: one pass decides.
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    const auto it = m_groups.find(page);
+    if (it == m_groups.end())
+        return;
+    const QList<TRibbonGroup*>& groups = it->second;
+    QLayout* row = page->layout();
+    const auto needed = [row] {
+        row->invalidate();
+        return row->minimumSize().width();
+    };
+    for (TRibbonGroup* group : groups)
+        group->SetCollapsed(false);
+    const int available = m_pages->width();
+    for (auto group = groups.rbegin(); group != groups.rend() && needed() > available; ++group)
+        (*group)->SetCollapsed(true);
+}
+
+void TRibbonBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitGroups();
 }
 
 int TRibbonBar::GetTabCount() const { return m_tabs->count(); }

@@ -4,6 +4,9 @@
 /// current tab; each page holds groups of controls (RibbonGroup.h). The File
 /// button only reports its click; what it opens is the owner's business.
 /// Tabs and groups are named by their ids (object names in decimal).
+/// When the ribbon is too narrow for the current tab, its groups collapse
+/// from the right, each to one button that opens its controls in a popup;
+/// no control is ever squeezed below the width its caption needs.
 
 #include "platform/kit/RibbonGroup.h"
 
@@ -44,11 +47,19 @@ public:
     /// @brief The group of an id on any tab, or null.
     TRibbonGroup* FindGroup(unsigned id) const;
 
+    /// @brief Collapses as many groups of the current tab as its width
+    /// needs (done on every resize and tab change).
+    void FitGroups();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QToolButton* m_fileButton = nullptr;
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::function<void()> m_fileHandler;
+    bool m_fitting = false;
     std::map<QWidget*, QList<TRibbonGroup*>> m_groups; ///< per tab page, in order
 };
 

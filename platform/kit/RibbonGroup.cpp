@@ -54,26 +54,93 @@ TRibbonGroup::TRibbonGroup(unsigned id, const QString& caption, QWidget* parent)
 {
     setObjectName(QString::number(id));
     setFrameShape(QFrame::NoFrame);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 2, 4, 2);
-    outer->setSpacing(2);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("GroupBody"));
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(4, 2, 4, 2);
+    body->setSpacing(2);
     m_row = new QHBoxLayout;
     m_row->setSpacing(2);
-    outer->addLayout(m_row, 1);
-    m_caption = new QLabel(caption, this);
+    body->addLayout(m_row, 1);
+    m_caption = new QLabel(caption, m_body);
     m_caption->setObjectName(QStringLiteral("GroupCaption"));
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    outer->addWidget(m_caption);
+    body->addWidget(m_caption);
+    m_outer->addWidget(m_body);
+
+    m_collapsedButton = new QToolButton(this);
+    m_collapsedButton->setObjectName(QStringLiteral("GroupButton"));
+    m_collapsedButton->setText(caption + QString::fromUtf8(" \u25BE"));
+    m_collapsedButton->setToolTip(caption);
+    m_collapsedButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_collapsedButton->setIconSize(QSize(cLargeIcon, cLargeIcon));
+    m_collapsedButton->setAutoRaise(true);
+    m_collapsedButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_collapsedButton->hide();
+    connect(m_collapsedButton, &QToolButton::clicked, this, &TRibbonGroup::ShowPopup);
+    m_outer->addWidget(m_collapsedButton);
+
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setObjectName(QStringLiteral("GroupPopup"));
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    auto* popupLayout = new QVBoxLayout(m_popup);
+    popupLayout->setContentsMargins(2, 2, 2, 2);
+}
+
+void TRibbonGroup::SetCollapsed(bool collapsed)
+{
+    if (collapsed == m_collapsed)
+        return;
+    m_collapsed = collapsed;
+    if (collapsed) {
+        m_outer->removeWidget(m_body);
+        m_popup->layout()->addWidget(m_body);
+        m_body->show();
+        m_collapsedButton->show();
+    } else {
+        m_popup->hide();
+        m_popup->layout()->removeWidget(m_body);
+        m_body->setParent(this);
+        m_outer->insertWidget(0, m_body);
+        m_body->show();
+        m_collapsedButton->hide();
+    }
+}
+
+void TRibbonGroup::ShowPopup()
+{
+    if (!m_collapsed)
+        return;
+    m_popup->adjustSize();
+    m_popup->move(m_collapsedButton->mapToGlobal(QPoint(0, m_collapsedButton->height())));
+    m_popup->show();
+}
+
+void TRibbonGroup::ClosePopupOn(QWidget* control)
+{
+    if (auto* button = qobject_cast<QToolButton*>(control))
+        connect(button, &QToolButton::triggered, m_popup, &QWidget::hide);
+    else if (auto* box = qobject_cast<QCheckBox*>(control))
+        connect(box, &QCheckBox::clicked, m_popup, &QWidget::hide);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        connect(combo, &QComboBox::activated, m_popup, &QWidget::hide);
 }
 
 QString TRibbonGroup::GetCaption() const { return m_caption->text(); }
 
-void TRibbonGroup::SetCaption(const QString& caption) { m_caption->setText(caption); }
+void TRibbonGroup::SetCaption(const QString& caption)
+{
+    m_caption->setText(caption);
+    m_collapsedButton->setText(caption + QString::fromUtf8(" \u25BE"));
+    m_collapsedButton->setToolTip(caption);
+}
 
 QToolButton* TRibbonGroup::AddLargeButton(QAction* action)
 {
     m_smallColumn = nullptr;
-    auto* button = new QToolButton(this);
+    auto* button = new QToolButton(m_body);
     button->setObjectName(gIdName(action));
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -82,6 +149,12 @@ QToolButton* TRibbonGroup::AddLargeButton(QAction* action)
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_row->addWidget(button);
     m_controls.append(button);
+    ClosePopupOn(button);
+    if (m_controls.size() == 1) { // the group's button shows its first command's icon
+        m_collapsedButton->setIcon(action->icon());
+        connect(action, &QAction::changed, m_collapsedButton,
+                [this, action] { m_collapsedButton->setIcon(action->icon()); });
+    }
     return button;
 }
 
@@ -108,15 +181,16 @@ QVBoxLayout* TRibbonGroup::NextSmallColumn()
 
 QWidget* TRibbonGroup::AddCheckBox(QAction* action)
 {
-    auto* box = new TActionCheckBox(action, this);
+    auto* box = new TActionCheckBox(action, m_body);
     NextSmallColumn()->addWidget(box);
     m_controls.append(box);
+    ClosePopupOn(box);
     return box;
 }
 
 QComboBox* TRibbonGroup::AddComboBox(QAction* action, int width)
 {
-    auto* combo = new QComboBox(this);
+    auto* combo = new QComboBox(m_body);
     combo->setObjectName(gIdName(action));
     combo->setEditable(false);
     combo->setFixedWidth(width);
@@ -134,6 +208,7 @@ QComboBox* TRibbonGroup::AddComboBox(QAction* action, int width)
     }
     m_comboColumn->addWidget(combo);
     m_controls.append(combo);
+    ClosePopupOn(combo);
     return combo;
 }
 

@@ -4,6 +4,9 @@
 /// caption underneath. Controls show QActions: the action decides text,
 /// icon, tooltip, enabled and checked state; the control only follows it.
 /// Every control's object name is its command id in decimal.
+///
+/// A group too wide for its ribbon collapses to one button with its
+/// caption; the button opens the group's controls in a popup.
 
 #include <QFrame>
 
@@ -43,10 +46,27 @@ public:
     /// @brief The controls in the order they were added.
     QList<QWidget*> GetControls() const { return m_controls; }
 
+    /// @brief Shows the group as one button (true) or its controls.
+    void SetCollapsed(bool collapsed);
+    bool IsCollapsed() const { return m_collapsed; }
+    /// @brief The button of the collapsed group.
+    QToolButton* GetCollapsedButton() const { return m_collapsedButton; }
+    /// @brief The popup that holds the controls of the collapsed group.
+    QFrame* GetPopup() const { return m_popup; }
+    /// @brief Opens the popup under the collapsed group's button.
+    void ShowPopup();
+
 private:
     QVBoxLayout* NextSmallColumn();
+    /// The popup closes once one of its controls was used.
+    void ClosePopupOn(QWidget* control);
 
     unsigned m_id;
+    QVBoxLayout* m_outer = nullptr;
+    QWidget* m_body = nullptr; ///< the controls and the caption
+    QToolButton* m_collapsedButton = nullptr;
+    QFrame* m_popup = nullptr;
+    bool m_collapsed = false;
     QBoxLayout* m_row = nullptr;
     QLabel* m_caption = nullptr;
     QVBoxLayout* m_smallColumn = nullptr;

@@ -8,6 +8,8 @@
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "foundation/ModalDialog.h"
+#include "panes/ReportControl.h"
+#include "panes/TabsView.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/categories/CategoryTreeCtrl.h"
 #include "panes/properties/PropertiesWnd.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -236,6 +239,64 @@ TEST_F(PanesOnTheMainWindow, APropertyOfEachEditableTypeIsAddedAndReadBack)
     std::vector<std::pair<CStringU, CStringU>> rows;
     ASSERT_TRUE(pane->GetDumpRows(caption, rows));
     EXPECT_EQ(std::string(caption.GetContent()), "Object: lib1/inv; properties: 4");
+}
+
+TEST_F(PanesOnTheMainWindow, AValueTypedIntoTheGridIsCommittedWhenTheUserGoesElsewhere)
+{
+    TMainFrame* frame = m_app->GetMainFrame();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_EQ(Run("property new -name count -type integer -value 1 -incells {{lib1 inv} {lib1 nand2}}"), TCL_OK);
+    ASSERT_EQ(Run("window activate -cellspane"), TCL_OK);
+    TReportControl* cells = frame->GetTabsView()->GetTable(1);
+    TPropertiesWnd* pane = m_panes->GetProperties();
+    const auto rowOf = [cells](const char* cell) {
+        for (int r = 0; r < cells->model()->rowCount(); ++r)
+            for (int c = 0; c < cells->model()->columnCount(); ++c)
+                if (cells->model()->index(r, c).data().toString() == QString::fromUtf8(cell))
+                    return cells->visualRect(cells->model()->index(r, 0)).center();
+        return QPoint(-1, -1);
+    };
+
+    // The user leaves the editor without Enter: by clicking another table
+    // row, or a command refills the grid under the open editor.
+    struct Case {
+        const char* typed;
+        bool byClick;
+        const char* stored; // on lib1/inv afterwards
+        bool refused;
+    };
+    const Case cases[] = {{"7", true, "7", false}, {"8", false, "8", false}, {"many", true, "8", true}};
+    for (const Case& c : cases) {
+        cells->selectRow(cells->rowAt(rowOf("inv").y()));
+        QTreeWidgetItem* count = nullptr;
+        for (int i = 0; i < pane->GetGrid()->GetCount(); ++i)
+            if (pane->GetGrid()->GetItem(i)->text(0) == QStringLiteral("count"))
+                count = pane->GetGrid()->GetItem(i);
+        ASSERT_NE(count, nullptr);
+        pane->GetGrid()->EditItem(count);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.typed;
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        const std::size_t logged = m_app->GetMainFrame()->GetLog()->GetMessageCount();
+        if (c.byClick)
+            QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, rowOf("nand2"));
+        else
+            ASSERT_EQ(Run("window select -cellspane {{lib1 nand2}}"), TCL_OK);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(Eval("property get -property count -incell {lib1 inv}"), c.stored) << c.typed;
+        EXPECT_EQ(Eval("property get -property count -incell {lib1 nand2}"), "1") << c.typed;
+        bool errorShown = false;
+        for (const TLogLine& line : gLogLines(*m_app->GetMainFrame()->GetLog(), logged))
+            errorShown = errorShown || line.type == 3;
+        EXPECT_EQ(errorShown, c.refused) << c.typed;
+        // The grid shows the row the user went to.
+        ASSERT_NE(pane->GetRoot(), nullptr);
+        EXPECT_EQ(pane->GetRoot()->text(0), QStringLiteral("Object: lib1/nand2; properties: 1")) << c.typed;
+    }
 }
 
 } // namespace

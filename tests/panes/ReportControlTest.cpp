@@ -16,6 +16,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 namespace testing_panes {
 namespace {
@@ -246,6 +249,77 @@ TEST_F(ReportControlTest, ColumnMenuAndSavedLayout)
     EXPECT_FALSE(warning.isEmpty());
     EXPECT_EQ(other.GetHeader()->visualIndex(3), 3);
     EXPECT_TRUE(other.GetHeader()->isSectionHidden(4)) << "the rest of the layout still applies";
+}
+
+TEST_F(ReportControlTest, HeaderShowsTheSortArrowAndElidesTheCaptionBeforeArrowAndButton)
+{
+    kit::TReportHeader* header = table->GetHeader();
+    const int cell = table->FindColumn(attr::kCell);
+    const int type = table->FindColumn(attr::kViewType);
+    ClickHeader(QPoint(header->sectionViewportPosition(cell) + 10, header->height() / 2));
+    EXPECT_FALSE(header->SortArrowRect(cell).isNull());
+    EXPECT_TRUE(header->SortArrowRect(type).isNull());
+
+    // Wide enough: the whole caption; narrow: elided, always ending before
+    // the arrow (sorted column) or the filter button.
+    struct Case {
+        int column;
+        int width;
+        bool whole;
+    };
+    for (const Case& c : {Case{type, 200, true}, Case{type, 70, false}, Case{cell, 200, true}, Case{cell, 45, false}}) {
+        header->resizeSection(c.column, c.width);
+        const QString shown = header->ShownCaption(c.column);
+        const QString caption = table->model()->headerData(c.column, Qt::Horizontal).toString();
+        EXPECT_EQ(shown == caption, c.whole) << shown.toStdString();
+        const QRect arrow = header->SortArrowRect(c.column);
+        const int end = arrow.isNull() ? header->FilterButtonRect(c.column).left() : arrow.left();
+        const int left = header->sectionViewportPosition(c.column);
+        EXPECT_LE(left + header->fontMetrics().horizontalAdvance(shown), end) << shown.toStdString();
+        if (!arrow.isNull())
+            EXPECT_FALSE(arrow.intersects(header->FilterButtonRect(c.column)));
+    }
+    ClickHeader(QPoint(header->sectionViewportPosition(type) + 10, header->height() / 2));
+    EXPECT_TRUE(header->SortArrowRect(cell).isNull());
+    EXPECT_FALSE(header->SortArrowRect(type).isNull());
+}
+
+TEST_F(ReportControlTest, ACutCellShowsItsWholeTextAsToolTip)
+{
+    const int path = table->FindColumn(attr::kPath);
+    const QModelIndex index = table->model()->index(0, path);
+    const QString text = index.data().toString();
+    ASSERT_GT(text.size(), 12);
+    for (const auto& [width, tip] : {std::pair{1200, false}, std::pair{40, true}}) {
+        table->GetHeader()->resizeSection(path, width);
+        QToolTip::hideText();
+        const QPoint at = table->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() && QToolTip::text() == text, tip) << width;
+    }
+}
+
+TEST_F(ReportControlTest, TabLeavesTheTableForTheNextControlAndShiftTabForThePrevious)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    table->setParent(&window);
+    auto* after = new QPushButton(QStringLiteral("OK"), &window);
+    layout->addWidget(before);
+    layout->addWidget(table.get());
+    layout->addWidget(after);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [key, expected] : {std::pair<Qt::Key, QWidget*>{Qt::Key_Tab, after}, {Qt::Key_Backtab, before}}) {
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, 0));
+        QTest::keyClick(table.get(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << key;
+    }
+    table->setParent(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,231 @@
+// Every look keeps every text readable where the user meets it: each kind of
+// widget is drawn as on screen, and the colour of its text is measured
+// against the background around it (4.5:1 at least).
+#include "AppTestSupport.h"
+
+#include "app/LookTables.h"
+#include "app/MainFrame.h"
+#include "app/PaneWindows.h"
+#include "app/Ribbon.h"
+#include "app/backstage/Backstage.h"
+#include "command/TclQuoting.h"
+#include "dialogs/NewObjectDialogs.h"
+#include "panes/ReportControl.h"
+#include "panes/TabsView.h"
+#include "panes/categories/CategoriesWnd.h"
+#include "panes/categories/CategoryTreeCtrl.h"
+#include "panes/properties/PropertiesWnd.h"
+#include "platform/core/TCore.h"
+#include "platform/kit/BackstageView.h"
+#include "platform/kit/Contrast.h"
+#include "platform/kit/PropertyGrid.h"
+#include "platform/kit/RibbonBar.h"
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <filesystem>
+
+namespace qor::gui::test {
+namespace {
+
+/// The contrast of the text in an image: the most frequent colour is the
+/// background, the colour furthest from it the text (the test draws text
+/// without anti-aliasing, so glyphs are in the full text colour). A blank
+/// image measures 1.
+double gMeasuredContrast(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, ::kit::gContrastRatio(QColor(it.key()), QColor(background)));
+    return best;
+}
+
+/// One place where text is read: the widget and the part of it to grab.
+struct TTextPlace {
+    std::string what;
+    QWidget* widget;
+    QRect rect;
+};
+
+class LookContrastTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qor::core::TCore::ResetInstance();
+        QFont font = QApplication::font();
+        m_font = font;
+        font.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(font);
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        for (const char* cell : {"design/lib1/inv", "design/lib1/nand2", "design/lib1/dff"})
+            std::filesystem::create_directories(m_fixture.Path(cell));
+        const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib1 lib1\n");
+        ASSERT_EQ(Run("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), TCL_OK);
+        ASSERT_EQ(Run("property new -name count -type integer -value 12 -incells {{lib1 inv}}"), TCL_OK);
+        ASSERT_EQ(Run("category new -name logic -inlibrary lib1 -addcells {inv nand2}"), TCL_OK);
+        m_frame = m_app->GetMainFrame();
+        m_frame->resize(1400, 900);
+        m_frame->show();
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        ASSERT_EQ(Run("window activate -cellspane"), TCL_OK);
+        ASSERT_EQ(Run("window select -cellspane {{lib1 inv}}"), TCL_OK);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        qor::core::TCore::ResetInstance();
+        QApplication::setFont(m_font);
+    }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+
+    /// The places of text in the window as it is now.
+    std::vector<TTextPlace> Places()
+    {
+        std::vector<TTextPlace> places;
+        // Ribbon: tab captions, the File button, every group caption and
+        // button caption (under the icon) of the current tab.
+        ::kit::TRibbonBar* bar = m_frame->GetRibbon()->GetBar();
+        auto* tabs = bar->findChild<QTabBar*>(QStringLiteral("RibbonTabs"));
+        for (int i = 0; i < tabs->count(); ++i)
+            places.push_back({"ribbon tab " + tabs->tabText(i).toStdString(), tabs, tabs->tabRect(i)});
+        places.push_back({"File button", bar->GetFileButton(), bar->GetFileButton()->rect()});
+        for (::kit::TRibbonGroup* group : bar->GetGroups(bar->GetCurrentTab())) {
+            auto* caption = group->findChild<QLabel*>(QStringLiteral("GroupCaption"));
+            if (caption->isVisible())
+                places.push_back({"group " + caption->text().toStdString(), caption, caption->rect()});
+            for (QWidget* control : group->GetControls())
+                if (auto* button = qobject_cast<QToolButton*>(control);
+                    button != nullptr && button->isVisible() && button->isEnabled())
+                    places.push_back({"button " + button->text().toStdString(), button,
+                                      button->rect().adjusted(0, button->iconSize().height() + 4, 0, 0)});
+        }
+        // Tables: a plain row and a selected one.
+        TReportControl* cells = m_frame->GetTabsView()->GetTable(1);
+        for (int row : {0, 1}) {
+            const int cell = cells->FindColumn(CStringU("Cell"));
+            const bool selected = cells->selectionModel()->isRowSelected(row, {});
+            places.push_back({selected ? "selected table row" : "table row", cells->viewport(),
+                              cells->visualRect(cells->model()->index(row, cell))});
+        }
+        places.push_back(
+            {"table header", cells->horizontalHeader(),
+             QRect(0, 0, cells->horizontalHeader()->sectionSize(0) - 20, cells->horizontalHeader()->height())});
+        // Grid: the selected root row, a property's name and editable value.
+        TPaneWindows* panes = TPaneWindows::Find(*m_frame);
+        QTreeWidget* grid = panes->GetProperties()->GetGrid()->GetTree();
+        for (QTreeWidgetItemIterator it(grid); *it != nullptr; ++it) {
+            QTreeWidgetItem* item = *it;
+            const std::string name = item->text(0).toStdString();
+            places.push_back({"grid caption " + name, grid->viewport(), grid->visualItemRect(item)});
+            if (!item->text(1).isEmpty()) {
+                const QRect row = grid->visualItemRect(item);
+                places.push_back(
+                    {"grid value " + name, grid->viewport(),
+                     QRect(grid->columnViewportPosition(1), row.top(), grid->columnWidth(1), row.height())});
+            }
+        }
+        // Tree: the categories of the Categories pane.
+        QTreeWidget* tree = panes->GetCategories()->GetTree();
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            places.push_back({"tree " + (*it)->text(0).toStdString(), tree->viewport(), tree->visualItemRect(*it)});
+        // Panes: titles and the tabs of tabbed panes.
+        for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>())
+            if (dock->isVisible() && dock->titleBarWidget() == nullptr)
+                places.push_back({"pane title " + dock->windowTitle().toStdString(), dock,
+                                  QRect(0, 0, dock->width() / 2, dock->widget()->geometry().top())});
+        for (QTabBar* tabBar : m_frame->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            for (int i = 0; i < tabBar->count(); ++i)
+                places.push_back({"pane tab " + tabBar->tabText(i).toStdString(), tabBar, tabBar->tabRect(i)});
+        return places;
+    }
+    void Measure(std::vector<TTextPlace> places, unsigned look)
+    {
+        for (const TTextPlace& place : places) {
+            ASSERT_FALSE(place.rect.isEmpty()) << place.what;
+            // Inside frames and borders, where the text sits on its background.
+            const QImage image = place.widget->grab(place.rect.adjusted(3, 2, -3, -2)).toImage();
+            const double measured = gMeasuredContrast(image);
+            EXPECT_GE(measured, ::kit::kReadableContrast) << "look " << look << ": " << place.what;
+            if (measured < ::kit::kReadableContrast && qEnvironmentVariableIsSet("CONTRAST_DUMP"))
+                image.save(QStringLiteral("/tmp/contrast-%1-%2.png")
+                               .arg(look)
+                               .arg(QString::fromStdString(place.what).replace(' ', '_').replace('/', '_')));
+        }
+    }
+
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    TMainFrame* m_frame = nullptr;
+    QFont m_font;
+};
+
+TEST_F(LookContrastTest, EveryTextOfEveryLookReadsWellOnItsBackground)
+{
+    ::kit::TRibbonBar* bar = m_frame->GetRibbon()->GetBar();
+    for (unsigned look = cLookFirst; look <= cLookLast; ++look) {
+        m_frame->OnApplicationLook(look);
+        for (int tab = 0; tab < bar->GetTabCount(); ++tab) {
+            bar->SetCurrentTab(tab);
+            QApplication::processEvents();
+            std::vector<TTextPlace> places = Places();
+            EXPECT_GT(places.size(), 20u);
+            Measure(places, look);
+        }
+
+        // A dialog as it opens.
+        TNewCellDlg dialog(m_frame);
+        dialog.show();
+        QApplication::processEvents();
+        std::vector<TTextPlace> texts;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                texts.push_back({"dialog label " + label->text().toStdString(), label, label->rect()});
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && !button->text().isEmpty())
+                texts.push_back({"dialog button " + button->text().toStdString(), button, button->rect()});
+        EXPECT_GE(texts.size(), 3u);
+        Measure(texts, look);
+        dialog.hide();
+
+        // The backstage column: the tabs beside the shown one and the shown one.
+        m_frame->GetBackstage()->Show(true);
+        QApplication::processEvents();
+        ::kit::TBackstageView* view = m_frame->GetBackstage()->GetView();
+        std::vector<TTextPlace> column;
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && !button->text().isEmpty())
+                column.push_back({"backstage " + button->text().toStdString() + (button->isChecked() ? " (shown)" : ""),
+                                  button, button->rect()});
+        EXPECT_GE(column.size(), 5u);
+        Measure(column, look);
+        m_frame->GetBackstage()->Show(false);
+    }
+}
+
+} // namespace
+} // namespace qor::gui::test

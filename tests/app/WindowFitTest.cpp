@@ -1,0 +1,168 @@
+// The window fits what it shows: the first start takes most of the screen,
+// centred; a ribbon too narrow for its tab collapses groups into buttons
+// rather than cutting captions; at the first-start size the panes show their
+// whole toolbars and titles.
+#include "AppTestSupport.h"
+
+#include "app/MainFrame.h"
+#include "app/Ribbon.h"
+#include "app/WindowPlacement.h"
+#include "foundation/ModalDialog.h"
+#include "platform/core/TCore.h"
+#include "platform/kit/RibbonBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qor::gui::test {
+namespace {
+
+TEST(FirstStartPlacementTest, TakesMostOfTheWorkAreaCentred)
+{
+    for (const QRect& area : {QRect(0, 0, 1920, 1080), QRect(0, 24, 1366, 744), QRect(1920, 0, 2560, 1400)}) {
+        const QRect rect = gFirstStartRect(area);
+        EXPECT_TRUE(area.contains(rect)) << area.width();
+        EXPECT_GE(rect.width(), area.width() * 4 / 5) << area.width();
+        EXPECT_GE(rect.height(), area.height() * 4 / 5) << area.width();
+        EXPECT_LE(std::abs((rect.left() - area.left()) - (area.right() - rect.right())), 1) << area.width();
+        EXPECT_LE(std::abs((rect.top() - area.top()) - (area.bottom() - rect.bottom())), 1) << area.width();
+    }
+}
+
+class WindowFitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qor::core::TCore::ResetInstance();
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        m_frame = m_app->GetMainFrame();
+        m_bar = m_frame->GetRibbon()->GetBar();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        qor::core::TCore::ResetInstance();
+    }
+    void ShowAt(int width, int height)
+    {
+        m_frame->resize(width, height);
+        m_frame->show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    TMainFrame* m_frame = nullptr;
+    ::kit::TRibbonBar* m_bar = nullptr;
+};
+
+TEST_F(WindowFitTest, ANarrowRibbonCollapsesGroupsAndNeverCutsACaption)
+{
+    struct Case {
+        int width;
+        bool someCollapsed; // on the widest tab, Version Control
+    };
+    for (const Case& c : {Case{1600, false}, Case{800, true}, Case{640, true}}) {
+        ShowAt(c.width, 700);
+        for (int tab = 0; tab < m_bar->GetTabCount(); ++tab) {
+            m_bar->SetCurrentTab(tab);
+            QApplication::processEvents();
+            int collapsed = 0;
+            int right = 0;
+            for (::kit::TRibbonGroup* group : m_bar->GetGroups(tab)) {
+                const std::string where = std::to_string(c.width) + " " + group->GetCaption().toStdString();
+                std::vector<QWidget*> shown;
+                if (group->IsCollapsed()) {
+                    ++collapsed;
+                    shown.push_back(group->GetCollapsedButton());
+                } else {
+                    shown.push_back(group->findChild<QLabel*>(QStringLiteral("GroupCaption")));
+                    for (QWidget* control : group->GetControls())
+                        if (!control->isHidden())
+                            shown.push_back(control);
+                }
+                for (QWidget* widget : shown) {
+                    ASSERT_TRUE(widget->isVisible()) << where;
+                    // A widget as wide as its contents shows its caption whole.
+                    EXPECT_GE(widget->width(), widget->sizeHint().width()) << where;
+                }
+                right = std::max(right, group->mapTo(m_bar, QPoint(group->width(), 0)).x());
+            }
+            EXPECT_LE(right, m_bar->width()) << c.width << " tab " << tab;
+            if (m_bar->GetTabCaption(tab) == QStringLiteral("Version Control"))
+                EXPECT_EQ(collapsed > 0, c.someCollapsed) << c.width;
+        }
+    }
+
+    // A collapsed group's button opens its commands; using one closes them.
+    m_bar->SetCurrentTab(1);
+    ShowAt(800, 700);
+    ::kit::TRibbonGroup* workingCopy = m_bar->FindGroup(1151);
+    ASSERT_TRUE(workingCopy->IsCollapsed());
+    QTest::mouseClick(workingCopy->GetCollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(workingCopy->GetPopup()->isVisible());
+    auto* newCopy = qobject_cast<QToolButton*>(workingCopy->FindControl(1152));
+    ASSERT_NE(newCopy, nullptr);
+    EXPECT_TRUE(newCopy->isVisible());
+    EXPECT_EQ(newCopy->window(), workingCopy->GetPopup());
+    bool asked = false;
+    {
+        TModalDialogAnswerer answerer([&asked](QDialog& dialog) {
+            asked = true;
+            dialog.reject();
+        });
+        QTest::mouseClick(newCopy, Qt::LeftButton);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(workingCopy->GetPopup()->isVisible());
+
+    // Wide again: every group shows its controls.
+    ShowAt(1600, 700);
+    EXPECT_FALSE(workingCopy->IsCollapsed());
+    EXPECT_TRUE(newCopy->isVisible());
+}
+
+TEST_F(WindowFitTest, AtTheFirstStartSizeOnAFullHdScreenThePanesShowAllButtonsAndTitles)
+{
+    m_frame->PlaceForFirstStart(QRect(0, 0, 1920, 1040));
+    m_frame->show();
+    QApplication::processEvents();
+    for (const char* pane : {"207", "210"}) {
+        auto* dock = m_frame->findChild<QDockWidget*>(QString::fromLatin1(pane));
+        ASSERT_NE(dock, nullptr);
+        dock->raise();
+        QApplication::processEvents();
+        auto* toolBar = dock->findChild<QToolBar*>();
+        ASSERT_NE(toolBar, nullptr) << pane;
+        int buttons = 0;
+        for (QAction* action : toolBar->actions()) {
+            QWidget* button = toolBar->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << pane << " " << action->text().toStdString();
+            EXPECT_LE(button->geometry().right(), toolBar->contentsRect().right()) << pane;
+            ++buttons;
+        }
+        EXPECT_EQ(buttons, std::string(pane) == "207" ? 9 : 6);
+    }
+    // The tabs of tabbed panes show their whole titles.
+    int tabs = 0;
+    for (QTabBar* tabBar : m_frame->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < tabBar->count(); ++i, ++tabs)
+            EXPECT_GE(tabBar->tabRect(i).width(), tabBar->fontMetrics().horizontalAdvance(tabBar->tabText(i)) + 8)
+                << tabBar->tabText(i).toStdString();
+    EXPECT_GE(tabs, 2);
+}
+
+} // namespace
+} // namespace qor::gui::test
