@@ -106,6 +106,25 @@ protected:
     qctrl::TMessageBoxAnswerer boxes{[](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; }};
 };
 
+TEST_F(BackstageFlowTest, ARelativeFolderOnTheNewPageIsTakenFromTheOpenFilesFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string design = fixture.Path("design");
+    fs::create_directories(design + "/made");
+    std::ofstream(design + "/lib.defs") << "# design\n";
+    ASSERT_EQ(app->ExecuteCommand(CStringU("libdefs open -path " + gQuotedPath(design + "/lib.defs")), 1), 0);
+    frame->ShowBackstage(true);
+    backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
+    TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
+    newPage->GetNameField()->setText(QStringLiteral("made.defs"));
+    newPage->GetPathField()->Edit()->setText(QStringLiteral("made"));
+    QTest::mouseClick(newPage->GetCreateButton(), Qt::LeftButton);
+    const std::string made = design + "/made/made.defs";
+    EXPECT_TRUE(fs::exists(made));
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), made);
+    EXPECT_EQ(backstage->GetOpenPage()->GetRecentFiles()->GetList().GetName(0).toStdString(), made);
+}
+
 TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
 {
     namespace fs = std::filesystem;
