@@ -7,7 +7,9 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
+#include "platform/cmd/ModelLookup.h"
 #include "platform/core/TLibDefs.h"
+#include "platform/core/TModelError.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcsobj/TVcsObjectNameFormatter.h"
 
@@ -257,18 +259,30 @@ void TBackstagePageEditLibDefs::UpdateButtons()
     m_remove->setEnabled(true);
 }
 
-// A relative path is checked where the command will look: in the open file's
-// folder (ResolvedPath), not in the program's current folder.
+namespace {
+
+// A typed path as the commands take it: a relative one from the open file's folder.
+CStringU gAsCommandsTakeIt(const QString& text)
+{
+    try {
+        return qor::cmd::gDesignPath(gFromQString(text), "path");
+    } catch (const qor::core::TModelError&) {
+        return gFromQString(text); // the command itself says what is wrong with it
+    }
+}
+
+} // namespace
+
 void TBackstagePageEditLibDefs::OnAddFieldsChange()
 {
-    const QString folder = m_folder->ResolvedPath();
-    m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() && gDirectoryExists(gFromQString(folder)));
+    const QString folder = m_folder->Edit()->text();
+    m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() && gDirectoryExists(gAsCommandsTakeIt(folder)));
 }
 
 void TBackstagePageEditLibDefs::OnIncludeFieldChange()
 {
-    const QString file = m_include->ResolvedPath();
-    m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gFromQString(file)));
+    const QString file = m_include->Edit()->text();
+    m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gAsCommandsTakeIt(file)));
 }
 
 int TBackstagePageEditLibDefs::gReportTheme(unsigned theme) { return theme == 12 ? 4 : theme == 16 ? 8 : 10; }

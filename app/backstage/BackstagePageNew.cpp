@@ -6,7 +6,9 @@
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
+#include "platform/cmd/ModelLookup.h"
 #include "platform/core/TMessageBroadcaster.h"
+#include "platform/core/TModelError.h"
 #include "platform/ctrl/Translate.h"
 
 #include <QDir>
@@ -80,7 +82,15 @@ void TBackstagePageNewLibDefs::OnCreateButton()
                                      gTclSanitizeInputU(gFromQString(name)));
     // A file made here is one the designer will come back to: once it exists,
     // the recent lists hear of it as of a file opened through the dialog.
-    const QString created = QDir(m_path->Edit()->text()).filePath(name);
+    // The folder by the rule of every command: a relative one is taken from
+    // the open file's folder, as "libdefs new" takes it.
+    QString folder = m_path->Edit()->text();
+    try {
+        folder = gToQString(qor::cmd::gDesignPath(m_path->Text(), "folder"));
+    } catch (const qor::core::TModelError&) {
+        // the command itself reports what is wrong with the path
+    }
+    const QString created = QDir(folder).filePath(name);
     if (m_run(command, 2) == 0 && QFileInfo(created).isFile())
         qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(
             TRecentLibDefsAddedMsg{gFromQString(QFileInfo(created).absoluteFilePath())});

@@ -118,6 +118,34 @@ protected:
     qctrl::TMessageBoxAnswerer boxes{[](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; }};
 };
 
+TEST_F(BackstageFlowTest, RelativePathsOnTheNewAndEditPagesAreTakenFromTheOpenFilesFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string design = fixture.Path("design");
+    fs::create_directories(design + "/made");
+    std::ofstream(design + "/lib.defs") << "# design\n";
+    std::ofstream(design + "/more.defs") << "# more\n";
+    ASSERT_EQ(app->ExecuteCommand(CStringU("libdefs open -path " + gQuotedPath(design + "/lib.defs")), 1), 0);
+    frame->ShowBackstage(true);
+    // The Edit page checks a typed relative path where the command will look.
+    backstage->GetView()->SetActiveTab(cmd::cBackstageEdit);
+    TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
+    edit->findChild<QLineEdit*>(QStringLiteral("1104"))->setText(QStringLiteral("libm"));
+    edit->findChild<QLineEdit*>(QStringLiteral("1108"))->setText(QStringLiteral("made"));
+    EXPECT_TRUE(edit->findChild<QPushButton*>(QStringLiteral("1105"))->isEnabled());
+    edit->findChild<QLineEdit*>(QStringLiteral("1113"))->setText(QStringLiteral("more.defs"));
+    EXPECT_TRUE(edit->findChild<QPushButton*>(QStringLiteral("1115"))->isEnabled());
+    backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
+    TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
+    newPage->GetNameField()->setText(QStringLiteral("made.defs"));
+    newPage->GetPathField()->Edit()->setText(QStringLiteral("made"));
+    QTest::mouseClick(newPage->GetCreateButton(), Qt::LeftButton);
+    const std::string made = design + "/made/made.defs";
+    EXPECT_TRUE(fs::exists(made));
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), made);
+    EXPECT_EQ(backstage->GetOpenPage()->GetRecentFiles()->GetList().GetName(0).toStdString(), made);
+}
+
 TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
 {
     namespace fs = std::filesystem;

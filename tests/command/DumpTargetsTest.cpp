@@ -62,6 +62,7 @@ protected:
     {
         qor::core::TCore::GetInstance().CloseLibDefs();
         std::error_code ignored;
+        fs::permissions(m_root / "out/locked", fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(m_root, ignored);
     }
 
@@ -97,6 +98,10 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     fs::create_symlink("../own-target.csv", Path("out/shared/mine.csv"));
     const std::string longName = std::string(251, 'n') + ".csv";
     Write(Path("out/theirs.csv"), "theirs\n");
+    // Writable itself, but no temporary file can be made beside it.
+    fs::create_directories(Path("out/locked"));
+    Write(Path("out/locked/own.csv"), "own, in a locked folder\n");
+    ::chmod(Path("out/locked").c_str(), 0555);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const mode_t created = 0666 & ~mask;
@@ -127,6 +132,7 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         {"a FIFO", Path("out/pipe.csv"), "not a regular file"},
         {"a device", "/dev/null", "not a regular file"},
         {"a hard link", Path("out/hard.csv"), "hard links"},
+        {"a writable file in a read-only folder", Path("out/locked/own.csv"), "cannot be replaced whole"},
         {"a dangling link", Path("out/dangling.csv"), "does not exist"},
         {"a planted link in a sticky folder", Path("out/shared/libraries.csv"), "shared folder", {}, 0, true},
         {"a planted folder link in a sticky folder",
@@ -143,9 +149,10 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     };
 
     // Snapshots of everything that must stay as it is.
-    const std::vector<std::string> kept = {
-        "design/lib.defs", "design/more.defs", "design/lib1/cell1/layout/master.tag", "out/ro.csv", "out/hard-orig.csv",
-        "out/victim.csv",  "out/theirs.csv"};
+    std::vector<std::string> kept = {"design/lib.defs", "design/more.defs",  "design/lib1/cell1/layout/master.tag",
+                                     "out/ro.csv",      "out/hard-orig.csv", "out/locked/own.csv"};
+    if (root)
+        kept.insert(kept.end(), {"out/victim.csv", "out/theirs.csv"});
     std::vector<std::string> before;
     for (const auto& file : kept)
         before.push_back(ReadAll(Path(file)));
@@ -213,7 +220,7 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     EXPECT_EQ(fs::hard_link_count(Path("out/hard.csv")), 2u) << "the hard link stays";
     EXPECT_FALSE(fs::exists(Path("out/missing.csv"))) << "a dangling link's target is not created";
     EXPECT_FALSE(fs::exists(Path("design/lib1/dump.csv")));
-    EXPECT_TRUE(fs::is_empty(Path("out/victim-folder")));
+    EXPECT_TRUE(!root || fs::is_empty(Path("out/victim-folder")));
     ::stat("/dev/null", &st);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device stays a device";
     // Nothing temporary is left behind anywhere.
