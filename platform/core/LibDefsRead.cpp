@@ -60,6 +60,8 @@ bool ReadLibDefsFile(const std::string& path, std::string& content, std::string&
     content.reserve(static_cast<std::size_t>(st.st_size));
     // The size can still grow while reading: the bound holds for what is read.
     char buffer[65536];
+    long long lines = 0;
+    bool afterCr = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -74,6 +76,16 @@ bool ReadLibDefsFile(const std::string& path, std::string& content, std::string&
                         "): it is binary data or UTF-16 text, not a library definitions file");
         if (static_cast<long long>(content.size()) + n > kMaxLibDefsFileSize)
             return tooLarge();
+        // Line ends as the reader splits them: LF, CR LF and a lone CR.
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\n' ? !afterCr : c == '\r')
+                ++lines;
+            afterCr = c == '\r';
+        }
+        if (lines > kMaxLibDefsLines)
+            return fail("has more than " + std::to_string(kMaxLibDefsLines) +
+                        " lines, far too many for a library definitions file");
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);

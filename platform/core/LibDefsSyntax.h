@@ -38,10 +38,16 @@ namespace qor::core::detail {
 /// any real design, far below what would exhaust memory.
 inline constexpr long long kMaxLibDefsFileSize = 64LL * 1024 * 1024;
 
+/// @brief The most lines the model reads from one definitions file: each
+/// line is kept as an object of its own, so a file of blank lines within the
+/// size bound would still take gigabytes.
+inline constexpr long long kMaxLibDefsLines = 1000000;
+
 /// @brief Reads a library definitions file (a regular file, never blocking
 /// on a pipe or device) in pieces, refusing it as soon as it proves to be no
-/// such file: larger than kMaxLibDefsFileSize or holding a NUL byte (binary
-/// data, or UTF-16 text, which definitions files never are).
+/// such file: larger than kMaxLibDefsFileSize, of more than kMaxLibDefsLines
+/// lines, or holding a NUL byte (binary data, or UTF-16 text, which
+/// definitions files never are).
 /// @return false with the reason in error (as ReadRegularFile gives it).
 bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id = nullptr);
 

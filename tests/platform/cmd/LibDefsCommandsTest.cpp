@@ -228,8 +228,11 @@ TEST_F(LibDefsCommandTest, AFileThatIsNoDefinitionsFileIsRefusedBeforeTheOpenDes
     // Sparse: larger than the bound without taking the disk space.
     WriteFile("huge.defs", "");
     std::filesystem::resize_file(Path("huge.defs"), 64ULL * 1024 * 1024 + 1);
+    // Within the size bound, but a million objects of blank lines.
+    WriteFile("blank-lines.defs", std::string(1000001, '\n'));
     const std::string before = ReadFile("lib.defs");
     const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"libdefs open -path " + Quote(Path("blank-lines.defs")), {"blank-lines.defs", "more than 1000000 lines"}},
         {"libdefs open -path " + Quote(Path("zeros.defs")), {"zeros.defs", "NUL byte"}},
         {"libdefs open -path " + Quote(Path("late-nul.defs")), {"late-nul.defs", "NUL byte", "200017"}},
         {"libdefs open -path " + Quote(Path("utf16.defs")), {"utf16.defs", "NUL byte"}},
@@ -247,6 +250,12 @@ TEST_F(LibDefsCommandTest, AFileThatIsNoDefinitionsFileIsRefusedBeforeTheOpenDes
         EXPECT_NE(qor::core::TCore::GetInstance().FindLibrary(CStringU("lib1")), nullptr) << script;
     }
     EXPECT_EQ(ReadFile("lib.defs"), before);
+    // CR LF ends one line, not two: 600000 of them are within the bound.
+    std::string crlf;
+    for (int i = 0; i < 600000; ++i)
+        crlf += "\r\n";
+    WriteFile("crlf.defs", crlf);
+    ExpectOk("libdefs open -path " + Quote(Path("crlf.defs")));
 }
 
 TEST_F(LibDefsCommandTest, AHugeJunkLineIsReportedByItsStartOnly)
