@@ -101,6 +101,7 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         "cell copy -cell {lib1 inv} -newname top -tolibrary lib1 -overwrite",
         "cell copy -cells {{lib1 top}} -tolibrary lib2 -hierarchy -replaceinstances -incopiedcells",
         "cell rename -cell {lib2 leaf} -newname leaf2 -replaceinstances",
+        "cell rename -cell {lib1 inv} -newname inv3 -replaceinstances",
         "cell delete -cells {{lib1 inv}} -deleteinstances -inlibraries lib1",
         "view copy -view {lib1 inv symbol} -newname schematic -tocell {lib1 top} -overwrite",
         "view delete -views {{lib1 top schematic}} -hierarchy",
