@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace qor::cmd::test {
@@ -116,6 +117,9 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         ASSERT_FALSE(RunKilledAt(command, 0));
         const auto after = Listing();
         ASSERT_NE(after, before) << "the command changed nothing";
+        for (const auto& [path, sum] : after)
+            EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-[a-z]+-[0-9]+-[0-9]+)")))
+                << "a clean run left " << path;
         Restore(snapshot);
         int n = 1;
         for (; n < 200; ++n) {
