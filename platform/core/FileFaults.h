@@ -6,6 +6,9 @@
 
 namespace qor::core::faults {
 
+/// @brief The error value that makes the seam end the process at once
+/// (SIGKILL), as a crash or a power cut would, instead of failing.
+inline constexpr int kKillProcess = -9;
 /// @brief Makes the @p n-th file operation of the model from now (1: the
 /// next one) fail with @p error (an errno value); 0 turns the seam off.
 void gFailFileOperationAt(int n, int error);

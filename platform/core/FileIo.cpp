@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,8 @@ bool FaultHere()
     ++faults::gCount;
     if (faults::gFailAt > 0 && faults::gCount == faults::gFailAt) {
         faults::gFailAt = 0;
+        if (faults::gFailError == faults::kKillProcess)
+            ::kill(::getpid(), SIGKILL);
         errno = faults::gFailError;
         return true;
     }
@@ -268,6 +271,49 @@ std::string TemporarySibling(const std::string& path, const char* purpose)
                                               "-" + std::to_string(counter++));
         if (!Exists(candidate))
             return candidate;
+    }
+}
+
+bool IsTemporaryName(const std::string& name, long* pid)
+{
+    static const std::string prefix = ".cellarium-";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    // purpose-pid-n: the purpose is letters, the others digits.
+    std::size_t i = prefix.size();
+    const std::size_t purpose = i;
+    while (i < name.size() && name[i] >= 'a' && name[i] <= 'z')
+        ++i;
+    if (i == purpose || i >= name.size() || name[i] != '-')
+        return false;
+    auto digits = [&](std::size_t from, std::size_t& end) {
+        end = from;
+        while (end < name.size() && name[end] >= '0' && name[end] <= '9')
+            ++end;
+        return end > from && end - from < 18;
+    };
+    std::size_t end1 = 0, end2 = 0;
+    if (!digits(i + 1, end1) || end1 >= name.size() || name[end1] != '-' || !digits(end1 + 1, end2) ||
+        end2 != name.size())
+        return false;
+    if (pid)
+        *pid = std::stol(name.substr(i + 1, end1 - i - 1));
+    return true;
+}
+
+bool IsProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+void RemoveLeftoverTemporaries(const std::string& folder)
+{
+    std::vector<TDirEntry> entries;
+    if (!ListDir(folder, entries))
+        return;
+    for (const auto& e : entries) {
+        long pid = 0;
+        if (!IsTemporaryName(e.name, &pid) || !IsProcessGone(pid) || e.name.rfind(".cellarium-journal-", 0) == 0)
+            continue;
+        std::string ignored;
+        RemoveTree(Join(folder, e.name), ignored);
     }
 }
 

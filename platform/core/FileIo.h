@@ -79,6 +79,14 @@ std::string WriteTarget(const std::string& path);
 /// @brief An unused hidden name beside @p path, short enough for any folder
 /// (it does not grow with the name of @p path).
 std::string TemporarySibling(const std::string& path, const char* purpose);
+/// @brief Whether @p name is one of our temporary names
+/// (".cellarium-<purpose>-<process id>-<n>"); @p pid receives the id of the
+/// process that made it.
+bool IsTemporaryName(const std::string& name, long* pid = nullptr);
+/// @brief Whether no process of this id runs any more.
+bool IsProcessGone(long pid);
+/// @brief Removes the temporaries in @p folder whose process is gone.
+void RemoveLeftoverTemporaries(const std::string& folder);
 /// @brief fsync of the folder that holds @p path.
 bool SyncFolderOf(const std::string& path);
 /// @brief Creates a file with its whole content only when no file of that

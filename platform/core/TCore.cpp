@@ -2,6 +2,7 @@
 
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
+#include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +64,9 @@ TOpenReport TCore::OpenLibDefs(const CStringU& path)
         return report;
     }
     CloseLibDefs();
+    // A change that a program ended half-way is finished or undone first.
+    for (const std::string& line : actions::TDiskTransaction::RecoverJournals(detail::DirName(full)))
+        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
     std::unordered_map<std::string, TContainerPtr> defined;
     std::vector<detail::TFileId> stack;
     std::string error;
@@ -74,6 +78,7 @@ TOpenReport TCore::OpenLibDefs(const CStringU& path)
         return report;
     }
     m_impl->Relink();
+    m_impl->RemoveLeftovers(detail::DirName(full));
     m_impl->WarnSharedFolders(report.problems);
     m_impl->categories = std::make_shared<TCategories>();
     // A cycle of categories written by hand is reported when read.
@@ -453,6 +458,28 @@ void TCore::TImpl::RequireWritable(const std::string& path, const CStringU& what
         throw TModelError(what + " " + Quote(detail::FromNative(path)) + " does not exist");
     if (!detail::IsWritableByBits(path))
         throw TModelError(what + " " + Quote(detail::FromNative(path)) + " is read-only");
+}
+
+void TCore::TImpl::RemoveLeftovers(const std::string& libDefsFolder) const
+{
+    // Temporaries stand beside what they replace: beside the definitions
+    // file, a library folder, a cell or view folder, or the files in them.
+    detail::RemoveLeftoverTemporaries(libDefsFolder);
+    for (const auto& library : libraries) {
+        if (library->IsMissing())
+            continue;
+        const std::string folder = detail::Native(library->GetPath());
+        detail::RemoveLeftoverTemporaries(detail::DirName(folder));
+        detail::RemoveLeftoverTemporaries(folder);
+        for (const auto& cell : library->GetObjects()) {
+            if (cell->GetType() != eContainerObject)
+                continue;
+            detail::RemoveLeftoverTemporaries(detail::Native(cell->GetPath()));
+            for (const auto& view : std::static_pointer_cast<TContainerDmObject>(cell)->GetObjects())
+                if (view->GetType() == eContainerObject)
+                    detail::RemoveLeftoverTemporaries(detail::Native(view->GetPath()));
+        }
+    }
 }
 
 void TCore::TImpl::RequireOpen() const

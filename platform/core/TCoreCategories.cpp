@@ -428,8 +428,13 @@ void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell
     std::vector<TCategoryPtr> changed;
     for (const auto& category : list->m_categories) {
         const auto& names = category->GetMemberNames();
-        if (std::find(names.begin(), names.end(), oldMember) == names.end())
+        if (std::find(names.begin(), names.end(), oldMember) == names.end()) {
+            // A rename that moved the member lines with the folder already.
+            if (!newName.IsEmpty() &&
+                std::find(names.begin(), names.end(), TCategoryMemberName{false, newName}) != names.end())
+                changed.push_back(category);
             continue;
+        }
         UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
             if (newName.IsEmpty()) {
                 m.erase(std::remove(m.begin(), m.end(), oldMember), m.end());

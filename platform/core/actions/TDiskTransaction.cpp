@@ -3,6 +3,7 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
+#include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 
 #include <algorithm>
@@ -174,7 +175,8 @@ void TDiskTransaction::CopyTree(const fs::path& from, const fs::path& to)
     if (!detail::ListDir(from.string(), entries))
         ThrowErrno("cannot read the folder", from);
     for (const detail::TDirEntry& entry : entries)
-        CopyTree(from / entry.name, to / entry.name);
+        if (!detail::IsTemporaryName(entry.name)) // another change's leftovers never travel along
+            CopyTree(from / entry.name, to / entry.name);
     if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
         ThrowErrno("cannot set the permissions of", to);
 }
@@ -280,7 +282,6 @@ void TDiskTransaction::Take(TStep& step)
     case EKind::Remove:
         if (!Exists(step.to))
             return;
-        step.aside = HiddenSibling(step.to, "removed");
         Rename(step.to, step.aside);
         step.done = true;
         return;
@@ -289,17 +290,15 @@ void TDiskTransaction::Take(TStep& step)
         // file stays reachable through a link for the undo, and shows
         // afterwards whether a write of another program slipped in.
         if (step.existed) {
-            step.aside = HiddenSibling(step.to, "old");
-            if (::link(step.to.c_str(), step.aside.c_str()) != 0)
+            if (detail::FaultHere() || ::link(step.to.c_str(), step.aside.c_str()) != 0)
                 WriteWholeFile(step.aside, step.expected);
         }
         try {
             Rename(step.from, step.to);
         } catch (...) {
             std::error_code ec;
-            if (!step.aside.empty())
+            if (step.existed)
                 fs::remove(step.aside, ec);
-            step.aside.clear();
             throw;
         }
         step.done = true;
@@ -321,16 +320,16 @@ void TDiskTransaction::Take(TStep& step)
                 step.done = true;
                 return;
             }
-            step.aside = HiddenSibling(step.to, "replaced");
             Rename(step.to, step.aside);
+            step.movedAside = true;
         }
         try {
             Rename(step.from, step.to);
         } catch (...) {
-            if (!step.aside.empty()) {
+            if (step.movedAside) {
                 std::error_code ec;
                 fs::rename(step.aside, step.to, ec);
-                step.aside.clear();
+                step.movedAside = false;
             }
             throw;
         }
@@ -352,7 +351,7 @@ void TDiskTransaction::Undo(TStep& step) noexcept
         fs::rename(step.aside, step.to, ec);
         break;
     case EKind::PlaceFile:
-        if (!step.aside.empty())
+        if (step.existed)
             fs::rename(step.aside, step.to, ec);
         else
             fs::remove(step.to, ec);
@@ -366,24 +365,31 @@ void TDiskTransaction::Undo(TStep& step) noexcept
             break;
         }
         fs::rename(step.to, step.from, ec);
-        if (!step.aside.empty())
+        if (step.movedAside)
             fs::rename(step.aside, step.to, ec);
         break;
     }
     step.done = false;
     step.exchanged = false;
-    step.aside.clear();
+    step.movedAside = false;
 }
 
 void TDiskTransaction::Commit()
 {
-    std::vector<std::string> folders;
+    // The journal stands beside the open library definitions file, under its
+    // folder's lock, so every program of ours on the design sees it.
+    std::string journalFolder;
+    if (auto libDefs = TCore::GetInstance().GetLibDefs())
+        journalFolder = detail::DirName(detail::Native(libDefs->GetPath()));
+    std::vector<std::string> folders{journalFolder};
     for (const TStep& step : m_steps) {
         folders.push_back(step.to.parent_path().string());
         if (!step.from.empty())
             folders.push_back(step.from.parent_path().string());
     }
     detail::TFolderLock lock(folders);
+    if (!journalFolder.empty())
+        RecoverJournals(journalFolder);
     for (const TStep& step : m_steps) {
         if (step.kind != EKind::PlaceFile)
             continue;
@@ -392,25 +398,234 @@ void TDiskTransaction::Commit()
         if (exists != step.existed || (exists && now != step.expected))
             ThrowChanged(step.to);
     }
+    // Every name a step will use is fixed before the first step, so that
+    // the journal can name it.
+    for (TStep& step : m_steps) {
+        struct stat st;
+        if (!step.from.empty() && ::lstat(step.from.c_str(), &st) == 0)
+            step.fromId = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+        if (step.kind == EKind::CreateFolder)
+            step.existed = Exists(step.to);
+        if (step.kind == EKind::PlaceFile && step.existed)
+            step.aside = HiddenSibling(step.to, "old");
+        else if (step.kind == EKind::Remove)
+            step.aside = HiddenSibling(step.to, "removed");
+        else if (step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder && step.replace)
+            step.aside = HiddenSibling(step.to, "replaced");
+    }
+    std::string journal;
+    if (m_steps.size() > 1 && !journalFolder.empty()) {
+        journal = detail::TemporarySibling(detail::Join(journalFolder, "x"), "journal");
+        std::string error;
+        if (!detail::WriteFileAtomic(journal, JournalText(), error))
+            throw fs::filesystem_error(error, fs::path(journal), std::error_code(errno, std::generic_category()));
+    }
     size_t taken = 0;
     try {
         for (; taken < m_steps.size(); ++taken)
             Take(m_steps[taken]);
+        for (const std::string& folder : folders)
+            if (!folder.empty())
+                detail::SyncFolderOf(detail::Join(folder, "x"));
     } catch (...) {
         // The failing step may be half taken (a file placed, then found
         // raced): Undo looks at what was done.
         for (size_t i = std::min(taken + 1, m_steps.size()); i-- > 0;)
             Undo(m_steps[i]);
+        if (!journal.empty())
+            ::unlink(journal.c_str());
         throw;
+    }
+    // Done once the journal is gone; what stays aside is only leftovers now.
+    if (!journal.empty()) {
+        ::unlink(journal.c_str());
+        detail::SyncFolderOf(journal);
     }
     m_committed = true;
     std::error_code ec;
     for (TStep& step : m_steps) {
-        if (!step.aside.empty())
+        if (step.done && !step.aside.empty())
             fs::remove_all(step.aside, ec);
         if (step.exchanged)
             fs::remove_all(step.from, ec);
     }
+}
+
+// ---- the journal ----------------------------------------------------------------------
+
+namespace {
+
+std::string EscapeField(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return out;
+}
+
+std::string UnescapeField(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t j = line.find('\t', i);
+        fields.push_back(line.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos)
+            return fields;
+        i = j + 1;
+    }
+}
+
+detail::TFileId IdOf(const fs::path& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+} // namespace
+
+std::string TDiskTransaction::JournalText() const
+{
+    // One line per step in the order taken: what it does and every name its
+    // undo needs. Steps are found done or not from the disk itself.
+    std::string text = "# cellarium change journal 1\n";
+    for (const TStep& step : m_steps)
+        text += std::to_string(static_cast<int>(step.kind)) + "\t" + (step.replace ? "1" : "0") + "\t" +
+                (step.existed ? "1" : "0") + "\t" + std::to_string(step.fromId.device) + ":" +
+                std::to_string(step.fromId.inode) + "\t" + EscapeField(step.from.string()) + "\t" +
+                EscapeField(step.to.string()) + "\t" + EscapeField(step.aside.string()) + "\n";
+    return text;
+}
+
+std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder)
+{
+    std::vector<std::string> report;
+    detail::TFolderLock lock(folder);
+    std::vector<detail::TDirEntry> entries;
+    if (!detail::ListDir(folder, entries))
+        return report;
+    for (const auto& entry : entries) {
+        long pid = 0;
+        if (entry.name.rfind(".cellarium-journal-", 0) != 0 || !detail::IsTemporaryName(entry.name, &pid))
+            continue;
+        const std::string path = detail::Join(folder, entry.name);
+        std::string text;
+        if (!detail::ReadFile(path, text))
+            continue;
+        std::vector<TStep> steps;
+        bool whole = true;
+        for (const std::string& line : detail::SplitLines(text)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const auto f = SplitTabs(line);
+            if (f.size() != 7) {
+                whole = false;
+                break;
+            }
+            TStep step;
+            step.kind = static_cast<EKind>(std::stoi(f[0]));
+            step.replace = f[1] == "1";
+            step.existed = f[2] == "1";
+            const auto colon = f[3].find(':');
+            step.fromId = {std::stoull(f[3].substr(0, colon)), std::stoull(f[3].substr(colon + 1))};
+            step.from = UnescapeField(f[4]);
+            step.to = UnescapeField(f[5]);
+            step.aside = UnescapeField(f[6]);
+            steps.push_back(std::move(step));
+        }
+        if (!whole)
+            continue; // written whole or not at all: a torn one cannot be ours
+        auto isDone = [](const TStep& step) {
+            switch (step.kind) {
+            case EKind::CreateFolder:
+                return !step.existed && Exists(step.to);
+            case EKind::Remove:
+                return Exists(step.aside);
+            default:
+                return IdOf(step.to) == step.fromId;
+            }
+        };
+        std::size_t done = 0;
+        for (const TStep& step : steps)
+            done += isDone(step) ? 1 : 0;
+        std::error_code ec;
+        if (done == steps.size()) {
+            // Every step was taken: finish by dropping what was kept for the undo.
+            for (const TStep& step : steps) {
+                if (!step.aside.empty())
+                    fs::remove_all(step.aside, ec);
+                if (step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder && step.kind != EKind::Remove &&
+                    Exists(step.from))
+                    fs::remove_all(step.from, ec); // the old target after a swap
+            }
+            report.push_back("a change interrupted after all of its " + std::to_string(steps.size()) +
+                             " steps (process " + std::to_string(pid) + ") was completed");
+        } else {
+            // Put back every step taken, newest first; the old state is whole
+            // because nothing kept aside is removed before the journal is.
+            for (std::size_t i = steps.size(); i-- > 0;) {
+                TStep& step = steps[i];
+                const bool taken = isDone(step);
+                switch (step.kind) {
+                case EKind::CreateFolder:
+                    if (taken)
+                        fs::remove(step.to, ec);
+                    break;
+                case EKind::Remove:
+                    if (taken)
+                        fs::rename(step.aside, step.to, ec);
+                    break;
+                case EKind::PlaceFile:
+                    if (taken && step.existed)
+                        fs::rename(step.aside, step.to, ec);
+                    else if (taken)
+                        fs::remove(step.to, ec);
+                    else if (step.existed && IdOf(step.aside) == IdOf(step.to))
+                        fs::remove(step.aside, ec); // only linked
+                    else if (step.existed && Exists(step.aside) && !Exists(step.to))
+                        fs::rename(step.aside, step.to, ec);
+                    fs::remove(step.from, ec);
+                    break;
+                case EKind::PlaceCopy:
+                case EKind::Move:
+                    if (taken && Exists(step.from)) {
+#ifdef RENAME_EXCHANGE
+                        ::renameat2(AT_FDCWD, step.from.c_str(), AT_FDCWD, step.to.c_str(), RENAME_EXCHANGE);
+#endif
+                    } else if (taken) {
+                        fs::rename(step.to, step.from, ec);
+                    }
+                    if (!step.aside.empty() && Exists(step.aside) && !Exists(step.to))
+                        fs::rename(step.aside, step.to, ec);
+                    if (step.kind == EKind::PlaceCopy)
+                        fs::remove_all(step.from, ec);
+                    break;
+                }
+            }
+            report.push_back("a change interrupted after " + std::to_string(done) + " of its " +
+                             std::to_string(steps.size()) + " steps (process " + std::to_string(pid) +
+                             ") was rolled back");
+        }
+        ::unlink(path.c_str());
+        detail::SyncFolderOf(path);
+    }
+    return report;
 }
 
 } // namespace qor::core::actions

@@ -8,6 +8,8 @@
 // step already taken when one fails. What was moved aside is deleted only
 // after every step succeeded.
 
+#include "platform/core/FileIo.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -76,6 +78,12 @@ public:
     /// what was copied so far stays for the caller to remove.
     static void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
+    /// @brief Finishes or undoes the changes whose journal is left in
+    /// @p folder (their program ended half-way): completed when every step
+    /// was taken, else rolled back, so that no data is lost either way.
+    /// @return one line per journal, saying which was done.
+    static std::vector<std::string> RecoverJournals(const std::string& folder);
+
     /// @brief A hidden, unused sibling name for @p path.
     static std::filesystem::path HiddenSibling(const std::filesystem::path& path, const char* purpose);
 
@@ -91,11 +99,15 @@ private:
         // Filled while committing, for undo:
         bool done = false;
         bool exchanged = false;      ///< the old target now stands at `from`
+        bool movedAside = false;     ///< the old target was moved to `aside`
+        detail::TFileId fromId;      ///< identity of `from` when the journal was written
         std::filesystem::path aside; ///< where an existing target was moved or linked
     };
 
     static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);
     void Take(TStep& step);
+    /// The journal: every step with the names its undo needs.
+    std::string JournalText() const;
     void Undo(TStep& step) noexcept;
 
     std::vector<TStep> m_steps;

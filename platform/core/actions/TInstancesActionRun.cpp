@@ -4,6 +4,7 @@
 #include "platform/core/actions/TInstancesAction.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/ModelInternals.h"
 
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
@@ -116,6 +117,31 @@ CStringU Describe(const std::exception& e)
     return gFromStandardUtf8(e.what());
 }
 
+// A renamed cell keeps its categories: their member lines change in the
+// same transaction as its folder.
+void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& library, const CStringU& oldName,
+                          const CStringU& newName)
+{
+    auto list = detail::LoadedCategories(library);
+    if (!list)
+        return;
+    const TCategoryMemberName oldMember{false, oldName};
+    for (const auto& category : list->GetCategories(true)) {
+        const fs::path path = NativePath(category->GetPath());
+        std::string before;
+        if (!detail::ReadFile(path.string(), before))
+            continue;
+        auto names = detail::ParseCategory(before);
+        if (std::find(names.begin(), names.end(), oldMember) == names.end())
+            continue;
+        for (auto& n : names)
+            if (n == oldMember)
+                n.name = newName;
+        disk.StageFile(path, detail::FormatCategory(names, before),
+                       [before](const std::string& current) { return current == before; });
+    }
+}
+
 void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk)
 {
     TCore& core = TCore::GetInstance();
@@ -173,6 +199,7 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
                     disk.StageMove(from, to, false);
             } else if (t.kind == TContainerKind::Cell) {
                 disk.StageMove(from, libraryFolder(t.library) / t.cell.GetNativePath(), replace);
+                StageCategoryMembers(disk, *core.FindLibrary(t.library), item.source->GetName(), t.cell);
             } else {
                 fs::path cellFolder = libraryFolder(t.library) / t.cell.GetNativePath();
                 disk.StageMove(from, cellFolder / t.view.GetNativePath(), replace);

@@ -1,0 +1,143 @@
+// A program killed at any step of a command that changes several files and
+// folders: after a fresh start on the design the disk is exactly as before
+// the command or exactly as after it, and no temporary is left.
+
+#include "ObjectCommandFixture.h"
+
+#include "platform/core/FileFaults.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CrashRecoveryTest : public TObjectCommandFixture {
+protected:
+    // Every entry below the root, hidden ones included, with a checksum of
+    // each file's content and permission bits.
+    std::map<std::string, std::size_t> Listing() const
+    {
+        std::map<std::string, std::size_t> out;
+        for (auto it = fs::recursive_directory_iterator(m_root); it != fs::recursive_directory_iterator(); ++it) {
+            const std::string rel = fs::relative(it->path(), m_root).string();
+            if (it->is_directory()) {
+                out[rel + "/"] = 0;
+            } else {
+                std::ifstream in(it->path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                out[rel] = std::hash<std::string>()(text.str()) ^ static_cast<std::size_t>(it->status().permissions());
+            }
+        }
+        return out;
+    }
+
+    static std::string Describe(const std::map<std::string, std::size_t>& a,
+                                const std::map<std::string, std::size_t>& b)
+    {
+        std::string out;
+        for (const auto& [k, v] : a)
+            if (!b.count(k) || b.at(k) != v)
+                out += " -" + k;
+        for (const auto& [k, v] : b)
+            if (!a.count(k) || a.at(k) != v)
+                out += " +" + k;
+        return out;
+    }
+
+    void Restore(const fs::path& snapshot)
+    {
+        fs::remove_all(m_root);
+        fs::copy(snapshot, m_root, fs::copy_options::recursive);
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    }
+
+    // Runs the command in a child process that the file layer kills at its
+    // n-th file operation (0: never); true when the child was killed.
+    bool RunKilledAt(const std::string& command, int n)
+    {
+        std::cout.flush();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (n > 0)
+                core::faults::gFailFileOperationAt(n, core::faults::kKillProcess);
+            ::_exit(Eval(command) == TCL_OK ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+};
+
+TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNoTemporary)
+{
+    MakeAndOpenDesign();
+    ExpectOk("view new -name symbol -incell {lib1 top} -type symbol");
+    ExpectOk("cell new -name leaf -inlibrary lib2");
+    ExpectOk("view new -name symbol -incell {lib2 leaf} -type symbol");
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
+    ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
+    ExpectOk("property new -name owner -type string -value me -incells {{lib1 inv}}");
+    WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\nlib2 leaf symbol\n");
+    WriteFile("lib2/leaf/symbol/.cellarium-instances", "lib1 inv symbol\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    fs::remove_all(snapshot);
+    fs::copy(m_root, snapshot, fs::copy_options::recursive);
+
+    const std::vector<std::string> commands = {
+        "library copy -library lib1 -newname lc -path " + Quote(Path("lc")),
+        "library rename -library lib2 -newname lr -replaceinstances",
+        "library delete -libraries lib2 -deleteinstances",
+        "cell copy -cell {lib1 inv} -newname top -tolibrary lib1 -overwrite",
+        "cell copy -cells {{lib1 top}} -tolibrary lib2 -hierarchy -replaceinstances -incopiedcells",
+        "cell rename -cell {lib2 leaf} -newname leaf2 -replaceinstances",
+        "cell rename -cell {lib1 inv} -newname inv3 -replaceinstances",
+        "cell delete -cells {{lib1 inv}} -deleteinstances -inlibraries lib1",
+        "view copy -view {lib1 inv symbol} -newname schematic -tocell {lib1 top} -overwrite",
+        "view delete -views {{lib1 top schematic}} -hierarchy",
+        "category rename -category {lib1 Sub} -newname Inner",
+        "category rename -category {lib1 Logic} -newname Outer",
+        "category delete -categories {{lib1 Sub}}",
+        "category delete -categories {{lib1 Logic}}",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto before = Listing();
+        ASSERT_FALSE(RunKilledAt(command, 0));
+        const auto after = Listing();
+        ASSERT_NE(after, before) << "the command changed nothing";
+        for (const auto& [path, sum] : after)
+            EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-[a-z]+-[0-9]+-[0-9]+)")))
+                << "a clean run left " << path;
+        Restore(snapshot);
+        int n = 1;
+        for (; n < 200; ++n) {
+            const bool killed = RunKilledAt(command, n);
+            // A fresh start on the design.
+            ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+            const auto now = Listing();
+            EXPECT_TRUE(now == before || now == after)
+                << "killed at step " << n << ": against the old state" << Describe(before, now)
+                << "; against the new state" << Describe(after, now);
+            Restore(snapshot);
+            if (!killed)
+                break;
+        }
+        EXPECT_GT(n, 2);
+    }
+    fs::remove_all(snapshot);
+}
+
+} // namespace
+} // namespace qor::cmd::test
