@@ -5,6 +5,7 @@
 #include "platform/core/TBaseObject.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -266,52 +267,68 @@ void TModel::ApplyPending()
 {
     std::vector<TPending> pending;
     pending.swap(m_pending);
-    TObjects removals;
-    const auto flushRemovals = [&] {
-        if (!removals.empty())
-            RemoveNow(removals);
-        removals.clear();
+    if (pending.empty())
+        return;
+    // Each removed object takes away the first object of its name. An
+    // object removed and added again in the same batch (a reload from disk)
+    // takes its old place, so its row stays where it was.
+    std::vector<bool> gone(m_objects.size(), false);
+    std::unordered_map<CStringU, std::deque<std::size_t>> live, vacated;
+    bool indexed = false, erased = false;
+    const auto index = [&] {
+        if (indexed)
+            return;
+        indexed = true;
+        for (std::size_t i = 0; i < m_objects.size(); ++i)
+            if (m_objects[i] && !gone[i])
+                live[qor::cmd::gSlashName(*m_objects[i])].push_back(i);
     };
     for (TPending& step : pending) {
         if (step.remove) {
-            // Consecutive removals share one pass over the objects.
-            removals.insert(removals.end(), step.objects.begin(), step.objects.end());
+            index();
+            for (const auto& object : step.objects) {
+                if (!object)
+                    continue;
+                const CStringU name = qor::cmd::gSlashName(*object);
+                const auto found = live.find(name);
+                if (found == live.end() || found->second.empty())
+                    continue;
+                const std::size_t slot = found->second.front();
+                found->second.pop_front();
+                gone[slot] = true;
+                vacated[name].push_back(slot);
+                erased = true;
+            }
             continue;
         }
-        flushRemovals();
-        m_objects.insert(m_objects.end(), step.objects.begin(), step.objects.end());
+        for (const auto& object : step.objects) {
+            if (object && indexed) {
+                const CStringU name = qor::cmd::gSlashName(*object);
+                const auto slots = vacated.find(name);
+                if (slots != vacated.end() && !slots->second.empty()) {
+                    const std::size_t slot = slots->second.front();
+                    slots->second.pop_front();
+                    m_objects[slot] = object;
+                    gone[slot] = false;
+                    live[name].push_front(slot);
+                    continue;
+                }
+                live[name].push_back(m_objects.size());
+            }
+            m_objects.push_back(object);
+            gone.push_back(false);
+        }
         m_restricted.reset();
     }
-    flushRemovals();
-}
-
-void TModel::RemoveNow(const TObjects& objects)
-{
-    // Each given object takes away the first object of its name: count the
-    // names once, then one pass that erases while a count is left.
-    std::unordered_map<CStringU, std::size_t> wanted;
-    for (const auto& object : objects)
-        if (object)
-            ++wanted[qor::cmd::gSlashName(*object)];
-    if (wanted.empty())
+    if (!erased)
         return;
     TObjects kept;
     kept.reserve(m_objects.size());
-    bool erased = false;
-    for (auto& object : m_objects) {
-        if (object) {
-            auto found = wanted.find(qor::cmd::gSlashName(*object));
-            if (found != wanted.end() && found->second > 0) {
-                --found->second;
-                erased = true;
-                continue;
-            }
-        }
-        kept.push_back(std::move(object));
-    }
+    for (std::size_t i = 0; i < m_objects.size(); ++i)
+        if (!gone[i])
+            kept.push_back(std::move(m_objects[i]));
     m_objects = std::move(kept);
-    if (erased)
-        m_restricted.reset();
+    m_restricted.reset();
 }
 
 void TModel::Rebuild()

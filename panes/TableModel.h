@@ -105,7 +105,6 @@ private:
     };
     const TObjects& Base() const { return m_restricted ? *m_restricted : m_objects; }
     void ApplyPending();
-    void RemoveNow(const TObjects& objects);
     void Rebuild();
 
     std::vector<CStringU> m_columns;

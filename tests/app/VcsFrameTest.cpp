@@ -282,6 +282,37 @@ TEST_F(VcsFrameTest, NoPasswordOfAUrlReachesTheLogWhateverItHolds)
     EXPECT_TRUE(gHasLineContaining(Log(), 4, "svn://***@127.0.0.1:1/repo"));
 }
 
+TEST_F(VcsFrameTest, AConflictedViewKeepsItsRowAndShowsTheConflict)
+{
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("view new -name zz -incell {lib1 top} -type layout"), TCL_OK);
+    m_fixture.WriteFile("wc/lib1/top/layout/shapes.txt", "base\n");
+    ASSERT_EQ(Run("library manage -libraries lib1 -description first"), TCL_OK);
+    const std::string other = m_fixture.Path("other");
+    ASSERT_TRUE(
+        qvcs::svn::gRunSvn({"checkout", "--", QString::fromStdString(m_url + "@"), QString::fromStdString(other)})
+            .Succeeded());
+    m_fixture.WriteFile("other/lib1/top/layout/shapes.txt", "theirs\n");
+    ASSERT_TRUE(qvcs::svn::gRunSvn({"commit", "-m", "theirs", "--", QString::fromStdString(other + "@")}).Succeeded());
+    m_fixture.WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    auto rows = [&] {
+        const std::string out = m_fixture.Path("rows.txt");
+        EXPECT_EQ(Run("window dump -viewspane -attributes {View {VC Status}} -output " + Quote(out)), TCL_OK);
+        std::ifstream file(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("layout,", 0) == 0 || line.rfind("zz,", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+    ASSERT_EQ(Run("view refresh -views {{lib1 top layout} {lib1 top zz}}"), TCL_OK);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"layout,modified", "zz,normal"}));
+    EXPECT_EQ(Run("view update -views {{lib1 top layout}}"), TCL_ERROR);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"layout,conflicted", "zz,normal"}));
+}
+
 TEST_F(VcsFrameTest, AStalledClientCanBeCancelledAndNothingElseRunsMeanwhile)
 {
     MakeWorkingCopyWithDesign();

@@ -154,6 +154,26 @@ TEST_F(TableModelTest, RemovalsTakeTheFirstObjectOfEachNameAndBatchTogether)
     EXPECT_TRUE(model.GetVisible().empty());
 }
 
+TEST_F(TableModelTest, AnObjectReadAgainFromDiskKeepsItsRow)
+{
+    TModel model = Model();
+    const TObjects views = Views();
+    model.SetObjects(views);
+    const std::vector<std::string> before = Names(model.GetVisible());
+    // A reload is the old object's removal and the new one's addition, here
+    // in one batch with another view's removal and addition.
+    const std::shared_ptr<qor::core::TBaseObject> reread =
+        Core().ReloadContainer(std::static_pointer_cast<qor::core::TContainerDmObject>(views[1]));
+    model.RemoveObjects({views[1]});
+    model.RemoveObjects({views[3]});
+    model.AddObjects({reread});
+    model.AddObjects({views[3]});
+    EXPECT_EQ(Names(model.GetVisible()), before);
+    EXPECT_EQ(model.GetRowObject(1), reread);
+    model.RemoveObjects({views[0]});
+    EXPECT_EQ(Names(model.GetVisible()), (std::vector<std::string>(before.begin() + 1, before.end())));
+}
+
 TEST_F(TableModelTest, CollectorSortsObjectsIntoTheThreeTables)
 {
     struct TCase {
