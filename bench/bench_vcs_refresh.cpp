@@ -32,9 +32,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int cLibraries = 4;
-constexpr int cCellsPerLibrary = 250;
 constexpr int cViewsPerCell = 20; // 4 x 250 x 20 = 20,000 views
 constexpr int cRuns = 3;
+
+/// 250, or $CELLARIUM_BENCH_VCS_CELLS for a smaller trial run.
+int gCellsPerLibrary()
+{
+    const char* env = std::getenv("CELLARIUM_BENCH_VCS_CELLS");
+    const int cells = env ? std::atoi(env) : 0;
+    return cells > 0 ? cells : 250;
+}
+const int cCellsPerLibrary = gCellsPerLibrary();
 
 bool gSvn(const QStringList& arguments)
 {
@@ -48,7 +56,8 @@ bool gSvn(const QStringList& arguments)
 fs::path gMakeManagedDesign()
 {
     const char* env = std::getenv("CELLARIUM_BENCH_DIR");
-    const fs::path base = (env && *env ? fs::path(env) : fs::temp_directory_path()) / "cellarium-bench-vcs-20000";
+    const fs::path base = (env && *env ? fs::path(env) : fs::temp_directory_path()) /
+                          ("cellarium-bench-vcs-" + std::to_string(cLibraries * cCellsPerLibrary * cViewsPerCell));
     const fs::path wc = base / "wc";
     if (fs::exists(base / "ready"))
         return wc;
@@ -72,11 +81,12 @@ fs::path gMakeManagedDesign()
             }
     }
     defs.close();
-    const QString root = QString::fromStdString(wc.string());
+    // The first commit of the whole design takes long: no time limit.
     std::fprintf(stderr, "committing the design once (this takes a while)...\n");
-    if (!gSvn({"add", "--", root + "/lib.defs@"}) ||
-        !gSvn({"add", "--", root + "/lib0@", root + "/lib1@", root + "/lib2@", root + "/lib3@"}) ||
-        !gSvn({"commit", "-m", "design", "--", root + "@"}) || !gSvn({"update", "--", root + "@"}))
+    const std::string root = "'" + wc.string() + "'";
+    if (std::system(("cd " + root + " && svn add -q --non-interactive lib.defs lib0 lib1 lib2 lib3 && " +
+                     "svn commit -q --non-interactive -m design && svn update -q --non-interactive")
+                        .c_str()) != 0)
         return {};
     std::ofstream(base / "ready") << "ok\n";
     return wc;
