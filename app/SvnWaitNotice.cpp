@@ -136,9 +136,12 @@ bool TSvnWaitNotice::Poll(int elapsedMs)
         notice->show();
         notice->raise();
     }
+    // Only a long run pumps events, for the notice: a short one (many run
+    // while the window updates itself) is over before the user could act.
     // Window-system events and the notice's own: never timers or socket
     // notices, which stay pending until the command has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    if (m_notice)
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     return m_cancelled;
 }
 
