@@ -44,7 +44,11 @@ TCommandMessageListener::TCommandMessageListener(TListenerHost& host, TClock clo
       m_clock(clock ? std::move(clock) : TClock(gSteadyMilliseconds))
 {}
 
-TCommandMessageListener::~TCommandMessageListener() { qor::cmd::gCancelDeferredWork(this); }
+TCommandMessageListener::~TCommandMessageListener()
+{
+    qor::cmd::gCancelDeferredWork(this);
+    qor::cmd::gCancelDeferredWork(&m_propertiesRefill);
+}
 
 template <class Reaction>
 void TCommandMessageListener::Guarded(const char* what, Reaction reaction)
@@ -106,11 +110,15 @@ void TCommandMessageListener::RefreshEditPage()
 
 void TCommandMessageListener::RefillProperties()
 {
-    TFrameTargets& targets = m_host.GetTargets();
-    if (targets.propertiesPane == nullptr)
-        return;
-    const TObjectList selection = targets.tabsView ? targets.tabsView->GetSelectedObjects() : TObjectList();
-    targets.propertiesPane->Refill(gFilterOutFiles(selection));
+    // A command that changes the properties of thousands of objects sends a
+    // message for each: the pane is refilled once, when the command ends.
+    qor::cmd::gDeferUntilCommandEnd(&m_propertiesRefill, [this] {
+        TFrameTargets& targets = m_host.GetTargets();
+        if (targets.propertiesPane == nullptr)
+            return;
+        const TObjectList selection = targets.tabsView ? targets.tabsView->GetSelectedObjects() : TObjectList();
+        targets.propertiesPane->Refill(gFilterOutFiles(selection));
+    });
 }
 
 void TCommandMessageListener::StoreTimeOfOpenFile(const std::shared_ptr<qor::core::TLibDefs>& libDefs)

@@ -128,6 +128,7 @@ private:
     bool m_creating = false;
     std::int64_t m_lastWaitNotice = 0;
     std::int64_t m_lastRefreshNotice = 0;
+    char m_propertiesRefill = 0; ///< its address keys the deferred refill of the Properties pane
 };
 
 } // namespace qor::gui

@@ -157,6 +157,9 @@ TRun RunProgram(const std::string& body)
 {
     static int counter = 0;
     const fs::path work = fs::temp_directory_path() / ("cellarium-bench-app-" + std::to_string(::getpid()));
+    // A fresh home for every run: no setting of an earlier run (Show Files,
+    // say) carries over.
+    fs::remove_all(work / "home");
     fs::create_directories(work / "home");
     fs::permissions(work / "home", fs::perms::owner_all, fs::perm_options::replace);
     const fs::path script = work / ("script" + std::to_string(++counter) + ".tcl");

@@ -152,9 +152,15 @@ void TLibrariesWnd::SetSortOrder(TLibraryOrder order)
 
 void TLibrariesWnd::Sort()
 {
+    // Places looked up once, not searched for in every comparison.
+    m_sortPositions.clear();
+    m_sortPositions.reserve(m_allLibraries.size());
+    for (std::size_t i = 0; i < m_allLibraries.size(); ++i)
+        m_sortPositions.emplace(m_allLibraries[i].get(), static_cast<std::int64_t>(i));
     m_quiet = true;
     m_list->sortItems(Qt::AscendingOrder);
     m_quiet = false;
+    m_sortPositions.clear();
 }
 
 std::int64_t TLibrariesWnd::FilePosition(std::int32_t id) const
@@ -162,6 +168,10 @@ std::int64_t TLibrariesWnd::FilePosition(std::int32_t id) const
     const auto it = m_libraryById.find(id);
     if (it == m_libraryById.end())
         return -1;
+    if (!m_sortPositions.empty()) {
+        const auto place = m_sortPositions.find(it->second.get());
+        return place == m_sortPositions.end() ? -1 : place->second;
+    }
     const auto position = std::find(m_allLibraries.begin(), m_allLibraries.end(), it->second);
     return position == m_allLibraries.end() ? -1 : position - m_allLibraries.begin();
 }

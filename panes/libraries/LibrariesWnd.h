@@ -13,6 +13,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class QListWidget;
@@ -65,6 +66,8 @@ private:
 
     QListWidget* m_list;
     TLibraryList m_allLibraries;
+    /// While sorting: each library's place in m_allLibraries (the first).
+    std::unordered_map<const qor::core::TContainerDmObject*, std::int64_t> m_sortPositions;
     std::map<std::int32_t, TLibraryPtr> m_libraryById;
     std::set<std::int32_t> m_selectedIds;
     TLibraryOrder m_sortOrder = eLibraryOrderFile;

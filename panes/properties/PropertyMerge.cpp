@@ -40,9 +40,21 @@ std::vector<TCommonProperty> gCollectCommonProperties(const TObjectVector& objec
         it->second.count = 1;
         order.push_back(key);
     }
+    // Nothing in common with the first: the others need not be read.
+    if (entries.empty())
+        return {};
+    qor::core::TBaseObject::LoadPropertiesOf(objects);
+    std::size_t counted = 1; // objects merged so far
     for (std::size_t i = 1; i < objects.size(); ++i) {
         if (!objects[i])
             continue;
+        // Once no name is in every object merged, none can be common.
+        bool anyCommon = false;
+        for (const auto& [key, entry] : entries)
+            anyCommon = anyCommon || entry.count == counted;
+        if (!anyCommon)
+            return {};
+        ++counted;
         std::set<std::string> seen;
         for (const auto& property : objects[i]->GetProperties()) {
             const std::string key = property->GetName().GetStored();

@@ -1,5 +1,7 @@
 #include "platform/core/TBaseObject.h"
 
+#include "platform/core/WorkerPool.h"
+
 namespace qor::core {
 
 TBaseObject::~TBaseObject() = default;
@@ -16,6 +18,18 @@ const TProperties& TBaseObject::GetProperties() const
     if (!m_properties)
         m_properties = std::make_unique<TProperties>(LoadProperties());
     return *m_properties;
+}
+
+void TBaseObject::LoadPropertiesOf(const std::vector<std::shared_ptr<TBaseObject>>& objects)
+{
+    std::vector<const TBaseObject*> unread;
+    for (const auto& object : objects)
+        if (object && !object->m_properties)
+            unread.push_back(object.get());
+    // Each object is read by one thread; the model does not change meanwhile.
+    detail::gParallelFor(unread.size(), [&](std::size_t i) {
+        unread[i]->m_properties = std::make_unique<TProperties>(unread[i]->LoadProperties());
+    });
 }
 
 std::shared_ptr<TProperty> TBaseObject::FindProperty(const CStringU& name) const

@@ -45,6 +45,9 @@ public:
     /// @brief The object's properties, read from disk on first use (design
     /// files and library definitions have none).
     const TProperties& GetProperties() const;
+    /// @brief Reads, on worker threads, the properties of the objects that
+    /// have not read them yet (a pane that shows many objects at once).
+    static void LoadPropertiesOf(const std::vector<std::shared_ptr<TBaseObject>>& objects);
     /// @brief The property of a name (exact comparison), or null.
     std::shared_ptr<TProperty> FindProperty(const CStringU& name) const;
 

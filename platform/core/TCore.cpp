@@ -311,9 +311,12 @@ TContainerPtr TCore::FindLibraryOfFolder(const CStringU& path) const
 
 void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) const
 {
+    // Like a file's other problems, up to this many per file, then counted:
+    // thousands of aliases of one folder would otherwise flood the log.
+    constexpr int kMaxWarningsPerFile = 20;
     std::unordered_map<std::string, CStringU> owners;
     for (const auto& file : AllLibDefs()) {
-        int number = 0;
+        int number = 0, count = 0;
         for (const auto& line : file->m_lines) {
             ++number;
             if (!line.member || line.member->GetType() != eContainerObject)
@@ -322,11 +325,15 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
             if (library.m_library->missing)
                 continue;
             const auto [it, fresh] = owners.emplace(Canonical(detail::Native(library.GetPath())), library.GetName());
-            if (!fresh)
+            if (!fresh && ++count <= kMaxWarningsPerFile)
                 problems.push_back({file->GetPath(), number,
                                     CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +
                                         Quote(it->second) + "; deleting or renaming either of them is refused"});
         }
+        if (count > kMaxWarningsPerFile)
+            problems.push_back({file->GetPath(), 0,
+                                CStringU(std::to_string(count - kMaxWarningsPerFile) +
+                                         " more libraries use the folder of an earlier library")});
     }
 }
 

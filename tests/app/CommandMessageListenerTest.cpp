@@ -458,7 +458,12 @@ TEST_F(ListenerTest, ModificationsRefillThePropertiesWithoutFiles)
     const auto cell = TCore::GetInstance().FindCell(CStringU("alpha"), CStringU("inv"));
     m_tabs.selection = {cell};
     Take();
+    // A command that changes many objects refills the pane once, when it ends.
     Send(qor::core::TPostModifyMessage<qor::core::TDmObject, 1>(cell));
+    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, 0>(cell));
+    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, 1>(cell));
+    EXPECT_TRUE(Take().empty());
+    qor::cmd::gRunDeferredWork();
     EXPECT_EQ(Take(), (TCalls{"properties 1"}));
 }
 

@@ -48,6 +48,19 @@ TEST_F(PropertyMerge, ANameListedTwiceOnOneObjectCountsOnce)
     EXPECT_TRUE(gCollectCommonProperties({Cell("lib1", "inv"), Cell("lib1", "nand2")}).empty());
 }
 
+TEST_F(PropertyMerge, AnObjectWithoutANameAnywhereInTheListDropsIt)
+{
+    // dff and ctrl have no properties: wherever one stands, nothing is common;
+    // inv and nand2 share four whatever their order.
+    const auto inv = Cell("lib1", "inv"), nand2 = Cell("lib1", "nand2"), dff = Cell("lib1", "dff");
+    const std::vector<std::pair<TObjectVector, std::size_t>> cases{
+        {{dff, inv, nand2}, 0},        {{inv, dff, nand2}, 0},     {{inv, nand2, dff}, 0},
+        {{nand2, inv, nand2, inv}, 4}, {{inv, nand2, nullptr}, 0},
+    };
+    for (const auto& [objects, common] : cases)
+        EXPECT_EQ(gCollectCommonProperties(objects).size(), common);
+}
+
 TEST(PropertyRows, DottedNamesOpenOneLevelPerDot)
 {
     const auto rows = gBuildPropertyRows({{CStringU("a"), CStringU("1"), {170}},

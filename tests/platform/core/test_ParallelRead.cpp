@@ -143,6 +143,23 @@ TEST_F(ParallelRead, TheReadKeepsWhatEachFolderHolds)
     }
 }
 
+TEST_F(ParallelRead, ThousandsOfAliasesOfOneFolderAreReadOnceAndWarnedOfBriefly)
+{
+    std::string text = "DEFINE a libs/a\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "DEFINE alias" + std::to_string(i) + " libs/a\n";
+    Write("lib.defs", text);
+    detail::gSetWorkerLimit(8);
+    const auto report = Open();
+    ASSERT_EQ(Core().GetLibraries(true).size(), 2001u);
+    EXPECT_EQ(Core().FindView(CStringU("alias1999"), CStringU("adder"), CStringU("layout"))->GetViewType(),
+              CStringU("layout"));
+    ASSERT_EQ(report.problems.size(), 21u);
+    EXPECT_EQ(Str(report.problems[0].reason),
+              "library 'alias0' uses the folder of library 'a'; deleting or renaming either of them is refused");
+    EXPECT_EQ(Str(report.problems[20].reason), "1980 more libraries use the folder of an earlier library");
+}
+
 // Every object of the model, depth first.
 void Collect(const std::shared_ptr<TBaseObject>& object, std::vector<std::shared_ptr<TBaseObject>>& out)
 {
