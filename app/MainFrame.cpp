@@ -83,9 +83,12 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
     CreateCommandMessageListener();
 }
 
-// Deleting the listener unregisters its message types.
+// Deleting the listener unregisters its message types. The window goes out
+// of sight first, while the members its focus and activation handlers use
+// still exist.
 TMainFrame::~TMainFrame()
 {
+    hide();
     m_targets.editPage = nullptr;
     delete m_listener;
     m_listener = nullptr;

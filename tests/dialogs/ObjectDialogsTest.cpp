@@ -11,10 +11,12 @@
 #include "foundation/BrowseEdit.h"
 #include "foundation/ModalDialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -409,6 +411,31 @@ TEST_F(ObjectDialogsTest, RenameOneCellOrViewByKind)
               (std::vector<std::string>{"cell rename -cellmaps {{{lib1 cellA} cellB}} -overwrite"}));
     EXPECT_FALSE(Exists("lib1/cellA"));
     EXPECT_TRUE(Exists("lib1/cellB/schematic"));
+}
+
+TEST_F(ObjectDialogsTest, TabLeavesTheRenameGridForTheControlsAroundIt)
+{
+    const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
+    TRenameMultiDlg dialog(cells);
+    dialog.EnsureInitialized();
+    dialog.show();
+    QTableWidget* grid = dialog.Grid();
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        ASSERT_EQ(dialog.focusWidget(), grid);
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(grid, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(dialog.focusWidget(), &release);
+        EXPECT_NE(dialog.focusWidget(), grid) << key; // the focus went on to a control around it
+        EXPECT_EQ(grid->currentColumn(), 0) << key;   // and did not walk the cells
+    }
+    // The application takes its modifiers from the last key pressed: one
+    // without Shift, so later tests see no Shift held.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &plain);
 }
 
 TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
