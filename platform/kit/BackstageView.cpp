@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kit {
@@ -65,10 +66,17 @@ TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
     // that goes away or is disabled (a page resets after a failed step) must
     // not hand the focus to a control hidden under the view, or Escape would
     // no longer close it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (!isHidden() && isVisible() && old != nullptr && (old == this || isAncestorOf(old)) &&
-            (now == nullptr || (now->window() == window() && now != this && !isAncestorOf(now))))
-            setFocus(Qt::OtherFocusReason);
+    // Taken back once the change is over: a window that is closing or being
+    // destroyed must not get the focus again in the middle of it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old == nullptr || (old != this && !isAncestorOf(old)))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const QWidget* now = QApplication::focusWidget();
+            if (!isHidden() && isVisible() && window()->isVisible() &&
+                (now == nullptr || (now->window() == window() && now != this && !isAncestorOf(now))))
+                setFocus(Qt::OtherFocusReason);
+        });
     });
 }
 

@@ -576,6 +576,7 @@ TEST_F(BackstageFlowTest, EscapeClosesTheBackstageAfterAFailedCreate)
     page->GetPathField()->Edit()->setText(QString::fromStdString(blocker + "/sub"));
     page->GetCreateButton()->setFocus();
     QTest::mouseClick(page->GetCreateButton(), Qt::LeftButton);
+    QCoreApplication::processEvents(); // the focus comes back when the change is over
     ASSERT_TRUE(gHasLineContaining(*app->GetLog(), qlog::eLogAction, "libdefs new -path "));
     ASSERT_FALSE(std::filesystem::exists(blocker + "/sub/lib.defs")) << "the create should have failed";
     EXPECT_TRUE(frame->IsBackstageShown());
