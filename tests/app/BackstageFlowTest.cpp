@@ -361,6 +361,21 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     EXPECT_EQ(path->text(), QStringLiteral("extlib"));
     EXPECT_EQ(gRead(defs), added);
 
+    // Enter in the include field presses Include, with a path relative to the
+    // open file.
+    std::ofstream(folder + "/shared.defs") << "# shared\n";
+    auto* includeField = edit->findChild<QLineEdit*>(QStringLiteral("1113"));
+    alias->clear();
+    path->clear();
+    QTest::keyClicks(includeField, QStringLiteral("shared.defs"));
+    QTest::keyClick(includeField, Qt::Key_Return);
+    EXPECT_TRUE(RanAction("libdefs include -path shared.defs"));
+    EXPECT_TRUE(includeField->text().isEmpty());
+    EXPECT_EQ(gRead(defs), added + "INCLUDE shared.defs\n");
+    edit->SelectRow(4);
+    QTest::mouseClick(edit->findChild<QPushButton*>(QStringLiteral("1125")), Qt::LeftButton);
+    ASSERT_EQ(gRead(defs), added);
+
     // The missing library moves down past lib2 and back: two lines change
     // places, every other line (comments, the empty line, the soft
     // definition) stays.
