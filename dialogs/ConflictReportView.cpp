@@ -127,4 +127,18 @@ void TResolutionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     style->drawControl(QStyle::CE_ComboBoxLabel, &box, painter, widget);
 }
 
+QSize TResolutionDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() != m_resolutionColumn)
+        return size;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    QStyleOptionComboBox box;
+    if (widget)
+        box.initFrom(widget);
+    const QSize text(option.fontMetrics.horizontalAdvance(index.data().toString()), option.fontMetrics.height());
+    return size.expandedTo(style->sizeFromContents(QStyle::CT_ComboBox, &box, text, widget));
+}
+
 } // namespace qor::gui

@@ -5,11 +5,9 @@
 #include "app/backstage/BackstagePageNew.h"
 #include "app/backstage/BackstagePageOpen.h"
 #include "app/backstage/BackstagePageOptions.h"
-#include "foundation/FocusOrder.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/kit/BackstageView.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace qor::gui {
@@ -88,15 +86,10 @@ void TBackstage::Show(bool show)
         m_view->FollowOverlayHost();
         m_view->show();
         m_view->raise();
-        // Opened by the user, the keys go into the shown page (Escape still
-        // reaches the view and closes it), or to the view itself; opened while
-        // the window starts, the command line keeps the first focus.
-        if (m_view->window()->isActiveWindow()) {
-            QWidget* page = m_view->GetPage(m_view->GetActiveTab());
-            const bool inPage = page && (page->isAncestorOf(QApplication::focusWidget()) || gFocusIntoShownPage(*page));
-            if (!inPage)
-                m_view->setFocus(Qt::OtherFocusReason);
-        }
+        // Opened by the user, the view takes the keys (Escape closes it); opened
+        // while the window starts, the command line keeps the first focus.
+        if (m_view->window()->isActiveWindow())
+            m_view->setFocus(Qt::OtherFocusReason);
     } else {
         m_view->hide();
     }

@@ -95,9 +95,6 @@ void TBackstagePage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     gArrangeTabOrder(*this);
-    // While the window starts (not active yet) the command line keeps the focus.
-    if (window()->isActiveWindow())
-        gFocusIntoShownPage(*this);
 }
 
 TBackstagePageWithCaption::TBackstagePageWithCaption(unsigned id, unsigned captionId, unsigned separatorId,

@@ -89,9 +89,7 @@ public:
     unsigned GetTheme() const { return m_theme; }
 
 protected:
-    /// @brief Each time the page shows: Tab follows the reading order, and
-    /// the keyboard goes into the page (its last focused control, else its
-    /// first text field).
+    /// @brief Each time the page shows: Tab follows the reading order.
     void showEvent(QShowEvent* event) override;
 
     QFont m_titleFont;

@@ -10,6 +10,7 @@
 #include "app/ObjectCommandRules.h"
 #include "command/TclQuoting.h"
 #include "dialogs/ConflictResolutionDlg.h"
+#include "dialogs/DeleteRenameDialogs.h"
 #include "foundation/ModalDialog.h"
 #include "platform/core/TCore.h"
 
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qor::gui::test {
@@ -186,6 +188,49 @@ TEST_F(ObjectCommandsTest, SelectedObjectsOfTypesTakeFilesAnywhereAndOthersOnThe
     EXPECT_TRUE(gCanCopyOrRename(true, 1, mixed));
     EXPECT_FALSE(gCanCopyOrRename(true, 2, mixed));
     EXPECT_FALSE(gCanDelete(false, 1, mixed));
+}
+
+// Delete and Rename run the dialog class of the current tab and of the size
+// of the selection; Cancel runs nothing.
+TEST_F(ObjectCommandsTest, DeleteAndRenameRunTheDialogOfTheTabAndTheSelection)
+{
+    struct TCase {
+        const char* pane;
+        const char* items;
+        unsigned command;
+        std::function<bool(QDialog&)> isExpected;
+        const char* expected;
+    } cases[] = {
+        {"librariespane", "{lib1}", cmd::cDelete, [](QDialog& d) { return dynamic_cast<TDeleteLibraryDlg*>(&d); },
+         "TDeleteLibraryDlg"},
+        {"cellspane", "{{lib1 cellA}}", cmd::cDelete, [](QDialog& d) { return dynamic_cast<TDeleteCellsDlg*>(&d); },
+         "TDeleteCellsDlg"},
+        {"viewspane", "{{lib1 cellA layout}}", cmd::cDelete,
+         [](QDialog& d) { return dynamic_cast<TDeleteCellViewsDlg*>(&d); }, "TDeleteCellViewsDlg"},
+        {"librariespane", "{lib1}", cmd::cRename, [](QDialog& d) { return dynamic_cast<TRenameLibraryDlg*>(&d); },
+         "TRenameLibraryDlg"},
+        {"cellspane", "{{lib1 cellA}}", cmd::cRename, [](QDialog& d) { return dynamic_cast<TRenameCellDlg*>(&d); },
+         "TRenameCellDlg"},
+        {"cellspane", "{{lib1 cellA} {lib1 cellB}}", cmd::cRename,
+         [](QDialog& d) { return dynamic_cast<TRenameCellsDlg*>(&d); }, "TRenameCellsDlg"},
+        {"viewspane", "{{lib1 cellA layout}}", cmd::cRename,
+         [](QDialog& d) { return dynamic_cast<TRenameCellViewDlg*>(&d); }, "TRenameCellViewDlg"},
+        {"viewspane", "{{lib1 cellA layout} {lib1 cellB layout}}", cmd::cRename,
+         [](QDialog& d) { return dynamic_cast<TRenameCellViewsDlg*>(&d); }, "TRenameCellViewsDlg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pane) + " " + c.items + " " + c.expected);
+        Select(c.pane, c.items);
+        int shown = 0;
+        TModalDialogAnswerer answer([&](QDialog& d) {
+            ++shown;
+            EXPECT_TRUE(c.isExpected(d));
+            d.reject();
+        });
+        Trigger(c.command);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(NewActions().empty());
+    }
 }
 
 TEST_F(ObjectCommandsTest, NewCellAndViewFromTheRibbon)

@@ -137,7 +137,7 @@ TEST_F(ConflictDialogKeysTest, TwoSourcesThatTakeOneNameAreResolvedInTheDialog)
     NewActions();
     EXPECT_NE(Run("cell copy -cells {{lib1 cellA} {lib2 cellA}} -suffix _s -tolibrary lib1"), 0);
     const std::string error = Lines(qlog::eLogError).back();
-    for (const char* name : {"lib1/cellA_s", "lib1/cellA", "lib2/cellA"})
+    for (const char* name : {"'lib1/cellA_s' exists", "'lib1/cellA'", "'lib2/cellA'"})
         EXPECT_NE(error.find(name), std::string::npos) << error;
 
     // Through the copy dialog, inside the scope the main window opens.
