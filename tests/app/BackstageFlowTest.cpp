@@ -311,10 +311,7 @@ TEST_F(BackstageFlowTest, AHostileAliasIsOneQuotedWordAndChangesNothing)
 // current folder), Enter presses Add, a refused Add keeps what was typed, a
 // DEFINE whose folder is missing is listed (a SOFTDEFINE of one is not) and
 // Move up and Move down exchange exactly two lines of the file.
-// Disabled: since the last merge the application crashes while this fixture tears
-// the frame down after this test (QApplication::setActiveWindow in the frame's
-// destructor); to be enabled again once that is found.
-TEST_F(BackstageFlowTest, DISABLED_TheEditPageReadsRelativeFoldersFromTheOpenFileAndMovesExactlyTwoLines)
+TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMovesExactlyTwoLines)
 {
     namespace fs = std::filesystem;
     const std::string folder = fixture.Path("design");
