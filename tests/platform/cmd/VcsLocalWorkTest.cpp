@@ -18,6 +18,70 @@ using TVcsLocalWorkTest = TSvnRepositoryFixture;
 
 bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// ---- the library definitions file after an update -----------------------------------------
+
+TEST_F(TVcsLocalWorkTest, UpdateKeepsTheDefinitionOfAMissingLibraryFolder)
+{
+    // libB is defined but its folder is not there (never made, or taken
+    // away by a colleague's unmanage); libC goes away during the update.
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE libB ./libB\nDEFINE libC libC\n");
+    WriteView("wc/libC/cell/layout", "layout");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ManageAll();
+    ASSERT_EQ(Eval("library manage -libraries libC -description c"), TCL_OK) << Result();
+    Svn({"delete", "-m", "libC leaves", "--", QString::fromStdString(m_url + "/trunk/libC@")});
+
+    for (const char* script : {"library update -libraries libC", "workingcopy update"}) {
+        ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        EXPECT_EQ(ReadFile("wc/lib.defs"), "DEFINE lib1 lib1\nDEFINE libB ./libB\nDEFINE libC libC\n") << script;
+        EXPECT_EQ(Status("wc/lib.defs"), "") << script;
+        auto& core = qor::core::TCore::GetInstance();
+        for (const char* name : {"libB", "libC"}) {
+            const auto library = core.FindLibrary(name);
+            ASSERT_TRUE(library) << script << ": " << name;
+            EXPECT_TRUE(library->IsMissing()) << script << ": " << name;
+        }
+    }
+}
+
+TEST_F(TVcsLocalWorkTest, UpdateThatChangesTheLibraryDefinitionsReadsThemAgainAndSaysSo)
+{
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE libB libB\n");
+    WriteView("wc/libB/cell/layout", "layout");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ManageAll();
+    ASSERT_EQ(Eval("library manage -libraries libB -description b"), TCL_OK) << Result();
+    // A colleague replaces libB by lib2 in the file and in the repository.
+    CheckoutOther();
+    Svn({"delete", "--", QString::fromStdString(Path("other/libB")) + "@"});
+    CommitInOther("lib2/fresh/layout/master.tag", "layout\n");
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
+
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "lib.defs")) << Result();
+    auto& core = qor::core::TCore::GetInstance();
+    EXPECT_FALSE(core.FindLibrary("libB"));
+    EXPECT_TRUE(core.FindCell("lib2", "fresh"));
+    EXPECT_EQ(ReadFile("wc/lib.defs"), "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
+    EXPECT_EQ(Status("wc"), "");
+    // The next change of the definitions works on the file as it is now.
+    fs::create_directories(Path("wc/lib3"));
+    ASSERT_EQ(Eval("libdefs add -namealias lib3 -path lib3"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs remove -namealias lib3"), TCL_OK) << Result();
+    fs::remove(Path("wc/lib3"));
+
+    // Updating the file alone: the library it now defines is missing until
+    // its folder comes too.
+    CommitInOther("lib4/cell/layout/master.tag", "layout\n");
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib4 lib4\n");
+    ASSERT_EQ(Eval("libdefs update"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "lib.defs")) << Result();
+    ASSERT_TRUE(core.FindLibrary("lib4"));
+    EXPECT_TRUE(core.FindLibrary("lib4")->IsMissing());
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    EXPECT_TRUE(core.FindCell("lib4", "cell"));
+}
+
 // ---- what belongs to an object ------------------------------------------------------------
 
 TEST_F(TVcsLocalWorkTest, PropertiesTravelWithTheirObjectAndCategoriesWithTheLibrary)
