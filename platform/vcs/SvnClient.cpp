@@ -270,9 +270,44 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
-    // A partly committed object has folders of older revisions; deleting
-    // those fails as out of date until they are brought up to date.
-    Update(paths);
+    // Never an update: it would merge others' changes into the local files.
+    // What the repository holds beyond this working copy decides whether
+    // the objects can leave it without one.
+    std::set<QString> files, gone, changed;
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile())
+            files.insert(QDir::cleanPath(path));
+    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+        if (entry.reposItem.isEmpty() || entry.reposItem == QLatin1String("none"))
+            continue;
+        const QString path = QDir::cleanPath(entry.path);
+        if (entry.reposItem == QLatin1String("deleted") || entry.reposItem == QLatin1String("replaced"))
+            gone.insert(path);
+        else if (files.count(path))
+            changed.insert(path);
+    }
+    QStringList refused;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(path);
+        if (gone.count(clean))
+            refused << QStringLiteral("%1 was removed or replaced in the repository").arg(gQuote(path));
+        else if (changed.count(clean))
+            refused << QStringLiteral("%1 was changed in the repository since its last update").arg(gQuote(path));
+    }
+    if (!refused.isEmpty())
+        gThrow(QStringLiteral("cannot take these out of version control without an update, which would change "
+                              "their local content; update them first: %1")
+                   .arg(refused.join(QStringLiteral("; "))));
+    // A folder of an older revision (a partly committed object, or one
+    // whose files others changed) cannot be deleted: its own revision comes
+    // up to date, without anything inside it.
+    QStringList folders;
+    for (const QString& path : paths)
+        if (!files.count(QDir::cleanPath(path)))
+            folders << path;
+    if (!folders.isEmpty())
+        gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty")}, folders),
+             QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(folders)));
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local")}, paths),
          QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(paths)));
     try {

@@ -172,5 +172,33 @@ TEST_F(TVcsLocalWorkTest, ManagingAViewOfANewCellAddsTheCellFolderAlone)
     EXPECT_TRUE(gHas(Result(), "not inside a working copy")) << Result();
 }
 
+TEST_F(TVcsLocalWorkTest, UnmanageNeverChangesLocalContent)
+{
+    ManageAll();
+    // A colleague changes the layout; the local file holds other, uncommitted work.
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    const auto before = WorkingCopyFiles();
+    ASSERT_EQ(Eval("view unmanage -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(WorkingCopyFiles(), before);
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "mine\n");
+    EXPECT_FALSE(gHas(Listing(), "lib1/top/layout")) << Listing();
+
+    // A file changed in the repository cannot leave it without an update:
+    // refused, naming it, nothing changed.
+    CommitInOther("lib1/top/schematic/net.txt", "net\n");
+    ASSERT_EQ(Eval("view update -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    CommitInOther("lib1/top/schematic/net.txt", "their net\n");
+    WriteFile("wc/lib1/top/schematic/net.txt", "my net\n");
+    const auto edited = WorkingCopyFiles();
+    const std::string status = Status("wc");
+    ExpectError("dmfile unmanage -viewfiles {{lib1 top schematic net.txt}}", {"lib1/top/schematic/net.txt", "update"});
+    // So is an object that was removed from the repository.
+    Svn({"delete", "-m", "gone", "--", QString::fromStdString(m_url + "/trunk/lib1/top/schematic@")});
+    ExpectError("view unmanage -views {{lib1 top schematic}}", {"lib1/top/schematic", "removed"});
+    EXPECT_EQ(WorkingCopyFiles(), edited);
+    EXPECT_EQ(Status("wc"), status);
+}
+
 } // namespace
 } // namespace qor::cmd::test
