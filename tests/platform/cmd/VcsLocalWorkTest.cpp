@@ -133,6 +133,33 @@ TEST_F(TVcsLocalWorkTest, PropertiesTravelWithTheirObjectAndCategoriesWithTheLib
 
 // ---- names and versions -------------------------------------------------------------------
 
+TEST_F(TVcsLocalWorkTest, ForcedRevertKeepsLocalWorkUntilTheWantedVersionIsInHand)
+{
+    ManageAll(); // r3
+    WriteFile("wc/lib1/top/layout/shapes.txt", "second\n");
+    WriteFile("wc/lib1/top/layout/added.txt", "added\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description second"), TCL_OK) << Result();
+    WriteFile("wc/lib1/top/layout/shapes.txt", "local edit\n");
+
+    // The repository cannot be reached: nothing changes.
+    fs::rename(Path("repo"), Path("repo-away"));
+    EXPECT_EQ(Eval("view revert -view {lib1 top layout} -version 3 -force"), TCL_ERROR);
+    EXPECT_TRUE(gHas(Result(), "lib1/top/layout")) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "local edit\n");
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/added.txt"), "added\n");
+    EXPECT_TRUE(gHas(Status("wc"), "M       " + Path("wc/lib1/top/layout/shapes.txt"))) << Status("wc");
+    fs::rename(Path("repo-away"), Path("repo"));
+
+    // Reached: the files are those of version 3, as a change to commit.
+    ASSERT_EQ(Eval("view revert -view {lib1 top layout} -version 3 -force"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+    EXPECT_FALSE(Exists("wc/lib1/top/layout/added.txt"));
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description back"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(Listing(), "added.txt")) << Listing();
+    EXPECT_EQ(Svn({"cat", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@")}),
+              "rectangle 0 0 1 1\n");
+}
+
 TEST_F(TVcsLocalWorkTest, NamesWithAnAtAreNeverPegRevisions)
 {
     WriteFile("wc/lib1/top/layout/x@y.oa", "one\n");
@@ -144,6 +171,8 @@ TEST_F(TVcsLocalWorkTest, NamesWithAnAtAreNeverPegRevisions)
     EXPECT_TRUE(gHas(Result(), "two")) << Result();
     ASSERT_EQ(Eval("dmfile export -viewfile {lib1 top layout x@y.oa} -version 3 -name x@z.oa"), TCL_OK) << Result();
     EXPECT_EQ(ReadFile("wc/lib1/top/layout/x@z.oa"), "one\n");
+    ASSERT_EQ(Eval("dmfile revert -viewfile {lib1 top layout x@y.oa} -version 3"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/x@y.oa"), "one\n");
     ASSERT_EQ(Eval("view export -view {lib1 top layout} -version 3 -name lay@1"), TCL_OK) << Result();
     EXPECT_EQ(ReadFile("wc/lib1/top/lay@1/x@y.oa"), "one\n");
 }
@@ -198,6 +227,53 @@ TEST_F(TVcsLocalWorkTest, UnmanageNeverChangesLocalContent)
     ExpectError("view unmanage -views {{lib1 top schematic}}", {"lib1/top/schematic", "removed"});
     EXPECT_EQ(WorkingCopyFiles(), edited);
     EXPECT_EQ(Status("wc"), status);
+}
+
+// ---- an operation that did not happen -----------------------------------------------------
+
+TEST_F(TVcsLocalWorkTest, AClientThatDoesNothingIsReportedNamingTheObject)
+{
+    ManageAll(); // r3
+    WriteFile("wc/lib1/top/layout/shapes.txt", "second\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description second"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view new -name symbol -incell {lib1 top} -type symbol"), TCL_OK) << Result();
+
+    const auto edit = [this] { WriteFile("wc/lib1/top/layout/shapes.txt", "edited\n"); };
+    const auto lock = [this] { ASSERT_EQ(Eval("view repolock -views {{lib1 top schematic}}"), TCL_OK) << Result(); };
+    const struct {
+        std::function<void()> prepare; // with the real client
+        std::string script;            // with the idle one
+        std::string names;
+    } cases[] = {
+        {{},
+         "workingcopy new -path " + Quote(Path("wc2")) + " -vcstype svn -url " + Quote(m_url + "/trunk"),
+         Path("wc2")},
+        {{}, "view manage -views {{lib1 top symbol}} -description d", "lib1/top/symbol"},
+        {{}, "view repolock -views {{lib1 top schematic}}", "lib1/top/schematic"},
+        {lock, "view repounlock -views {{lib1 top schematic}}", "lib1/top/schematic"},
+        {edit, "view discard -views {{lib1 top layout}}", "lib1/top/layout"},
+        {edit, "view commit -views {{lib1 top layout}} -description c", "lib1/top/layout"},
+        {{}, "view revert -view {lib1 top layout} -version 3 -force", "lib1/top/layout"},
+        {{}, "view export -view {lib1 top layout} -version 3 -name old", "lib1/top/old"},
+        {{}, "view unmanage -views {{lib1 top schematic}}", "lib1/top/schematic"},
+    };
+    for (const auto& c : cases) {
+        if (c.prepare)
+            c.prepare();
+        UseIdleSvn();
+        EXPECT_EQ(Eval(c.script), TCL_ERROR) << c.script;
+        EXPECT_TRUE(gHas(Result(), c.names)) << c.script << ": " << Result();
+        UseRealSvn();
+        Svn({"revert", "-R", "--", QString::fromStdString(Path("wc"))});
+    }
+    // Updates that brought nothing although the repository has more.
+    CommitInOther("lib1/top/schematic/net.txt", "net\n");
+    for (const char* script : {"view update -views {{lib1 top schematic}}", "workingcopy update"}) {
+        UseIdleSvn();
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        EXPECT_TRUE(gHas(Result(), "lib1/top/schematic")) << script << ": " << Result();
+        UseRealSvn();
+    }
 }
 
 } // namespace
