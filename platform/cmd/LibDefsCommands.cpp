@@ -48,6 +48,30 @@ CStringU gJoinProblems(const std::vector<qor::core::TLibDefsProblem>& problems)
     return text;
 }
 
+} // namespace
+
+qor::core::TOpenReport gOpenLibDefsAnnounced(const CStringU& path)
+{
+    qor::core::TMessageBroadcaster<TBeginOpenLibDefsMsg>::BroadcastMessage(TBeginOpenLibDefsMsg(path));
+    qor::core::TOpenReport report;
+    try {
+        report = TCore::GetInstance().OpenLibDefs(path);
+    } catch (...) {
+        qor::core::TMessageBroadcaster<TEndOpenLibDefsMsg>::BroadcastMessage(TEndOpenLibDefsMsg(false, {}));
+        throw;
+    }
+    TEndOpenLibDefsMsg::TLibraries libraries;
+    if (report.opened)
+        libraries = TCore::GetInstance().GetLibraries(true);
+    qor::core::TMessageBroadcaster<TEndOpenLibDefsMsg>::BroadcastMessage(
+        TEndOpenLibDefsMsg(report.opened, std::move(libraries)));
+    if (report.opened)
+        gLogProblems(report.problems);
+    return report;
+}
+
+namespace {
+
 // ---- libdefs new -------------------------------------------------------------
 
 class TLibDefsCreateCmd final : public TCommandImpl<TLibDefsCreateCmd> {
@@ -101,24 +125,10 @@ private:
         if (const CStringU problem = TCore::LibDefsFileProblem(path); !problem.IsEmpty())
             throw TModelError(problem);
 
-        qor::core::TMessageBroadcaster<TBeginOpenLibDefsMsg>::BroadcastMessage(TBeginOpenLibDefsMsg(path));
-        qor::core::TOpenReport report;
-        try {
-            report = TCore::GetInstance().OpenLibDefs(path);
-        } catch (...) {
-            qor::core::TMessageBroadcaster<TEndOpenLibDefsMsg>::BroadcastMessage(TEndOpenLibDefsMsg(false, {}));
-            throw;
-        }
-        TEndOpenLibDefsMsg::TLibraries libraries;
-        if (report.opened)
-            libraries = TCore::GetInstance().GetLibraries(true);
-        qor::core::TMessageBroadcaster<TEndOpenLibDefsMsg>::BroadcastMessage(
-            TEndOpenLibDefsMsg(report.opened, std::move(libraries)));
-
+        const qor::core::TOpenReport report = gOpenLibDefsAnnounced(path);
         if (!report.opened)
             return Fail(
                 gFormat("cannot open library definitions file %s:%s", gQuoted(path), gJoinProblems(report.problems)));
-        gLogProblems(report.problems);
         return true;
     }
 

@@ -15,9 +15,16 @@
 // empty result; "report" returns a Tcl list with one element per member in
 // file order: {library NAME PATH} or {include FILENAME PATH}.
 
+#include "platform/core/TCore.h"
+
 namespace qor::cmd {
 
 class TCommandRegistry;
+
+/// @brief Opens a library definitions file as "libdefs open" does: between
+/// TBeginOpenLibDefsMsg and TEndOpenLibDefsMsg, the problems of single lines
+/// logged. @return the model's report; not opened: the open design stays.
+qor::core::TOpenReport gOpenLibDefsAnnounced(const CStringU& path);
 
 /// @brief Registers the libdefs verbs in the order of the command list:
 /// new, open, add, remove, include, swap, report.

@@ -3,6 +3,7 @@
 #include "platform/cmd/Command.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/DesignLookup.h"
+#include "platform/cmd/LibDefsCommands.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
 
@@ -136,18 +137,45 @@ void gRefreshQuietly(const TObjects& objects)
     }
 }
 
-/// Files on disk changed under the objects: read them again. Returns the
-/// objects as the model now holds them.
-TObjects gReload(const TObjects& objects)
+/// Files on disk changed under the objects: the model reads them again.
+/// The library definitions files are read, never written: when the change
+/// altered one, the whole design is read again from the open file; a
+/// library whose folder is gone stays as a missing library. Returns the
+/// objects as the model now holds them; note says what the user should know.
+TObjects gTakeFromDisk(const TObjects& objects, CStringU& note)
 {
     TObjects fresh;
     auto& core = TCore::GetInstance();
+    const std::vector<CStringU> changed = core.GetLibDefsChangedOnDisk();
+    if (!changed.empty()) {
+        std::vector<CStringU> paths;
+        for (const auto& object : objects)
+            if (object)
+                paths.push_back(object->GetPath());
+        const CStringU file = core.GetLibDefs()->GetPath();
+        CStringU names;
+        for (const CStringU& path : changed)
+            names += (names.IsEmpty() ? CStringU() : CStringU(", ")) + gQuoted(path);
+        const qor::core::TOpenReport report = gOpenLibDefsAnnounced(file);
+        if (!report.opened) {
+            CStringU reasons;
+            for (const auto& problem : report.problems)
+                reasons += CStringU("; ") + problem.Format();
+            throw TModelError(gFormat("%s changed on disk and cannot be read again%s", names, reasons));
+        }
+        note = gFormat("%s changed on disk; the design was read again from %s", names, gQuoted(file));
+        for (const CStringU& path : paths)
+            if (const auto object = core.FindObjectByPath(path))
+                fresh.push_back(object);
+        return fresh;
+    }
     for (const auto& object : objects) {
         if (object && object->GetType() == qor::core::eContainerObject) {
             auto container = std::static_pointer_cast<TContainerDmObject>(object);
             // A cell or view that the change removed from disk leaves the model.
-            if (!QFileInfo(gToQString(container->GetPath())).isDir()) {
-                if (container->GetParent() || container->GetKind() == qor::core::TContainerKind::Library)
+            if (container->GetKind() != qor::core::TContainerKind::Library &&
+                !QFileInfo(gToQString(container->GetPath())).isDir()) {
+                if (container->GetParent())
                     core.DetachObject(container);
                 continue;
             }
@@ -158,6 +186,18 @@ TObjects gReload(const TObjects& objects)
         }
     }
     return fresh;
+}
+
+/// After a failed operation: what gTakeFromDisk does, its own failure left
+/// out, as the operation's failure is what the user hears of.
+TObjects gTakeFromDiskQuietly(const TObjects& objects)
+{
+    try {
+        CStringU note;
+        return gTakeFromDisk(objects, note);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 CStringU gTclList(const std::vector<CStringU>& words)
@@ -343,10 +383,12 @@ private:
         } catch (...) {
             // Part of the files may have changed (a conflict, say): the
             // model and its columns show what is on disk either way.
-            gRefreshQuietly(gReload(objects));
+            gRefreshQuietly(gTakeFromDiskQuietly(objects));
             throw;
         }
-        gRefreshQuietly(gReload(objects));
+        CStringU note;
+        gRefreshQuietly(gTakeFromDisk(objects, note));
+        this->SetResult(note);
         return true;
     }
 
@@ -503,14 +545,22 @@ private:
         qvcs::svn::TSvnClient::StartJournal();
         auto& vcs = gVcs();
         if (Update) {
-            if (this->IsArgumentGiven(m_path))
-                qvcs::svn::TSvnClient::Update({gToQString(gDesignPath(m_path->GetValue(), "work area"))});
-            else
-                vcs.UpdateWorkArea();
             const TObjects objects = gWorkAreaObjects();
-            TObjects libraries(objects.begin() + (objects.empty() ? 0 : 1), objects.end());
-            gReload(libraries);
+            const TObjects libraries(objects.begin() + (objects.empty() ? 0 : 1), objects.end());
+            try {
+                if (this->IsArgumentGiven(m_path))
+                    qvcs::svn::TSvnClient::Update({gToQString(gDesignPath(m_path->GetValue(), "work area"))});
+                else
+                    vcs.UpdateWorkArea();
+            } catch (...) {
+                gTakeFromDiskQuietly(libraries);
+                gRefreshQuietly(gWorkAreaObjects());
+                throw;
+            }
+            CStringU note;
+            gTakeFromDisk(libraries, note);
             gRefreshQuietly(gWorkAreaObjects());
+            this->SetResult(note);
             return true;
         }
         gRequireLibDefs();

@@ -91,6 +91,18 @@ TOpenReport TCore::OpenLibDefs(const CStringU& path)
     return report;
 }
 
+std::vector<CStringU> TCore::GetLibDefsChangedOnDisk() const
+{
+    std::vector<CStringU> changed;
+    for (const auto& file : m_impl->AllLibDefs()) {
+        std::string text, error;
+        if (!detail::ReadRegularFile(detail::WriteTarget(detail::Native(file->GetPath())), text, error) ||
+            text.size() != file->m_readSize || std::hash<std::string>()(text) != file->m_readHash)
+            changed.push_back(file->GetPath());
+    }
+    return changed;
+}
+
 void TCore::CloseLibDefs()
 {
     if (!m_libDefs)

@@ -94,6 +94,10 @@ public:
     /// is missing, a folder, not a regular file, unreadable), checked without
     /// ever blocking; empty when it can be read.
     static CStringU LibDefsFileProblem(const CStringU& path);
+    /// @brief The library definitions files of the design (the open one and
+    /// those it includes) whose text on disk is no longer what was read or
+    /// last written, a file that is gone included; empty when none is open.
+    std::vector<CStringU> GetLibDefsChangedOnDisk() const;
     /// @brief Closes the open file (TPreDestroyMessage<TLibDefs>); nothing when none.
     void CloseLibDefs();
     /// @brief Writes a new library definitions file "folder/fileName" and
@@ -235,7 +239,8 @@ public:
                                           const CStringU& newPath);
     /// @brief Re-reads a container from disk: TPreDestroyMessage of the old
     /// object, TPostCreateMessage of the new one (libraries keep their
-    /// definition line and send no library definitions messages).
+    /// definition line and send no library definitions messages; one whose
+    /// folder is gone becomes a missing library).
     TContainerPtr ReloadContainer(const TContainerPtr& container);
 
     // ---- categories --------------------------------------------------------------

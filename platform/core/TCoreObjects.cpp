@@ -259,10 +259,11 @@ TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
         if (!m_impl->FindDefinition(container->GetName(), file, index))
             throw TModelError(SlashName(*container) + " is not part of the open design");
         const std::string path = detail::Native(container->GetPath());
-        if (!detail::IsDir(path))
-            throw TModelError(CStringU("library folder ") + Quote(container->GetPath()) + " does not exist");
         Broadcast(TPreDestroyMessage<TDmObject>(container));
-        auto reread = m_impl->ScanLibrary(container->GetName(), path, false);
+        // A folder that is gone leaves a missing library, as an open shows
+        // it: the definition is the user's, never changed by a reload.
+        auto reread = detail::IsDir(path) ? m_impl->ScanLibrary(container->GetName(), path, false)
+                                          : m_impl->MissingLibrary(container->GetName(), container->GetPath());
         file->m_lines[index].member = reread;
         m_impl->Relink();
         Broadcast(TPostCreateMessage<TDmObject>(reread));

@@ -1,6 +1,7 @@
 #include "platform/vcs/SvnClient.h"
 
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/WorkingFiles.h"
 
 #include "platform/core/TModelError.h"
 
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <set>
 
 namespace qvcs::svn {
@@ -87,6 +90,19 @@ void gRequireVersioned(const QStringList& paths)
     for (const QString& path : paths)
         if (!versioned.contains(path))
             gThrow(QStringLiteral("%1 is not under version control").arg(gQuote(path)));
+}
+
+/// After an operation that should have put the paths under version
+/// control (wanted true) or taken them out: those where it did not happen.
+void gRequireVersionedNow(const QStringList& paths, bool wanted, const QString& what)
+{
+    const QStringList versioned = TSvnClient::VersionedAmong(paths);
+    QStringList wrong;
+    for (const QString& path : paths)
+        if (versioned.contains(path) != wanted)
+            wrong << path;
+    if (!wrong.isEmpty())
+        gThrow(what.arg(gQuoteAll(wrong)));
 }
 
 QStringList gConflicts(const QStringList& paths)
@@ -255,6 +271,7 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, targets));
         throw;
     }
+    gRequireVersionedNow(paths, true, QStringLiteral("%1 did not come under version control"));
     QStringList left;
     for (const TSvnStatusEntry& entry : Status(paths, false))
         if (entry.IsChanged())
@@ -270,9 +287,44 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
-    // A partly committed object has folders of older revisions; deleting
-    // those fails as out of date until they are brought up to date.
-    Update(paths);
+    // Never an update: it would merge others' changes into the local files.
+    // What the repository holds beyond this working copy decides whether
+    // the objects can leave it without one.
+    std::set<QString> files, gone, changed;
+    for (const QString& path : paths)
+        if (QFileInfo(path).isFile())
+            files.insert(QDir::cleanPath(path));
+    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+        if (entry.reposItem.isEmpty() || entry.reposItem == QLatin1String("none"))
+            continue;
+        const QString path = QDir::cleanPath(entry.path);
+        if (entry.reposItem == QLatin1String("deleted") || entry.reposItem == QLatin1String("replaced"))
+            gone.insert(path);
+        else if (files.count(path))
+            changed.insert(path);
+    }
+    QStringList refused;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(path);
+        if (gone.count(clean))
+            refused << QStringLiteral("%1 was removed or replaced in the repository").arg(gQuote(path));
+        else if (changed.count(clean))
+            refused << QStringLiteral("%1 was changed in the repository since its last update").arg(gQuote(path));
+    }
+    if (!refused.isEmpty())
+        gThrow(QStringLiteral("cannot take these out of version control without an update, which would change "
+                              "their local content; update them first: %1")
+                   .arg(refused.join(QStringLiteral("; "))));
+    // A folder of an older revision (a partly committed object, or one
+    // whose files others changed) cannot be deleted: its own revision comes
+    // up to date, without anything inside it.
+    QStringList folders;
+    for (const QString& path : paths)
+        if (!files.count(QDir::cleanPath(path)))
+            folders << path;
+    if (!folders.isEmpty())
+        gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty")}, folders),
+             QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(folders)));
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local")}, paths),
          QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(paths)));
     try {
@@ -282,6 +334,7 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths));
         throw;
     }
+    gRequireVersionedNow(paths, false, QStringLiteral("%1 is still under version control"));
 }
 
 void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock)
@@ -349,9 +402,18 @@ void TSvnClient::Update(const QStringList& paths)
     gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"), QStringLiteral("postpone")}, paths),
          QStringLiteral("cannot update %1").arg(gQuoteAll(paths)));
     // A conflict ends the update with exit status 0.
-    const QStringList conflicts = gConflicts(paths);
+    QStringList conflicts, behind;
+    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+        if (entry.IsConflicted())
+            conflicts << entry.path;
+        else if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
+            behind << entry.path;
+    }
     if (!conflicts.isEmpty())
         gThrow(QStringLiteral("the update left conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts)));
+    if (!behind.isEmpty())
+        gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
+                   .arg(gQuoteAll(paths), gQuoteAll(behind)));
 }
 
 void TSvnClient::Discard(const QStringList& paths)
@@ -361,6 +423,13 @@ void TSvnClient::Discard(const QStringList& paths)
     gRequireVersioned(paths);
     gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths),
          QStringLiteral("cannot discard the changes of %1").arg(gQuoteAll(paths)));
+    QStringList left;
+    for (const TSvnStatusEntry& entry : Status(paths, false))
+        if (entry.IsChanged() && entry.IsVersioned())
+            left << entry.path;
+    if (!left.isEmpty())
+        gThrow(QStringLiteral("the changes of %1 were not discarded: %2 still changed")
+                   .arg(gQuoteAll(paths), gQuoteAll(left)));
 }
 
 QStringList TSvnClient::VersionedFiles(const QStringList& paths)
@@ -388,6 +457,12 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
     gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
          QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
+    QStringList unlocked;
+    for (const TSvnStatusEntry& entry : Status(files, false))
+        if (entry.ownLockOwner.isEmpty() && files.contains(entry.path))
+            unlocked << entry.path;
+    if (!unlocked.isEmpty())
+        gThrow(QStringLiteral("%1 was not locked: %2 hold no lock").arg(gQuoteAll(paths), gQuoteAll(unlocked)));
 }
 
 void TSvnClient::Unlock(const QStringList& paths)
@@ -402,8 +477,15 @@ void TSvnClient::Unlock(const QStringList& paths)
         else if (!entry.reposLockOwner.isEmpty())
             others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
     }
-    if (!mine.isEmpty())
+    if (!mine.isEmpty()) {
         gRun(gWords({QStringLiteral("unlock")}, mine), QStringLiteral("cannot unlock %1").arg(gQuoteAll(paths)));
+        QStringList locked;
+        for (const TSvnStatusEntry& entry : Status(mine, false))
+            if (!entry.ownLockOwner.isEmpty())
+                locked << entry.path;
+        if (!locked.isEmpty())
+            gThrow(QStringLiteral("%1 was not unlocked: %2 still locked").arg(gQuoteAll(paths), gQuoteAll(locked)));
+    }
     // Never broken by force: another user's lock is theirs to release.
     if (!others.isEmpty())
         gThrow(QStringLiteral("these are locked by other users and stay locked: %1").arg(others.join(", ")));
@@ -453,7 +535,80 @@ void TSvnClient::Export(const QString& path, const QString& revision, const QStr
     // Both words end with their peg revision, so an "@" in a name is never read as one.
     gRun(head + QStringList{QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, gTarget(target)},
          QStringLiteral("cannot export version %1 of %2").arg(rev, gQuote(path)));
+    if (!QFileInfo::exists(target))
+        gThrow(QStringLiteral("version %1 of %2 was not written to %3").arg(rev, gQuote(path), gQuote(target)));
 }
+
+namespace {
+
+/// What a forced revert keeps aside of an object's local work, to put it
+/// back when the revert cannot be completed.
+struct TLocalWork {
+    QString folder; ///< copy of the object's files; empty: nothing was changed
+    QStringList added, deleted;
+
+    void PutBack(const QString& path) const
+    {
+        if (folder.isEmpty())
+            return;
+        gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, {path}));
+        QString error;
+        gMirrorFiles(folder, path, true, error);
+        if (!added.isEmpty())
+            gRunSvn(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
+                            QStringLiteral("empty")},
+                           added));
+        if (!deleted.isEmpty())
+            gRunSvn(
+                gWords({QStringLiteral("delete"), QStringLiteral("--force"), QStringLiteral("--keep-local")}, deleted));
+    }
+};
+
+/// The path of an entry below an object, as gListTree names it.
+QString gRelativeEntry(const QString& object, const QString& entry, bool isFolder)
+{
+    const QString relative = QDir(object).relativeFilePath(entry);
+    if (relative == QLatin1String("."))
+        return QString();
+    return isFolder ? relative + QLatin1Char('/') : relative;
+}
+
+/// Makes the versioned contents of the object those of wanted: what wanted
+/// lacks is deleted, the rest written and added where it is new.
+void gApplyVersion(const QString& path, const QString& wanted)
+{
+    const QStringList wantedList = gListTree(wanted);
+    const QSet<QString> wantedSet(wantedList.begin(), wantedList.end());
+    QStringList removed;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false)) {
+        if (!entry.IsVersioned() || entry.item == QLatin1String("deleted"))
+            continue;
+        const QString relative = gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir());
+        const bool underRemoved = std::any_of(removed.begin(), removed.end(), [&](const QString& folder) {
+            return entry.path.startsWith(folder + QLatin1Char('/'));
+        });
+        if (!relative.isEmpty() && !wantedSet.contains(relative) && !underRemoved)
+            removed << entry.path;
+    }
+    if (!removed.isEmpty())
+        gRun(gWords({QStringLiteral("delete"), QStringLiteral("--force")}, removed),
+             QStringLiteral("cannot remove %1").arg(gQuoteAll(removed)));
+    QString error;
+    if (!gMirrorFiles(wanted, path, false, error))
+        gThrow(error);
+    QStringList fresh;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false))
+        if (entry.item == QLatin1String("unversioned") &&
+            wantedSet.contains(gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir())))
+            fresh << entry.path;
+    if (!fresh.isEmpty())
+        gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
+                     QStringLiteral("infinity")},
+                    fresh),
+             QStringLiteral("cannot add %1").arg(gQuoteAll(fresh)));
+}
+
+} // namespace
 
 void TSvnClient::RevertTo(const QString& path, const QString& revision, bool force)
 {
@@ -461,25 +616,63 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
     if (rev.isEmpty())
         gThrow(QStringLiteral("%1 is not a version: give a revision number or HEAD").arg(gQuote(revision)));
     gRequireVersioned({path});
+    TLocalWork local;
     QStringList changed;
-    for (const TSvnStatusEntry& entry : Status({path}, false))
-        if (entry.IsChanged() && entry.item != QLatin1String("unversioned"))
-            changed << entry.path;
+    for (const TSvnStatusEntry& entry : Status({path}, false)) {
+        if (!entry.IsChanged() || entry.item == QLatin1String("unversioned"))
+            continue;
+        changed << entry.path;
+        if (entry.item == QLatin1String("added"))
+            local.added << entry.path;
+        else if (entry.item == QLatin1String("deleted"))
+            local.deleted << entry.path;
+    }
     if (!changed.isEmpty() && !force)
         gThrow(
             QStringLiteral("%1 has local changes (%2); use -force to lose them").arg(gQuote(path), gQuoteAll(changed)));
     const std::vector<TSvnInfoEntry> info = Info({path});
     if (info.empty() || info.front().url.isEmpty())
         gThrow(QStringLiteral("cannot find the repository address of %1").arg(gQuote(path)));
-    Discard({path});
-    Update({path});
-    // The working copy path of a merge is taken as written (no peg revision).
-    gRun(QStringList{QStringLiteral("merge"), QStringLiteral("-r"), QStringLiteral("HEAD:") + rev, QStringLiteral("--"),
-                     gTarget(info.front().url), path},
-         QStringLiteral("cannot bring %1 back to version %2").arg(gQuote(path), rev));
-    const QStringList conflicts = gConflicts({path});
-    if (!conflicts.isEmpty())
-        gThrow(QStringLiteral("going back to version %1 left conflicts in %2").arg(rev, gQuoteAll(conflicts)));
+
+    // The wanted version first, into a folder of the program's own: until it
+    // is in hand nothing of the working copy changes.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        gThrow(QStringLiteral("cannot make a temporary folder: %1; nothing was changed").arg(scratch.errorString()));
+    const QString wanted = scratch.filePath(QStringLiteral("wanted"));
+    gRun({QStringLiteral("export"), QStringLiteral("-r"), rev, QStringLiteral("--"),
+          info.front().url + QLatin1Char('@') + rev, gTarget(wanted)},
+         QStringLiteral("cannot fetch version %1 of %2; nothing was changed").arg(rev, gQuote(path)));
+    if (!QFileInfo::exists(wanted))
+        gThrow(QStringLiteral("version %1 of %2 did not arrive (the client wrote nothing); nothing was changed")
+                   .arg(rev, gQuote(path)));
+    // The local work is kept aside until the new content is in place.
+    if (!changed.isEmpty()) {
+        local.folder = scratch.filePath(QStringLiteral("local"));
+        QString error;
+        if (!gMirrorFiles(path, local.folder, false, error))
+            gThrow(QStringLiteral("cannot keep the local files of %1 aside: %2; nothing was changed")
+                       .arg(gQuote(path), error));
+    }
+    try {
+        // The newest version underneath, so that the result is a change to commit.
+        Discard({path});
+        Update({path});
+        gApplyVersion(path, wanted);
+    } catch (const std::exception& failure) {
+        local.PutBack(path);
+        gThrow(QString::fromUtf8(failure.what()) +
+               (local.folder.isEmpty() ? QString()
+                                       : QStringLiteral("; the local files of %1 were put back").arg(gQuote(path))));
+    }
+    // The files are those of the wanted version now, each under version control.
+    QStringList wrong = gFilesNotMatching(wanted, path);
+    for (const TSvnStatusEntry& entry : Status({path}, false))
+        if (entry.item == QLatin1String("unversioned") &&
+            gListTree(wanted).contains(gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir())))
+            wrong << entry.path;
+    if (!wrong.isEmpty())
+        gThrow(QStringLiteral("version %1 of %2 was not applied: %3 differ").arg(rev, gQuote(path), wrong.join(", ")));
 }
 
 void TSvnClient::Checkout(const QString& url, const QString& path, const QString& userName)
@@ -500,6 +693,9 @@ void TSvnClient::Checkout(const QString& url, const QString& path, const QString
         words << QStringLiteral("--username") << userName;
     words << QStringLiteral("--") << gTarget(url) << path;
     gRun(words, QStringLiteral("cannot check out %1 into %2").arg(gQuote(url), gQuote(path)));
+    if (QDir::cleanPath(WorkingCopyRoot(path)) != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+        gThrow(QStringLiteral("checking out %1 into %2 did not happen: %2 is no working copy")
+                   .arg(gQuote(url), gQuote(path)));
 }
 
 } // namespace qvcs::svn

@@ -95,6 +95,21 @@ std::string TSvnRepositoryFixture::Status(const std::string& relative)
     return Svn({"status", "--", QString::fromStdString(Path(relative)) + "@"});
 }
 
+std::map<std::string, std::string> TSvnRepositoryFixture::WorkingCopyFiles() const
+{
+    std::map<std::string, std::string> files;
+    const fs::path root = Path("wc");
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == ".svn") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string relative = fs::relative(it->path(), m_root).string();
+        files[relative] = it->is_directory() ? "<folder>" : ReadFile(relative);
+    }
+    return files;
+}
+
 void TSvnRepositoryFixture::UseIdleSvn()
 {
     const std::string script = Path("idle-svn");

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <string>
 
 namespace qor::cmd::test {
@@ -30,6 +31,8 @@ protected:
     std::string Listing();
     /// @brief What `svn status` says of a path below the temporary folder.
     std::string Status(const std::string& relative);
+    /// @brief Every file of the working copy "wc" (not svn's own) with its text.
+    std::map<std::string, std::string> WorkingCopyFiles() const;
     /// @brief From here on the program runs a stand-in client that passes
     /// status, info and --version to the real one and does nothing else,
     /// exiting 0; UseRealSvn goes back.
