@@ -207,8 +207,7 @@ private:
         for (const auto& object : objects)
             gRequireNewName(*object, name, m_overwrite->GetValue());
         gRequireWritableObjects(objects);
-        for (const auto& object : objects)
-            TCore::GetInstance().SetProperty(object, name, type, m_value->GetValue(), m_overwrite->GetValue());
+        TCore::GetInstance().SetProperty(objects, name, type, m_value->GetValue(), m_overwrite->GetValue());
         return true;
     }
 
@@ -239,10 +238,8 @@ private:
             for (const CStringU& name : m_names->GetValue())
                 gRequireProperty(*object, name);
         gRequireWritableObjects(objects);
-        for (const auto& object : objects)
-            for (const CStringU& name : m_names->GetValue())
-                if (object->FindProperty(name))
-                    TCore::GetInstance().DeleteProperty(object, name);
+        const auto& names = m_names->GetValue();
+        TCore::GetInstance().DeleteProperties(objects, {names.begin(), names.end()});
         return true;
     }
 
@@ -294,8 +291,7 @@ private:
         for (const auto& object : objects)
             gRequireValidValue(gRequireProperty(*object, name)->GetType(), m_value->GetValue(), name);
         gRequireWritableObjects(objects);
-        for (const auto& object : objects)
-            TCore::GetInstance().SetPropertyValue(object, name, m_value->GetValue());
+        TCore::GetInstance().SetPropertyValue(objects, name, m_value->GetValue());
         return true;
     }
 
@@ -330,8 +326,7 @@ private:
         if (newName == name)
             return true;
         gRequireWritableObjects(objects);
-        for (const auto& object : objects)
-            TCore::GetInstance().RenameProperty(object, name, newName, m_overwrite->GetValue());
+        TCore::GetInstance().RenameProperty(objects, name, newName, m_overwrite->GetValue());
         return true;
     }
 
@@ -371,8 +366,7 @@ private:
             gRequireNewName(*object, newName, m_overwrite->GetValue());
         }
         gRequireWritableObjects(objects);
-        for (const auto& object : objects)
-            TCore::GetInstance().SetProperty(object, newName, type, value, m_overwrite->GetValue());
+        TCore::GetInstance().SetProperty(objects, newName, type, value, m_overwrite->GetValue());
         return true;
     }
 

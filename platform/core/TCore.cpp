@@ -454,7 +454,7 @@ void TCore::TImpl::WriteLibDefs(TLibDefs& file)
         // The check that nobody changed the file and the rename happen under
         // one lock, which every program of ours takes for this file.
         std::string error;
-        const bool written = detail::UpdateSharedFile(
+        const bool written = actions::TDiskTransaction::UpdateSharedFile(
             path,
             [&](const std::string& current, bool exists) -> std::optional<std::string> {
                 RequireLibDefsAsRead(file, exists ? &current : nullptr);

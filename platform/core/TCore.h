@@ -284,6 +284,18 @@ public:
     void RenameProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name, const CStringU& newName,
                         bool overwrite);
 
+    /// @brief The same changes of several objects at once, as one change of
+    /// their property files: every object gets it or none does (also when
+    /// one object refuses it, or the program is killed half-way). Messages
+    /// follow per object, in the order given.
+    using TObjects = std::vector<std::shared_ptr<TBaseObject>>;
+    void SetProperty(const TObjects& objects, const CStringU& name, TPropertyType type, const CStringU& value,
+                     bool overwrite);
+    void SetPropertyValue(const TObjects& objects, const CStringU& name, const CStringU& value);
+    /// @brief Every object must hold every one of @p names.
+    void DeleteProperties(const TObjects& objects, const std::vector<CStringU>& names);
+    void RenameProperty(const TObjects& objects, const CStringU& name, const CStringU& newName, bool overwrite);
+
     // ---- dry-run actions (implemented with the actions) --------------------------
 
     std::shared_ptr<TInstancesAction> InitiateRenameAction(const TViewNameMap& views, bool updateInstances,

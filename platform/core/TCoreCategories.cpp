@@ -61,7 +61,7 @@ void UpdateCategoryFile(const TCategory& category, const std::function<void(std:
 {
     const std::string path = detail::Native(category.GetPath());
     std::string error;
-    const bool written = detail::UpdateSharedFile(
+    const bool written = actions::TDiskTransaction::UpdateSharedFile(
         path,
         [&](const std::string& current, bool exists) -> std::optional<std::string> {
             if (exists && mustBeNew)
@@ -132,7 +132,7 @@ void TCore::TImpl::WriteTopCategories(const TContainerDmObject& library)
         return;
     std::vector<CStringU> names;
     std::string error;
-    const bool written = detail::UpdateSharedFile(
+    const bool written = actions::TDiskTransaction::UpdateSharedFile(
         detail::Native(list->GetPath()),
         [&](const std::string& current, bool exists) -> std::optional<std::string> {
             names = MergedTopOrder(*list, detail::ParseNameList(current), {});

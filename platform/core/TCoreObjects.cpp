@@ -3,6 +3,7 @@
 
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
+#include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
 
@@ -298,7 +299,7 @@ void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceR
     TImpl::RequireWritable(folder, CStringU("view folder"));
     const std::string path = detail::Join(folder, detail::kInstancesFile);
     std::string error;
-    const bool written = detail::UpdateSharedFile(
+    const bool written = actions::TDiskTransaction::UpdateSharedFile(
         path,
         [&](const std::string& current, bool) -> std::optional<std::string> {
             return detail::FormatInstances(instances, current);

@@ -1,6 +1,8 @@
 // Changing properties of libraries, cells and views.
 
+#include "platform/core/FolderLock.h"
 #include "platform/core/TCoreImpl.h"
+#include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
 #include <functional>
@@ -24,25 +26,55 @@ void CheckName(const CStringU& name)
         throw TModelError(CStringU("invalid property name ") + Quote(name));
 }
 
-// Applies one change to the properties as the file holds them now: the
-// file is read again under its folder's lock, so a property that another
-// program wrote meanwhile is kept, and the change is checked against it.
-void UpdateProperties(const std::shared_ptr<TBaseObject>& object, const std::string& folder,
-                      const std::function<void(TProperties&)>& change)
+// Applies one change to the properties of several objects as one change of
+// their files. Every file is read again under the locks of all their
+// folders, so a property that another program wrote meanwhile is kept and
+// the change is checked against it; the new files are then placed together
+// by one journaled transaction, so a refusal, a failure or a program killed
+// half-way leaves every object with its old properties or every one with
+// its new ones.
+void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
+                      const std::function<void(const std::shared_ptr<TBaseObject>&, TProperties&)>& change)
 {
-    const std::string path = detail::Join(folder, detail::kPropertiesFile);
-    std::string error;
-    const bool written = detail::UpdateSharedFile(
-        path,
-        [&](const std::string& current, bool) -> std::optional<std::string> {
+    std::vector<std::string> paths, folders;
+    for (const auto& object : objects) {
+        paths.push_back(detail::Join(PropertiesFolder(object), detail::kPropertiesFile));
+        folders.push_back(detail::LockFolderOf(paths.back()));
+    }
+    const std::string journalFolder = actions::TDiskTransaction::JournalFolder();
+    folders.push_back(journalFolder);
+    struct TForget {
+        const std::vector<std::shared_ptr<TBaseObject>>& objects;
+        ~TForget()
+        {
+            for (const auto& object : objects)
+                object->InvalidateCache();
+        }
+    } forget{objects};
+    // All locks at once, in their fixed order, so the commit below waits for nothing.
+    detail::TFolderLock lock(folders);
+    if (!journalFolder.empty())
+        actions::TDiskTransaction::RecoverJournals(journalFolder);
+    actions::TDiskTransaction disk;
+    std::size_t i = 0;
+    try {
+        for (; i < objects.size(); ++i) {
+            std::string current, error;
+            if (detail::Exists(paths[i]) && !detail::ReadRegularFile(paths[i], current, error))
+                throw TModelError(CStringU("cannot read ") + Quote(detail::FromNative(paths[i])) + ": " +
+                                  detail::FromNative(error));
             TProperties properties = detail::ParseProperties(current, nullptr);
-            change(properties);
-            return detail::FormatProperties(properties, current);
-        },
-        error);
-    object->InvalidateCache();
-    if (!written)
-        throw TModelError(detail::FromNative(error));
+            change(objects[i], properties);
+            disk.StageFile(paths[i], detail::FormatProperties(properties, current));
+        }
+        disk.Commit();
+    } catch (const std::filesystem::filesystem_error& e) {
+        const std::string reason = e.code() == std::errc::permission_denied && i < paths.size()
+                                       ? std::string("the file is read-only")
+                                       : detail::ErrorText(e.code().value());
+        throw TModelError(CStringU("cannot change the properties; nothing was changed: ") +
+                          detail::FromNative(e.path1().string() + ": " + reason));
+    }
 }
 
 TProperties::iterator FindIn(TProperties& properties, const CStringU& name)
@@ -55,14 +87,22 @@ TProperties::iterator FindIn(TProperties& properties, const CStringU& name)
 void TCore::SetProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name, TPropertyType type,
                         const CStringU& value, bool overwrite)
 {
+    SetProperty(TObjects{object}, name, type, value, overwrite);
+}
+
+void TCore::SetProperty(const TObjects& objects, const CStringU& name, TPropertyType type, const CStringU& value,
+                        bool overwrite)
+{
     m_impl->RequireOpen();
-    const std::string folder = PropertiesFolder(object);
+    for (const auto& object : objects)
+        PropertiesFolder(object);
     CheckName(name);
     CStringU reason;
     if (!gIsValidPropertyValue(type, value, &reason))
         throw TModelError(reason);
-    TImpl::RequireWritable(folder, CStringU("folder"));
-    UpdateProperties(object, folder, [&](TProperties& properties) {
+    for (const auto& object : objects)
+        TImpl::RequireWritable(PropertiesFolder(object), CStringU("folder"));
+    UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
         auto it = FindIn(properties, name);
         if (it != properties.end() && !overwrite)
             throw TModelError(CStringU("property ") + Quote(name) + " already exists on " + SlashName(*object));
@@ -72,15 +112,21 @@ void TCore::SetProperty(const std::shared_ptr<TBaseObject>& object, const CStrin
         else
             properties.push_back(property);
     });
-    Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
+    for (const auto& object : objects)
+        Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
 }
 
 void TCore::SetPropertyValue(const std::shared_ptr<TBaseObject>& object, const CStringU& name, const CStringU& value)
 {
+    SetPropertyValue(TObjects{object}, name, value);
+}
+
+void TCore::SetPropertyValue(const TObjects& objects, const CStringU& name, const CStringU& value)
+{
     m_impl->RequireOpen();
-    const std::string folder = PropertiesFolder(object);
-    TImpl::RequireWritable(folder, CStringU("folder"));
-    UpdateProperties(object, folder, [&](TProperties& properties) {
+    for (const auto& object : objects)
+        TImpl::RequireWritable(PropertiesFolder(object), CStringU("folder"));
+    UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
         auto it = FindIn(properties, name);
         if (it == properties.end())
             throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
@@ -89,36 +135,58 @@ void TCore::SetPropertyValue(const std::shared_ptr<TBaseObject>& object, const C
             throw TModelError(reason);
         *it = std::make_shared<TProperty>(name, (*it)->GetType(), value);
     });
-    Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
+    for (const auto& object : objects)
+        Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
 }
 
 void TCore::DeleteProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name)
 {
+    DeleteProperties(TObjects{object}, {name});
+}
+
+void TCore::DeleteProperties(const TObjects& objects, const std::vector<CStringU>& given)
+{
     m_impl->RequireOpen();
-    const std::string folder = PropertiesFolder(object);
-    TImpl::RequireWritable(folder, CStringU("folder"));
-    UpdateProperties(object, folder, [&](TProperties& properties) {
-        auto it = FindIn(properties, name);
-        if (it == properties.end())
-            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
-        properties.erase(it);
+    std::vector<CStringU> names; // a name given twice is deleted once
+    for (const CStringU& name : given)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    for (const auto& object : objects)
+        TImpl::RequireWritable(PropertiesFolder(object), CStringU("folder"));
+    UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
+        for (const CStringU& name : names) {
+            auto it = FindIn(properties, name);
+            if (it == properties.end())
+                throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+            properties.erase(it);
+        }
     });
-    Broadcast(TPostModifyMessage<TProperty, 0>(object, name, nullptr));
+    for (const auto& object : objects)
+        for (const CStringU& name : names)
+            Broadcast(TPostModifyMessage<TProperty, 0>(object, name, nullptr));
 }
 
 void TCore::RenameProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name, const CStringU& newName,
                            bool overwrite)
 {
+    RenameProperty(TObjects{object}, name, newName, overwrite);
+}
+
+void TCore::RenameProperty(const TObjects& objects, const CStringU& name, const CStringU& newName, bool overwrite)
+{
     m_impl->RequireOpen();
-    const std::string folder = PropertiesFolder(object);
+    for (const auto& object : objects)
+        PropertiesFolder(object);
     CheckName(newName);
     if (newName == name) {
-        if (!object->FindProperty(name))
-            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+        for (const auto& object : objects)
+            if (!object->FindProperty(name))
+                throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
         return;
     }
-    TImpl::RequireWritable(folder, CStringU("folder"));
-    UpdateProperties(object, folder, [&](TProperties& properties) {
+    for (const auto& object : objects)
+        TImpl::RequireWritable(PropertiesFolder(object), CStringU("folder"));
+    UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
         auto it = FindIn(properties, name);
         if (it == properties.end())
             throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
@@ -129,7 +197,8 @@ void TCore::RenameProperty(const std::shared_ptr<TBaseObject>& object, const CSt
         if (clash != properties.end())
             properties.erase(clash);
     });
-    Broadcast(TPostModifyMessage<TProperty, 0>(object, newName, object->FindProperty(newName), name));
+    for (const auto& object : objects)
+        Broadcast(TPostModifyMessage<TProperty, 0>(object, newName, object->FindProperty(newName), name));
 }
 
 } // namespace qor::core

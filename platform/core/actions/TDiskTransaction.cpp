@@ -374,13 +374,50 @@ void TDiskTransaction::Undo(TStep& step) noexcept
     step.movedAside = false;
 }
 
+std::string TDiskTransaction::JournalFolder()
+{
+    if (auto libDefs = TCore::GetInstance().GetLibDefs())
+        return detail::DirName(detail::Native(libDefs->GetPath()));
+    return {};
+}
+
+namespace {
+
+bool HasJournal(const std::string& folder)
+{
+    std::vector<detail::TDirEntry> entries;
+    if (folder.empty() || !detail::ListDir(folder, entries))
+        return false;
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const detail::TDirEntry& e) { return e.name.rfind(".cellarium-journal-", 0) == 0; });
+}
+
+} // namespace
+
+bool TDiskTransaction::UpdateSharedFile(
+    const std::string& path,
+    const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
+    std::string& error)
+{
+    const std::string journalFolder = JournalFolder();
+    const std::string fileFolder = detail::LockFolderOf(path);
+    {
+        // A change that holds this folder is seen once its lock is ours.
+        detail::TFolderLock lock(fileFolder);
+        if (!HasJournal(journalFolder))
+            return detail::UpdateSharedFile(path, change, error);
+    }
+    // Both locks in one go, in their fixed order: never one after the other.
+    detail::TFolderLock lock(std::vector<std::string>{fileFolder, journalFolder});
+    RecoverJournals(journalFolder);
+    return detail::UpdateSharedFile(path, change, error);
+}
+
 void TDiskTransaction::Commit()
 {
     // The journal stands beside the open library definitions file, under its
     // folder's lock, so every program of ours on the design sees it.
-    std::string journalFolder;
-    if (auto libDefs = TCore::GetInstance().GetLibDefs())
-        journalFolder = detail::DirName(detail::Native(libDefs->GetPath()));
+    const std::string journalFolder = JournalFolder();
     std::vector<std::string> folders{journalFolder};
     for (const TStep& step : m_steps) {
         folders.push_back(step.to.parent_path().string());

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,20 @@ public:
     /// was taken, else rolled back, so that no data is lost either way.
     /// @return one line per journal, saying which was done.
     static std::vector<std::string> RecoverJournals(const std::string& folder);
+
+    /// @brief detail::UpdateSharedFile for a file of the open design, after
+    /// finishing or undoing a change that a program left half-way (a quick
+    /// look for a journal; the locks of both folders are taken together only
+    /// when there is one), so a single-file change never works on a
+    /// half-done state.
+    static bool
+    UpdateSharedFile(const std::string& path,
+                     const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
+                     std::string& error);
+
+    /// @brief The folder whose journals the changes of the open design use:
+    /// that of the open library definitions file ("" when none is open).
+    static std::string JournalFolder();
 
     /// @brief A hidden, unused sibling name for @p path.
     static std::filesystem::path HiddenSibling(const std::filesystem::path& path, const char* purpose);

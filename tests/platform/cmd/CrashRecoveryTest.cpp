@@ -87,7 +87,7 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
     ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
-    ExpectOk("property new -name owner -type string -value me -incells {{lib1 inv}}");
+    ExpectOk("property new -name owner -type string -value me -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}");
     WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\nlib2 leaf symbol\n");
     WriteFile("lib2/leaf/symbol/.cellarium-instances", "lib1 inv symbol\n");
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
@@ -110,6 +110,8 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         "category rename -category {lib1 Logic} -newname Outer",
         "category delete -categories {{lib1 Sub}}",
         "category delete -categories {{lib1 Logic}}",
+        "property set -property owner -value you -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
+        "property delete -properties owner -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
     };
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
@@ -136,6 +138,56 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         }
         EXPECT_GT(n, 2);
     }
+    fs::remove_all(snapshot);
+}
+
+// A single-file change made by a program that still runs, after another
+// one was killed half-way through a change of several files, first finishes
+// or undoes that change: it never works on, or keeps, a half-done state.
+TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFirst)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
+    ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
+    ExpectOk("cell new -name top2 -inlibrary lib1");
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    fs::remove_all(snapshot);
+    fs::copy(m_root, snapshot, fs::copy_options::recursive);
+    const std::string multi = "category rename -category {lib1 Sub} -newname Inner";
+    const std::string single = "category add -intocategory {lib1 Logic} -cellnames top2";
+
+    // Rolled back or completed, with the single change on top.
+    ExpectOk(single);
+    const auto expectedOld = Listing();
+    Restore(snapshot);
+    ExpectOk(multi);
+    ExpectOk(single);
+    const auto expectedNew = Listing();
+    Restore(snapshot);
+    const auto hasJournal = [&] {
+        for (const auto& entry : fs::directory_iterator(m_root))
+            if (entry.path().filename().string().rfind(".cellarium-journal-", 0) == 0)
+                return true;
+        return false;
+    };
+    int halfDone = 0;
+    for (int n = 1; n < 100 && RunKilledAt(multi, n); ++n) {
+        if (!hasJournal()) {
+            Restore(snapshot);
+            continue;
+        }
+        ++halfDone;
+        // The design stays open: no fresh start repairs the disk here.
+        ExpectOk(single);
+        EXPECT_FALSE(hasJournal()) << "killed at step " << n;
+        const auto now = Listing();
+        EXPECT_TRUE(now == expectedOld || now == expectedNew)
+            << "killed at step " << n << ": against the old state" << Describe(expectedOld, now)
+            << "; against the new state" << Describe(expectedNew, now);
+        Restore(snapshot);
+    }
+    EXPECT_GT(halfDone, 0) << "no kill left the change half-way";
     fs::remove_all(snapshot);
 }
 

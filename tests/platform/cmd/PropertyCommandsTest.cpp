@@ -4,11 +4,13 @@
 
 #include "ObjectCommandFixture.h"
 
+#include "platform/core/FileFaults.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TProperty.h"
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace qor::cmd::test {
@@ -133,6 +135,60 @@ TEST_F(PropertyCommandTest, OtherRefusalsChangeNothing)
     EXPECT_EQ(Get("a", "-incell {lib1 top}"), "3");
     ExpectOk("property rename -property a -newname b -incells {{lib1 top}} -overwrite");
     EXPECT_EQ(Get("b", "-incell {lib1 top}"), "3");
+}
+
+// A change of several objects is one change of their property files: a
+// disk failure at any of its file operations, or a refusal that only the
+// file of the last object shows (written there by another program), leaves
+// every object as it was.
+TEST_F(PropertyCommandTest, AChangeOfSeveralObjectsIsMadeForAllOrForNone)
+{
+    MakeAndOpenDesign();
+    ExpectOk("property new -name owner -type string -value me -inlibraries lib1 -incells {{lib1 top} {lib1 inv}}");
+    const std::vector<std::string> files = {"lib1/.cellarium-properties", "lib1/top/.cellarium-properties",
+                                            "lib1/inv/.cellarium-properties"};
+    const auto contents = [&] {
+        std::vector<std::string> out;
+        for (const std::string& file : files)
+            out.push_back(ReadFile(file));
+        return out;
+    };
+    const std::string objects = " -inlibraries lib1 -incells {{lib1 top} {lib1 inv}}";
+    const std::vector<std::string> commands = {
+        "property new -name tag -type string -value t" + objects,
+        "property set -property owner -value you" + objects,
+        "property rename -property owner -newname maker" + objects,
+        "property copy -property owner -newname maker -fromcell {lib1 top} -tolibraries lib1 "
+        "-tocells {{lib1 top} {lib1 inv}}",
+        "property delete -properties owner" + objects,
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto before = contents();
+        int n = 1;
+        for (; n < 100; ++n) {
+            qor::core::faults::gFailFileOperationAt(n, EIO);
+            const int code = Eval(command);
+            qor::core::faults::gFailFileOperationAt(0, 0);
+            if (code == TCL_OK)
+                break;
+            EXPECT_THAT(Result(), HasSubstr("nothing was changed")) << "failed at operation " << n;
+            EXPECT_EQ(contents(), before) << "failed at operation " << n;
+        }
+        EXPECT_GT(n, files.size()) << "every file is written before any is placed";
+        EXPECT_NE(contents(), before);
+        ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+        for (std::size_t i = 0; i < files.size(); ++i)
+            WriteFile(files[i], before[i]);
+        ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    }
+
+    // Another program gave the last object the new property after it was read.
+    EXPECT_EQ(Get("owner", "-incell {lib1 inv}"), "me");
+    WriteFile(files[2], ReadFile(files[2]) + "string\ttag\tedited\n");
+    const auto before = contents();
+    ExpectError("property new -name tag -type string -value t" + objects, {"'tag'", "already exists on lib1/inv"});
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(PropertyCommandTest, HostileNamesAreRefusedAndHostileValuesAreKeptAsText)
