@@ -62,32 +62,33 @@ fs::path gMakeManagedDesign()
     if (fs::exists(base / "ready"))
         return wc;
     fs::remove_all(base);
-    fs::create_directories(base);
-    const QString repo = QString::fromStdString((base / "repo").string());
-    if (std::system(("svnadmin create '" + repo.toStdString() + "'").c_str()) != 0)
-        return {};
-    if (!gSvn({"checkout", "--", "file://" + repo + "@", QString::fromStdString(wc.string())}))
-        return {};
-    std::ofstream defs(wc / "lib.defs");
+    fs::create_directories(base / "design");
+    // The design is written into a plain folder and imported in one
+    // commit, then checked out: far quicker than adding and committing
+    // tens of thousands of items in a working copy.
+    const fs::path design = base / "design";
+    std::ofstream defs(design / "lib.defs");
     for (int l = 0; l < cLibraries; ++l) {
         const std::string lib = "lib" + std::to_string(l);
         defs << "DEFINE " << lib << " " << lib << "\n";
         for (int c = 0; c < cCellsPerLibrary; ++c)
             for (int v = 0; v < cViewsPerCell; ++v) {
-                const fs::path view = wc / lib / ("cell" + std::to_string(c)) / ("view" + std::to_string(v));
+                const fs::path view = design / lib / ("cell" + std::to_string(c)) / ("view" + std::to_string(v));
                 fs::create_directories(view);
                 std::ofstream(view / "master.tag") << "shapes.txt\n";
                 std::ofstream(view / "shapes.txt") << "rectangle 0 0 " << v << " " << c << "\n";
             }
     }
     defs.close();
-    // The first commit of the whole design takes long: no time limit.
-    std::fprintf(stderr, "committing the design once (this takes a while)...\n");
-    const std::string root = "'" + wc.string() + "'";
-    if (std::system(("cd " + root + " && svn add -q --non-interactive lib.defs lib0 lib1 lib2 lib3 && " +
-                     "svn commit -q --non-interactive -m design && svn update -q --non-interactive")
-                        .c_str()) != 0)
+    const QString repo = QString::fromStdString((base / "repo").string());
+    if (std::system(("svnadmin create '" + repo.toStdString() + "'").c_str()) != 0)
         return {};
+    std::fprintf(stderr, "importing and checking out the design once...\n");
+    const QString url = "file://" + repo;
+    if (!gSvn({"import", "-q", "-m", "design", "--", QString::fromStdString(design.string()), url}) ||
+        !gSvn({"checkout", "-q", "--", url + "@", QString::fromStdString(wc.string())}))
+        return {};
+    fs::remove_all(design);
     std::ofstream(base / "ready") << "ok\n";
     return wc;
 }

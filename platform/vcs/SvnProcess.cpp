@@ -118,7 +118,13 @@ QString gSvnRunFolder() { return QStringLiteral("/"); }
 
 QString gReportedPath(const QString& path)
 {
-    return path.isEmpty() ? path : QDir::cleanPath(QDir(gSvnRunFolder()).absoluteFilePath(path));
+    if (path.isEmpty())
+        return path;
+    // Most reported paths are absolute already: no folder to join (this
+    // runs once per entry of a status of thousands).
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(QDir(gSvnRunFolder()).absoluteFilePath(path));
 }
 
 QString gSvnProgram()
@@ -140,7 +146,7 @@ TSvnWaitHook* gWaitHook = nullptr;
 
 void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
 
-TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
+TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHook)
 {
     QStringList words;
     if (!arguments.isEmpty())
@@ -197,7 +203,7 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs)
     const int limit = timeoutMs > 0 ? timeoutMs : cDefaultTimeoutMs;
     QElapsedTimer clock;
     clock.start();
-    TSvnWaitHook* const hook = gWaitHook;
+    TSvnWaitHook* const hook = withWaitHook ? gWaitHook : nullptr;
     if (hook)
         hook->Begin(QStringLiteral("svn ") + arguments.value(0));
     while (!process.waitForFinished(hook ? 40 : limit)) {

@@ -79,7 +79,9 @@ bool gIsSvnAvailable();
 /// through the wait hook when one is installed. The child dies with the
 /// program, however the program ends.
 /// @param timeoutMs time limit; a run that takes longer is stopped
-TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0);
+/// @param withWaitHook false for a short run made alongside another on a
+/// worker thread: only the run on the main thread drives the wait notice
+TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true);
 
 /// @brief The default time limit: generous, as a checkout of a large
 /// library over a slow network takes long.

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <future>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -93,6 +94,22 @@ void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out)
             gCollect(child, out);
 }
 
+/// The repository-relative URL of a working copy's root (empty when it
+/// cannot be read), from an svn run started now on a worker thread so that
+/// it goes alongside the status run instead of after it.
+std::future<QString> gStartRootUrl(const QString& root)
+{
+    return std::async(std::launch::async, [root] {
+        const TSvnOutput output =
+            gRunSvn({QStringLiteral("info"), QStringLiteral("--xml"), QStringLiteral("--"), gTarget(root)}, 0, false);
+        std::vector<TSvnInfoEntry> entries;
+        QString error;
+        if (!output.Succeeded() || !gParseInfo(output.out, entries, error) || entries.empty())
+            return QString();
+        return entries.front().relativeUrl;
+    });
+}
+
 } // namespace
 
 QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
@@ -122,17 +139,20 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
         if (seenPaths.contains(path))
             continue;
         seenPaths.insert(path);
-        QString probe = path;
-        while (!probe.isEmpty() && !QFileInfo(probe).isDir())
-            probe = gParentOf(probe);
-        const QString root = probe.isEmpty() ? QString() : finder.RootOf(probe);
+        // A library, cell or view is a folder, a file lies in one: the
+        // finder walks up from there, asking the disk once per folder.
+        const QString folder = object->GetType() == qor::core::eContainerObject ? path : gParentOf(path);
+        const QString root = folder.isEmpty() ? QString() : finder.RootOf(folder);
         if (!root.isEmpty())
             byRoot[root] << path;
     }
 
-    // One status run (and one info run for the branch) per working copy.
-    std::map<QString, TSvnStatusEntry> status;         // sorted: what is inside a folder follows it
-    std::vector<std::pair<QString, QString>> rootUrls; // root -> its repository-relative URL
+    // One status run (and one info run for the branch, alongside) per
+    // working copy.
+    std::map<QString, TSvnStatusEntry> status; // sorted: what is inside a folder follows it
+    std::vector<std::pair<QString, std::future<QString>>> rootUrlRuns;
+    for (const auto& entry : byRoot)
+        rootUrlRuns.emplace_back(entry.first, gStartRootUrl(entry.first));
     for (const auto& [root, paths] : byRoot) {
         const QStringList targets = paths.size() <= cNamedTargetLimit ? paths : QStringList{gCommonFolder(paths)};
         std::vector<TSvnStatusEntry> entries;
@@ -147,12 +167,12 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
             const QString path = entry.path;
             status[path] = std::move(entry);
         }
-        try {
-            const auto info = TSvnClient::Info({root});
-            if (!info.empty())
-                rootUrls.emplace_back(root, info.front().relativeUrl);
-        } catch (const qor::core::TModelError&) {
-        }
+    }
+    std::vector<std::pair<QString, QString>> rootUrls; // root -> its repository-relative URL
+    for (auto& [root, run] : rootUrlRuns) {
+        const QString url = run.get();
+        if (!url.isEmpty())
+            rootUrls.emplace_back(root, url);
     }
     auto branchOf = [&](const QString& path) {
         for (const auto& [root, url] : rootUrls)

@@ -25,22 +25,24 @@ bool gParseStatus(const QByteArray& xml, std::vector<TSvnStatusEntry>& entries, 
         reader.readNext();
         const auto name = reader.name();
         if (reader.isStartElement()) {
-            const QXmlStreamAttributes attributes = reader.attributes();
+            // Read in place: a status of a large working copy has tens of
+            // thousands of entries.
             if (name == QLatin1String("entry")) {
                 entry = TSvnStatusEntry();
-                entry.path = attributes.value("path").toString();
+                entry.path = reader.attributes().value("path").toString();
                 inEntry = true;
             } else if (inEntry && name == QLatin1String("wc-status")) {
                 inWc = true;
+                const QXmlStreamAttributes attributes = reader.attributes();
                 entry.item = attributes.value("item").toString();
                 entry.props = attributes.value("props").toString();
                 entry.revision = attributes.value("revision").toString();
                 entry.treeConflicted = attributes.value("tree-conflicted") == QLatin1String("true");
             } else if (inEntry && name == QLatin1String("repos-status")) {
                 inRepos = true;
-                entry.reposItem = attributes.value("item").toString();
+                entry.reposItem = reader.attributes().value("item").toString();
             } else if (inWc && name == QLatin1String("commit")) {
-                entry.commitRevision = attributes.value("revision").toString();
+                entry.commitRevision = reader.attributes().value("revision").toString();
             } else if ((inWc || inRepos) && name == QLatin1String("lock")) {
                 inLock = true;
             } else if (inLock && name == QLatin1String("owner")) {
@@ -55,7 +57,7 @@ bool gParseStatus(const QByteArray& xml, std::vector<TSvnStatusEntry>& entries, 
             else if (name == QLatin1String("repos-status"))
                 inRepos = false;
             else if (name == QLatin1String("entry") && inEntry) {
-                entries.push_back(entry);
+                entries.push_back(std::move(entry));
                 inEntry = false;
             }
         }
