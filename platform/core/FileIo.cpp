@@ -168,32 +168,40 @@ bool AppendUntilEnd(int fd, std::string& content)
 
 } // namespace
 
-bool ReadRegularFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
+int OpenRegularFile(const std::string& path, struct stat& st, std::string& error)
 {
-    struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         error = errno == ENOENT ? "does not exist" : "cannot be read: " + LastErrorText();
-        return false;
+        return -1;
     }
     if (S_ISDIR(st.st_mode)) {
         error = "is a folder, not a file";
-        return false;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         error = "is not a regular file";
-        return false;
+        return -1;
     }
     // Non-blocking: a file swapped for a pipe after the check still cannot hang us.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot be read: " + LastErrorText();
-        return false;
+        return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = "is not a regular file";
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
+{
+    struct stat st;
+    const int fd = OpenRegularFile(path, st, error);
+    if (fd < 0)
+        return false;
     if (id)
         *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     content.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qor::core::detail {
@@ -48,6 +49,10 @@ struct TFileId {
 /// @return false with a truthful reason in error ("does not exist", "is a
 /// folder, not a file", "is not a regular file", or the system's reason).
 bool ReadRegularFile(const std::string& path, std::string& content, std::string& error, TFileId* id = nullptr);
+/// @brief Opens a regular file for reading without ever blocking on a pipe or
+/// a device; st describes the opened file.
+/// @return the descriptor, or -1 with the reason in error (as ReadRegularFile).
+int OpenRegularFile(const std::string& path, struct stat& st, std::string& error);
 /// @brief Reads a whole file. @return false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& content);
 /// @brief Reads at most limit bytes from the start of a small file (one

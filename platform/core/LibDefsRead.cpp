@@ -21,24 +21,9 @@ std::string SizeText(long long bytes) { return std::to_string(bytes / (1024 * 10
 bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        error = errno == ENOENT ? "does not exist" : "cannot be read: " + LastErrorText();
+    const int fd = OpenRegularFile(path, st, error);
+    if (fd < 0)
         return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = "is a folder, not a file";
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "is not a regular file";
-        return false;
-    }
-    // Non-blocking: a file swapped for a pipe after the check still cannot hang us.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = "cannot be read: " + LastErrorText();
-        return false;
-    }
     const auto fail = [&](std::string why) {
         error = std::move(why);
         ::close(fd);
@@ -46,8 +31,6 @@ bool ReadLibDefsFile(const std::string& path, std::string& content, std::string&
         content.shrink_to_fit();
         return false;
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return fail("is not a regular file");
     const auto tooLarge = [&] {
         return fail("is larger than " + SizeText(kMaxLibDefsFileSize) +
                     ", far too large for a library definitions file");
