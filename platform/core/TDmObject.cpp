@@ -95,13 +95,25 @@ bool TDmObjectComparator::operator()(const std::shared_ptr<TDmObject>& a, const 
     return CompareObjects(*a, *b) < 0;
 }
 
+bool TDmObject::IsChildOf(const TDmChildKey& key) const
+{
+    // Same owner: the parent held by the object is the key's own parent.
+    static const std::weak_ptr<const TBaseObject> nobody;
+    const bool known = key.parentOwner.owner_before(nobody) || nobody.owner_before(key.parentOwner);
+    return known && !m_parent.owner_before(key.parentOwner) && !key.parentOwner.owner_before(m_parent);
+}
+
 bool TDmObjectComparator::operator()(const std::shared_ptr<TDmObject>& a, const TDmChildKey& b) const
 {
+    if (a && a->IsChildOf(b))
+        return CompareLocal(IsFileObject(*a), a->GetEntryName().GetContent(), b.isFile, b.name) < 0;
     return a && CompareObjectKey(*a, b) < 0;
 }
 
 bool TDmObjectComparator::operator()(const TDmChildKey& a, const std::shared_ptr<TDmObject>& b) const
 {
+    if (b && b->IsChildOf(a))
+        return CompareLocal(IsFileObject(*b), b->GetEntryName().GetContent(), a.isFile, a.name) > 0;
     return !b ? false : CompareObjectKey(*b, a) > 0;
 }
 
@@ -276,14 +288,14 @@ std::shared_ptr<TContainerDmObject> TContainerDmObject::FindContainer(const CStr
 {
     if (m_kind == TContainerKind::View)
         return nullptr;
-    const auto it = m_objects.find(TDmChildKey{this, false, name.GetContent()});
+    const auto it = m_objects.find(TDmChildKey{this, false, name.GetContent(), weak_from_this()});
     return it == m_objects.end() ? nullptr : std::static_pointer_cast<TContainerDmObject>(*it);
 }
 
 std::shared_ptr<TDmFile> TContainerDmObject::FindFile(const CStringU& fileName) const
 {
     const auto& objects = GetObjects();
-    const auto it = objects.find(TDmChildKey{this, true, fileName.GetContent()});
+    const auto it = objects.find(TDmChildKey{this, true, fileName.GetContent(), weak_from_this()});
     return it == objects.end() ? nullptr : std::static_pointer_cast<TDmFile>(*it);
 }
 

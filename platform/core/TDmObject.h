@@ -25,6 +25,9 @@ struct TDmChildKey {
     const TContainerDmObject* parent = nullptr;
     bool isFile = false;
     std::string_view name;
+    /// The parent's ownership, when set: a child of it is recognised without
+    /// taking a reference on its parent at every comparison.
+    std::weak_ptr<const TBaseObject> parentOwner;
 };
 
 /// @brief Orders design objects by their names from the library down
@@ -68,6 +71,9 @@ protected:
     friend class TCore;
     friend class TContainerDmObject;
     friend struct TDmObjectComparator;
+    /// @brief Whether the object is a child of the key's parent, known
+    /// without a reference on either (false when the key does not know).
+    bool IsChildOf(const TDmChildKey& key) const;
 };
 
 /// @brief Kind of a container.
