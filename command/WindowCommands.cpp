@@ -38,8 +38,7 @@ TWindowPaneTarget& RequirePane(TWindowPaneId id)
 
 CStringU AttributeValue(const qor::core::TBaseObject& object, const CStringU& key)
 {
-    auto& attributes = object.GetAttributes();
-    return attributes.Contains(key) ? attributes.Get(key)->GetValue() : CStringU();
+    return object.GetAttributes().GetValue(key);
 }
 
 } // namespace

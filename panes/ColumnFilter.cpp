@@ -19,10 +19,7 @@ std::u16string Folded(const CStringU& text, bool matchCase)
 
 CStringU gAttributeValue(const qor::core::TBaseObject& object, const CStringU& key)
 {
-    auto& attributes = object.GetAttributes();
-    if (!attributes.Contains(key))
-        return CStringU();
-    return attributes.Get(key)->GetValue();
+    return object.GetAttributes().GetValue(key);
 }
 
 bool gWildcardMatch(std::u16string_view value, std::u16string_view pattern)

@@ -25,9 +25,9 @@ const CStringU* KeyOf(const qor::core::TBaseObject& object, const CStringU& key,
 {
     if (!known)
         return &EmptyText();
-    // The handle shares ownership with the object, which the caller holds,
-    // so the value stays where it is for the length of the sort.
-    return &object.GetAttributes().Get(key)->GetValue();
+    // The object, which the caller holds, keeps the value where it is for
+    // the length of the sort.
+    return &object.GetAttributes().GetValue(key);
 }
 
 bool IsAttributeKey(const CStringU& key)

@@ -198,6 +198,8 @@ void TTabsView::RefreshTables(const TLibraries& libraries)
 {
     m_requested.reset();
     m_libraries = libraries;
+    if (m_showFiles)
+        qor::core::TContainerDmObject::LoadFilesBelow(libraries);
     TPerTabObjectCollector collector(m_showFiles);
     auto& core = qor::core::TCore::GetInstance();
     if (core.IsLibDefsLoaded())

@@ -32,6 +32,45 @@ enum : int {
 };
 constexpr int kFirstVersionControl = kRepoLockedBy;
 
+enum class EGroup { Model, Disk, VersionControl };
+struct TPlace {
+    EGroup group;
+    int slot;
+};
+// Where each attribute's value is kept, in key order.
+constexpr std::array<TPlace, TAttributes::kCount> kPlaces{{
+    {EGroup::Model, 0},          // Library
+    {EGroup::Model, 1},          // Cell
+    {EGroup::Model, 2},          // View
+    {EGroup::Model, 3},          // View Type
+    {EGroup::Model, 4},          // Categories
+    {EGroup::Disk, 0},           // Read Only
+    {EGroup::Model, 5},          // Path
+    {EGroup::Disk, 1},           // Created
+    {EGroup::Disk, 2},           // Modified
+    {EGroup::Disk, 3},           // Modified By
+    {EGroup::Disk, 4},           // Reserved By
+    {EGroup::VersionControl, 0}, // Repo Locked By
+    {EGroup::VersionControl, 1}, // VC Status
+    {EGroup::VersionControl, 2}, // Version
+    {EGroup::VersionControl, 3}, // Branch
+}};
+
+int IndexOf(const CStringU& key)
+{
+    const auto& keys = TAttributes::GetKeys();
+    for (int i = 0; i < TAttributes::kCount; ++i)
+        if (keys[i] == key)
+            return i;
+    return -1;
+}
+
+const CStringU& EmptyValue()
+{
+    static const CStringU empty;
+    return empty;
+}
+
 CStringU FirstLine(const std::string& path)
 {
     std::string text;
@@ -63,58 +102,77 @@ const std::array<CStringU, TAttributes::kCount>& TAttributes::GetKeys()
     return keys;
 }
 
-TAttributes::TAttributes(const TBaseObject& owner) : m_owner(owner)
+TAttributes::TAttributes(const TBaseObject& owner) : m_owner(owner) {}
+
+bool TAttributes::Contains(const CStringU& key) const { return IndexOf(key) >= 0; }
+
+CStringU& TAttributes::Slot(int index) const
 {
-    const auto& keys = GetKeys();
-    for (int i = 0; i < kCount; ++i)
-        m_values[i] = TAttribute(keys[i], CStringU());
+    const TPlace place = kPlaces[index];
+    switch (place.group) {
+    case EGroup::Model:
+        return m_model[place.slot];
+    case EGroup::Disk:
+        if (!m_disk)
+            m_disk = std::make_unique<std::array<CStringU, kDiskCount>>();
+        return (*m_disk)[place.slot];
+    case EGroup::VersionControl:
+        break;
+    }
+    if (!m_versionControl)
+        m_versionControl = std::make_unique<std::array<CStringU, kVersionControlCount>>();
+    return (*m_versionControl)[place.slot];
 }
 
-bool TAttributes::Contains(const CStringU& key) const
+const CStringU& TAttributes::GetValue(const CStringU& key) const
 {
-    for (const auto& k : GetKeys())
-        if (k == key)
-            return true;
-    return false;
+    const int i = IndexOf(key);
+    if (i < 0)
+        return EmptyValue();
+    switch (kPlaces[i].group) {
+    case EGroup::Model:
+        if (!m_modelFresh)
+            RefreshModelValues();
+        return m_model[kPlaces[i].slot];
+    case EGroup::Disk:
+        if (!m_diskFresh)
+            RefreshDiskValues();
+        return (*m_disk)[kPlaces[i].slot];
+    case EGroup::VersionControl:
+        break;
+    }
+    // kept as last set by version control
+    return m_versionControl ? (*m_versionControl)[kPlaces[i].slot] : EmptyValue();
 }
 
 std::shared_ptr<TAttribute> TAttributes::Get(const CStringU& key) const
 {
-    const auto& keys = GetKeys();
-    for (int i = 0; i < kCount; ++i) {
-        if (!(keys[i] == key))
-            continue;
-        if (i >= kFirstVersionControl) {
-            // kept as last set by version control
-        } else if (i <= kCategories || i == kPath) {
-            if (!m_modelFresh)
-                RefreshModelValues();
-        } else if (!m_diskFresh) {
-            RefreshDiskValues();
-        }
-        // The handle shares ownership with the object that holds the value.
-        if (auto owner = m_owner.weak_from_this().lock())
-            return std::shared_ptr<TAttribute>(owner, &m_values[i]);
-        return std::make_shared<TAttribute>(m_values[i]);
-    }
-    return std::make_shared<TAttribute>(key, CStringU());
+    const int i = IndexOf(key);
+    if (i < 0)
+        return std::make_shared<TAttribute>(key, CStringU());
+    GetValue(key);
+    CStringU& value = Slot(i);
+    // The handle shares ownership with the object that holds the value.
+    if (auto owner = m_owner.weak_from_this().lock())
+        return std::make_shared<TAttribute>(GetKeys()[i], value, std::move(owner));
+    return std::make_shared<TAttribute>(GetKeys()[i], value);
 }
 
 void TAttributes::RefreshModelValues() const
 {
     m_modelFresh = true;
-    for (int i : {kLibrary, kCell, kView, kViewType, kCategories, kPath})
-        m_values[i].SetValue(CStringU());
+    for (auto& value : m_model)
+        value = CStringU();
     const CStringU path = m_owner.GetPath();
-    m_values[kPath].SetValue(path);
+    Slot(kPath) = path;
     if (m_owner.GetType() != eLibDefsObject) {
         const auto& object = static_cast<const TDmObject&>(m_owner);
-        m_values[kLibrary].SetValue(object.GetLibraryName());
-        m_values[kCell].SetValue(object.GetCellName());
-        m_values[kView].SetValue(object.GetViewName());
+        Slot(kLibrary) = object.GetLibraryName();
+        Slot(kCell) = object.GetCellName();
+        Slot(kView) = object.GetViewName();
         if (object.GetType() == eContainerObject) {
             const auto& container = static_cast<const TContainerDmObject&>(object);
-            m_values[kViewType].SetValue(container.GetViewType());
+            Slot(kViewType) = container.GetViewType();
             if (container.GetKind() == TContainerKind::Cell) {
                 if (auto library = container.GetLibrary()) {
                     if (auto categories = detail::LoadedCategories(*library)) {
@@ -125,7 +183,7 @@ void TAttributes::RefreshModelValues() const
                                 names += ", ";
                             names += parent->GetName();
                         }
-                        m_values[kCategories].SetValue(names);
+                        Slot(kCategories) = names;
                     }
                 }
             }
@@ -137,19 +195,18 @@ void TAttributes::RefreshDiskValues() const
 {
     m_diskFresh = true;
     for (int i : {kReadOnly, kCreated, kModified, kModifiedBy, kReservedBy})
-        m_values[i].SetValue(CStringU());
+        Slot(i) = CStringU();
     const std::string native = detail::Native(m_owner.GetPath());
     // One look at the file gives its mode, owner and times.
     struct statx sx;
     if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return;
-    m_values[kReadOnly].SetValue(
-        CStringU(detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) ? "No" : "Yes"));
+    Slot(kReadOnly) = CStringU(detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) ? "No" : "Yes");
     const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
-    m_values[kCreated].SetValue(utils::gFormatTime(created.tv_sec, 0, false));
-    m_values[kModified].SetValue(utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false));
-    m_values[kModifiedBy].SetValue(detail::FromNative(detail::UserName(sx.stx_uid)));
-    m_values[kReservedBy].SetValue(FirstLine(detail::MarkPath(m_owner, detail::kReservedMark)));
+    Slot(kCreated) = utils::gFormatTime(created.tv_sec, 0, false);
+    Slot(kModified) = utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false);
+    Slot(kModifiedBy) = detail::FromNative(detail::UserName(sx.stx_uid));
+    Slot(kReservedBy) = FirstLine(detail::MarkPath(m_owner, detail::kReservedMark));
 }
 
 bool TAttributes::NeedsDisk(const CStringU& key)

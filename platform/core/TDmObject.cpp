@@ -2,6 +2,7 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
+#include "platform/core/WorkerPool.h"
 
 #include <algorithm>
 
@@ -94,13 +95,25 @@ bool TDmObjectComparator::operator()(const std::shared_ptr<TDmObject>& a, const 
     return CompareObjects(*a, *b) < 0;
 }
 
+bool TDmObject::IsChildOf(const TDmChildKey& key) const
+{
+    // Same owner: the parent held by the object is the key's own parent.
+    static const std::weak_ptr<const TBaseObject> nobody;
+    const bool known = key.parentOwner.owner_before(nobody) || nobody.owner_before(key.parentOwner);
+    return known && !m_parent.owner_before(key.parentOwner) && !key.parentOwner.owner_before(m_parent);
+}
+
 bool TDmObjectComparator::operator()(const std::shared_ptr<TDmObject>& a, const TDmChildKey& b) const
 {
+    if (a && a->IsChildOf(b))
+        return CompareLocal(IsFileObject(*a), a->GetEntryName().GetContent(), b.isFile, b.name) < 0;
     return a && CompareObjectKey(*a, b) < 0;
 }
 
 bool TDmObjectComparator::operator()(const TDmChildKey& a, const std::shared_ptr<TDmObject>& b) const
 {
+    if (b && b->IsChildOf(a))
+        return CompareLocal(IsFileObject(*b), b->GetEntryName().GetContent(), a.isFile, a.name) > 0;
     return !b ? false : CompareObjectKey(*b, a) > 0;
 }
 
@@ -218,35 +231,71 @@ std::shared_ptr<qvcs::TVcsObject> TContainerDmObject::GetObjectPtr() const
 
 const TDmObjectSet& TContainerDmObject::GetObjects() const
 {
-    if (!m_filesLoaded) {
-        m_filesLoaded = true;
-        std::vector<detail::TDirEntry> entries;
-        detail::ListDir(detail::Native(GetPath()), entries);
-        std::vector<std::string> files;
-        for (auto& e : entries)
-            if (!e.isDir && e.name[0] != '.')
-                files.push_back(std::move(e.name));
-        std::sort(files.begin(), files.end());
-        auto self =
-            std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
-        for (const auto& f : files)
-            m_objects.insert(m_objects.end(), std::make_shared<TDmFile>(self, detail::FromNative(f)));
-    }
+    if (!m_filesLoaded)
+        AddFiles(ListFiles(GetPath()));
     return m_objects;
+}
+
+std::vector<std::string> TContainerDmObject::ListFiles(const CStringU& path)
+{
+    std::vector<detail::TDirEntry> entries;
+    detail::ListDir(detail::Native(path), entries);
+    std::vector<std::string> files;
+    for (auto& e : entries)
+        if (!e.isDir && e.name[0] != '.')
+            files.push_back(std::move(e.name));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void TContainerDmObject::AddFiles(const std::vector<std::string>& files) const
+{
+    m_filesLoaded = true;
+    auto self = std::static_pointer_cast<TContainerDmObject>(std::const_pointer_cast<TBaseObject>(shared_from_this()));
+    for (const auto& f : files)
+        m_objects.insert(m_objects.end(), std::make_shared<TDmFile>(self, detail::FromNative(f)));
+}
+
+void TContainerDmObject::LoadFilesBelow(const std::vector<std::shared_ptr<TContainerDmObject>>& containers)
+{
+    // Only views read their files on first use; libraries and cells hold
+    // theirs from the start.
+    std::vector<const TContainerDmObject*> unread;
+    std::vector<const TContainerDmObject*> pending;
+    for (const auto& container : containers)
+        if (container)
+            pending.push_back(container.get());
+    while (!pending.empty()) {
+        const TContainerDmObject* container = pending.back();
+        pending.pop_back();
+        if (!container->m_filesLoaded) {
+            unread.push_back(container);
+            continue;
+        }
+        for (const auto& child : container->m_objects)
+            if (child->GetType() == eContainerObject)
+                pending.push_back(static_cast<const TContainerDmObject*>(child.get()));
+    }
+    // The folders are listed by the workers; the objects are made on this
+    // thread, which owns the model (it does not change meanwhile).
+    std::vector<std::vector<std::string>> files(unread.size());
+    detail::gParallelFor(unread.size(), [&](std::size_t i) { files[i] = ListFiles(unread[i]->GetPath()); });
+    for (std::size_t i = 0; i < unread.size(); ++i)
+        unread[i]->AddFiles(files[i]);
 }
 
 std::shared_ptr<TContainerDmObject> TContainerDmObject::FindContainer(const CStringU& name) const
 {
     if (m_kind == TContainerKind::View)
         return nullptr;
-    const auto it = m_objects.find(TDmChildKey{this, false, name.GetContent()});
+    const auto it = m_objects.find(TDmChildKey{this, false, name.GetContent(), weak_from_this()});
     return it == m_objects.end() ? nullptr : std::static_pointer_cast<TContainerDmObject>(*it);
 }
 
 std::shared_ptr<TDmFile> TContainerDmObject::FindFile(const CStringU& fileName) const
 {
     const auto& objects = GetObjects();
-    const auto it = objects.find(TDmChildKey{this, true, fileName.GetContent()});
+    const auto it = objects.find(TDmChildKey{this, true, fileName.GetContent(), weak_from_this()});
     return it == objects.end() ? nullptr : std::static_pointer_cast<TDmFile>(*it);
 }
 

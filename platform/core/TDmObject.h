@@ -4,6 +4,7 @@
 #include "platform/core/TBaseObject.h"
 
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct TDmChildKey {
     const TContainerDmObject* parent = nullptr;
     bool isFile = false;
     std::string_view name;
+    /// The parent's ownership, when set: a child of it is recognised without
+    /// taking a reference on its parent at every comparison.
+    std::weak_ptr<const TBaseObject> parentOwner;
 };
 
 /// @brief Orders design objects by their names from the library down
@@ -67,6 +71,9 @@ protected:
     friend class TCore;
     friend class TContainerDmObject;
     friend struct TDmObjectComparator;
+    /// @brief Whether the object is a child of the key's parent, known
+    /// without a reference on either (false when the key does not know).
+    bool IsChildOf(const TDmChildKey& key) const;
 };
 
 /// @brief Kind of a container.
@@ -95,6 +102,10 @@ public:
     /// files and category files; a cell its views and files; a view its
     /// files (read from disk on first use). Ordered by TDmObjectComparator.
     const TDmObjectSet& GetObjects() const;
+    /// @brief Reads, on worker threads, the files of the views below the
+    /// containers (and of the containers themselves) that have not read them
+    /// yet; a table that shows every file of many libraries calls it first.
+    static void LoadFilesBelow(const std::vector<std::shared_ptr<TContainerDmObject>>& containers);
     /// @brief The child container (cell of a library, view of a cell) of a
     /// name, or null.
     std::shared_ptr<TContainerDmObject> FindContainer(const CStringU& name) const;
@@ -110,6 +121,10 @@ private:
     friend class TModelLoader;
     friend struct TLibraryData;
     friend std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmObject&);
+
+    /// The names of a folder's visible files, sorted.
+    static std::vector<std::string> ListFiles(const CStringU& path);
+    void AddFiles(const std::vector<std::string>& files) const;
 
     TContainerKind m_kind;
     mutable bool m_filesLoaded = false;

@@ -113,6 +113,13 @@ TEST_F(Loading, AttributesComeFromNamesAndTheFileSystem)
     EXPECT_EQ(value("VC Status"), "");
     EXPECT_FALSE(attributes.Contains(CStringU("Colour")));
     EXPECT_EQ(value("Colour"), "") << "a missing attribute reads as empty text";
+    EXPECT_EQ(Str(attributes.Get(CStringU("Colour"))->GetName()), "Colour");
+    for (const auto& key : TAttributes::GetKeys()) {
+        // A handle names its key and reads and sets the value the object holds.
+        const auto handle = attributes.Get(key);
+        EXPECT_EQ(Str(handle->GetName()), Str(key));
+        EXPECT_EQ(&handle->GetValue(), &attributes.GetValue(key)) << Str(key);
+    }
 
     // Version control's values stay; file-system values follow the disk.
     attributes.Get(CStringU("VC Status"))->SetValue(CStringU("modified"));

@@ -208,4 +208,32 @@ TEST_F(ParallelRead, DiskValuesReadTogetherOnManyThreadsEqualThoseReadOneByOne)
     EXPECT_EQ(find(Path("libs/gone") + " |"), Path("libs/gone") + " |  |  |  |  | ");
 }
 
+TEST_F(ParallelRead, ViewFilesListedTogetherOnManyThreadsEqualThoseListedOneByOne)
+{
+    Write("libs/a/c1/schematic/sch.oa", "x");
+    Write("libs/a/c1/schematic/data.dm", "x");
+    Write("libs/a/c1/schematic/.hidden", "x");
+    MakeDir("libs/a/c1/schematic/sub");
+    Write("libs/c/mid/schematic/sch.oa", "x");
+    const auto model = [&](bool together) {
+        detail::gSetWorkerLimit(8);
+        TCore::ResetInstance();
+        Open();
+        const auto libraries = Core().GetLibraries(true);
+        if (together) {
+            TContainerDmObject::LoadFilesBelow(libraries);
+            TContainerDmObject::LoadFilesBelow(libraries); // a second call adds nothing
+        }
+        std::vector<std::string> lines;
+        for (const auto& library : libraries)
+            Describe(*library, lines);
+        return lines;
+    };
+    const auto oneByOne = model(false);
+    EXPECT_EQ(model(true), oneByOne);
+    EXPECT_NE(std::find(oneByOne.begin(), oneByOne.end(),
+                        "file a/c1/schematic/data.dm | " + Path("libs/a/c1/schematic/data.dm")),
+              oneByOne.end());
+}
+
 } // namespace
