@@ -1,14 +1,18 @@
 #include "platform/core/FolderLock.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/TCoreImpl.h"
+#include "platform/core/TModelError.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qor::core::detail {
@@ -34,6 +38,27 @@ std::map<TKey, THeld>& Registry()
     return held;
 }
 
+// How long a lock taken out of order is waited for before the change gives up.
+constexpr auto kOutOfOrderWait = std::chrono::seconds(10);
+
+// Takes the lock on fd. A folder that sorts before one this process already
+// holds is taken out of the fixed order: waiting for it without a bound could
+// close a circle with another program (which holds it and waits for ours), so
+// it is tried until a deadline and the change then fails, changing nothing.
+bool LockFolder(int fd, bool outOfOrder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kOutOfOrderWait;
+    for (;;) {
+        if (::flock(fd, outOfOrder ? LOCK_EX | LOCK_NB : LOCK_EX) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (!outOfOrder || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return !outOfOrder; // a lock that cannot be taken at all leaves the pre-write checks in charge
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 } // namespace
 
 TFolderLock::TFolderLock(const std::vector<std::string>& folders)
@@ -44,7 +69,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             wanted.emplace(TKey{st.st_dev, st.st_ino}, folder);
     }
-    std::lock_guard<std::mutex> guard(RegistryMutex());
+    std::unique_lock<std::mutex> guard(RegistryMutex());
     for (const auto& [key, folder] : wanted) {
         THeld& held = Registry()[key];
         if (held.count > 0) {
@@ -57,14 +82,24 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             Registry().erase(key);
             continue; // an unreadable folder cannot be locked; its writes still check before replacing
         }
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        const bool outOfOrder = Registry().rbegin()->first > key;
+        if (!LockFolder(fd, outOfOrder)) {
+            ::close(fd);
+            Registry().erase(key);
+            guard.unlock();
+            Release();
+            throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) +
+                              " is locked by another program changing the same design: nothing was changed; "
+                              "try again");
         }
         held = {fd, 1};
         m_held.push_back(key);
     }
 }
 
-TFolderLock::~TFolderLock()
+TFolderLock::~TFolderLock() { Release(); }
+
+void TFolderLock::Release()
 {
     std::lock_guard<std::mutex> guard(RegistryMutex());
     for (const TKey& key : m_held) {

@@ -18,7 +18,10 @@ namespace qor::core::detail {
 class TFolderLock {
 public:
     /// @brief Locks every folder named (missing ones are skipped), waiting for
-    /// other programs that hold one of them.
+    /// other programs that hold one of them. A folder sorting before one this
+    /// process holds already is waited for at most a few seconds (a longer
+    /// wait could be a circle with another program).
+    /// @throws TModelError when such a folder stays locked; nothing is held then.
     explicit TFolderLock(const std::vector<std::string>& folders);
     explicit TFolderLock(const std::string& folder) : TFolderLock(std::vector<std::string>{folder}) {}
     ~TFolderLock();
@@ -26,6 +29,8 @@ public:
     TFolderLock& operator=(const TFolderLock&) = delete;
 
 private:
+    void Release();
+
     std::vector<std::pair<unsigned long long, unsigned long long>> m_held;
 };
 

@@ -1,0 +1,72 @@
+// Folder locks between two programs: a lock taken out of the fixed order
+// gives up instead of waiting in a circle.
+
+#include "platform/core/FolderLock.h"
+#include "platform/core/TModelError.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qor::core::detail::TFolderLock;
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
+{
+    const fs::path root = fs::temp_directory_path() / ("cellarium-lock-" + std::to_string(::getpid()));
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    fs::path low = root / "a", high = root / "b";
+    if (InodeOf(low) > InodeOf(high))
+        std::swap(low, high);
+
+    // Another program holds the folder that sorts first, as it would while it
+    // waits for the one this program holds.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const int fd = ::open(low.c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    {
+        const TFolderLock outer(high.string());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(TFolderLock inner(std::vector<std::string>{low.string(), high.string()}), qor::core::TModelError);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+        // The failed attempt left the outer lock in place: another process cannot take it.
+        const int probe = ::open(high.c_str(), O_RDONLY | O_DIRECTORY);
+        EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+        ::close(probe);
+    }
+    // In order, with nothing held, the same folders are simply waited for.
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_NO_THROW(TFolderLock inOrder(std::vector<std::string>{low.string(), high.string()}));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    fs::remove_all(root);
+}
+
+} // namespace
