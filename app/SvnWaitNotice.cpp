@@ -1,5 +1,7 @@
 #include "app/SvnWaitNotice.h"
 
+#include "platform/ctrl/GuiBlocker.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -15,36 +17,8 @@ const char* const TSvnWaitNotice::mfcsCancelName = "svnWaitCancel";
 
 namespace {
 
-bool gIsInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::Close:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-        return true;
-    default:
-        return false;
-    }
-}
+// Input as the blocker sees it, and a window's close besides.
+bool gIsInput(QEvent::Type type) { return type == QEvent::Close || qctrl::gIsUserInput(type); }
 
 } // namespace
 

@@ -389,20 +389,7 @@ std::string WriteTemporary(const std::string& given, const std::string& path, co
 bool ReadAllAt(int fd, std::string& content)
 {
     content.clear();
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        content.append(buffer, static_cast<std::size_t>(n));
-        offset += n;
-    }
+    return ::lseek(fd, 0, SEEK_SET) == 0 && AppendUntilEnd(fd, content);
 }
 
 // rename() that fails when the target exists (another program made it).

@@ -14,8 +14,6 @@ namespace qctrl {
 
 const char* const TGuiBlocker::mfcsDefaultMessage = "Please wait...";
 
-namespace {
-
 bool gIsUserInput(QEvent::Type type)
 {
     switch (type) {
@@ -45,6 +43,8 @@ bool gIsUserInput(QEvent::Type type)
         return false;
     }
 }
+
+namespace {
 
 // A box the long step itself shows must still be answerable.
 bool gInsideModalWindow(const QWidget* widget)

@@ -8,9 +8,15 @@
 
 #include "foundation/CStringU.h"
 
+#include <QEvent>
+
 #include <memory>
 
 namespace qctrl {
+
+/// @brief Whether an event of this type is the user's input (mouse, keys,
+/// wheel, touch, tablet, drag and drop), which a blocked window swallows.
+bool gIsUserInput(QEvent::Type type);
 
 class TGuiBlocker {
 public:
