@@ -1,7 +1,7 @@
 // The version-control verbs on a real Subversion repository made for each
 // test with svnadmin and reached through file:// URLs.
 
-#include "ObjectCommandFixture.h"
+#include "SvnRepositoryFixture.h"
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/VcsCommands.h"
@@ -23,65 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TVcsCommandsTest : public TObjectCommandFixture {
+class TVcsCommandsTest : public TSvnRepositoryFixture {
 protected:
-    void SetUp() override
-    {
-        TObjectCommandFixture::SetUp();
-        if (!qvcs::svn::gIsSvnAvailable())
-            GTEST_SKIP() << "the Subversion client (svn) is not installed; scripts/deps installs it";
-        QProcess admin;
-        admin.start("svnadmin", {"create", QString::fromStdString(Path("repo"))});
-        ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0) << admin.readAllStandardError().data();
-        m_url = "file://" + Path("repo");
-        Svn({"mkdir", "-m", "layout", "--", QString::fromStdString(m_url + "/trunk")});
-        ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
-                  TCL_OK)
-            << Result();
-        // The design inside the working copy.
-        WriteFile("wc/lib.defs", "DEFINE lib1 lib1\n");
-        WriteView("wc/lib1/top/schematic", "schematic");
-        WriteView("wc/lib1/top/layout", "layout");
-        WriteFile("wc/lib1/top/layout/shapes.txt", "rectangle 0 0 1 1\n");
-        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
-    }
-
-    void RegisterFamilies() override
-    {
-        TObjectCommandFixture::RegisterFamilies();
-        TCommandRegistry& registry = *TCommandRegistry::GetInstance();
-        gRegisterLibDefsVcsCommands(registry);
-        gRegisterLibraryVcsCommands(registry);
-        gRegisterCellVcsCommands(registry);
-        gRegisterViewVcsCommands(registry);
-        gRegisterWorkingCopyCommands(registry);
-        gRegisterDmFileVcsCommands(registry);
-    }
-
-    /// Runs svn and expects success; returns its output.
-    std::string Svn(const QStringList& arguments)
-    {
-        const qvcs::svn::TSvnOutput output = qvcs::svn::gRunSvn(arguments);
-        EXPECT_TRUE(output.Succeeded()) << arguments.join(' ').toStdString() << ": " << output.err.toStdString();
-        return output.out.toStdString();
-    }
-
-    void ManageAll()
-    {
-        ASSERT_EQ(Eval("libdefs manage -description {first}"), TCL_OK) << Result();
-        ASSERT_EQ(Eval("library manage -libraries lib1 -description {the library}"), TCL_OK) << Result();
-    }
-
     std::string Attribute(const char* lib, const char* cell, const char* view, const char* key)
     {
         const auto object = qor::core::TCore::GetInstance().FindView(lib, cell, view);
         return object ? gToStandardUtf8(object->GetAttributes().Get(key)->GetValue()) : "<no view>";
     }
-
-    /// What the repository holds below trunk, one path a line.
-    std::string Listing() { return Svn({"list", "-R", "--", QString::fromStdString(m_url + "/trunk@")}); }
-
-    std::string m_url;
 };
 
 TEST_F(TVcsCommandsTest, ManagedObjectsReachTheRepositoryWithoutTheProgramsMarks)
