@@ -1,7 +1,7 @@
 #include "app/CommandMessageListener.h"
 
 #include "app/AppStateEvents.h"
-#include "app/FrameIds.h"
+#include "app/CommandIds.h"
 #include "app/FrameTargets.h"
 #include "app/ListenerHost.h"
 #include "app/OpenIcon.h"
@@ -35,7 +35,8 @@ std::int64_t gSteadyMilliseconds()
 }
 
 // The commands whose states follow the selection, in the order they are set.
-constexpr unsigned cVcsSelectionStates[] = {237, 238, 239, 240, 235, 236};
+constexpr unsigned cVcsSelectionStates[] = {cmd::cManage,  cmd::cUnmanage, cmd::cCommit,
+                                            cmd::cDiscard, cmd::cRepoLock, cmd::cRepoUnlock};
 
 } // namespace
 
@@ -474,8 +475,8 @@ void TCommandMessageListener::OnMessage(const TReportControlSelectionChangedMsg&
         for (unsigned id : cVcsSelectionStates)
             m_host.SetCommandState(id, !vcsObjects.IsEmpty());
         const bool canOpen = CanOpenSelection();
-        m_host.SetCommandState(cCmdOpen, canOpen);
-        m_host.SetOpenButton(canOpen, objects.empty() ? QIcon() : gFindOpenIcon(objects.front()));
+        m_host.SetCommandState(cmd::cOpen, canOpen);
+        m_host.UpdateOpenButton(objects.empty() ? QIcon() : gFindOpenIcon(objects.front()));
     });
 }
 

@@ -1,7 +1,7 @@
 // The texts and icons of every command id: "tooltip\ncaption" as the
 // translators see them, and the icon's freedesktop name (or our own picture).
+#include "app/CommandTexts.h"
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
 
 namespace qor::gui {
 

@@ -1,8 +1,9 @@
 #pragma once
 /// @file FrameIds.h
-/// @brief Ids of the main frame's docking panes and of the command states it
-/// keeps. A pane id is also its object name (in decimal), so tests and
-/// scripts find the pane.
+/// @brief Ids of the main frame's docking panes and status indicators. A
+/// pane id is also its object name (in decimal), so tests and scripts find
+/// the pane, and the key of its shown state in the frame's command-state map
+/// (whose other keys are command ids, CommandIds.h).
 
 namespace qor::gui {
 
@@ -10,11 +11,6 @@ constexpr unsigned cPaneLibraries = 206;   ///< "Available Libraries", docked le
 constexpr unsigned cPaneCategories = 207;  ///< "Categories", a tab beside 206
 constexpr unsigned cPaneCommandLine = 209; ///< "Command Line", docked bottom
 constexpr unsigned cPaneProperties = 210;  ///< "Properties", docked right
-
-constexpr unsigned cCmdShowFiles = 1049; ///< Show Files state
-constexpr unsigned cCmdOpen = 229;       ///< Open possible for the selection
-constexpr unsigned cCmdRepoLock = 235;   ///< first of the version-control states 235..240
-constexpr unsigned cCmdDiscard = 240;    ///< last of the version-control states
 
 constexpr unsigned cIndicatorPrimaryVc = 1051; ///< status bar: primary version control
 constexpr unsigned cIndicatorSpacer = 1124;    ///< status bar: spacer

@@ -2,10 +2,10 @@
 
 #include "app/AppStateMachine.h"
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
 #include "app/FrameHost.h"
 #include "app/MainFrame.h"
 #include "foundation/CStringUQt.h"
+#include "panes/CommandTable.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
 
@@ -40,13 +40,12 @@ int TFrameListenerHost::ExecuteCommand(const CStringU& command, int mode)
     return m_frame.GetHost().ExecuteCommand(command, mode);
 }
 
-void TFrameListenerHost::SetOpenButton(bool enabled, const QIcon& icon)
+void TFrameListenerHost::UpdateOpenButton(const QIcon& icon)
 {
-    QAction* open = m_frame.GetCommandTable().GetAction(cmd::cOpen);
-    if (open == nullptr)
-        return;
-    open->setEnabled(enabled && m_frame.GetCommandTable().HasHandler(cmd::cOpen));
-    open->setIcon(icon.isNull() ? gCommandIcon("document-open") : icon);
+    TCommandTable& commands = m_frame.GetCommandTable();
+    commands.UpdateCommand(cmd::cOpen); // now: a double click opens only while Open is enabled
+    if (QAction* open = commands.GetAction(cmd::cOpen))
+        open->setIcon(icon.isNull() ? gCommandIcon("document-open") : icon);
 }
 
 void TFrameListenerHost::LogError(const CStringU& text)

@@ -22,7 +22,7 @@ public:
     void SetLibDefsTime(const CStringU& time) override;
     CStringU GetFileTimeText(const CStringU& path) const override;
     int ExecuteCommand(const CStringU& command, int mode) override;
-    void SetOpenButton(bool enabled, const QIcon& icon) override;
+    void UpdateOpenButton(const QIcon& icon) override;
     void LogError(const CStringU& text) override;
 
     /// @brief The wait text goes to the status bar and is painted at once;

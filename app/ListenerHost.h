@@ -31,9 +31,10 @@ public:
     virtual CStringU GetFileTimeText(const CStringU& path) const = 0;
     /// @brief Runs a command text through the command road.
     virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
-    /// @brief Enables or disables the ribbon's Open button and gives it an
-    /// icon; a null icon puts its default icon back.
-    virtual void SetOpenButton(bool enabled, const QIcon& icon) = 0;
+    /// @brief Brings the ribbon's Open button up to date with command state
+    /// 229 (through the command table's rule) and gives it an icon; a null
+    /// icon puts its default icon back.
+    virtual void UpdateOpenButton(const QIcon& icon) = 0;
     /// @brief Writes an error of a reaction to the log.
     virtual void LogError(const CStringU& text) = 0;
 };

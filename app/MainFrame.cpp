@@ -5,9 +5,10 @@
 #include "panes/TabsView.h"
 #include "panes/TabsWindowTargets.h"
 
+#include "app/CommandIds.h"
 #include "app/CommandInput.h"
 #include "app/CommandMessageListener.h"
-#include "app/CommandTable.h"
+#include "app/CommandTexts.h"
 #include "app/DockingPane.h"
 #include "app/FileDrop.h"
 #include "app/FrameHost.h"
@@ -65,21 +66,17 @@ constexpr TPaneDescription cPanes[] = {
 } // namespace
 
 TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
-    : m_host(host), m_profile(profile), m_log(log), m_look(cDefaultLook), m_commandStates{{cPaneCategories, true},
-                                                                                          {cPaneCommandLine, true},
-                                                                                          {cPaneProperties, true},
-                                                                                          {cCmdShowFiles, false},
-                                                                                          {cCmdOpen, false},
-                                                                                          {235, false},
-                                                                                          {236, false},
-                                                                                          {237, false},
-                                                                                          {238, false},
-                                                                                          {239, false},
-                                                                                          {240, false}}
+    : m_host(host), m_profile(profile), m_log(log), m_look(cDefaultLook),
+      // The fixed set of command states: the panes shown, Show Files, and what
+      // the selection allows.
+      m_commandStates{{cPaneCategories, true},   {cPaneCommandLine, true}, {cPaneProperties, true},
+                      {cmd::cShowFiles, false},  {cmd::cOpen, false},      {cmd::cRepoLock, false},
+                      {cmd::cRepoUnlock, false}, {cmd::cManage, false},    {cmd::cUnmanage, false},
+                      {cmd::cCommit, false},     {cmd::cDiscard, false}}
 {
     setObjectName(QStringLiteral("TMainFrame"));
     setWindowTitle(QStringLiteral("Cellarium ") + QLatin1String(gProgramVersionText()));
-    m_commands = std::make_unique<TCommandTable>(this);
+    m_commands = std::make_unique<TCommandTable>(gCommandTexts(), this);
     CreateCommandMessageListener();
 }
 
@@ -290,7 +287,7 @@ bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }
 
 void TMainFrame::SetShowFiles(bool show)
 {
-    SetCommandState(cCmdShowFiles, show);
+    SetCommandState(cmd::cShowFiles, show);
     if (m_tabsView)
         m_tabsView->SetShowFiles(show);
     UpdateStatusIndicators();

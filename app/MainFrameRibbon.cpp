@@ -4,12 +4,12 @@
 
 #include "app/CommandIds.h"
 #include "app/CommandInput.h"
-#include "app/CommandTable.h"
 #include "app/LookHook.h"
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
 #include "app/Ribbon.h"
 #include "app/backstage/Backstage.h"
+#include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 #include "platform/kit/RibbonBar.h"
 
@@ -26,12 +26,13 @@ bool TMainFrame::CreateRibbon()
         *m_commands, this, [this](unsigned look) { OnApplicationLook(look, true); }, [this] { ShowBackstage(true); });
     setMenuWidget(m_ribbon->GetBar()); // the top of the window, never docked elsewhere
     RegisterLookCommands();
-    // The two popups run nothing themselves; their items need an open file.
-    const auto needsLibDefs = [] { return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(), {}}; };
+    // The Ordering popup runs nothing itself; its items need an open file.
+    // (The New popup is the object commands'.)
     m_commands->SetHandler(
-        cmd::cNew, [] {}, needsLibDefs);
-    m_commands->SetHandler(
-        cmd::cOrderLibraries, [] {}, needsLibDefs);
+        cmd::cOrderLibraries, [] {},
+        [] {
+            return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(), {}};
+        });
     return true;
 }
 

@@ -3,6 +3,7 @@
 // "NormalLayout".
 #include "app/MainFrame.h"
 
+#include "app/CommandIds.h"
 #include "app/LookTables.h"
 #include "foundation/Profile.h"
 #include "panes/TabsView.h"
@@ -74,7 +75,7 @@ void TMainFrame::SaveSettings()
     if (m_tabsView)
         m_profile.WriteSectionInt(cSection, QStringLiteral("ActiveTab"), m_tabsView->GetCurrentTab());
     m_profile.WriteSectionInt(cSection, QStringLiteral("ApplicationLook"), static_cast<int>(m_look));
-    m_profile.WriteSectionInt(cSection, QStringLiteral("ShowFiles"), GetCommandState(1049) ? 1 : 0);
+    m_profile.WriteSectionInt(cSection, QStringLiteral("ShowFiles"), GetCommandState(cmd::cShowFiles) ? 1 : 0);
     m_profile.WriteSectionBinary(cSection, QStringLiteral("NormalLayout"), saveState());
     if (m_tabsView)
         m_tabsView->SaveLayout(m_profile);

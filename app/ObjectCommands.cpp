@@ -1,7 +1,6 @@
 #include "app/ObjectCommands.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
 #include "app/FrameHost.h"
 #include "app/FrameTargets.h"
 #include "app/MainFrame.h"
@@ -15,6 +14,7 @@
 #include "dialogs/NewObjectDialogs.h"
 #include "dialogs/ReplaceInstancesDlg.h"
 #include "dialogs/SelectionSource.h"
+#include "panes/CommandTable.h"
 #include "platform/cmd/NameConflictStorage.h"
 #include "platform/core/TCore.h"
 
@@ -167,12 +167,11 @@ void gAttachObjectCommands(TMainFrame& frame)
         [guard = QPointer<TMainFrame>(&frame), commands] { return guard ? commands->Selection() : TTableSelection{}; });
     TCommandTable& table = frame.GetCommandTable();
     auto loaded = [] { return gEnabled(TObjectCommands::Loaded()); };
+    // Open follows its command state, which the listener sets whenever the
+    // selection changes.
     table.SetHandler(
         cmd::cOpen, [commands] { commands->OnOpen(); },
-        [commands] {
-            const TTableSelection s = commands->Selection();
-            return gEnabled(gCanOpenSelection(s.tab, s.objects));
-        });
+        [&frame] { return gEnabled(frame.GetCommandState(cmd::cOpen)); });
     table.SetHandler(
         cmd::cNew, [] {}, loaded);
     table.SetHandler(cmd::cNewLibrary, [commands] { commands->OnNew<TNewLibraryDlg>(); });

@@ -1,12 +1,12 @@
 #include "app/PaneWindows.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "dialogs/category/CategoryDialogs.h"
 #include "dialogs/property/PropertyDialogs.h"
+#include "panes/CommandTable.h"
 #include "panes/PaneWindowTargets.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/libraries/LibrariesWnd.h"
@@ -79,8 +79,8 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     TDockingPane* categories = frame.FindPane(cPaneCategories);
     TDockingPane* properties = frame.FindPane(cPaneProperties);
     m_libraries = new TLibrariesWnd(libraries);
-    m_categories = new TCategoriesWnd(categories);
-    m_properties = new TPropertiesWnd(properties);
+    m_categories = new TCategoriesWnd(categories, gRunPaneCommand, &frame.GetCommandTable());
+    m_properties = new TPropertiesWnd(properties, gRunPaneCommand, &frame.GetCommandTable());
     libraries->setWidget(m_libraries);
     categories->setWidget(m_categories);
     properties->setWidget(m_properties);

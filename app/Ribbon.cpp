@@ -1,7 +1,7 @@
 #include "app/Ribbon.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/LookTables.h"
 #include "app/RibbonLayout.h"
 #include "platform/ctrl/Translate.h"

@@ -1,7 +1,7 @@
 #include "app/TablesWindow.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FrameHost.h"
 #include "app/FrameIds.h"

@@ -1,7 +1,7 @@
 #include "app/VcsFrameCommands.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/FrameHost.h"
 #include "app/FrameTargets.h"
 #include "app/MainFrame.h"

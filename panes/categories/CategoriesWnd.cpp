@@ -1,5 +1,7 @@
 #include "panes/categories/CategoriesWnd.h"
 
+#include "panes/CommandTable.h"
+
 #include "command/CategoryCommandTexts.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
@@ -25,22 +27,24 @@ namespace qor::gui {
 
 namespace {
 
-struct TCommandRow {
-    unsigned id;
-    const char* text;
-    const char* icon;
+// The pane's commands in toolbar order, with their handlers.
+struct TPaneCommand {
+    TCommandText text;
+    void (TCategoriesWnd::*handler)();
 };
 
-constexpr TCommandRow cCommands[] = {
-    {eCmdEditCategory, "__$$Translatable$$_&Edit", "document-edit"},
-    {eCmdNewCategory, "__$$Translatable$$_New", "folder-new"},
-    {eCmdCopyCategory, "__$$Translatable$$_Copy", "edit-copy"},
-    {eCmdRenameCategory, "__$$Translatable$$_Rename", "edit-rename"},
-    {eCmdDeleteCategories, "__$$Translatable$$_Delete", "edit-delete"},
-    {eCmdShowCategorizedCells, "__$$Translatable$$_Show categorized cells", "view-list-tree"},
-    {eCmdShowUncategorizedCells, "__$$Translatable$$_Show uncategorized cells", "view-list-details"},
-    {eCmdExpandAllCategories, "__$$Translatable$$_Expand All", "expand-all"},
-    {eCmdCollapseAllCategories, "__$$Translatable$$_Collapse All", "collapse-all"},
+const TPaneCommand cCommands[] = {
+    {{eCmdEditCategory, "__$$Translatable$$_&Edit", "document-edit"}, &TCategoriesWnd::OnEditCategory},
+    {{eCmdNewCategory, "__$$Translatable$$_New", "folder-new"}, &TCategoriesWnd::OnNewCategory},
+    {{eCmdCopyCategory, "__$$Translatable$$_Copy", "edit-copy"}, &TCategoriesWnd::OnCopyCategory},
+    {{eCmdRenameCategory, "__$$Translatable$$_Rename", "edit-rename"}, &TCategoriesWnd::OnRenameCategory},
+    {{eCmdDeleteCategories, "__$$Translatable$$_Delete", "edit-delete"}, &TCategoriesWnd::OnDeleteCategories},
+    {{eCmdShowCategorizedCells, "__$$Translatable$$_Show categorized cells", "view-list-tree", true},
+     &TCategoriesWnd::OnShowCategorizedCells},
+    {{eCmdShowUncategorizedCells, "__$$Translatable$$_Show uncategorized cells", "view-list-details", true},
+     &TCategoriesWnd::OnShowUncategorizedCells},
+    {{eCmdExpandAllCategories, "__$$Translatable$$_Expand All", "expand-all"}, &TCategoriesWnd::OnExpandAll},
+    {{eCmdCollapseAllCategories, "__$$Translatable$$_Collapse All", "collapse-all"}, &TCategoriesWnd::OnCollapseAll},
 };
 
 int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
@@ -77,30 +81,26 @@ TCategoryList FindCategories(const CStringU& library, const std::vector<CStringU
 
 } // namespace
 
-TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner)
+TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner, TCommandTable* commands)
     : QWidget(parent), m_run(std::move(runner)), m_toolBar(new QToolBar(this)), m_tree(new TCategoryTreeCtrl(this))
 {
     setObjectName(QStringLiteral("TCategoriesWnd"));
+    if (commands == nullptr) {
+        m_ownCommands = std::make_unique<TCommandTable>();
+        commands = m_ownCommands.get();
+    }
+    m_commands = commands;
     m_toolBar->setObjectName(QStringLiteral("1193"));
     m_toolBar->setIconSize(QSize(16, 16));
-    for (const TCommandRow& row : cCommands) {
-        auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.icon)), qlang::gTranslate(row.text), this);
-        action->setObjectName(QString::number(row.id));
+    for (const TPaneCommand& command : cCommands) {
+        QAction* action = m_commands->AddCommand(
+            command.text, this, [this, handler = command.handler] { (this->*handler)(); },
+            [this, id = command.text.id] { return CommandState(id); });
+        if (action == nullptr)
+            continue; // the table has the id already
         action->setToolTip(action->text().remove(QLatin1Char('&')));
-        m_actions[row.id] = action;
         m_toolBar->addAction(action);
     }
-    m_actions[eCmdShowCategorizedCells]->setCheckable(true);
-    m_actions[eCmdShowUncategorizedCells]->setCheckable(true);
-    connect(m_actions[eCmdEditCategory], &QAction::triggered, this, [this]() { OnEditCategory(); });
-    connect(m_actions[eCmdNewCategory], &QAction::triggered, this, [this]() { OnNewCategory(); });
-    connect(m_actions[eCmdCopyCategory], &QAction::triggered, this, [this]() { OnCopyCategory(); });
-    connect(m_actions[eCmdRenameCategory], &QAction::triggered, this, [this]() { OnRenameCategory(); });
-    connect(m_actions[eCmdDeleteCategories], &QAction::triggered, this, [this]() { OnDeleteCategories(); });
-    connect(m_actions[eCmdShowCategorizedCells], &QAction::triggered, this, [this]() { OnShowCategorizedCells(); });
-    connect(m_actions[eCmdShowUncategorizedCells], &QAction::triggered, this, [this]() { OnShowUncategorizedCells(); });
-    connect(m_actions[eCmdExpandAllCategories], &QAction::triggered, this, [this]() { OnExpandAll(); });
-    connect(m_actions[eCmdCollapseAllCategories], &QAction::triggered, this, [this]() { OnCollapseAll(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,7 +140,11 @@ TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner)
     UpdateCommands();
 }
 
-TCategoriesWnd::~TCategoriesWnd() = default;
+TCategoriesWnd::~TCategoriesWnd()
+{
+    if (m_commands)
+        m_commands->RemoveCommands(this);
+}
 
 void TCategoriesWnd::SetDialogs(TCategoryDialogs* dialogs)
 {
@@ -148,11 +152,7 @@ void TCategoriesWnd::SetDialogs(TCategoryDialogs* dialogs)
     UpdateCommands();
 }
 
-QAction* TCategoriesWnd::GetAction(unsigned id) const
-{
-    const auto it = m_actions.find(id);
-    return it == m_actions.end() ? nullptr : it->second;
-}
+QAction* TCategoriesWnd::GetAction(unsigned id) const { return m_commands ? m_commands->GetAction(id) : nullptr; }
 
 void TCategoriesWnd::Run(const std::vector<CStringU>& texts)
 {
@@ -395,32 +395,45 @@ TCategoriesWnd::TCategoryPtr TCategoriesWnd::FocusedCategory() const
 
 void TCategoriesWnd::UpdateCommands()
 {
-    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
-    const int focusedKind = TCategoryTreeCtrl::GetItemType(FocusedItem());
-    const bool oneCategory = selected.size() == 1 && focusedKind == eItemCategory;
-    m_actions[eCmdEditCategory]->setEnabled(oneCategory && m_dialogs != nullptr);
-    m_actions[eCmdCopyCategory]->setEnabled(oneCategory && m_dialogs != nullptr);
-    m_actions[eCmdRenameCategory]->setEnabled(oneCategory && m_dialogs != nullptr);
-    m_actions[eCmdNewCategory]->setEnabled(selected.size() == 1 && focusedKind == eItemLibrary && m_dialogs != nullptr);
-    bool canDelete = false;
+    if (m_commands)
+        m_commands->UpdateContext(this);
+}
+
+bool TCategoriesWnd::CanDeleteSelection() const
+{
     auto& core = qor::core::TCore::GetInstance();
     const auto registry = core.GetCategories();
-    for (QTreeWidgetItem* item : selected) {
+    for (QTreeWidgetItem* item : m_tree->selectedItems()) {
         const int kind = TCategoryTreeCtrl::GetItemType(item);
         if (kind == eItemCategory ||
             (kind == eItemLibrary && registry &&
-             registry->FindLibraryCategories(core.FindLibrary(TCategoryTreeCtrl::GetItemText(item))))) {
-            canDelete = true;
-            break;
-        }
+             registry->FindLibraryCategories(core.FindLibrary(TCategoryTreeCtrl::GetItemText(item)))))
+            return true;
     }
-    m_actions[eCmdDeleteCategories]->setEnabled(canDelete);
+    return false;
+}
+
+TCommandUpdate TCategoriesWnd::CommandState(unsigned id) const
+{
+    const bool oneSelected = m_tree->selectedItems().size() == 1;
+    const int focusedKind = TCategoryTreeCtrl::GetItemType(FocusedItem());
     const bool hasItems = m_tree->topLevelItemCount() > 0;
-    for (unsigned id :
-         {eCmdShowCategorizedCells, eCmdShowUncategorizedCells, eCmdExpandAllCategories, eCmdCollapseAllCategories})
-        m_actions[id]->setEnabled(hasItems);
-    m_actions[eCmdShowCategorizedCells]->setChecked(m_tree->GetShowCategorizedCells());
-    m_actions[eCmdShowUncategorizedCells]->setChecked(m_tree->GetShowUncategorizedCells());
+    switch (id) {
+    case eCmdEditCategory:
+    case eCmdCopyCategory:
+    case eCmdRenameCategory:
+        return {oneSelected && focusedKind == eItemCategory && m_dialogs != nullptr, std::nullopt};
+    case eCmdNewCategory:
+        return {oneSelected && focusedKind == eItemLibrary && m_dialogs != nullptr, std::nullopt};
+    case eCmdDeleteCategories:
+        return {CanDeleteSelection(), std::nullopt};
+    case eCmdShowCategorizedCells:
+        return {hasItems, m_tree->GetShowCategorizedCells()};
+    case eCmdShowUncategorizedCells:
+        return {hasItems, m_tree->GetShowUncategorizedCells()};
+    default: // expand and collapse all
+        return {hasItems, std::nullopt};
+    }
 }
 
 QMenu* TCategoriesWnd::BuildContextMenu()
@@ -428,16 +441,16 @@ QMenu* TCategoriesWnd::BuildContextMenu()
     UpdateCommands();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("1194"));
-    menu->addAction(m_actions[eCmdEditCategory]);
+    menu->addAction(GetAction(eCmdEditCategory));
     menu->addSeparator();
     for (unsigned id : {eCmdNewCategory, eCmdCopyCategory, eCmdRenameCategory, eCmdDeleteCategories})
-        menu->addAction(m_actions[id]);
+        menu->addAction(GetAction(id));
     menu->addSeparator();
-    menu->addAction(m_actions[eCmdShowCategorizedCells]);
-    menu->addAction(m_actions[eCmdShowUncategorizedCells]);
+    menu->addAction(GetAction(eCmdShowCategorizedCells));
+    menu->addAction(GetAction(eCmdShowUncategorizedCells));
     menu->addSeparator();
-    menu->addAction(m_actions[eCmdExpandAllCategories]);
-    menu->addAction(m_actions[eCmdCollapseAllCategories]);
+    menu->addAction(GetAction(eCmdExpandAllCategories));
+    menu->addAction(GetAction(eCmdCollapseAllCategories));
     return menu;
 }
 

@@ -11,6 +11,7 @@
 #include "panes/PaneSupport.h"
 #include "panes/categories/CategoryRules.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -28,6 +29,8 @@ class TCategory;
 namespace qor::gui {
 
 class TCategoryDialogs;
+class TCommandTable;
+struct TCommandUpdate;
 class TCategoryTreeCtrl;
 
 /// @brief Command ids of the pane.
@@ -50,7 +53,10 @@ public:
     using TCategoryPtr = std::shared_ptr<qor::core::TCategory>;
     using TObjectPtr = std::shared_ptr<qor::core::TBaseObject>;
 
-    explicit TCategoriesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand);
+    /// @param commands the window's command table, where the pane's commands
+    /// get their actions and states; null: the pane keeps a table of its own
+    explicit TCategoriesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand,
+                            TCommandTable* commands = nullptr);
     ~TCategoriesWnd() override;
 
     /// @brief The dialogs of Edit, New, Copy and Rename; without them those
@@ -92,8 +98,10 @@ public:
     /// @brief The texts a drop would run, built before any runs.
     std::vector<CStringU> BuildDropTexts(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy) const;
 
-    /// @brief Recomputes the enabled and checked states of the commands.
+    /// @brief The command table's update pass over the pane's commands.
     void UpdateCommands();
+    /// @brief The update rule of the pane's commands: what the tree shows now.
+    TCommandUpdate CommandState(unsigned id) const;
     QAction* GetAction(unsigned id) const;
 
     /// @brief Every item text in depth-first order (what `window dump` writes).
@@ -112,13 +120,15 @@ private:
     QTreeWidgetItem* FocusedItem() const;
     TCategoryPtr FocusedCategory() const;
     bool IsTopLevel(const QTreeWidgetItem* item) const;
+    bool CanDeleteSelection() const;
     void Run(const std::vector<CStringU>& texts);
 
     TCommandRunner m_run;
     TCategoryDialogs* m_dialogs = nullptr;
     QToolBar* m_toolBar;
     TCategoryTreeCtrl* m_tree;
-    std::map<unsigned, QAction*> m_actions;
+    std::unique_ptr<TCommandTable> m_ownCommands;
+    QPointer<TCommandTable> m_commands; ///< the frame's table may go before the pane
     bool m_allLibraries = false;
 };
 

@@ -1,5 +1,7 @@
 #include "panes/properties/PropertiesWnd.h"
 
+#include "panes/CommandTable.h"
+
 #include "command/PropertyCommandTexts.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
@@ -29,28 +31,28 @@ namespace {
 
 constexpr int cRootId = 1;
 
-struct TCommandRow {
-    unsigned id;
-    const char* text;
-    const char* icon;
+// The pane's commands with their handlers; the toolbar shows some of them.
+struct TPaneCommand {
+    TCommandText text;
+    void (TPropertiesWnd::*handler)();
 };
 
-constexpr TCommandRow cCommands[] = {
-    {eCmdEditProperty, "__$$Translatable$$_&Edit", "document-edit"},
-    {eCmdNewProperty, "__$$Translatable$$_New...", "list-add"},
-    {eCmdDuplicateProperty, "__$$Translatable$$_Duplicate...", "edit-copy"},
-    {eCmdRenameProperty, "__$$Translatable$$_Rename...", "edit-rename"},
-    {eCmdDeleteProperty, "__$$Translatable$$_Delete...", "list-remove"},
-    {eCmdCopyProperty, "__$$Translatable$$_Copy", "edit-copy"},
-    {eCmdPasteProperty, "__$$Translatable$$_Paste", "edit-paste"},
-    {eCmdPastePropertyAs, "__$$Translatable$$_Paste As...", "edit-paste"},
-    {eCmdExpandAllProperties, "__$$Translatable$$_Expand All", "expand-all"},
-    {eCmdCollapseAllProperties, "__$$Translatable$$_Collapse All", "collapse-all"},
+const TPaneCommand cCommands[] = {
+    {{eCmdEditProperty, "__$$Translatable$$_&Edit", "document-edit"}, &TPropertiesWnd::OnEditProperty},
+    {{eCmdNewProperty, "__$$Translatable$$_New...", "list-add"}, &TPropertiesWnd::OnNewProperty},
+    {{eCmdDuplicateProperty, "__$$Translatable$$_Duplicate...", "edit-copy"}, &TPropertiesWnd::OnDuplicateProperty},
+    {{eCmdRenameProperty, "__$$Translatable$$_Rename...", "edit-rename"}, &TPropertiesWnd::OnRenameProperty},
+    {{eCmdDeleteProperty, "__$$Translatable$$_Delete...", "list-remove"}, &TPropertiesWnd::OnDeleteProperty},
+    {{eCmdCopyProperty, "__$$Translatable$$_Copy", "edit-copy"}, &TPropertiesWnd::OnCopyProperty},
+    {{eCmdPasteProperty, "__$$Translatable$$_Paste", "edit-paste"}, &TPropertiesWnd::OnPasteProperty},
+    {{eCmdPastePropertyAs, "__$$Translatable$$_Paste As...", "edit-paste"}, &TPropertiesWnd::OnPastePropertyAs},
+    {{eCmdExpandAllProperties, "__$$Translatable$$_Expand All", "expand-all"}, &TPropertiesWnd::OnExpandAll},
+    {{eCmdCollapseAllProperties, "__$$Translatable$$_Collapse All", "collapse-all"}, &TPropertiesWnd::OnCollapseAll},
 };
 
 } // namespace
 
-TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner)
+TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner, TCommandTable* commands)
     : QWidget(parent), qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_run(std::move(runner)),
       m_toolBar(new QToolBar(this)), m_grid(new qor::kit::TPropertyGrid(this))
 {
@@ -58,31 +60,25 @@ TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner)
     m_toolBar->setObjectName(QStringLiteral("269"));
     m_toolBar->setIconSize(QSize(16, 16));
     m_grid->setObjectName(QStringLiteral("210"));
-    for (const TCommandRow& row : cCommands) {
-        auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.icon)), qlang::gTranslate(row.text), this);
-        action->setObjectName(QString::number(row.id));
+    if (commands == nullptr) {
+        m_ownCommands = std::make_unique<TCommandTable>();
+        commands = m_ownCommands.get();
+    }
+    m_commands = commands;
+    for (const TPaneCommand& command : cCommands) {
+        QAction* action = m_commands->AddCommand(
+            command.text, this, [this, handler = command.handler] { (this->*handler)(); },
+            [this, id = command.text.id] { return CommandState(id); });
+        if (action == nullptr)
+            continue; // the table has the id already
         QString tip = action->text();
         tip.remove(QLatin1Char('&')).remove(QStringLiteral("..."));
         action->setToolTip(tip);
-        m_actions[row.id] = action;
     }
     for (unsigned id : {eCmdNewProperty, eCmdDeleteProperty, eCmdRenameProperty, eCmdDuplicateProperty,
                         eCmdExpandAllProperties, eCmdCollapseAllProperties})
-        m_toolBar->addAction(m_actions[id]);
-    const std::pair<unsigned, void (TPropertiesWnd::*)()> handlers[] = {
-        {eCmdEditProperty, &TPropertiesWnd::OnEditProperty},
-        {eCmdNewProperty, &TPropertiesWnd::OnNewProperty},
-        {eCmdDuplicateProperty, &TPropertiesWnd::OnDuplicateProperty},
-        {eCmdRenameProperty, &TPropertiesWnd::OnRenameProperty},
-        {eCmdDeleteProperty, &TPropertiesWnd::OnDeleteProperty},
-        {eCmdCopyProperty, &TPropertiesWnd::OnCopyProperty},
-        {eCmdPasteProperty, &TPropertiesWnd::OnPasteProperty},
-        {eCmdPastePropertyAs, &TPropertiesWnd::OnPastePropertyAs},
-        {eCmdExpandAllProperties, &TPropertiesWnd::OnExpandAll},
-        {eCmdCollapseAllProperties, &TPropertiesWnd::OnCollapseAll},
-    };
-    for (const auto& [id, handler] : handlers)
-        connect(m_actions[id], &QAction::triggered, this, [this, handler = handler]() { (this->*handler)(); });
+        if (QAction* action = GetAction(id))
+            m_toolBar->addAction(action);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +102,11 @@ TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner)
     qor::core::TMessageListener<TReportControlSelectionChangedMsg>::SetEnabled(true);
 }
 
-TPropertiesWnd::~TPropertiesWnd() = default;
+TPropertiesWnd::~TPropertiesWnd()
+{
+    if (m_commands)
+        m_commands->RemoveCommands(this);
+}
 
 void TPropertiesWnd::SetDialogs(TPropertyDialogs* dialogs)
 {
@@ -114,11 +114,7 @@ void TPropertiesWnd::SetDialogs(TPropertyDialogs* dialogs)
     UpdateCommands();
 }
 
-QAction* TPropertiesWnd::GetAction(unsigned id) const
-{
-    const auto it = m_actions.find(id);
-    return it == m_actions.end() ? nullptr : it->second;
-}
+QAction* TPropertiesWnd::GetAction(unsigned id) const { return m_commands ? m_commands->GetAction(id) : nullptr; }
 
 void TPropertiesWnd::OnMessage(const TReportControlSelectionChangedMsg& message)
 {
@@ -237,23 +233,51 @@ void TPropertiesWnd::Run(const std::vector<CStringU>& texts)
 
 void TPropertiesWnd::UpdateCommands()
 {
+    if (m_commands)
+        m_commands->UpdateContext(this);
+}
+
+TCommandUpdate TPropertiesWnd::CommandState(unsigned id) const
+{
     QTreeWidgetItem* row = SelectedRow();
-    QTreeWidgetItem* root = GetRoot();
+    const bool root = GetRoot() != nullptr;
     const bool readOnly = row == nullptr || m_grid->IsReadOnly(row);
     const bool dialogs = m_dialogs != nullptr;
-    m_actions[eCmdNewProperty]->setEnabled(root != nullptr && row != nullptr && dialogs);
-    m_actions[eCmdDuplicateProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly && dialogs);
-    m_actions[eCmdRenameProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly && dialogs);
-    m_actions[eCmdDeleteProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly);
-    m_actions[eCmdEditProperty]->setEnabled(row != nullptr && !IsRoot(row) && !readOnly);
-    m_actions[eCmdCopyProperty]->setEnabled(m_selection.size() == 1 && row != nullptr && !readOnly);
-    m_actions[eCmdPasteProperty]->setEnabled(HasClipboard() && row != nullptr);
-    m_actions[eCmdPastePropertyAs]->setEnabled(HasClipboard() && row != nullptr && dialogs);
-    bool anyCollapsed = false, anyExpanded = false;
-    for (QTreeWidgetItem* item : GetExpandableItems())
-        (item->isExpanded() ? anyExpanded : anyCollapsed) = true;
-    m_actions[eCmdExpandAllProperties]->setEnabled(root != nullptr && anyCollapsed);
-    m_actions[eCmdCollapseAllProperties]->setEnabled(root != nullptr && anyExpanded);
+    const bool editableRow = row != nullptr && !IsRoot(row) && !readOnly;
+    bool enabled = false;
+    switch (id) {
+    case eCmdNewProperty:
+        enabled = root && row != nullptr && dialogs;
+        break;
+    case eCmdDuplicateProperty:
+    case eCmdRenameProperty:
+        enabled = editableRow && dialogs;
+        break;
+    case eCmdDeleteProperty:
+    case eCmdEditProperty:
+        enabled = editableRow;
+        break;
+    case eCmdCopyProperty:
+        enabled = m_selection.size() == 1 && row != nullptr && !readOnly;
+        break;
+    case eCmdPasteProperty:
+        enabled = HasClipboard() && row != nullptr;
+        break;
+    case eCmdPastePropertyAs:
+        enabled = HasClipboard() && row != nullptr && dialogs;
+        break;
+    case eCmdExpandAllProperties:
+    case eCmdCollapseAllProperties: {
+        bool anyCollapsed = false, anyExpanded = false;
+        for (QTreeWidgetItem* item : GetExpandableItems())
+            (item->isExpanded() ? anyExpanded : anyCollapsed) = true;
+        enabled = root && (id == eCmdExpandAllProperties ? anyCollapsed : anyExpanded);
+        break;
+    }
+    default:
+        break;
+    }
+    return {enabled, std::nullopt};
 }
 
 QMenu* TPropertiesWnd::BuildContextMenu()
@@ -261,16 +285,16 @@ QMenu* TPropertiesWnd::BuildContextMenu()
     UpdateCommands();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("270"));
-    menu->addAction(m_actions[eCmdEditProperty]);
+    menu->addAction(GetAction(eCmdEditProperty));
     menu->addSeparator();
     for (unsigned id : {eCmdNewProperty, eCmdDuplicateProperty, eCmdRenameProperty, eCmdDeleteProperty})
-        menu->addAction(m_actions[id]);
+        menu->addAction(GetAction(id));
     menu->addSeparator();
     for (unsigned id : {eCmdCopyProperty, eCmdPasteProperty, eCmdPastePropertyAs})
-        menu->addAction(m_actions[id]);
+        menu->addAction(GetAction(id));
     menu->addSeparator();
-    menu->addAction(m_actions[eCmdExpandAllProperties]);
-    menu->addAction(m_actions[eCmdCollapseAllProperties]);
+    menu->addAction(GetAction(eCmdExpandAllProperties));
+    menu->addAction(GetAction(eCmdCollapseAllProperties));
     return menu;
 }
 

@@ -12,6 +12,7 @@
 #include "panes/PaneSupport.h"
 #include "panes/properties/PropertyMerge.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -28,6 +29,8 @@ class TPropertyGrid;
 
 namespace qor::gui {
 
+class TCommandTable;
+struct TCommandUpdate;
 class TPropertyDialogs;
 
 enum TPropertyCommand : unsigned {
@@ -45,7 +48,10 @@ enum TPropertyCommand : unsigned {
 
 class TPropertiesWnd : public QWidget, public qor::core::TMessageListener<TReportControlSelectionChangedMsg> {
 public:
-    explicit TPropertiesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand);
+    /// @param commands the window's command table, where the pane's commands
+    /// get their actions and states; null: the pane keeps a table of its own
+    explicit TPropertiesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand,
+                            TCommandTable* commands = nullptr);
     ~TPropertiesWnd() override;
 
     /// @brief The New Property and new-name dialogs; without them New,
@@ -82,7 +88,10 @@ public:
     /// the set text for the objects shown then runs from the event loop.
     void OnValueEdited(QTreeWidgetItem* item, const QString& newValue, const QString& oldValue);
 
+    /// @brief The command table's update pass over the pane's commands.
     void UpdateCommands();
+    /// @brief The update rule of the pane's commands: what the grid shows now.
+    TCommandUpdate CommandState(unsigned id) const;
     QAction* GetAction(unsigned id) const;
     /// @brief The context menu for the selected row, with its menu-only states.
     QMenu* BuildContextMenu();
@@ -107,7 +116,8 @@ private:
     TPropertyDialogs* m_dialogs = nullptr;
     QToolBar* m_toolBar;
     qor::kit::TPropertyGrid* m_grid;
-    std::map<unsigned, QAction*> m_actions;
+    std::unique_ptr<TCommandTable> m_ownCommands;
+    QPointer<TCommandTable> m_commands; ///< the frame's table may go before the pane
     TObjectVector m_selection;
     std::shared_ptr<qor::core::TBaseObject> m_clipboardObject;
     CStringU m_clipboardName;

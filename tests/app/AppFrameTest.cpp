@@ -2,6 +2,7 @@
 // log hand-back, looks and the settings kept in the profile.
 #include "AppTestSupport.h"
 
+#include "app/CommandIds.h"
 #include "app/CommandInput.h"
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
@@ -53,7 +54,7 @@ TEST(FrameTest, FirstStartHasTheDefaultArrangement)
 
     for (unsigned id : {cPaneCategories, cPaneCommandLine, cPaneProperties})
         EXPECT_TRUE(frame->GetCommandState(id)) << id;
-    for (unsigned id : {cCmdShowFiles, cCmdOpen, 235u, 236u, 237u, 238u, 239u, 240u})
+    for (unsigned id : {cmd::cShowFiles, cmd::cOpen, 235u, 236u, 237u, 238u, 239u, 240u})
         EXPECT_FALSE(frame->GetCommandState(id)) << id;
 
     ASSERT_NE(frame->GetCommandInput(), nullptr);
@@ -234,7 +235,7 @@ TEST(FrameSettingsTest, WindowLookShowFilesAndPaneLayoutComeBack)
     ASSERT_TRUE(fixture.Started());
     TMainFrame* frame = app->GetMainFrame();
     EXPECT_EQ(frame->GetLook(), 32910u);
-    EXPECT_TRUE(frame->GetCommandState(cCmdShowFiles));
+    EXPECT_TRUE(frame->GetCommandState(cmd::cShowFiles));
     EXPECT_EQ(frame->geometry(), rect);
     EXPECT_TRUE(frame->FindPane(cPaneProperties)->IsClosed());
     EXPECT_FALSE(frame->GetCommandState(cPaneProperties));

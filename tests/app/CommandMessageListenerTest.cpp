@@ -184,6 +184,7 @@ public:
     void SetCommandState(unsigned id, bool on) override
     {
         m_r.Add("state " + std::to_string(id) + (on ? " on" : " off"));
+        states[id] = on;
     }
     void SetPrimaryVcName(const CStringU& name) override { m_r.Add("primary " + name.GetBytes()); }
     void SetLibDefsTime(const CStringU& time) override { m_r.Add(time.IsEmpty() ? "time empty" : "time"); }
@@ -193,12 +194,13 @@ public:
         m_r.Add("run " + command.GetBytes());
         return 0;
     }
-    void SetOpenButton(bool enabled, const QIcon& icon) override
+    void UpdateOpenButton(const QIcon& icon) override
     {
-        m_r.Add(std::string("open button ") + (enabled ? "on" : "off") + (icon.isNull() ? " default" : " icon"));
+        m_r.Add(std::string("open button ") + (states[229] ? "on" : "off") + (icon.isNull() ? " default" : " icon"));
     }
     void LogError(const CStringU& text) override { m_r.Add("error " + text.GetBytes()); }
     TFrameTargets targets;
+    std::map<unsigned, bool> states;
 
 private:
     TRecorder& m_r;

@@ -5,7 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/ObjectCommandRules.h"
 #include "command/TclQuoting.h"

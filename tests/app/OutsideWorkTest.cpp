@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/ModelAccess.h"

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"

@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 #include "app/MainFrame.h"
 #include "command/TclQuoting.h"
 #include "dialogs/vcs/NewWorkingCopyDialog.h"

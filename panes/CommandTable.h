@@ -3,16 +3,20 @@
 /// @brief The one table of the window's commands: id -> QAction, tooltip
 /// (also the status-bar prompt), caption, icon name, handler and update rule.
 ///
-/// The ribbon, its popups and the tables' context menus show the actions of
-/// this table; nobody else sets their enabled or checked state. A row without
-/// a handler is disabled. One update pass, run when the event loop is about
-/// to wait (and on demand), asks every row's update rule for its state.
+/// The ribbon, its popups, the tables' context menus and the panes' toolbars
+/// and menus show the actions of this table; nobody else sets their enabled
+/// or checked state. A row without a handler is disabled. One update pass,
+/// run when the event loop is about to wait (and on demand), asks every row's
+/// update rule for its state.
 ///
-/// How a later part attaches: it calls SetHandler(id, handler, rule) once its
-/// window exists, for example
+/// The window's own rows are made from the texts given to the constructor;
+/// a later part attaches with SetHandler(id, handler, rule) once its window
+/// exists, for example
 ///   table.SetHandler(cmd::cCopy, [this] { OnCopy(); }, [this] { return CopyRule(); });
-/// A handler builds its command text and runs it through ExecuteCommand.
-/// The texts and icon names come from CommandTexts.cpp (one row per id).
+/// A pane adds its own rows with AddCommand, naming itself as their context:
+/// the rows go when the pane goes, and UpdateContext runs the pass over just
+/// its rows when its state changed. A handler builds its command text and
+/// runs it through the command road.
 
 #include <QObject>
 #include <QString>
@@ -21,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -45,9 +50,6 @@ struct TCommandText {
     bool checkable = false;
 };
 
-/// @brief The texts of every command id of the window, in id order of their rows.
-const std::vector<TCommandText>& gCommandTexts();
-
 /// @brief An icon by name: a resource path as it is, else the desktop's icon
 /// theme (Breeze is installed as the fallback theme). Null icon for "".
 QIcon gCommandIcon(const char* iconName);
@@ -58,8 +60,9 @@ void gUseDarkIcons(bool dark);
 
 class TCommandTable : public QObject {
 public:
-    /// @brief Builds one action per row of gCommandTexts, all disabled.
-    explicit TCommandTable(QObject* parent = nullptr);
+    /// @brief Builds one action per row of texts (the first of a repeated id
+    /// counts), all disabled.
+    explicit TCommandTable(const std::vector<TCommandText>& texts = {}, QObject* parent = nullptr);
     ~TCommandTable() override;
 
     /// @brief The action of an id; null for an id without a row.
@@ -70,6 +73,13 @@ public:
     /// means "always enabled". Replaces an earlier handler. Unknown ids are
     /// ignored (returns false).
     bool SetHandler(unsigned id, TCommandHandler handler, TCommandUpdateRule rule = {});
+    /// @brief Adds a row owned by context (a pane) with its handler and rule
+    /// and returns its action; the row goes when context is destroyed. An id
+    /// that already has a row keeps it (null is returned).
+    QAction* AddCommand(const TCommandText& text, const QObject* context, TCommandHandler handler,
+                        TCommandUpdateRule rule = {});
+    /// @brief Removes the rows that context added (it is going).
+    void RemoveCommands(const QObject* context);
     /// @brief Whether a handler is attached to the id.
     bool HasHandler(unsigned id) const;
     /// @brief Runs the handler of id when the row is enabled after an update
@@ -78,6 +88,10 @@ public:
 
     /// @brief The update pass: every row's rule decides its state now.
     void UpdateNow();
+    /// @brief The update pass over one row (the id's state changed now).
+    void UpdateCommand(unsigned id);
+    /// @brief The update pass over the rows that context added.
+    void UpdateContext(const QObject* context);
     /// @brief Runs the update pass whenever the event loop is about to wait.
     void StartIdleUpdates();
     /// @brief Looks every row's icon up again (after the icon theme changed).
@@ -96,10 +110,12 @@ public:
 
 private:
     struct TRow;
+    QAction* AddRow(const TCommandText& text);
     void UpdateRow(TRow& row);
 
     std::map<unsigned, std::unique_ptr<TRow>> m_rows;
     std::vector<unsigned> m_order;
+    std::set<const QObject*> m_contexts;
     bool m_updating = false;
     bool m_idleConnected = false;
     int m_passes = 0;

@@ -1,4 +1,4 @@
-#include "app/CommandTable.h"
+#include "panes/CommandTable.h"
 
 #include "platform/ctrl/Translate.h"
 #include "resources/ResourceInit.h"
@@ -19,6 +19,7 @@ struct TCommandTable::TRow {
     QString iconName;
     TCommandHandler handler;
     TCommandUpdateRule rule;
+    const QObject* context = nullptr; ///< the pane that added the row; null: the window's own
 };
 
 namespace {
@@ -86,35 +87,71 @@ void gUseDarkIcons(bool dark)
     QIcon::setFallbackThemeName(breeze);
 }
 
-TCommandTable::TCommandTable(QObject* parent) : QObject(parent)
+TCommandTable::TCommandTable(const std::vector<TCommandText>& texts, QObject* parent) : QObject(parent)
 {
     gInitResources();
     if (QIcon::fallbackThemeName() != u"breeze-dark")
         gUseDarkIcons(false);
-    for (const TCommandText& text : gCommandTexts()) {
-        if (m_rows.count(text.id) != 0)
+    for (const TCommandText& text : texts)
+        AddRow(text);
+}
+
+QAction* TCommandTable::AddRow(const TCommandText& text)
+{
+    if (m_rows.count(text.id) != 0)
+        return nullptr;
+    auto row = std::make_unique<TRow>();
+    gSplitText(text.text, row->tooltip, row->caption);
+    row->iconName = QString::fromUtf8(text.iconName);
+    row->action = new QAction(row->caption, this);
+    row->action->setObjectName(QString::number(text.id));
+    row->action->setCheckable(text.checkable);
+    row->action->setIcon(gCommandIcon(text.iconName));
+    row->action->setStatusTip(row->tooltip);
+    const QString plain = gWithoutMnemonic(row->caption).toHtmlEscaped();
+    row->action->setToolTip(
+        row->tooltip.isEmpty() ? plain : QStringLiteral("<b>%1</b><br>%2").arg(plain, row->tooltip.toHtmlEscaped()));
+    row->action->setEnabled(false);
+    const unsigned id = text.id;
+    connect(row->action, &QAction::triggered, this, [this, id] {
+        const auto it = m_rows.find(id);
+        if (it != m_rows.end() && it->second->handler)
+            it->second->handler();
+    });
+    QAction* action = row->action;
+    m_order.push_back(id);
+    m_rows.emplace(id, std::move(row));
+    return action;
+}
+
+QAction* TCommandTable::AddCommand(const TCommandText& text, const QObject* context, TCommandHandler handler,
+                                   TCommandUpdateRule rule)
+{
+    QAction* action = AddRow(text);
+    if (action == nullptr)
+        return nullptr;
+    TRow& row = *m_rows[text.id];
+    row.context = context;
+    if (context != nullptr && !m_contexts.contains(context)) {
+        m_contexts.insert(context);
+        connect(context, &QObject::destroyed, this, [this, context] { RemoveCommands(context); });
+    }
+    SetHandler(text.id, std::move(handler), std::move(rule));
+    return action;
+}
+
+void TCommandTable::RemoveCommands(const QObject* context)
+{
+    m_contexts.erase(context);
+    for (auto it = m_order.begin(); it != m_order.end();) {
+        auto row = m_rows.find(*it);
+        if (row->second->context != context) {
+            ++it;
             continue;
-        auto row = std::make_unique<TRow>();
-        gSplitText(text.text, row->tooltip, row->caption);
-        row->iconName = QString::fromUtf8(text.iconName);
-        row->action = new QAction(row->caption, this);
-        row->action->setObjectName(QString::number(text.id));
-        row->action->setCheckable(text.checkable);
-        row->action->setIcon(gCommandIcon(text.iconName));
-        row->action->setStatusTip(row->tooltip);
-        const QString plain = gWithoutMnemonic(row->caption).toHtmlEscaped();
-        row->action->setToolTip(row->tooltip.isEmpty()
-                                    ? plain
-                                    : QStringLiteral("<b>%1</b><br>%2").arg(plain, row->tooltip.toHtmlEscaped()));
-        row->action->setEnabled(false);
-        const unsigned id = text.id;
-        connect(row->action, &QAction::triggered, this, [this, id] {
-            const auto it = m_rows.find(id);
-            if (it != m_rows.end() && it->second->handler)
-                it->second->handler();
-        });
-        m_order.push_back(id);
-        m_rows.emplace(id, std::move(row));
+        }
+        delete row->second->action;
+        m_rows.erase(row);
+        it = m_order.erase(it);
     }
 }
 
@@ -187,6 +224,20 @@ void TCommandTable::UpdateNow()
     for (unsigned id : m_order)
         UpdateRow(*m_rows[id]);
     m_updating = false;
+}
+
+void TCommandTable::UpdateCommand(unsigned id)
+{
+    const auto it = m_rows.find(id);
+    if (it != m_rows.end())
+        UpdateRow(*it->second);
+}
+
+void TCommandTable::UpdateContext(const QObject* context)
+{
+    for (unsigned id : m_order)
+        if (m_rows[id]->context == context)
+            UpdateRow(*m_rows[id]);
 }
 
 void TCommandTable::StartIdleUpdates()
