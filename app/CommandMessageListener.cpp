@@ -272,24 +272,28 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 0>&)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>&)
 {
     Guarded("properties refill", [&] { RefillProperties(); });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 1>&)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>&)
 {
     Guarded("properties refill", [&] { RefillProperties(); });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TProperty, 0>&)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TProperty, qor::core::ePropertiesChanged>&)
 {
     Guarded("properties refill", [&] { RefillProperties(); });
 }
 
 // ---- the library definitions file -----------------------------------------
 
-void TCommandMessageListener::OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message)
 {
     Guarded("library leaves", [&] {
         if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane)
@@ -298,7 +302,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreModifyMessage<qor::
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message)
 {
     Guarded("included file leaves", [&] {
         if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane; pane && message.GetLibDefs())
@@ -308,7 +313,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreModifyMessage<qor::
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>& message)
 {
     Guarded("library added", [&] {
         StoreTimeOfOpenFile(message.GetObject());
@@ -317,7 +323,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>& message)
 {
     Guarded("included file added", [&] {
         StoreTimeOfOpenFile(message.GetObject());
@@ -328,7 +335,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message)
 {
     Guarded("library removed", [&] {
         StoreTimeOfOpenFile(message.GetObject());
@@ -336,7 +344,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message)
 {
     Guarded("included file removed", [&] {
         StoreTimeOfOpenFile(message.GetObject());
@@ -344,7 +353,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>& message)
 {
     Guarded("member list changed", [&] {
         StoreTimeOfOpenFile(message.GetObject());
@@ -358,7 +368,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
 
 // ---- categories ---------------------------------------------------------------
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 0>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>& message)
 {
     Guarded("member added", [&] {
         if (TCategoriesPaneTarget* pane = m_host.GetTargets().categoriesPane)
@@ -366,7 +377,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 1>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>& message)
 {
     Guarded("member removed", [&] {
         if (TCategoriesPaneTarget* pane = m_host.GetTargets().categoriesPane)
@@ -374,7 +386,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor:
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, 2>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message)
 {
     Guarded("category renamed", [&] {
         TFrameTargets& targets = m_host.GetTargets();
@@ -385,7 +398,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreModifyMessage<qor::
     });
 }
 
-void TCommandMessageListener::OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 2>& message)
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message)
 {
     Guarded("category renamed", [&] {
         TFrameTargets& targets = m_host.GetTargets();

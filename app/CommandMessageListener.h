@@ -40,20 +40,34 @@ class TCommandMessageListener
       public qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
       public qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TCategory>>,
       public qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibraryCategories>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 0>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 1>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
-      public qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>>,
-      public qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TProperty, 0>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 0>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 1>>,
-      public qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TCategory, 2>>,
-      public qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 2>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>>,
+      public qor::core::TMessageListener<
+          qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>>,
+      public qor::core::TMessageListener<
+          qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TProperty, qor::core::ePropertiesChanged>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>>,
+      public qor::core::TMessageListener<
+          qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>>,
+      public qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>>,
       public qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
       public qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
       public qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TCategory>>,
@@ -89,20 +103,34 @@ public:
     void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>& message) override;
     void OnMessage(const qor::core::TPostCreateMessage<qor::core::TCategory>& message) override;
     void OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibraryCategories>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 0>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 1>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>& message) override;
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>& message) override;
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TProperty, 0>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 0>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 1>& message) override;
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, 2>& message) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 2>& message) override;
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>&
+                       message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>& message) override;
+    void OnMessage(
+        const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>& message) override;
+    void OnMessage(
+        const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TProperty, qor::core::ePropertiesChanged>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>& message) override;
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>& message) override;
+    void
+    OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message) override;
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message) override;
     void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TDmObject>& message) override;
     void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>& message) override;
     void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TCategory>& message) override;

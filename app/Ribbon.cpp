@@ -1,9 +1,9 @@
 #include "app/Ribbon.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/LookTables.h"
 #include "app/RibbonLayout.h"
+#include "panes/CommandTable.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/kit/RibbonBar.h"
 

@@ -1,11 +1,11 @@
 #include "app/TablesWindow.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FrameHost.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "panes/CommandTable.h"
 #include "panes/TabsView.h"
 #include "panes/ViewCommandRules.h"
 

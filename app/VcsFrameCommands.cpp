@@ -1,7 +1,6 @@
 #include "app/VcsFrameCommands.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/FrameHost.h"
 #include "app/FrameTargets.h"
 #include "app/MainFrame.h"
@@ -10,6 +9,7 @@
 #include "dialogs/vcs/CommitDialog.h"
 #include "dialogs/vcs/HistoryDialog.h"
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
+#include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 #include "platform/ctrl/MessageBox.h"
 #include "platform/ctrl/Translate.h"

@@ -69,9 +69,9 @@ class TTabsView::TListeners : TListener<TLibrariesWndSelectionChangedMsg>,
                               TListener<TVcsInfoModifiedMsg>,
                               TListener<qor::core::TPostCreateMessage<TCategory>>,
                               TListener<qor::core::TPreDestroyMessage<TCategory>>,
-                              TListener<qor::core::TPostModifyMessage<TCategory, 0>>,
-                              TListener<qor::core::TPostModifyMessage<TCategory, 1>>,
-                              TListener<qor::core::TPostModifyMessage<TCategory, 2>> {
+                              TListener<qor::core::TPostModifyMessage<TCategory, qor::core::eCategoryMemberAdded>>,
+                              TListener<qor::core::TPostModifyMessage<TCategory, qor::core::eCategoryMemberRemoved>>,
+                              TListener<qor::core::TPostModifyMessage<TCategory, qor::core::eCategoryRenamed>> {
 public:
     explicit TListeners(TTabsView& view) : m_view(view) {}
 
@@ -84,9 +84,18 @@ private:
     void OnMessage(const TVcsInfoModifiedMsg&) override { m_view.Redraw(); }
     void OnMessage(const qor::core::TPostCreateMessage<TCategory>&) override { m_view.Redraw(); }
     void OnMessage(const qor::core::TPreDestroyMessage<TCategory>&) override { m_view.Redraw(); }
-    void OnMessage(const qor::core::TPostModifyMessage<TCategory, 0>&) override { m_view.Redraw(); }
-    void OnMessage(const qor::core::TPostModifyMessage<TCategory, 1>&) override { m_view.Redraw(); }
-    void OnMessage(const qor::core::TPostModifyMessage<TCategory, 2>&) override { m_view.Redraw(); }
+    void OnMessage(const qor::core::TPostModifyMessage<TCategory, qor::core::eCategoryMemberAdded>&) override
+    {
+        m_view.Redraw();
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<TCategory, qor::core::eCategoryMemberRemoved>&) override
+    {
+        m_view.Redraw();
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<TCategory, qor::core::eCategoryRenamed>&) override
+    {
+        m_view.Redraw();
+    }
 
     TTabsView& m_view;
 };

@@ -10,13 +10,13 @@
 //    object (still readable under its old name), then a TPostCreateMessage
 //    of the new one;
 //  - a library that enters the design: TPostCreateMessage<TDmObject> first,
-//    then TPostModifyMessage<TLibDefs, 0>; one that leaves it:
-//    TPreDestroyMessage<TDmObject>, TPreModifyMessage<TLibDefs, 2>, the file
-//    written, TPostModifyMessage<TLibDefs, 2>;
+//    then TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>; one that leaves it:
+//    TPreDestroyMessage<TDmObject>, TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>, the file
+//    written, TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>;
 //  - objects and category members stay readable during every pre-destroy
 //    and pre-modify message.
 //
-// Modify kinds and what each message carries:
+// Modify kinds (the enums below name them) and what each message carries:
 //  TLibDefs 0  library added            GetObject: file changed; GetLibrary: the library
 //  TLibDefs 1  included file added      GetObject; GetLibDefs: the included file
 //  TLibDefs 2  library removed (pre+post) GetObject; GetLibrary: the library
@@ -144,6 +144,33 @@ private:
     CStringU m_name;
     std::shared_ptr<TProperty> m_property;
     CStringU m_oldName;
+};
+
+/// @brief How library definitions change: the Kind of their modify messages.
+enum TLibDefsChange : int {
+    eLibDefsLibraryAdded = 0,
+    eLibDefsIncludeAdded = 1,
+    eLibDefsLibraryRemoved = 2,
+    eLibDefsIncludeRemoved = 3,
+    eLibDefsListChanged = 4, ///< the whole member list (its order)
+};
+
+/// @brief How a library, cell or view changes.
+enum TDmObjectChange : int {
+    eObjectAttributesChanged = 0, ///< reservation, disk lock
+    eObjectContentsChanged = 1,   ///< instances, files
+};
+
+/// @brief How an object's properties change (set, added, renamed or deleted).
+enum TPropertyChange : int {
+    ePropertiesChanged = 0,
+};
+
+/// @brief How a category changes.
+enum TCategoryChange : int {
+    eCategoryMemberAdded = 0,
+    eCategoryMemberRemoved = 1,
+    eCategoryRenamed = 2,
 };
 
 /// @brief An object of T is about to change in the way Kind says.

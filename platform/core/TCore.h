@@ -150,7 +150,7 @@ public:
     /// @brief The masters a view places, in file order (read on each call).
     std::vector<TInstanceRef> GetInstances(const TContainerDmObject& view) const;
     /// @brief Rewrites a view's instances file, then
-    /// TPostModifyMessage<TDmObject, 1> of the view.
+    /// TPostModifyMessage<TDmObject, eObjectContentsChanged> of the view.
     void SetInstances(const TContainerPtr& view, const std::vector<TInstanceRef>& instances);
 
     // ---- reservations and disk locks --------------------------------------------
@@ -166,23 +166,24 @@ public:
 
     /// @brief Appends "DEFINE name path" (path as given; relative to the
     /// file's folder when relative) and loads the library:
-    /// TPostCreateMessage<TDmObject>, then TPostModifyMessage<TLibDefs, 0>.
+    /// TPostCreateMessage<TDmObject>, then TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>.
     TContainerPtr AddLibraryDefinition(const CStringU& name, const CStringU& path);
     /// @brief Removes the member line of a library: TPreDestroyMessage<TDmObject>,
-    /// TPreModifyMessage<TLibDefs, 2>, write, TPostModifyMessage<TLibDefs, 2>.
-    /// The folder stays on disk.
+    /// TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>, write, TPostModifyMessage<TLibDefs,
+    /// eLibDefsLibraryRemoved>. The folder stays on disk.
     void RemoveLibraryDefinition(const CStringU& name);
-    /// @brief Appends "INCLUDE path" and loads it: TPostModifyMessage<TLibDefs, 1>.
+    /// @brief Appends "INCLUDE path" and loads it: TPostModifyMessage<TLibDefs, eLibDefsIncludeAdded>.
     /// The problems of the files it read: TakeIncludeProblems.
     TLibDefsPtr IncludeLibDefs(const CStringU& path);
     /// @brief The problems (file, line, reason) of the files the last
     /// IncludeLibDefs read; emptied by the call.
     std::vector<TLibDefsProblem> TakeIncludeProblems();
     /// @brief Removes the line of an included file, named by its absolute path
-    /// or as written: TPreModifyMessage<TLibDefs, 3>, write, TPostModifyMessage<TLibDefs, 3>.
+    /// or as written: TPreModifyMessage<TLibDefs, eLibDefsIncludeRemoved>, write, TPostModifyMessage<TLibDefs,
+    /// eLibDefsIncludeRemoved>.
     void RemoveInclude(const CStringU& path);
     /// @brief Exchanges two member lines, each named by a library name or an
-    /// included file's path: write, TPostModifyMessage<TLibDefs, 4>.
+    /// included file's path: write, TPostModifyMessage<TLibDefs, eLibDefsListChanged>.
     void SwapMembers(const CStringU& first, const CStringU& second);
 
     /// @brief For the actions: the library definitions files that the changes
@@ -232,9 +233,9 @@ public:
     void DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDefinition = true);
     /// @brief A library whose folder was renamed on disk: its definition line
     /// is rewritten in place with the new name and path; messages
-    /// TPreDestroyMessage<TDmObject> (old), TPreModifyMessage<TLibDefs, 2>,
-    /// write, TPostModifyMessage<TLibDefs, 2>, TPostCreateMessage<TDmObject>
-    /// (new, read from disk), TPostModifyMessage<TLibDefs, 0>.
+    /// TPreDestroyMessage<TDmObject> (old), TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>,
+    /// write, TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>, TPostCreateMessage<TDmObject>
+    /// (new, read from disk), TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>.
     TContainerPtr RenameLibraryDefinition(const TContainerPtr& library, const CStringU& newName,
                                           const CStringU& newPath);
     /// @brief Re-reads a container from disk: TPreDestroyMessage of the old
@@ -253,13 +254,13 @@ public:
     TCategoryPtr CreateCategory(const TContainerPtr& library, const CStringU& name,
                                 const std::vector<std::shared_ptr<TBaseObject>>& members, bool overwrite = false);
     /// @brief Adds members (skipping ones already held): write, then one
-    /// TPostModifyMessage<TCategory, 0> per added member.
+    /// TPostModifyMessage<TCategory, eCategoryMemberAdded> per added member.
     void AddCategoryMembers(const TCategoryPtr& category, const std::vector<std::shared_ptr<TBaseObject>>& members);
-    /// @brief Removes members: write, then one TPostModifyMessage<TCategory, 1>
+    /// @brief Removes members: write, then one TPostModifyMessage<TCategory, eCategoryMemberRemoved>
     /// per removed member.
     void RemoveCategoryMembers(const TCategoryPtr& category, const std::vector<std::shared_ptr<TBaseObject>>& members);
     /// @brief Renames the category file and the member lines that name it:
-    /// TPreModifyMessage<TCategory, 2>, disk, TPostModifyMessage<TCategory, 2>.
+    /// TPreModifyMessage<TCategory, eCategoryRenamed>, disk, TPostModifyMessage<TCategory, eCategoryRenamed>.
     void RenameCategory(const TCategoryPtr& category, const CStringU& newName);
     /// @brief Deletes the category file and the member lines naming it in
     /// other categories: TPreDestroyMessage<TCategory>; when it was the
@@ -275,7 +276,7 @@ public:
 
     /// @brief Adds or changes a property of a library, cell or view. An
     /// existing name needs overwrite; the value must suit the type (integer,
-    /// float, boolean are checked). Write, then TPostModifyMessage<TProperty, 0>.
+    /// float, boolean are checked). Write, then TPostModifyMessage<TProperty, ePropertiesChanged>.
     void SetProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name, TPropertyType type,
                      const CStringU& value, bool overwrite);
     /// @brief Changes only the value of an existing property.

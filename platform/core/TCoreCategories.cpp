@@ -245,7 +245,7 @@ void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<s
     TImpl::WriteTopCategories(*library);
     InvalidateCells(added);
     for (const auto& m : added)
-        Broadcast(TPostModifyMessage<TCategory, 0>(category, m));
+        Broadcast(TPostModifyMessage<TCategory, eCategoryMemberAdded>(category, m));
 }
 
 void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
@@ -280,7 +280,7 @@ void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
     TImpl::WriteTopCategories(*library);
     InvalidateCells(removed);
     for (const auto& m : removed)
-        Broadcast(TPostModifyMessage<TCategory, 1>(category, m));
+        Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(category, m));
 }
 
 void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName)
@@ -331,7 +331,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
         if (order != list->m_order && detail::Exists(detail::Native(list->GetPath())))
             disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
         disk.StageMove(detail::Native(category->GetPath()), target, false);
-        Broadcast(TPreModifyMessage<TCategory, 2>(category, nullptr, oldName, newName));
+        Broadcast(TPreModifyMessage<TCategory, eCategoryRenamed>(category, nullptr, oldName, newName));
         disk.Commit();
     } catch (const std::filesystem::filesystem_error& e) {
         throw TModelError(
@@ -345,7 +345,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
     TImpl::ForgetCategories(*library);
     for (const auto& m : category->GetMembers())
         m->InvalidateCache();
-    Broadcast(TPostModifyMessage<TCategory, 2>(category, nullptr, oldName, newName));
+    Broadcast(TPostModifyMessage<TCategory, eCategoryRenamed>(category, nullptr, oldName, newName));
 }
 
 void TCore::DeleteCategory(const TCategoryPtr& category)
@@ -394,7 +394,7 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
     }
     for (const auto& parent : parents) {
         parent->m_loaded = false;
-        Broadcast(TPostModifyMessage<TCategory, 1>(parent, category));
+        Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(parent, category));
     }
     Broadcast(TPreDestroyMessage<TCategory>(category));
     library->m_objects.erase(category);
@@ -450,11 +450,11 @@ void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell
     for (const auto& category : changed) {
         if (oldCell) {
             oldCell->InvalidateCache();
-            Broadcast(TPostModifyMessage<TCategory, 1>(category, oldCell));
+            Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(category, oldCell));
         }
         if (newCell) {
             newCell->InvalidateCache();
-            Broadcast(TPostModifyMessage<TCategory, 0>(category, newCell));
+            Broadcast(TPostModifyMessage<TCategory, eCategoryMemberAdded>(category, newCell));
         }
     }
 }

@@ -196,7 +196,7 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     line.member = library;
     AppendLibDefsLine(line);
     Broadcast(TPostCreateMessage<TDmObject>(library));
-    Broadcast(TPostModifyMessage<TLibDefs, 0>(m_libDefs, library, nullptr));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>(m_libDefs, library, nullptr));
     return library;
 }
 
@@ -211,7 +211,7 @@ void TCore::RemoveLibraryDefinition(const CStringU& name)
         TImpl::RequireLibDefsWritable(*file);
     auto library = std::static_pointer_cast<TContainerDmObject>(file->m_lines[index].member);
     Broadcast(TPreDestroyMessage<TDmObject>(library));
-    Broadcast(TPreModifyMessage<TLibDefs, 2>(file, library, nullptr));
+    Broadcast(TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
     const std::vector<TLibDefsLine> before = file->m_lines;
     RemoveDefinitionLines(file->m_lines, index);
     try {
@@ -223,7 +223,7 @@ void TCore::RemoveLibraryDefinition(const CStringU& name)
     }
     m_impl->Relink();
     file->InvalidateCache();
-    Broadcast(TPostModifyMessage<TLibDefs, 2>(file, library, nullptr));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
 }
 
 void TCore::AppendLibDefsLine(const TLibDefsLine& line)
@@ -277,7 +277,7 @@ TLibDefsPtr TCore::IncludeLibDefs(const CStringU& path)
     line.member = included;
     AppendLibDefsLine(line);
     m_impl->lastIncludeProblems = std::move(problems);
-    Broadcast(TPostModifyMessage<TLibDefs, 1>(m_libDefs, nullptr, included));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsIncludeAdded>(m_libDefs, nullptr, included));
     return included;
 }
 
@@ -294,7 +294,7 @@ void TCore::RemoveInclude(const CStringU& path)
         throw TModelError(Quote(path) + " is not included by " + Quote(m_libDefs->GetPath()));
     TImpl::RequireLibDefsWritable(*m_libDefs);
     auto included = std::static_pointer_cast<TLibDefs>(it->member);
-    Broadcast(TPreModifyMessage<TLibDefs, 3>(m_libDefs, nullptr, included));
+    Broadcast(TPreModifyMessage<TLibDefs, eLibDefsIncludeRemoved>(m_libDefs, nullptr, included));
     const std::size_t index = static_cast<std::size_t>(it - lines.begin());
     const TLibDefsLine removed = *it;
     lines.erase(it);
@@ -306,7 +306,7 @@ void TCore::RemoveInclude(const CStringU& path)
     }
     m_impl->Relink();
     m_libDefs->InvalidateCache();
-    Broadcast(TPostModifyMessage<TLibDefs, 3>(m_libDefs, nullptr, included));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsIncludeRemoved>(m_libDefs, nullptr, included));
 }
 
 void TCore::SwapMembers(const CStringU& first, const CStringU& second)
@@ -341,7 +341,7 @@ void TCore::SwapMembers(const CStringU& first, const CStringU& second)
     }
     m_impl->Relink();
     m_libDefs->InvalidateCache();
-    Broadcast(TPostModifyMessage<TLibDefs, 4>(m_libDefs, nullptr, nullptr));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsListChanged>(m_libDefs, nullptr, nullptr));
 }
 
 TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
@@ -390,7 +390,7 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
         TImpl::RequireLibDefsWritable(*file);
 
     Broadcast(TPreDestroyMessage<TDmObject>(library));
-    Broadcast(TPreModifyMessage<TLibDefs, 2>(file, library, nullptr));
+    Broadcast(TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
     const std::vector<TLibDefsLine> before = file->m_lines;
     RenameDefinitionLines(file->m_lines, index, newName, newPath, folder);
     TLibDefsLine& line = file->m_lines[index];
@@ -404,12 +404,12 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
     }
     m_impl->Relink();
     file->InvalidateCache();
-    Broadcast(TPostModifyMessage<TLibDefs, 2>(file, library, nullptr));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
     auto renamed = m_impl->ScanLibrary(newName, folder, false);
     line.member = renamed;
     m_impl->Relink();
     Broadcast(TPostCreateMessage<TDmObject>(renamed));
-    Broadcast(TPostModifyMessage<TLibDefs, 0>(file, renamed, nullptr));
+    Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>(file, renamed, nullptr));
     return renamed;
 }
 

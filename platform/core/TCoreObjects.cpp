@@ -237,12 +237,12 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
         std::size_t index = 0;
         m_impl->FindDefinition(object->GetName(), file, index);
         auto library = std::static_pointer_cast<TContainerDmObject>(object);
-        Broadcast(TPreModifyMessage<TLibDefs, 2>(file, library, nullptr));
+        Broadcast(TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
         file->m_lines.erase(file->m_lines.begin() + static_cast<std::ptrdiff_t>(index));
         m_impl->WriteLibDefs(*file);
         m_impl->Relink();
         file->InvalidateCache();
-        Broadcast(TPostModifyMessage<TLibDefs, 2>(file, library, nullptr));
+        Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
         return;
     }
     auto parent = object->GetParent();
@@ -308,7 +308,7 @@ void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceR
     if (!written)
         throw TModelError(detail::FromNative(error));
     view->InvalidateCache();
-    Broadcast(TPostModifyMessage<TDmObject, 1>(view));
+    Broadcast(TPostModifyMessage<TDmObject, eObjectContentsChanged>(view));
 }
 
 // ---- reservations and disk locks ---------------------------------------------------------
@@ -357,7 +357,8 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
         results[object] = status;
         object->InvalidateCache();
         if (status.success && object->GetType() != eLibDefsObject)
-            Broadcast(TPostModifyMessage<TDmObject, 0>(std::static_pointer_cast<TDmObject>(object)));
+            Broadcast(
+                TPostModifyMessage<TDmObject, eObjectAttributesChanged>(std::static_pointer_cast<TDmObject>(object)));
     }
     return results;
 }

@@ -113,7 +113,7 @@ void TCore::SetProperty(const TObjects& objects, const CStringU& name, TProperty
             properties.push_back(property);
     });
     for (const auto& object : objects)
-        Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
+        Broadcast(TPostModifyMessage<TProperty, ePropertiesChanged>(object, name, object->FindProperty(name)));
 }
 
 void TCore::SetPropertyValue(const std::shared_ptr<TBaseObject>& object, const CStringU& name, const CStringU& value)
@@ -136,7 +136,7 @@ void TCore::SetPropertyValue(const TObjects& objects, const CStringU& name, cons
         *it = std::make_shared<TProperty>(name, (*it)->GetType(), value);
     });
     for (const auto& object : objects)
-        Broadcast(TPostModifyMessage<TProperty, 0>(object, name, object->FindProperty(name)));
+        Broadcast(TPostModifyMessage<TProperty, ePropertiesChanged>(object, name, object->FindProperty(name)));
 }
 
 void TCore::DeleteProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name)
@@ -163,7 +163,7 @@ void TCore::DeleteProperties(const TObjects& objects, const std::vector<CStringU
     });
     for (const auto& object : objects)
         for (const CStringU& name : names)
-            Broadcast(TPostModifyMessage<TProperty, 0>(object, name, nullptr));
+            Broadcast(TPostModifyMessage<TProperty, ePropertiesChanged>(object, name, nullptr));
 }
 
 void TCore::RenameProperty(const std::shared_ptr<TBaseObject>& object, const CStringU& name, const CStringU& newName,
@@ -198,7 +198,8 @@ void TCore::RenameProperty(const TObjects& objects, const CStringU& name, const 
             properties.erase(clash);
     });
     for (const auto& object : objects)
-        Broadcast(TPostModifyMessage<TProperty, 0>(object, newName, object->FindProperty(newName), name));
+        Broadcast(
+            TPostModifyMessage<TProperty, ePropertiesChanged>(object, newName, object->FindProperty(newName), name));
 }
 
 } // namespace qor::core

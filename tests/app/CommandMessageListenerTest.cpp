@@ -282,7 +282,8 @@ TEST_F(ListenerTest, WithoutWindowPartsOnlyTheHostIsCalled)
     Take();
     Send(qor::cmd::TEndOpenLibDefsMsg(true, TCore::GetInstance().GetLibraries(true)));
     EXPECT_EQ(Take(), (TCalls{"primary ", "time", "event Finished"}));
-    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>(TCore::GetInstance().GetLibDefs(), nullptr, nullptr));
+    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>(
+        TCore::GetInstance().GetLibDefs(), nullptr, nullptr));
     EXPECT_EQ(Take(), (TCalls{"time"}));
 }
 
@@ -429,12 +430,12 @@ TEST_F(ListenerTest, ChangesOfTheFileUpdateThePanesAndItsTime)
     m_libraries.all = {alpha};
     Take();
 
-    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>(libDefs, alpha, nullptr));
+    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>(libDefs, alpha, nullptr));
     EXPECT_EQ(Take(), (TCalls{"time", "libraries add alpha", "libraries sort 2", "edit null", "edit lib.defs"}));
 
-    Send(qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>(libDefs, alpha, nullptr));
+    Send(qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>(libDefs, alpha, nullptr));
     EXPECT_EQ(Take(), (TCalls{"libraries remove alpha"}));
-    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>(libDefs, nullptr, nullptr));
+    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>(libDefs, nullptr, nullptr));
     EXPECT_EQ(Take(), (TCalls{"time", "libraries clear", "libraries set 2", "edit null", "edit lib.defs"}));
 
     // Another file's change updates the panes but not the stored time.
@@ -443,7 +444,8 @@ TEST_F(ListenerTest, ChangesOfTheFileUpdateThePanesAndItsTime)
     TCore::ResetInstance();
     ASSERT_TRUE(TCore::GetInstance().OpenLibDefs(CStringU(otherPath)).opened);
     Take();
-    Send(qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>(libDefs, alpha, nullptr));
+    Send(
+        qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>(libDefs, alpha, nullptr));
     EXPECT_EQ(Take(), (TCalls{"edit null", "edit other.defs"}));
 
     // The open file going away clears the views; another file does not.
@@ -461,9 +463,9 @@ TEST_F(ListenerTest, ModificationsRefillThePropertiesWithoutFiles)
     m_tabs.selection = {cell};
     Take();
     // A command that changes many objects refills the pane once, when it ends.
-    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, 1>(cell));
-    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, 0>(cell));
-    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, 1>(cell));
+    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>(cell));
+    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>(cell));
+    Send(qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>(cell));
     EXPECT_TRUE(Take().empty());
     qor::cmd::gRunDeferredWork();
     EXPECT_EQ(Take(), (TCalls{"properties 1"}));

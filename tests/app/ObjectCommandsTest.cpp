@@ -5,13 +5,13 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/MainFrame.h"
 #include "app/ObjectCommandRules.h"
 #include "command/TclQuoting.h"
 #include "dialogs/ConflictResolutionDlg.h"
 #include "dialogs/DeleteRenameDialogs.h"
 #include "foundation/ModalDialog.h"
+#include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 
 #include <QAction>

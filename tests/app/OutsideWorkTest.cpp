@@ -4,13 +4,13 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/InstanceChannel.h"
 #include "app/MainFrame.h"
 #include "app/ModelAccess.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "foundation/ModalDialog.h"
+#include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 #include "platform/ctrl/MessageBox.h"
 

@@ -4,7 +4,6 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
 #include "app/LookHook.h"
@@ -13,6 +12,7 @@
 #include "app/MainFrame.h"
 #include "app/Ribbon.h"
 #include "command/TclQuoting.h"
+#include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 #include "platform/kit/RibbonBar.h"
 

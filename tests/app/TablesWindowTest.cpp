@@ -3,11 +3,11 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/DockingPane.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/TablesWindow.h"
+#include "panes/CommandTable.h"
 #include "panes/TabsView.h"
 
 #include <QAction>

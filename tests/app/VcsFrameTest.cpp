@@ -4,12 +4,12 @@
 #include "AppTestSupport.h"
 
 #include "app/CommandIds.h"
-#include "panes/CommandTable.h"
 #include "app/MainFrame.h"
 #include "command/TclQuoting.h"
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/ModalDialog.h"
+#include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/VcsHelpers.h"

@@ -11,7 +11,7 @@
 // messages (a created object: TPostCreateMessage; a renamed one:
 // TPreDestroyMessage of the old, TPostCreateMessage of the new; a library
 // also changes the library definitions; a view whose instances were
-// rewritten: TPostModifyMessage<TDmObject, 1>).
+// rewritten: TPostModifyMessage<TDmObject, eObjectContentsChanged>).
 //
 // Where instances are updated: an empty list of libraries means every
 // library of the design. A copy that replaces instances always updates the

@@ -269,8 +269,8 @@ void UpdateModel(const TActionRequest& r, const TActionPlan& plan)
         if (core.FindView(view->GetLibraryName(), view->GetCellName(), view->GetViewName()) != view)
             continue; // renamed or replaced: its new object was announced already
         view->InvalidateCache();
-        TMessageBroadcaster<TPostModifyMessage<TDmObject, 1>>::BroadcastMessage(
-            TPostModifyMessage<TDmObject, 1>(std::static_pointer_cast<TDmObject>(view)));
+        TMessageBroadcaster<TPostModifyMessage<TDmObject, eObjectContentsChanged>>::BroadcastMessage(
+            TPostModifyMessage<TDmObject, eObjectContentsChanged>(std::static_pointer_cast<TDmObject>(view)));
     }
 }
 

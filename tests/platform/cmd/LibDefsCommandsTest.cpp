@@ -19,17 +19,18 @@ using qor::core::TMessageListener;
 using ::testing::ElementsAre;
 
 /// Records the messages of opening and creating, by name, in order.
-class TMessageRecorder : public TMessageListener<TBeginOpenLibDefsMsg>,
-                         public TMessageListener<TEndOpenLibDefsMsg>,
-                         public TMessageListener<TBeginCreateLibDefsMsg>,
-                         public TMessageListener<TCreateLibDefsFailedMsg>,
-                         public TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
-                         public TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
-                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
-                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>>,
-                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>>,
-                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>>,
-                         public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>> {
+class TMessageRecorder
+    : public TMessageListener<TBeginOpenLibDefsMsg>,
+      public TMessageListener<TEndOpenLibDefsMsg>,
+      public TMessageListener<TBeginCreateLibDefsMsg>,
+      public TMessageListener<TCreateLibDefsFailedMsg>,
+      public TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
+      public TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
+      public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>>,
+      public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>>,
+      public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>>,
+      public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>>,
+      public TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>> {
 public:
     std::vector<std::string> names;
     std::vector<std::string> endLibraries;
@@ -63,23 +64,25 @@ public:
     {
         names.push_back("pre-destroy");
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>&) override
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>&) override
     {
         names.push_back("modify-0");
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>&) override
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>&) override
     {
         names.push_back("modify-1");
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>&) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>&) override
     {
         names.push_back("modify-2");
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>&) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>&) override
     {
         names.push_back("modify-3");
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>&) override
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>&) override
     {
         names.push_back("modify-4");
     }

@@ -80,30 +80,36 @@ inline std::string Str(const CStringU& s) { return std::string(s.GetContent()); 
 
 /// Records the change messages of the model in the order they arrive, as
 /// short texts ("postCreate lib/cell"); a hook may look at the model then.
-class MessageLog : qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TDmObject>>,
-                   qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
-                   qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TCategory>>,
-                   qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibraryCategories>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 0>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 1>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
-                   qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>>,
-                   qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TProperty, 0>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 0>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 1>>,
-                   qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TCategory, 2>>,
-                   qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, 2>>,
-                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
-                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
-                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TCategory>>,
-                   qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>>,
-                   qor::core::TMessageListener<qor::core::TPreLoadObjectMessage>,
-                   qor::core::TMessageListener<qor::core::TPostLoadObjectMessage> {
+class MessageLog
+    : qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TDmObject>>,
+      qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibDefs>>,
+      qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TCategory>>,
+      qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TLibraryCategories>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>>,
+      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>>,
+      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TProperty, qor::core::ePropertiesChanged>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>>,
+      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>>,
+      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
+      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibDefs>>,
+      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TCategory>>,
+      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>>,
+      qor::core::TMessageListener<qor::core::TPreLoadObjectMessage>,
+      qor::core::TMessageListener<qor::core::TPostLoadObjectMessage> {
 public:
     std::vector<std::string> entries;
     bool withLoads = false;
@@ -146,57 +152,70 @@ private:
     {
         Add("postCreateLibraryCategories", nullptr, Str(m.GetObject()->GetLibraryName()));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 0>& m) override
+    void OnMessage(
+        const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>& m) override
     {
         Add("postModify0", m.GetObject().get());
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 1>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>& m) override
     {
         Add("postModify1", m.GetObject().get());
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>& m) override
     {
         Add("libDefs0", nullptr, Lib(m));
     }
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>& m) override
+    void
+    OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& m) override
     {
         Add("preLibDefs2", nullptr, Lib(m));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& m) override
     {
         Add("libDefs2", nullptr, Lib(m));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 1>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>& m) override
     {
         Add("libDefs1", nullptr, Lib(m));
     }
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 3>& m) override
+    void
+    OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& m) override
     {
         Add("preLibDefs3", nullptr, Lib(m));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 3>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& m) override
     {
         Add("libDefs3", nullptr, Lib(m));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 4>&) override { Add("libDefs4", nullptr); }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TProperty, 0>& m) override
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>&) override
+    {
+        Add("libDefs4", nullptr);
+    }
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TProperty, qor::core::ePropertiesChanged>& m) override
     {
         Add("property", m.GetOwner().get(),
             Str(m.GetPropertyName()) + (m.GetProperty() ? "=" + Str(m.GetProperty()->GetValue()) : " deleted"));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 0>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>& m) override
     {
         Add("memberAdded", nullptr, Str(m.GetObject()->GetName()) + " " + Str(m.GetMember()->GetName()));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 1>& m) override
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>& m) override
     {
         Add("memberRemoved", nullptr, Str(m.GetObject()->GetName()) + " " + Str(m.GetMember()->GetName()));
     }
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, 2>& m) override
+    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& m) override
     {
         Add("preRenameCategory", nullptr, Str(m.GetObject()->GetName()));
     }
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, 2>& m) override
+    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& m) override
     {
         Add("renameCategory", nullptr, Str(m.GetObject()->GetName()));
     }

@@ -86,19 +86,19 @@ void TMessageLog::OnMessage(const TPreDestroyMessage<TDmObject>& m)
 {
     entries.push_back("destroy " + gSlashName(*m.GetObject()));
 }
-void TMessageLog::OnMessage(const TPostModifyMessage<TDmObject, 1>& m)
+void TMessageLog::OnMessage(const TPostModifyMessage<TDmObject, eObjectContentsChanged>& m)
 {
     entries.push_back("modify1 " + gSlashName(*m.GetObject()));
 }
-void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, 0>& m)
+void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>& m)
 {
     entries.push_back("libdefs0 " + (m.GetLibrary() ? gSlashName(*m.GetLibrary()) : std::string()));
 }
-void TMessageLog::OnMessage(const TPreModifyMessage<TLibDefs, 2>& m)
+void TMessageLog::OnMessage(const TPreModifyMessage<TLibDefs, eLibDefsLibraryRemoved>& m)
 {
     entries.push_back("prelibdefs2 " + (m.GetLibrary() ? gSlashName(*m.GetLibrary()) : std::string()));
 }
-void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, 2>& m)
+void TMessageLog::OnMessage(const TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>& m)
 {
     entries.push_back("libdefs2 " + (m.GetLibrary() ? gSlashName(*m.GetLibrary()) : std::string()));
 }

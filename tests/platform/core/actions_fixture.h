@@ -45,22 +45,29 @@ std::map<std::string, std::string> gSnapshot(const fs::path& root);
 /// @brief Records the model's object, library definitions and category
 /// messages in arrival order as "kind name" texts ("create lib/cell",
 /// "destroy lib/cell", "modify1 lib/cell/view", "libdefs0 lib", "prelibdefs2 lib").
-class TMessageLog : qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TDmObject>>,
-                    qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
-                    qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TDmObject, 1>>,
-                    qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>>,
-                    qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>>,
-                    qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>> {
+class TMessageLog
+    : qor::core::TMessageListener<qor::core::TPostCreateMessage<qor::core::TDmObject>>,
+      qor::core::TMessageListener<qor::core::TPreDestroyMessage<qor::core::TDmObject>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>>,
+      qor::core::TMessageListener<qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>>,
+      qor::core::TMessageListener<qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>>,
+      qor::core::TMessageListener<
+          qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>> {
 public:
     std::vector<std::string> entries;
 
 private:
     void OnMessage(const qor::core::TPostCreateMessage<qor::core::TDmObject>& m) override;
     void OnMessage(const qor::core::TPreDestroyMessage<qor::core::TDmObject>& m) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, 1>& m) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 0>& m) override;
-    void OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, 2>& m) override;
-    void OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, 2>& m) override;
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>& m) override;
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>& m) override;
+    void
+    OnMessage(const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& m) override;
+    void
+    OnMessage(const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& m) override;
 };
 
 /// @brief "lib", "lib/cell" or "lib/cell/view" of a model object.
