@@ -3,7 +3,7 @@
 #include "command/PropertyCommandTexts.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
-#include "panes/properties/PropertyDialogs.h"
+#include "panes/properties/PropertyDialogsInterface.h"
 #include "panes/properties/PropertyEditTexts.h"
 #include "panes/properties/PropertyTypeTable.h"
 #include "platform/core/TBaseObject.h"
@@ -52,7 +52,7 @@ constexpr TCommandRow cCommands[] = {
 
 TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner)
     : QWidget(parent), qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_run(std::move(runner)),
-      m_toolBar(new QToolBar(this)), m_grid(new qor::kit::TPropertyGrid(this))
+      m_toolBar(new QToolBar(this)), m_grid(new kit::TPropertyGrid(this))
 {
     setObjectName(QStringLiteral("TPropertiesWnd"));
     m_toolBar->setObjectName(QStringLiteral("269"));

@@ -22,7 +22,7 @@ class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 
-namespace qor::kit {
+namespace kit {
 class TPropertyGrid;
 }
 
@@ -93,7 +93,7 @@ public:
     /// @brief Selects every row whose own caption is one of the names.
     void SelectByCaptions(const std::vector<CStringU>& names);
 
-    qor::kit::TPropertyGrid* GetGrid() const { return m_grid; }
+    kit::TPropertyGrid* GetGrid() const { return m_grid; }
     bool HasClipboard() const { return m_clipboardObject && !m_clipboardName.IsEmpty(); }
 
 private:
@@ -106,7 +106,7 @@ private:
     TCommandRunner m_run;
     TPropertyDialogs* m_dialogs = nullptr;
     QToolBar* m_toolBar;
-    qor::kit::TPropertyGrid* m_grid;
+    kit::TPropertyGrid* m_grid;
     std::map<unsigned, QAction*> m_actions;
     TObjectVector m_selection;
     std::shared_ptr<qor::core::TBaseObject> m_clipboardObject;
