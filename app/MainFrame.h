@@ -3,9 +3,6 @@
 /// @brief The application's main window: status bar, the central tabs, the
 /// four docking panes, the command-state map, the look, the window settings in
 /// the profile, and the hand-back of every message the log receives.
-///
-/// Stand-ins until their parts land: the central widget holds three empty
-/// tabs Libraries, Cells and Views; panes 206, 207 and 210 are empty.
 
 #include "app/FrameTargets.h"
 #include "foundation/CStringU.h"
