@@ -315,10 +315,10 @@ void TMainFrame::OnDockingPaneNotify(unsigned paneId, int code)
         SetCommandState(paneId, false);
 }
 
-void TMainFrame::OnFileSystemChange(const CStringU& path, int kind)
+void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind)
 {
     const CStringU loaded = m_host.GetLoadedLibDefsPath();
-    if (loaded.IsEmpty() || kind != 2 || !(path == loaded))
+    if (loaded.IsEmpty() || kind != eFileModified || !(path == loaded))
         return;
     CStringU time = m_host.GetFileTimeText(path);
     if (time.IsEmpty()) {
