@@ -57,7 +57,7 @@ TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner)
     setObjectName(QStringLiteral("TPropertiesWnd"));
     m_toolBar->setObjectName(QStringLiteral("269"));
     m_toolBar->setIconSize(QSize(16, 16));
-    m_grid->setObjectName(QStringLiteral("210"));
+    // The grid keeps its own name: "210" names the docking pane around us.
     for (const TCommandRow& row : cCommands) {
         auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(row.icon)), qlang::gTranslate(row.text), this);
         action->setObjectName(QString::number(row.id));
