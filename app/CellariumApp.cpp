@@ -278,7 +278,7 @@ void TCellariumApp::WatchLibDefsFolder(const CStringU& path)
     if (!m_watcher) {
         m_watcher = std::make_unique<TFileSystemWatcher>();
         QObject::connect(m_watcher.get(), &TFileSystemWatcher::Changed, m_watcher.get(),
-                         [this](const QString& changed, int kind) {
+                         [this](const QString& changed, EFileSystemChange kind) {
                              m_idleQueue->Post([this, changed, kind] {
                                  if (m_frame)
                                      m_frame->OnFileSystemChange(CStringU(changed.toStdU16String()), kind);

@@ -5,6 +5,8 @@
 
 namespace qor::gui {
 
+// Empty on purpose: the open design belongs to the model, and the document
+// remains only as what opening a file hands back to the shell.
 class TCellariumDoc {};
 
 } // namespace qor::gui

@@ -243,7 +243,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
         const auto library = object->GetAttributes().Get(CStringU("Library"));
         if (library && targets.tabsView != nullptr && PassesLibraryFilter(library->GetValue()))
             targets.tabsView->AddObject(object);
-        if (gObjectKind(object) == 2 && targets.categoriesPane != nullptr)
+        if (gObjectKind(object) == qvcs::eVcsCell && targets.categoriesPane != nullptr)
             targets.categoriesPane->OnObjectCreated(object);
     });
 }
@@ -417,8 +417,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor:
     Guarded("object destroyed", [&] {
         const auto& object = message.GetObject();
         TFrameTargets& targets = m_host.GetTargets();
-        const int kind = gObjectKind(object);
-        if ((kind == 1 || kind == 2) && targets.categoriesPane != nullptr)
+        const auto kind = gObjectKind(object);
+        if ((kind == qvcs::eVcsLibrary || kind == qvcs::eVcsCell) && targets.categoriesPane != nullptr)
             targets.categoriesPane->OnObjectDestroyed(object);
         if (targets.tabsView != nullptr)
             targets.tabsView->RemoveObject(object);

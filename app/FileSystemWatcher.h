@@ -11,6 +11,8 @@
 /// the UI thread: each change leaves as a queued signal carrying the path by
 /// value, so stopping never waits on a busy window.
 
+#include "app/FileSystemChange.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,13 +22,6 @@
 #include <thread>
 
 namespace qor::gui {
-
-/// @brief Change kinds of a notice.
-enum EFileSystemChange : int {
-    eFileAdded = 0,    ///< created, or moved in
-    eFileRemoved = 1,  ///< deleted, or moved away
-    eFileModified = 2, ///< written, attributes changed, or replaced by a rename onto its name
-};
 
 /// @brief True when path names an existing folder.
 bool gIsDirectory(const QString& path);
@@ -56,8 +51,8 @@ public:
     bool IsRunning() const { return m_thread.joinable(); }
 
 signals:
-    /// @brief One change: the full path of the entry and its kind (EFileSystemChange).
-    void Changed(const QString& path, int kind);
+    /// @brief One change: the full path of the entry and its kind.
+    void Changed(const QString& path, qor::gui::EFileSystemChange kind);
     /// @brief The system's limit of watches was reached: the folder could not
     /// be watched, so changes of the file are not noticed. Sent once per watcher.
     void WatchLimitReached(const QString& directory);

@@ -197,8 +197,8 @@ void TMainFrame::FillPanes()
     new TPaneWindows(*this); // panes 206, 207 and 210; a child of the frame
     m_commandInput = new TCommandInput(m_log, m_panes[cPaneCommandLine]);
     m_panes[cPaneCommandLine]->setWidget(m_commandInput);
-    // Until the ribbon exists, typing commands is the way to work: the command
-    // line has the focus when the window first shows.
+    // The command line has the focus when the window first shows, so a
+    // command can be typed at once.
     m_commandInput->setFocus(Qt::OtherFocusReason);
     m_panes[cPaneLibraries]->raise();
 }
@@ -312,10 +312,10 @@ void TMainFrame::OnDockingPaneNotify(unsigned paneId, int code)
         SetCommandState(paneId, false);
 }
 
-void TMainFrame::OnFileSystemChange(const CStringU& path, int kind)
+void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind)
 {
     const CStringU loaded = m_host.GetLoadedLibDefsPath();
-    if (loaded.IsEmpty() || kind != 2 || !(path == loaded))
+    if (loaded.IsEmpty() || kind != eFileModified || !(path == loaded))
         return;
     CStringU time = m_host.GetFileTimeText(path);
     if (time.IsEmpty()) {

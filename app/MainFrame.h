@@ -3,10 +3,8 @@
 /// @brief The application's main window: status bar, the central tabs, the
 /// four docking panes, the command-state map, the look, the window settings in
 /// the profile, and the hand-back of every message the log receives.
-///
-/// Stand-ins until their parts land: the central widget holds three empty
-/// tabs Libraries, Cells and Views; panes 206, 207 and 210 are empty.
 
+#include "app/FileSystemChange.h"
 #include "app/FrameTargets.h"
 #include "foundation/CStringU.h"
 #include "platform/log/LogViewer.h"
@@ -92,7 +90,7 @@ public:
     /// file. Only a modification (kind 2) of the loaded file itself, whose time
     /// text differs from the last one seen, offers to reload it; OK reloads with
     /// "libdefs open -path".
-    void OnFileSystemChange(const CStringU& path, int kind);
+    void OnFileSystemChange(const CStringU& path, EFileSystemChange kind);
 
     /// @brief Who opens the library definition files dropped on the window
     /// (local files only, in the order of the drop).

@@ -32,8 +32,8 @@ void TMainFrame::LoadSettings()
         m_tabsView->LoadLayout(m_profile);
     RestoreWindowRectangle();
     const int tab = m_profile.GetSectionInt(cSection, QStringLiteral("ActiveTab"), -1);
-    if (m_tabsView && tab >= 0 && tab <= 2) // anything else leaves the Libraries tab
-        m_tabsView->SetCurrentTab(tab);
+    if (m_tabsView && gIsTableTab(tab)) // anything else leaves the Libraries tab
+        m_tabsView->SetCurrentTab(static_cast<TTableTab>(tab));
 }
 
 // The rectangle is stored relative to the work area; it is applied only when

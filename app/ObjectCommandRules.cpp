@@ -6,21 +6,7 @@
 
 namespace qor::gui {
 
-int gObjectKindToTab(int kind)
-{
-    switch (kind) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
-TObjectList gSelectByKind(const TObjectList& objects, int kind)
+TObjectList gSelectByKind(const TObjectList& objects, qvcs::TVcsObjectType kind)
 {
     TObjectList selected;
     for (const auto& object : objects)
@@ -29,11 +15,12 @@ TObjectList gSelectByKind(const TObjectList& objects, int kind)
     return selected;
 }
 
-TObjectList gGetSelectedObjectsOfTypes(int currentTab, const TObjectList& selection, std::initializer_list<int> kinds)
+TObjectList gGetSelectedObjectsOfTypes(TTableTab currentTab, const TObjectList& selection,
+                                       std::initializer_list<qvcs::TVcsObjectType> kinds)
 {
     TObjectList objects;
-    for (int kind : kinds) {
-        if (kind != 0 && gObjectKindToTab(kind) != currentTab)
+    for (qvcs::TVcsObjectType kind : kinds) {
+        if (kind != qvcs::eVcsFile && gTableOfKind(kind) != currentTab)
             continue;
         const TObjectList ofKind = gSelectByKind(selection, kind);
         objects.insert(objects.end(), ofKind.begin(), ofKind.end());
@@ -41,29 +28,28 @@ TObjectList gGetSelectedObjectsOfTypes(int currentTab, const TObjectList& select
     return objects;
 }
 
-TObjectList gObjectsOfCurrentTab(int currentTab, const TObjectList& selection)
+TObjectList gObjectsOfCurrentTab(TTableTab currentTab, const TObjectList& selection)
 {
-    if (currentTab < 0 || currentTab > 2)
-        return {};
-    return gSelectByKind(selection, currentTab + 1);
+    const std::optional<qvcs::TVcsObjectType> kind = gKindOfTable(currentTab);
+    return kind ? gSelectByKind(selection, *kind) : TObjectList();
 }
 
-bool gCanCopyOrRename(bool loaded, int currentTab, const TObjectList& selection)
+bool gCanCopyOrRename(bool loaded, TTableTab currentTab, const TObjectList& selection)
 {
     if (!loaded)
         return false;
     const std::size_t count = gObjectsOfCurrentTab(currentTab, selection).size();
-    return currentTab == 0 ? count == 1 : count >= 1;
+    return currentTab == eLibrariesTab ? count == 1 : count >= 1;
 }
 
-bool gCanDelete(bool loaded, int currentTab, const TObjectList& selection)
+bool gCanDelete(bool loaded, TTableTab currentTab, const TObjectList& selection)
 {
     return loaded && !gObjectsOfCurrentTab(currentTab, selection).empty();
 }
 
-bool gCanReplaceInstances(int currentTab, const TObjectList& selection)
+bool gCanReplaceInstances(TTableTab currentTab, const TObjectList& selection)
 {
-    if (currentTab == 2 && !selection.empty()) {
+    if (currentTab == eViewsTab && !selection.empty()) {
         for (const auto& object : selection) {
             if (!object)
                 continue;
@@ -73,7 +59,8 @@ bool gCanReplaceInstances(int currentTab, const TObjectList& selection)
         }
         return false;
     }
-    return !gGetSelectedObjectsOfTypes(currentTab, selection, {2, 3, 1}).empty();
+    return !gGetSelectedObjectsOfTypes(currentTab, selection, {qvcs::eVcsCell, qvcs::eVcsCellView, qvcs::eVcsLibrary})
+                .empty();
 }
 
 } // namespace qor::gui

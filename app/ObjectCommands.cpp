@@ -49,7 +49,7 @@ public:
     void OnOpen()
     {
         const TTableSelection s = Selection();
-        Run(gBuildOpenCommands(gGetSelectedObjectsOfTypes(s.tab, s.objects, {0, 3})));
+        Run(gBuildOpenCommands(gGetSelectedObjectsOfTypes(s.tab, s.objects, {qvcs::eVcsFile, qvcs::eVcsCellView})));
     }
 
     template <class TDlg>
@@ -71,7 +71,7 @@ public:
     // A copy, rename or delete of cells or views may meet existing names: the
     // commands store them while the dialog runs, and the resolution follows.
     template <class TRunDialog>
-    void WithConflicts(int tab, TRunDialog runDialog)
+    void WithConflicts(TTableTab tab, TRunDialog runDialog)
     {
         qor::cmd::TNameConflictStorage& storage = qor::cmd::TNameConflictStorage::GetInstance();
         storage.ClearConflicts();
@@ -142,7 +142,8 @@ public:
     void OnReplaceInstances()
     {
         const TTableSelection s = Selection();
-        const TObjectList objects = gSelectByKind(s.objects, s.tab == eCellsTab ? 2 : (s.tab == eViewsTab ? 3 : 1));
+        // Without a table the libraries are what is replaced in.
+        const TObjectList objects = gSelectByKind(s.objects, gKindOfTable(s.tab).value_or(qvcs::eVcsLibrary));
         if (objects.empty())
             return;
         TReplaceInstancesDlg dialog(objects, &m_frame);

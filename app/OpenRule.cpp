@@ -5,9 +5,11 @@
 
 namespace qor::gui {
 
-int gObjectKind(const std::shared_ptr<qor::core::TBaseObject>& object)
+std::optional<qvcs::TVcsObjectType> gObjectKind(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
-    return object ? static_cast<int>(object->GetObjectPtr()->GetType()) : -1;
+    if (!object)
+        return std::nullopt;
+    return object->GetObjectPtr()->GetType();
 }
 
 bool gIsNonOpenableFile(const qor::core::TBaseObject& object)
@@ -30,14 +32,14 @@ bool gAreAllNonOpenableFiles(const TObjectList& objects)
     return true;
 }
 
-bool gCanOpenSelection(int currentTab, const TObjectList& selection)
+bool gCanOpenSelection(TTableTab currentTab, const TObjectList& selection)
 {
-    if (selection.empty() || currentTab < 1 || currentTab > 2)
+    if (selection.empty() || (currentTab != eCellsTab && currentTab != eViewsTab))
         return false;
-    if (currentTab == 1) {
+    if (currentTab == eCellsTab) {
         bool allCells = true;
         for (const auto& object : selection)
-            allCells = allCells && gObjectKind(object) == 2;
+            allCells = allCells && gObjectKind(object) == qvcs::eVcsCell;
         if (allCells)
             return false;
     }

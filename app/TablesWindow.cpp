@@ -67,7 +67,7 @@ void TTablesWindow::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& 
 
 void TTablesWindow::RefreshTables(const TLibraryList& libraries) { m_view.RefreshTables(libraries); }
 
-int TTablesWindow::GetCurrentTab() const { return m_view.GetCurrentTab(); }
+TTableTab TTablesWindow::GetCurrentTab() const { return m_view.GetCurrentTab(); }
 
 TObjectList TTablesWindow::GetSelectedObjects() const
 {
@@ -98,20 +98,20 @@ void TTablesWindow::ShowOnlySelected()
 
 void TTablesWindow::ClearColumnFilters()
 {
-    for (int tab = 0; tab < 3; ++tab)
+    for (TTableTab tab : cTableTabs)
         m_view.GetTable(tab)->ClearColumnFilters();
 }
 
 void TTablesWindow::ClearAllFilters()
 {
-    for (int tab = 0; tab < 3; ++tab)
+    for (TTableTab tab : cTableTabs)
         m_view.GetTable(tab)->ShowAll();
 }
 
 std::array<TTableState, 3> TTablesWindow::GetTableStates() const
 {
     std::array<TTableState, 3> states;
-    for (int tab = 0; tab < 3; ++tab) {
+    for (TTableTab tab : cTableTabs) {
         TReportControl* table = m_view.GetTable(tab);
         TTableState& state = states[static_cast<std::size_t>(tab)];
         state.selected = table->GetSelectedCount();
@@ -150,9 +150,9 @@ void TTablesWindow::AttachCommands()
     table.SetHandler(
         cmd::cShowOnlySelected, [this] { ShowOnlySelected(); },
         [this] {
-            const int tab = m_view.GetCurrentTab();
-            return TCommandUpdate{tab >= 0 && gCanShowOnlySelected(GetTableStates()[static_cast<std::size_t>(tab)]),
-                                  {}};
+            const TTableTab tab = m_view.GetCurrentTab();
+            return TCommandUpdate{
+                tab != eNoTable && gCanShowOnlySelected(GetTableStates()[static_cast<std::size_t>(tab)]), {}};
         });
     table.SetHandler(
         cmd::cClearColumnFilters, [this] { ClearColumnFilters(); },

@@ -30,7 +30,7 @@ public:
     void AddObject(const std::shared_ptr<qor::core::TBaseObject>& object) override;
     void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object) override;
     void RefreshTables(const TLibraryList& libraries) override;
-    int GetCurrentTab() const override;
+    TTableTab GetCurrentTab() const override;
     TObjectList GetSelectedObjects() const override;
 
     /// @brief Flips a pane's state: shows it when it was closed, closes it

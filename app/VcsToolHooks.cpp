@@ -88,7 +88,7 @@ void TSpecifics::UpdateVcsInfo(const qvcs::TVcsInfoRecords& records)
         return;
     const auto matched =
         gApplyVcsInfo(records, [](const CStringU& source, const CStringU& text) { gLog(source, text, 10, 1); });
-    std::vector<TVcsInfoRecord> copies;
+    std::vector<TAppliedVcsInfo> copies;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const qvcs::TVcsInfoRecord& record = records[i];
         copies.push_back({i < matched.size() ? matched[i] : nullptr, record.status, record.version1, record.version2,

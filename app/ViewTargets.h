@@ -12,6 +12,7 @@
 /// still answer with the state after the last command.
 
 #include "app/GuiMessages.h"
+#include "panes/TableTab.h"
 
 #include <memory>
 
@@ -23,9 +24,6 @@ class TLibDefs;
 
 namespace qor::gui {
 
-/// @brief Current table index of the tabs view: 0 Libraries, 1 Cells, 2 Views.
-constexpr int cNoTab = -1;
-
 /// @brief The tabs view with the three object tables.
 class TTabsViewTarget {
 public:
@@ -36,8 +34,8 @@ public:
     virtual void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object) = 0;
     /// @brief Refill the three tables with the objects of these libraries.
     virtual void RefreshTables(const TLibraryList& libraries) = 0;
-    /// @brief Index of the current tab (0, 1, 2) or cNoTab.
-    virtual int GetCurrentTab() const = 0;
+    /// @brief The current table, or eNoTable.
+    virtual TTableTab GetCurrentTab() const = 0;
     /// @brief The selected objects of the current table, in selection order.
     virtual TObjectList GetSelectedObjects() const = 0;
 };

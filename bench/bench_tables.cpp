@@ -80,7 +80,7 @@ std::size_t OpenToViewsTable(TTabsView& view)
     core.OpenLibDefs(gFromStandardUtf8(Bench().libDefs.string()));
     view.RefreshTables(core.GetLibraries(true));
     view.Flush();
-    TReportControl& views = *view.GetTable(TTabsView::eViews);
+    TReportControl& views = *view.GetTable(qor::gui::eViewsTab);
     std::size_t typed = 0;
     for (const auto& object : views.GetModel().GetVisible())
         if (!object->GetAttributes().Get(attr::kViewType)->GetValue().IsEmpty())
@@ -168,7 +168,7 @@ struct TOpenTables {
         view.show();
         view.RefreshTables(core.GetLibraries(true));
         view.Flush();
-        TReportControl& views = *view.GetTable(TTabsView::eViews);
+        TReportControl& views = *view.GetTable(qor::gui::eViewsTab);
         views.SetColumnSort(views.FindColumn(attr::kView), true);
         views.SelectAllRows();
         QApplication::processEvents();
@@ -177,7 +177,7 @@ struct TOpenTables {
         views.SetColumnSort(views.FindColumn(attr::kView), false);
         views.Flush();
     }
-    TReportControl& Views() { return *view.GetTable(TTabsView::eViews); }
+    TReportControl& Views() { return *view.GetTable(qor::gui::eViewsTab); }
 };
 
 TOpenTables& Tables()
@@ -204,7 +204,7 @@ void RunFirstSort(benchmark::State& state, const char* column)
         state.PauseTiming();
         TTabsView view;
         OpenToViewsTable(view);
-        TReportControl& views = *view.GetTable(TTabsView::eViews);
+        TReportControl& views = *view.GetTable(qor::gui::eViewsTab);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         views.SetColumnSort(views.FindColumn(column), true);

@@ -4,6 +4,7 @@
 /// current table: which tab is current and what its table has selected.
 /// The tabs view installs the source; without one nothing is selected.
 
+#include "panes/TableTab.h"
 #include "platform/core/TBaseObject.h"
 
 #include <functional>
@@ -12,12 +13,9 @@
 
 namespace qor::gui {
 
-/// @brief Tabs of the central tabs view.
-enum TTableTab : int { eNoTable = -1, eLibrariesTab = 0, eCellsTab = 1, eViewsTab = 2 };
-
 /// @brief The current table and its selected objects, in selection order.
 struct TTableSelection {
-    int tab = eNoTable;
+    TTableTab tab = eNoTable;
     std::vector<std::shared_ptr<qor::core::TBaseObject>> objects;
 };
 

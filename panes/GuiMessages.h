@@ -93,8 +93,10 @@ private:
 /// @brief A table's row model changed.
 class TModelModifiedMsg {};
 
-/// @brief One refreshed piece of version-control information.
-struct TVcsInfoRecord {
+/// @brief One refreshed piece of version-control information as applied: the
+/// version-control library's record (qvcs::TVcsInfoRecord) with its object
+/// replaced by the design object it was matched to (null when none matched).
+struct TAppliedVcsInfo {
     std::shared_ptr<qvcs::TToolSpecificVcsObject> object;
     CStringU status;
     CStringU versionFirst;
@@ -107,11 +109,11 @@ struct TVcsInfoRecord {
 /// long as the broadcast: listeners keep no reference into it).
 class TVcsInfoModifiedMsg {
 public:
-    explicit TVcsInfoModifiedMsg(std::vector<TVcsInfoRecord> records) : m_records(std::move(records)) {}
-    const std::vector<TVcsInfoRecord>& GetRecords() const { return m_records; }
+    explicit TVcsInfoModifiedMsg(std::vector<TAppliedVcsInfo> records) : m_records(std::move(records)) {}
+    const std::vector<TAppliedVcsInfo>& GetRecords() const { return m_records; }
 
 private:
-    std::vector<TVcsInfoRecord> m_records;
+    std::vector<TAppliedVcsInfo> m_records;
 };
 
 /// @brief A library definition file was just chosen in the open-file dialog.

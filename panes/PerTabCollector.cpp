@@ -21,7 +21,7 @@ void TPerTabObjectCollector::VisitLibDefs(const qor::core::TLibDefs&)
 {
     // Its libraries are visited by the caller, one by one.
     if (m_showFiles)
-        m_tables[0].push_back(m_current);
+        m_tables[eLibrariesTab].push_back(m_current);
 }
 
 void TPerTabObjectCollector::VisitDmFile(const qor::core::TDmFile& file)
@@ -38,13 +38,14 @@ void TPerTabObjectCollector::VisitDmFile(const qor::core::TDmFile& file)
     }
     if (!parent)
         return;
-    m_tables[parent->GetKind() == TContainerKind::Library ? 1 : 2].push_back(m_current);
+    m_tables[parent->GetKind() == TContainerKind::Library ? eCellsTab : eViewsTab].push_back(m_current);
 }
 
 void TPerTabObjectCollector::VisitContainer(const qor::core::TContainerDmObject& container)
 {
     const TContainerKind kind = container.GetKind();
-    m_tables[kind == TContainerKind::Library ? 0 : (kind == TContainerKind::Cell ? 1 : 2)].push_back(m_current);
+    m_tables[kind == TContainerKind::Library ? eLibrariesTab : (kind == TContainerKind::Cell ? eCellsTab : eViewsTab)]
+        .push_back(m_current);
     // A view holds only files: without Show Files there is nothing to take,
     // and not asking spares reading every view folder.
     if (kind == TContainerKind::View && !m_showFiles)

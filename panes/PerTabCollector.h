@@ -2,6 +2,7 @@
 // Sorts model objects into the three tables: libraries, cells and views,
 // with the files shown along with them when Show Files is on.
 
+#include "panes/TableTab.h"
 #include "platform/core/TObjectVisitor.h"
 
 #include <memory>
@@ -28,11 +29,11 @@ public:
     /// @brief Collects one object and everything below it.
     void Visit(const std::shared_ptr<qor::core::TBaseObject>& object);
 
-    const TObjects& GetLibraries() const { return m_tables[0]; }
-    const TObjects& GetCells() const { return m_tables[1]; }
-    const TObjects& GetViews() const { return m_tables[2]; }
-    /// @brief The list of table 0 (Libraries), 1 (Cells) or 2 (Views).
-    const TObjects& GetTable(int index) const { return m_tables[index]; }
+    const TObjects& GetLibraries() const { return m_tables[eLibrariesTab]; }
+    const TObjects& GetCells() const { return m_tables[eCellsTab]; }
+    const TObjects& GetViews() const { return m_tables[eViewsTab]; }
+    /// @brief The list of one of the three tables (not eNoTable).
+    const TObjects& GetTable(TTableTab tab) const { return m_tables[tab]; }
 
 private:
     void VisitLibDefs(const qor::core::TLibDefs& libDefs) override;

@@ -4,7 +4,7 @@
 // chooser, a saved column layout, and a selection that is kept by object
 // across every re-sort, re-filter and refill.
 
-#include "panes/TableModel.h"
+#include "panes/Model.h"
 
 #include "platform/kit/ReportView.h"
 

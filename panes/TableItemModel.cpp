@@ -1,6 +1,6 @@
 #include "panes/TableItemModel.h"
 
-#include "panes/TableModel.h"
+#include "panes/Model.h"
 
 #include "foundation/CStringUQt.h"
 #include "platform/core/TBaseObject.h"

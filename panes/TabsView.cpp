@@ -109,8 +109,9 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
     m_tabs->setObjectName(QStringLiteral("202"));
     m_tabs->setDocumentMode(true);
     layout->addWidget(m_tabs);
-    int tab = 0;
+    auto tabs = cTableTabs.begin();
     for (TTableSetup& setup : TableSetups()) {
+        const TTableTab tab = *tabs++;
         auto* table = new TReportControl(QString::fromLatin1(setup.name), std::move(setup.columns),
                                          std::move(setup.pinned), m_tabs);
         m_tables[static_cast<std::size_t>(tab)] = table;
@@ -135,9 +136,8 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
                 m_onDoubleClick();
         });
         m_tabs->addTab(table, qlang::gTranslate(setup.caption));
-        ++tab;
     }
-    m_activeTab = m_tabs->currentIndex();
+    m_activeTab = GetCurrentTab();
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
 }
 
@@ -163,23 +163,28 @@ void TTabsView::RequestRefresh(const TLibraries& libraries)
     QTimer::singleShot(0, this, [this] { Flush(); });
 }
 
-TReportControl* TTabsView::GetTable(int tab) const
+TReportControl* TTabsView::GetTable(TTableTab tab) const
 {
-    return tab >= 0 && tab < 3 ? m_tables[static_cast<std::size_t>(tab)] : nullptr;
+    return gIsTableTab(tab) ? m_tables[static_cast<std::size_t>(tab)] : nullptr;
 }
 
-int TTabsView::GetCurrentTab() const { return m_tabs->currentIndex(); }
-
-void TTabsView::SetCurrentTab(int tab)
+TTableTab TTabsView::GetCurrentTab() const
 {
-    if (tab >= 0 && tab < 3)
+    const int index = m_tabs->currentIndex();
+    return gIsTableTab(index) ? static_cast<TTableTab>(index) : eNoTable;
+}
+
+void TTabsView::SetCurrentTab(TTableTab tab)
+{
+    if (gIsTableTab(tab))
         m_tabs->setCurrentIndex(tab);
 }
 
-void TTabsView::OnTabChanged(int tab)
+void TTabsView::OnTabChanged(int index)
 {
-    if (tab < 0 || tab > 2)
+    if (!gIsTableTab(index))
         return;
+    const TTableTab tab = static_cast<TTableTab>(index);
     m_activeTab = tab;
     TReportControl* table = GetTable(tab);
     table->AutoFit(m_tabs->width());
@@ -191,7 +196,7 @@ void TTabsView::OnTabChanged(int tab)
         m_onSelection(tab, selected);
 }
 
-void TTabsView::OnTableSelection(int tab)
+void TTabsView::OnTableSelection(TTableTab tab)
 {
     // Only the table in front speaks for the selection.
     if (tab != m_activeTab)
@@ -215,7 +220,7 @@ void TTabsView::RefreshTables(const TLibraries& libraries)
         collector.Visit(core.GetLibDefs());
     for (const auto& library : libraries)
         collector.Visit(library);
-    for (int tab = 0; tab < 3; ++tab) {
+    for (TTableTab tab : cTableTabs) {
         TReportControl* table = GetTable(tab);
         table->SetObjects(collector.GetTable(tab));
         table->GetModel().ClearFilters();
@@ -228,7 +233,7 @@ void TTabsView::AddObject(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
     TPerTabObjectCollector collector(m_showFiles);
     collector.Visit(object);
-    for (int tab = 0; tab < 3; ++tab)
+    for (TTableTab tab : cTableTabs)
         GetTable(tab)->AddObjects(collector.GetTable(tab));
 }
 
@@ -236,7 +241,7 @@ void TTabsView::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& obje
 {
     TPerTabObjectCollector collector(m_showFiles);
     collector.Visit(object);
-    for (int tab = 0; tab < 3; ++tab)
+    for (TTableTab tab : cTableTabs)
         GetTable(tab)->RemoveObjects(collector.GetTable(tab));
 }
 
@@ -277,7 +282,7 @@ TTabsView::TCounts TTabsView::GetCounts()
     return {table->GetSelectedCount(), table->GetVisibleCount(), table->GetObjectCount()};
 }
 
-void TTabsView::ShowColumnMenu(int tab, const QPoint& pos)
+void TTabsView::ShowColumnMenu(TTableTab tab, const QPoint& pos)
 {
     TReportControl* table = GetTable(tab);
     if (!table)

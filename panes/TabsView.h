@@ -3,6 +3,7 @@
 // each holding one object table, filled from the shown libraries.
 
 #include "panes/ReportControl.h"
+#include "panes/TableTab.h"
 
 #include <QWidget>
 
@@ -24,19 +25,18 @@ namespace qor::gui {
 
 class TTabsView : public QWidget {
 public:
-    enum TTab : int { eLibraries = 0, eCells = 1, eViews = 2 };
     using TObjects = TReportControl::TObjects;
     using TLibraries = std::vector<std::shared_ptr<qor::core::TContainerDmObject>>;
 
     explicit TTabsView(QWidget* parent = nullptr);
     ~TTabsView() override;
 
-    /// @brief The table of tab 0, 1 or 2; null otherwise.
-    TReportControl* GetTable(int tab) const;
+    /// @brief The table of a tab; null for eNoTable.
+    TReportControl* GetTable(TTableTab tab) const;
     TReportControl* GetCurrentTable() const { return GetTable(GetCurrentTab()); }
-    int GetCurrentTab() const;
-    /// @brief Makes a tab current; an index outside 0..2 is ignored.
-    void SetCurrentTab(int tab);
+    TTableTab GetCurrentTab() const;
+    /// @brief Makes a tab current; eNoTable (or any other number) is ignored.
+    void SetCurrentTab(TTableTab tab);
     QTabWidget* GetTabWidget() const { return m_tabs; }
 
     /// @brief Refills the three tables from these libraries (and the library
@@ -72,7 +72,7 @@ public:
 
     /// @brief Called with the current table's selection whenever it changes
     /// and whenever another tab becomes current (also with no selection).
-    void SetSelectionHandler(std::function<void(int tab, const TObjects& selected)> handler)
+    void SetSelectionHandler(std::function<void(TTableTab tab, const TObjects& selected)> handler)
     {
         m_onSelection = std::move(handler);
     }
@@ -84,7 +84,7 @@ public:
     void SetDoubleClickHandler(std::function<void()> handler) { m_onDoubleClick = std::move(handler); }
 
     /// @brief Opens the column chooser of a table at a point (header coordinates).
-    void ShowColumnMenu(int tab, const QPoint& pos);
+    void ShowColumnMenu(TTableTab tab, const QPoint& pos);
 
     void LoadLayout(TProfile& profile);
     void SaveLayout(TProfile& profile) const;
@@ -97,14 +97,14 @@ private:
     class TListeners;
     void OnTabChanged(int tab);
     void Redraw();
-    void OnTableSelection(int tab);
+    void OnTableSelection(TTableTab tab);
 
     QTabWidget* m_tabs = nullptr;
     std::array<TReportControl*, 3> m_tables{};
     TLibraries m_libraries;
     bool m_showFiles = false;
-    int m_activeTab = -1;
-    std::function<void(int, const TObjects&)> m_onSelection;
+    TTableTab m_activeTab = eNoTable;
+    std::function<void(TTableTab, const TObjects&)> m_onSelection;
     std::function<void(QMenu&)> m_buildMenu;
     std::function<void()> m_onDoubleClick;
     std::function<void()> m_onRows;

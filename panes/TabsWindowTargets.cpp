@@ -12,7 +12,7 @@ const TWindowPaneId kIds[] = {TWindowPaneId::Libraries, TWindowPaneId::Cells, TW
 
 class TTableTarget final : public TWindowTableTarget {
 public:
-    TTableTarget(TTabsView& view, int tab) : m_view(view), m_tab(tab) {}
+    TTableTarget(TTabsView& view, TTableTab tab) : m_view(view), m_tab(tab) {}
 
     void Activate() override { m_view.SetCurrentTab(m_tab); }
 
@@ -42,7 +42,7 @@ private:
     }
 
     TTabsView& m_view;
-    int m_tab;
+    TTableTab m_tab;
 };
 
 } // namespace
@@ -50,7 +50,7 @@ private:
 TTabsWindowTargets::TTabsWindowTargets(TTabsView& view, std::function<void(bool)> showFiles)
 {
     auto& targets = TWindowTargets::GetInstance();
-    for (int tab = 0; tab < 3; ++tab) {
+    for (TTableTab tab : cTableTabs) {
         m_tables[static_cast<std::size_t>(tab)] = std::make_unique<TTableTarget>(view, tab);
         targets.SetTable(kIds[tab], m_tables[static_cast<std::size_t>(tab)].get());
     }
@@ -60,7 +60,7 @@ TTabsWindowTargets::TTabsWindowTargets(TTabsView& view, std::function<void(bool)
 TTabsWindowTargets::~TTabsWindowTargets()
 {
     auto& targets = TWindowTargets::GetInstance();
-    for (int tab = 0; tab < 3; ++tab)
+    for (TTableTab tab : cTableTabs)
         if (targets.GetTable(kIds[tab]) == m_tables[static_cast<std::size_t>(tab)].get())
             targets.SetTable(kIds[tab], nullptr);
     targets.SetShowFilesHandler(nullptr);

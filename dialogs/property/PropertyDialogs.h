@@ -6,7 +6,7 @@
 /// Rename. They gather input only; the pane builds the command texts.
 
 #include "foundation/Dialog.h"
-#include "panes/properties/PropertyDialogs.h"
+#include "panes/properties/PropertyDialogsInterface.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,7 +2,7 @@
 // The titles and proposed names of the property new-name dialog's modes.
 
 #include "foundation/CStringU.h"
-#include "panes/properties/PropertyDialogs.h"
+#include "panes/properties/PropertyDialogsInterface.h"
 
 namespace qor::gui {
 

@@ -5,7 +5,7 @@
 #include "command/PropertyCommandTexts.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
-#include "panes/properties/PropertyDialogs.h"
+#include "panes/properties/PropertyDialogsInterface.h"
 #include "panes/properties/PropertyEditTexts.h"
 #include "panes/properties/PropertyTypeTable.h"
 #include "platform/core/TBaseObject.h"
@@ -54,12 +54,12 @@ const TPaneCommand cCommands[] = {
 
 TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner, TCommandTable* commands)
     : QWidget(parent), qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_run(std::move(runner)),
-      m_toolBar(new QToolBar(this)), m_grid(new qor::kit::TPropertyGrid(this))
+      m_toolBar(new QToolBar(this)), m_grid(new kit::TPropertyGrid(this))
 {
     setObjectName(QStringLiteral("TPropertiesWnd"));
     m_toolBar->setObjectName(QStringLiteral("269"));
     m_toolBar->setIconSize(QSize(16, 16));
-    m_grid->setObjectName(QStringLiteral("210"));
+    // The grid keeps its own name: "210" names the docking pane around us.
     if (commands == nullptr) {
         m_ownCommands = std::make_unique<TCommandTable>();
         commands = m_ownCommands.get();

@@ -23,7 +23,7 @@ class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 
-namespace qor::kit {
+namespace kit {
 class TPropertyGrid;
 }
 
@@ -102,7 +102,7 @@ public:
     /// @brief Selects every row whose own caption is one of the names.
     void SelectByCaptions(const std::vector<CStringU>& names);
 
-    qor::kit::TPropertyGrid* GetGrid() const { return m_grid; }
+    kit::TPropertyGrid* GetGrid() const { return m_grid; }
     bool HasClipboard() const { return m_clipboardObject && !m_clipboardName.IsEmpty(); }
 
 private:
@@ -115,7 +115,7 @@ private:
     TCommandRunner m_run;
     TPropertyDialogs* m_dialogs = nullptr;
     QToolBar* m_toolBar;
-    qor::kit::TPropertyGrid* m_grid;
+    kit::TPropertyGrid* m_grid;
     std::unique_ptr<TCommandTable> m_ownCommands;
     QPointer<TCommandTable> m_commands; ///< the frame's table may go before the pane
     TObjectVector m_selection;

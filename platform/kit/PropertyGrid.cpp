@@ -12,7 +12,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-namespace qor::kit {
+namespace kit {
 
 namespace {
 
@@ -281,4 +281,4 @@ void TPropertyGrid::UpdateHelp()
     m_help->setText(item != nullptr ? GetDescription(item) : QString());
 }
 
-} // namespace qor::kit
+} // namespace kit

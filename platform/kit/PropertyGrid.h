@@ -22,7 +22,7 @@ class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qor::kit {
+namespace kit {
 
 class TPropertyGrid : public QWidget {
 public:
@@ -94,4 +94,4 @@ private:
     std::optional<TPendingEdit> m_pending;
 };
 
-} // namespace qor::kit
+} // namespace kit

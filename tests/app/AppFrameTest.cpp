@@ -364,18 +364,18 @@ TEST_F(ReloadOfferTest, OnlyAModificationOfTheOpenFileWithANewTimeIsOffered)
     ASSERT_FALSE(now.IsEmpty());
 
     frame->SetLibDefsTime(CStringU("2000-01-01 00:00:00.000000000"));
-    frame->OnFileSystemChange(m_path, 0); // added
-    frame->OnFileSystemChange(m_path, 1); // removed
-    frame->OnFileSystemChange(m_path + CStringU(".bak"), 2);
+    frame->OnFileSystemChange(m_path, eFileAdded);
+    frame->OnFileSystemChange(m_path, eFileRemoved);
+    frame->OnFileSystemChange(m_path + CStringU(".bak"), eFileModified);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(Reloads(), 0u);
 
-    frame->OnFileSystemChange(m_path, 2);
+    frame->OnFileSystemChange(m_path, eFileModified);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Reloads(), 1u);
     EXPECT_EQ(frame->GetLibDefsTime(), now);
 
-    frame->OnFileSystemChange(m_path, 2); // same time: the change is known already
+    frame->OnFileSystemChange(m_path, eFileModified); // same time: the change is known already
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Reloads(), 1u);
 }
@@ -387,13 +387,13 @@ TEST_F(ReloadOfferTest, ReloadUsesTheQuotedPathAndRefusalChangesNothing)
     frame->SetLibDefsTime(older);
     {
         qctrl::TMessageBoxAnswerer refuse([](const qctrl::TMessageBoxRequest&) { return qctrl::IDCANCEL; });
-        frame->OnFileSystemChange(m_path, 2);
+        frame->OnFileSystemChange(m_path, eFileModified);
     }
     EXPECT_EQ(Reloads(), 0u);
     EXPECT_EQ(frame->GetLibDefsTime(), older);
 
     qctrl::TMessageBoxAnswerer accept([](const qctrl::TMessageBoxRequest&) { return qctrl::IDOK; });
-    frame->OnFileSystemChange(m_path, 2);
+    frame->OnFileSystemChange(m_path, eFileModified);
     EXPECT_TRUE(gHasLine(*m_app->GetLog(), 4, "libdefs open -path " + gTclSanitizeInputU(m_path).GetBytes()));
     EXPECT_TRUE(m_app->GetLog()->GetMessage(m_app->GetLog()->GetMessageCount() - 1).GetType() != qlog::eLogError);
 }
@@ -405,7 +405,7 @@ TEST(ReloadOfferWithoutFileTest, NothingIsOfferedWhileNoFileIsLoaded)
     ASSERT_TRUE(fixture.Started());
     int asked = 0;
     qctrl::TMessageBoxAnswerer answerer([&](const qctrl::TMessageBoxRequest&) { return ++asked, qctrl::IDOK; });
-    app->GetMainFrame()->OnFileSystemChange(CStringU(fixture.WriteFile("lib.defs", "")), 2);
+    app->GetMainFrame()->OnFileSystemChange(CStringU(fixture.WriteFile("lib.defs", "")), eFileModified);
     EXPECT_EQ(asked, 0);
 }
 

@@ -249,7 +249,7 @@ TEST_F(PanesOnTheMainWindow, AValueTypedIntoTheGridIsCommittedWhenTheUserGoesEls
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     ASSERT_EQ(Run("property new -name count -type integer -value 1 -incells {{lib1 inv} {lib1 nand2}}"), TCL_OK);
     ASSERT_EQ(Run("window activate -cellspane"), TCL_OK);
-    TReportControl* cells = frame->GetTabsView()->GetTable(1);
+    TReportControl* cells = frame->GetTabsView()->GetTable(eCellsTab);
     TPropertiesWnd* pane = m_panes->GetProperties();
     const auto rowOf = [cells](const char* cell) {
         for (int r = 0; r < cells->model()->rowCount(); ++r)

@@ -46,9 +46,9 @@ public:
     void AddObject(const std::shared_ptr<qor::core::TBaseObject>& o) override { m_r.Add("tabs add " + gName(o)); }
     void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& o) override { m_r.Add("tabs remove " + gName(o)); }
     void RefreshTables(const TLibraryList& l) override { m_r.Add("tabs refresh " + std::to_string(l.size())); }
-    int GetCurrentTab() const override { return tab; }
+    TTableTab GetCurrentTab() const override { return tab; }
     TObjectList GetSelectedObjects() const override { return selection; }
-    int tab = 0;
+    TTableTab tab = eLibrariesTab;
     TObjectList selection;
 
 private:
@@ -373,15 +373,15 @@ TEST_F(ListenerTest, SelectionSetsTheVersionControlAndOpenStates)
     m_listener->EnableSelectionReaction();
 
     struct TCase {
-        int tab;
+        TTableTab tab;
         TObjectList selection;
         bool open;
     };
     const TCase cases[] = {
-        {1, {cell}, false},      // only cells on the Cells tab
-        {2, {view}, true},       // a view on the Views tab
-        {0, {cell}, false},      // the Libraries tab never opens
-        {cNoTab, {view}, false}, // no tab
+        {eCellsTab, {cell}, false},     // only cells on the Cells tab
+        {eViewsTab, {view}, true},      // a view on the Views tab
+        {eLibrariesTab, {cell}, false}, // the Libraries tab never opens
+        {eNoTable, {view}, false},      // no tab
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.tab);

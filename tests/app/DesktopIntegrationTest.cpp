@@ -392,10 +392,10 @@ protected:
     void SetUp() override
     {
         QObject::connect(&m_watcher, &TFileSystemWatcher::Changed, &m_watcher,
-                         [this](const QString& path, int kind) { m_notices.emplace_back(path, kind); });
+                         [this](const QString& path, EFileSystemChange kind) { m_notices.emplace_back(path, kind); });
     }
 
-    bool Saw(const QString& path, int kind, int limitMs = 5000)
+    bool Saw(const QString& path, EFileSystemChange kind, int limitMs = 5000)
     {
         return gWaitFor(
             [&] {
@@ -416,7 +416,7 @@ protected:
 
     QTemporaryDir m_dir;
     TFileSystemWatcher m_watcher;
-    std::vector<std::pair<QString, int>> m_notices;
+    std::vector<std::pair<QString, EFileSystemChange>> m_notices;
 };
 
 TEST_F(WatcherTest, ReportsChangesWithTheirKindsAndFullPaths)

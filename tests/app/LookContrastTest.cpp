@@ -125,7 +125,7 @@ protected:
                                       button->rect().adjusted(0, button->iconSize().height() + 4, 0, 0)});
         }
         // Tables: a plain row and a selected one.
-        TReportControl* cells = m_frame->GetTabsView()->GetTable(1);
+        TReportControl* cells = m_frame->GetTabsView()->GetTable(eCellsTab);
         for (int row : {0, 1}) {
             const int cell = cells->FindColumn(CStringU("Cell"));
             const bool selected = cells->selectionModel()->isRowSelected(row, {});

@@ -182,12 +182,14 @@ TEST_F(ObjectCommandsTest, SelectedObjectsOfTypesTakeFilesAnywhereAndOthersOnThe
     const auto lib = qor::core::TCore::GetInstance().FindLibrary(CStringU("lib1"));
     const auto cell = qor::core::TCore::GetInstance().FindCell(CStringU("lib1"), CStringU("cellA"));
     const TObjectList mixed{cell, lib};
-    EXPECT_EQ(gGetSelectedObjectsOfTypes(1, mixed, {2, 3, 1}), (TObjectList{cell}));
-    EXPECT_EQ(gGetSelectedObjectsOfTypes(0, mixed, {2, 3, 1}), (TObjectList{lib}));
-    EXPECT_TRUE(gGetSelectedObjectsOfTypes(2, mixed, {0, 3}).empty());
-    EXPECT_TRUE(gCanCopyOrRename(true, 1, mixed));
-    EXPECT_FALSE(gCanCopyOrRename(true, 2, mixed));
-    EXPECT_FALSE(gCanDelete(false, 1, mixed));
+    using namespace qvcs;
+    EXPECT_EQ(gGetSelectedObjectsOfTypes(eCellsTab, mixed, {eVcsCell, eVcsCellView, eVcsLibrary}), (TObjectList{cell}));
+    EXPECT_EQ(gGetSelectedObjectsOfTypes(eLibrariesTab, mixed, {eVcsCell, eVcsCellView, eVcsLibrary}),
+              (TObjectList{lib}));
+    EXPECT_TRUE(gGetSelectedObjectsOfTypes(eViewsTab, mixed, {eVcsFile, eVcsCellView}).empty());
+    EXPECT_TRUE(gCanCopyOrRename(true, eCellsTab, mixed));
+    EXPECT_FALSE(gCanCopyOrRename(true, eViewsTab, mixed));
+    EXPECT_FALSE(gCanDelete(false, eCellsTab, mixed));
 }
 
 // Delete and Rename run the dialog class of the current tab and of the size

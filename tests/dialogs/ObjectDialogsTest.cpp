@@ -66,7 +66,7 @@ protected:
         gSetSelectionSource({});
         DialogFixture::TearDown();
     }
-    void Select(int tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
+    void Select(TTableTab tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
     {
         gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
     }

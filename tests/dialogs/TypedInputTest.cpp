@@ -46,7 +46,7 @@ public:
     using DialogFixture::Cell;
     using DialogFixture::Core;
     using DialogFixture::View;
-    void Select(int tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
+    void Select(TTableTab tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
     {
         gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
     }

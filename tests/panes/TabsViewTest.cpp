@@ -14,28 +14,30 @@ namespace testing_panes {
 namespace {
 
 using qor::gui::TColumnFilter;
+using qor::gui::TTableTab;
 using qor::gui::TTabsView;
+using enum qor::gui::TTableTab;
 
 class TabsViewTest : public TableDesign {
 protected:
-    std::vector<std::string> Table(int tab) { return Names(view.GetTable(tab)->GetModel().GetVisible()); }
+    std::vector<std::string> Table(TTableTab tab) { return Names(view.GetTable(tab)->GetModel().GetVisible()); }
     TTabsView view;
 };
 
 TEST_F(TabsViewTest, RefreshFillsTheTablesFromTheLibrariesAndClearsFilters)
 {
     view.RefreshTables({Library("lib")});
-    EXPECT_EQ(Table(0), (std::vector<std::string>{"lib"}));
-    EXPECT_EQ(Table(1), (std::vector<std::string>{"lib/x"}));
-    EXPECT_EQ(Table(2), (std::vector<std::string>{"lib/x/layout"}));
+    EXPECT_EQ(Table(eLibrariesTab), (std::vector<std::string>{"lib"}));
+    EXPECT_EQ(Table(eCellsTab), (std::vector<std::string>{"lib/x"}));
+    EXPECT_EQ(Table(eViewsTab), (std::vector<std::string>{"lib/x/layout"}));
 
     view.RefreshTables(Core().GetLibraries());
-    EXPECT_EQ(Table(0), (std::vector<std::string>{"Lib3", "lib"}));
-    EXPECT_EQ(Table(2).size(), 5u);
+    EXPECT_EQ(Table(eLibrariesTab), (std::vector<std::string>{"Lib3", "lib"}));
+    EXPECT_EQ(Table(eViewsTab).size(), 5u);
 
     TColumnFilter onlyX;
     onlyX.pattern = "x";
-    auto* views = view.GetTable(2);
+    auto* views = view.GetTable(eViewsTab);
     views->SetColumnFilter(views->FindColumn(qor::core::attr::kCell), onlyX);
     views->OnHeaderClicked(views->FindColumn(qor::core::attr::kView));
     EXPECT_EQ(views->GetVisibleCount(), 1u);
@@ -44,10 +46,10 @@ TEST_F(TabsViewTest, RefreshFillsTheTablesFromTheLibrariesAndClearsFilters)
     EXPECT_EQ(views->GetModel().GetSortKeys().size(), 1u) << "and keeps the sort";
 
     view.SetShowFiles(true);
-    EXPECT_TRUE(CStringU(Table(0).front()).EndsWith("/lib.defs")) << Table(0).front();
-    EXPECT_NE(std::find(Table(1).begin(), Table(1).end(), "Lib3/notes.txt"), Table(1).end());
+    EXPECT_TRUE(CStringU(Table(eLibrariesTab).front()).EndsWith("/lib.defs")) << Table(eLibrariesTab).front();
+    EXPECT_NE(std::find(Table(eCellsTab).begin(), Table(eCellsTab).end(), "Lib3/notes.txt"), Table(eCellsTab).end());
     view.SetShowFiles(false);
-    EXPECT_EQ(Table(0), (std::vector<std::string>{"Lib3", "lib"}));
+    EXPECT_EQ(Table(eLibrariesTab), (std::vector<std::string>{"Lib3", "lib"}));
 }
 
 TEST_F(TabsViewTest, ObjectsComeAndGoAcrossTheThreeTables)
@@ -56,12 +58,12 @@ TEST_F(TabsViewTest, ObjectsComeAndGoAcrossTheThreeTables)
     auto cell = Core().CreateCell(Library("lib"), "fresh");
     Core().CreateView(cell, "schematic", "schematic");
     view.AddObject(cell);
-    EXPECT_EQ(Table(1).back(), "lib/fresh");
-    EXPECT_EQ(Table(2).back(), "lib/fresh/schematic");
+    EXPECT_EQ(Table(eCellsTab).back(), "lib/fresh");
+    EXPECT_EQ(Table(eViewsTab).back(), "lib/fresh/schematic");
     view.RemoveObject(Cell("Lib3", "c10"));
-    EXPECT_EQ(Table(1).size(), 4u);
-    EXPECT_EQ(Table(2).size(), 4u);
-    view.SetCurrentTab(1);
+    EXPECT_EQ(Table(eCellsTab).size(), 4u);
+    EXPECT_EQ(Table(eViewsTab).size(), 4u);
+    view.SetCurrentTab(eCellsTab);
     EXPECT_EQ(view.GetCounts().total, 4u);
 }
 
@@ -69,18 +71,19 @@ TEST_F(TabsViewTest, OnlyTheTableInFrontSpeaksAndATabChangeAlwaysDoes)
 {
     view.RefreshTables(Core().GetLibraries());
     view.Flush();
-    std::vector<std::pair<int, std::size_t>> heard;
+    std::vector<std::pair<TTableTab, std::size_t>> heard;
     view.SetSelectionHandler(
-        [&](int tab, const TTabsView::TObjects& selected) { heard.emplace_back(tab, selected.size()); });
-    ASSERT_EQ(view.GetCurrentTab(), 0);
-    view.GetTable(2)->SelectAllRows();
+        [&](TTableTab tab, const TTabsView::TObjects& selected) { heard.emplace_back(tab, selected.size()); });
+    ASSERT_EQ(view.GetCurrentTab(), eLibrariesTab);
+    view.GetTable(eViewsTab)->SelectAllRows();
     EXPECT_TRUE(heard.empty());
-    view.GetTable(0)->SelectAllRows();
-    EXPECT_EQ(heard, (std::vector<std::pair<int, std::size_t>>{{0, 2}}));
-    view.SetCurrentTab(1);
-    view.SetCurrentTab(2);
-    view.SetCurrentTab(7);
-    EXPECT_EQ(heard, (std::vector<std::pair<int, std::size_t>>{{0, 2}, {1, 0}, {2, 5}}));
+    view.GetTable(eLibrariesTab)->SelectAllRows();
+    EXPECT_EQ(heard, (std::vector<std::pair<TTableTab, std::size_t>>{{eLibrariesTab, 2}}));
+    view.SetCurrentTab(eCellsTab);
+    view.SetCurrentTab(eViewsTab);
+    view.SetCurrentTab(static_cast<TTableTab>(7));
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<TTableTab, std::size_t>>{{eLibrariesTab, 2}, {eCellsTab, 0}, {eViewsTab, 5}}));
     const auto counts = view.GetCounts();
     EXPECT_EQ(counts.selected, 5u);
     EXPECT_EQ(counts.visible, 5u);

@@ -2,8 +2,8 @@
 // only selected, removals, and which objects go to which table.
 #include "TableDesign.h"
 
+#include "panes/Model.h"
 #include "panes/PerTabCollector.h"
-#include "panes/TableModel.h"
 #include "panes/ViewCommandRules.h"
 
 #include "platform/cmd/ModelLookup.h"
@@ -26,12 +26,12 @@ using qor::gui::TModel;
 using qor::gui::TPerTabObjectCollector;
 namespace attr = qor::core::attr;
 
-class TableModelTest : public TableDesign {
+class ModelTest : public TableDesign {
 protected:
     TModel Model() { return TModel({attr::kLibrary, attr::kCell, attr::kView, attr::kViewType}); }
 };
 
-TEST_F(TableModelTest, SortIsNumberAwareCaseExactAndLastSortedColumnDecides)
+TEST_F(ModelTest, SortIsNumberAwareCaseExactAndLastSortedColumnDecides)
 {
     TModel model = Model();
     model.SetObjects(Views());
@@ -96,7 +96,7 @@ TEST(NaturalSortKeyTest, OrdersAsTheNumberAwareComparisonDoes)
     EXPECT_FALSE(qor::gui::gNaturalSortKey("caf\xC3\xA9", key));
 }
 
-TEST_F(TableModelTest, FiltersRestrictionsAndTheirStates)
+TEST_F(ModelTest, FiltersRestrictionsAndTheirStates)
 {
     TModel model = Model();
     model.SetObjects(Views());
@@ -137,7 +137,7 @@ TEST_F(TableModelTest, FiltersRestrictionsAndTheirStates)
     EXPECT_EQ(model.GetRowObject(5), nullptr);
 }
 
-TEST_F(TableModelTest, RemovalsTakeTheFirstObjectOfEachNameAndBatchTogether)
+TEST_F(ModelTest, RemovalsTakeTheFirstObjectOfEachNameAndBatchTogether)
 {
     TModel model = Model();
     const auto layout = View("lib", "x", "layout");
@@ -154,7 +154,7 @@ TEST_F(TableModelTest, RemovalsTakeTheFirstObjectOfEachNameAndBatchTogether)
     EXPECT_TRUE(model.GetVisible().empty());
 }
 
-TEST_F(TableModelTest, AnObjectReadAgainFromDiskKeepsItsRow)
+TEST_F(ModelTest, AnObjectReadAgainFromDiskKeepsItsRow)
 {
     TModel model = Model();
     const TObjects views = Views();
@@ -174,7 +174,7 @@ TEST_F(TableModelTest, AnObjectReadAgainFromDiskKeepsItsRow)
     EXPECT_EQ(Names(model.GetVisible()), (std::vector<std::string>(before.begin() + 1, before.end())));
 }
 
-TEST_F(TableModelTest, CollectorSortsObjectsIntoTheThreeTables)
+TEST_F(ModelTest, CollectorSortsObjectsIntoTheThreeTables)
 {
     struct TCase {
         bool showFiles;
@@ -206,7 +206,7 @@ TEST_F(TableModelTest, CollectorSortsObjectsIntoTheThreeTables)
     EXPECT_EQ(Names(collector.GetCells()), (std::vector<std::string>{"Lib3/notes.txt"}));
 }
 
-TEST_F(TableModelTest, FilterCommandsAreEnabledByTheTablesState)
+TEST_F(ModelTest, FilterCommandsAreEnabledByTheTablesState)
 {
     using qor::gui::TTableState;
     TModel model = Model();

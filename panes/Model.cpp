@@ -1,4 +1,4 @@
-#include "panes/TableModel.h"
+#include "panes/Model.h"
 
 #include "platform/cmd/ModelLookup.h"
 #include "platform/core/TAttributes.h"
