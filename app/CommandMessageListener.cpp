@@ -81,9 +81,7 @@ bool TCommandMessageListener::PassesLibraryFilter(const CStringU& libraryName) c
 {
     TLibraryList libraries;
     if (const TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
-        libraries = pane->GetSelectedLibraries();
-        if (libraries.empty())
-            libraries = pane->GetLibraries();
+        libraries = pane->GetSelectedLibraries(); // every library when none is selected
     } else {
         libraries = TCore::GetInstance().GetLibraries(true);
     }
@@ -97,8 +95,8 @@ bool TCommandMessageListener::PassesLibraryFilter(const CStringU& libraryName) c
 void TCommandMessageListener::BroadcastNoSelectionWhenNoneSelected()
 {
     const TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane;
-    if (pane != nullptr && pane->GetSelectedLibraries().empty())
-        TNoLibrariesSelectionMsg::Broadcast(pane->GetLibraries());
+    if (pane != nullptr && !pane->HasSelection())
+        TNoLibrariesSelectionMsg::Broadcast(pane->GetAllLibraries());
 }
 
 void TCommandMessageListener::RefreshEditPage()

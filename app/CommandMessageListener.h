@@ -11,7 +11,7 @@
 /// thread inside the command that caused the message and never lets an
 /// exception out (it is logged through the host's command road instead).
 
-#include "app/GuiMessages.h"
+#include "panes/GuiMessages.h"
 #include "platform/cmd/LibDefsMessages.h"
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TMessageBroadcaster.h"

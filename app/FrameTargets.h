@@ -5,7 +5,8 @@
 /// the command message listener reaches every part through it.
 ///
 /// A part sets its pointer when its window exists and clears it before it
-/// goes, for example in the tabs view:
+/// goes (the panes are set by TPaneWindows, which lives as long as the
+/// frame), for example in the tabs view:
 ///   frame.GetTargets().tabsView = this;      // after creation
 ///   frame.GetTargets().tabsView = nullptr;   // in the destructor
 /// Pointers are not owned. A null pointer means the part is not there: its
@@ -13,6 +14,7 @@
 
 #include "app/ServiceTargets.h"
 #include "app/ViewTargets.h"
+#include "panes/PaneTargets.h"
 
 namespace qor::gui {
 

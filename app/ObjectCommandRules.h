@@ -4,7 +4,7 @@
 /// replace instances) apply to the current table's selection, and which of
 /// the selected objects they act on. GUI-free.
 
-#include "app/GuiMessages.h"
+#include "panes/GuiMessages.h"
 #include "panes/TableTab.h"
 
 #include <initializer_list>

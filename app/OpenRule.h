@@ -3,7 +3,7 @@
 /// @brief Whether Open applies to a table's selection, and the small object
 /// tests it needs. GUI-free.
 
-#include "app/GuiMessages.h"
+#include "panes/GuiMessages.h"
 #include "panes/TableTab.h"
 #include "panes/properties/PropertyMerge.h" // gFilterOutFiles
 

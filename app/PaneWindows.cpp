@@ -15,63 +15,6 @@
 
 namespace qor::gui {
 
-/// The frame's view of the panes: forwards the listener's calls.
-struct TPaneWindows::TTargets final : TLibrariesPaneTarget, TCategoriesPaneTarget, TPropertiesPaneTarget {
-    TPaneWindows& panes;
-    explicit TTargets(TPaneWindows& owner) : panes(owner) {}
-
-    void SetLibraries(const TLibraryList& libraries) override { panes.m_libraries->SetLibraries(libraries); }
-    void AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) override
-    {
-        panes.m_libraries->AddLibrary(library);
-    }
-    void RemoveLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) override
-    {
-        panes.m_libraries->RemoveLibrary(library);
-    }
-    void Clear() override { panes.m_libraries->Clear(); }
-    TLibraryList GetSelectedLibraries() const override
-    {
-        return panes.m_libraries->HasSelection() ? panes.m_libraries->GetSelectedLibraries() : TLibraryList();
-    }
-    TLibraryList GetLibraries() const override { return panes.m_libraries->GetAllLibraries(); }
-    int GetSortOrder() const override { return panes.m_libraries->GetSortOrder(); }
-    void SetSortOrder(int mode) override
-    {
-        if (mode >= eLibraryOrderFile && mode <= eLibraryOrderDescending)
-            panes.m_libraries->SetSortOrder(static_cast<TLibraryOrder>(mode));
-    }
-
-    void OnObjectCreated(const std::shared_ptr<qor::core::TBaseObject>& object) override
-    {
-        panes.m_categories->OnObjectCreated(object);
-    }
-    void OnCategoryCreated(const std::shared_ptr<qor::core::TCategory>& category) override
-    {
-        panes.m_categories->OnCategoryCreated(category);
-    }
-    void OnMemberAdded(const std::shared_ptr<qor::core::TCategory>& category,
-                       const std::shared_ptr<qor::core::TBaseObject>& member) override
-    {
-        panes.m_categories->OnMemberAdded(category, member);
-    }
-    void OnMemberRemoved(const std::shared_ptr<qor::core::TCategory>& category,
-                         const std::shared_ptr<qor::core::TBaseObject>& member) override
-    {
-        panes.m_categories->OnMemberRemoved(category, member);
-    }
-    void RemoveCategory(const std::shared_ptr<qor::core::TCategory>& category) override
-    {
-        panes.m_categories->RemoveCategory(category);
-    }
-    void OnObjectDestroyed(const std::shared_ptr<qor::core::TBaseObject>& object) override
-    {
-        panes.m_categories->OnObjectDestroyed(object);
-    }
-
-    void Refill(const TObjectList& objects) override { panes.m_properties->Refill(objects); }
-};
-
 TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
 {
     setObjectName(QStringLiteral("TPaneWindows"));
@@ -85,11 +28,10 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     categories->setWidget(m_categories);
     properties->setWidget(m_properties);
 
-    m_targets = new TTargets(*this);
     TFrameTargets& targets = frame.GetTargets();
-    targets.librariesPane = m_targets;
-    targets.categoriesPane = m_targets;
-    targets.propertiesPane = m_targets;
+    targets.librariesPane = m_libraries;
+    targets.categoriesPane = m_categories;
+    targets.propertiesPane = m_properties;
 
     m_categoryDialogs = std::make_unique<TCategoryDialogsImpl>();
     m_propertyDialogs = std::make_unique<TPropertyDialogsImpl>();
@@ -114,7 +56,7 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
 
 // The frame's targets and command table are gone by now (this is a child
 // of the frame): nothing of them is touched here.
-TPaneWindows::~TPaneWindows() { delete m_targets; }
+TPaneWindows::~TPaneWindows() = default;
 
 TPaneWindows* TPaneWindows::Find(const TMainFrame& frame)
 {

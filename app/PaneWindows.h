@@ -34,11 +34,9 @@ public:
     static TPaneWindows* Find(const TMainFrame& frame);
 
 private:
-    struct TTargets;
     TLibrariesWnd* m_libraries;
     TCategoriesWnd* m_categories;
     TPropertiesWnd* m_properties;
-    TTargets* m_targets;
     std::unique_ptr<TCategoryDialogsImpl> m_categoryDialogs;
     std::unique_ptr<TPropertyDialogsImpl> m_propertyDialogs;
     std::unique_ptr<TPaneWindowTargets> m_windowTargets; ///< for `window activate|select|dump`

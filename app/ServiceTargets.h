@@ -4,8 +4,8 @@
 /// and of version control. They attach to the frame's TFrameTargets
 /// (FrameTargets.h); until then the listener's calls do nothing.
 
-#include "app/GuiMessages.h"
 #include "foundation/CStringU.h"
+#include "panes/GuiMessages.h"
 #include "platform/vcsobj/ToolVcsObjects.h"
 
 namespace qor::gui {

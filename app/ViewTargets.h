@@ -1,24 +1,23 @@
 #pragma once
 /// @file ViewTargets.h
 /// @brief What the command message listener and the main frame ask of the
-/// tabs view, the panes and the backstage's Edit page. The window parts
-/// implement these interfaces and attach themselves to the frame's
-/// TFrameTargets (FrameTargets.h); until one is attached, calls to it do
-/// nothing and questions get an empty answer.
+/// tabs view and the backstage's Edit page (what they ask of the panes is in
+/// panes/PaneTargets.h). The window parts implement these interfaces and
+/// attach themselves to the frame's TFrameTargets (FrameTargets.h); until one
+/// is attached, calls to it do nothing and questions get an empty answer.
 ///
 /// A view that receives many calls during one command should mark itself
 /// stale and refresh once through qor::cmd::gDeferUntilCommandEnd
 /// (platform/cmd/DeferredWork.h); every read (selection, dump) must then
 /// still answer with the state after the last command.
 
-#include "app/GuiMessages.h"
+#include "panes/GuiMessages.h"
 #include "panes/TableTab.h"
 
 #include <memory>
 
 namespace qor::core {
 class TBaseObject;
-class TCategory;
 class TLibDefs;
 } // namespace qor::core
 
@@ -38,45 +37,6 @@ public:
     virtual TTableTab GetCurrentTab() const = 0;
     /// @brief The selected objects of the current table, in selection order.
     virtual TObjectList GetSelectedObjects() const = 0;
-};
-
-/// @brief The Available Libraries pane.
-class TLibrariesPaneTarget {
-public:
-    virtual ~TLibrariesPaneTarget() = default;
-    virtual void SetLibraries(const TLibraryList& libraries) = 0;
-    virtual void AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) = 0;
-    virtual void RemoveLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) = 0;
-    virtual void Clear() = 0;
-    /// @brief The selected libraries in list order (empty: none selected).
-    virtual TLibraryList GetSelectedLibraries() const = 0;
-    /// @brief All libraries of the pane, in order of addition.
-    virtual TLibraryList GetLibraries() const = 0;
-    /// @brief Order mode: 0 file order, 1 ascending, 2 descending.
-    virtual int GetSortOrder() const = 0;
-    virtual void SetSortOrder(int mode) = 0;
-};
-
-/// @brief The Categories pane.
-class TCategoriesPaneTarget {
-public:
-    virtual ~TCategoriesPaneTarget() = default;
-    virtual void OnObjectCreated(const std::shared_ptr<qor::core::TBaseObject>& object) = 0;
-    virtual void OnCategoryCreated(const std::shared_ptr<qor::core::TCategory>& category) = 0;
-    virtual void OnMemberAdded(const std::shared_ptr<qor::core::TCategory>& category,
-                               const std::shared_ptr<qor::core::TBaseObject>& member) = 0;
-    virtual void OnMemberRemoved(const std::shared_ptr<qor::core::TCategory>& category,
-                                 const std::shared_ptr<qor::core::TBaseObject>& member) = 0;
-    virtual void RemoveCategory(const std::shared_ptr<qor::core::TCategory>& category) = 0;
-    virtual void OnObjectDestroyed(const std::shared_ptr<qor::core::TBaseObject>& object) = 0;
-};
-
-/// @brief The Properties pane.
-class TPropertiesPaneTarget {
-public:
-    virtual ~TPropertiesPaneTarget() = default;
-    /// @brief Show the common properties of these objects (files already left out).
-    virtual void Refill(const TObjectList& objects) = 0;
 };
 
 /// @brief The Edit page of the backstage.

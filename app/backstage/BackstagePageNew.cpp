@@ -1,11 +1,11 @@
 #include "app/backstage/BackstagePageNew.h"
 
-#include "app/GuiMessages.h"
 #include "command/TclQuoting.h"
 #include "dialogs/DialogHelpers.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
+#include "panes/GuiMessages.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/core/TMessageBroadcaster.h"
 #include "platform/core/TModelError.h"

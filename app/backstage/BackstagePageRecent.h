@@ -5,9 +5,9 @@
 /// dialog there). Pinned entries come first, then a separator, then the
 /// others; an entry whose file or folder is gone is shown as missing.
 
-#include "app/GuiMessages.h"
 #include "app/backstage/BackstagePage.h"
 #include "app/backstage/RecentFileList.h"
+#include "panes/GuiMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "app/backstage/LibDefsOpenDialog.h"
 
-#include "app/GuiMessages.h"
 #include "command/TclQuoting.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
+#include "panes/GuiMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 #include "platform/ctrl/FileDialog.h"
 #include "platform/ctrl/Translate.h"

@@ -9,6 +9,7 @@
 #include "foundation/CStringU.h"
 #include "panes/GuiMessages.h"
 #include "panes/PaneSupport.h"
+#include "panes/PaneTargets.h"
 #include "panes/categories/CategoryRules.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ enum TCategoryCommand : unsigned {
 };
 
 class TCategoriesWnd : public QWidget,
+                       public TCategoriesPaneTarget,
                        public qor::core::TMessageListener<TLibrariesWndSelectionChangedMsg>,
                        public qor::core::TMessageListener<TNoLibrariesSelectionMsg> {
 public:
@@ -68,12 +70,12 @@ public:
     void OnMessage(const TNoLibrariesSelectionMsg& message) override;
 
     // ---- model changes ----
-    void OnObjectCreated(const TObjectPtr& cell);
-    void OnCategoryCreated(const TCategoryPtr& category);
-    void OnObjectDestroyed(const TObjectPtr& object);
-    void RemoveCategory(const TCategoryPtr& category);
-    void OnMemberAdded(const TCategoryPtr& category, const TObjectPtr& member);
-    void OnMemberRemoved(const TCategoryPtr& category, const TObjectPtr& member);
+    void OnObjectCreated(const TObjectPtr& cell) override;
+    void OnCategoryCreated(const TCategoryPtr& category) override;
+    void OnObjectDestroyed(const TObjectPtr& object) override;
+    void RemoveCategory(const TCategoryPtr& category) override;
+    void OnMemberAdded(const TCategoryPtr& category, const TObjectPtr& member) override;
+    void OnMemberRemoved(const TCategoryPtr& category, const TObjectPtr& member) override;
     void RemoveCell(const TObjectPtr& cell);
     void RemoveTopLevelSubcategories(const TCategoryPtr& category);
     void RemoveTopLevelCells(const TCategoryPtr& category);

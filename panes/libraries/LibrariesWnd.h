@@ -7,6 +7,7 @@
 
 #include "foundation/CStringU.h"
 #include "panes/GuiMessages.h"
+#include "panes/PaneTargets.h"
 #include "panes/libraries/LibraryOrder.h"
 
 #include <QWidget>
@@ -21,7 +22,7 @@ class QItemSelection;
 
 namespace qor::gui {
 
-class TLibrariesWnd : public QWidget {
+class TLibrariesWnd : public QWidget, public TLibrariesPaneTarget {
 public:
     using TLibraryPtr = std::shared_ptr<qor::core::TContainerDmObject>;
 
@@ -30,24 +31,24 @@ public:
 
     /// @brief Refills the list in the current order and announces that
     /// nothing is selected (with every library).
-    void SetLibraries(const TLibraryList& libraries);
+    void SetLibraries(const TLibraryList& libraries) override;
     /// @brief Appends a library (not sorted; SetSortOrder sorts).
-    void AddLibrary(const TLibraryPtr& library);
+    void AddLibrary(const TLibraryPtr& library) override;
     /// @brief Removes the item of this library object; a selected one is
     /// announced as deselected with the remaining selection.
-    void RemoveLibrary(const TLibraryPtr& library);
+    void RemoveLibrary(const TLibraryPtr& library) override;
     /// @brief Empties the list without announcing anything.
-    void Clear();
+    void Clear() override;
     /// @brief The selected libraries in list order; every library in file
     /// order when none is selected.
-    TLibraryList GetSelectedLibraries() const;
+    TLibraryList GetSelectedLibraries() const override;
     /// @brief Every library in the order they were added.
-    const TLibraryList& GetAllLibraries() const { return m_allLibraries; }
-    bool HasSelection() const { return !m_selectedIds.empty(); }
+    const TLibraryList& GetAllLibraries() const override { return m_allLibraries; }
+    bool HasSelection() const override { return !m_selectedIds.empty(); }
 
     /// @brief Sets the order and sorts the list (the selection stays).
-    void SetSortOrder(TLibraryOrder order);
-    TLibraryOrder GetSortOrder() const { return m_sortOrder; }
+    void SetSortOrder(TLibraryOrder order) override;
+    TLibraryOrder GetSortOrder() const override { return m_sortOrder; }
 
     /// @brief The item texts in list order (what `window dump` writes).
     std::vector<CStringU> GetItemTexts() const;

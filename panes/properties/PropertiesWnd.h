@@ -10,6 +10,7 @@
 #include "foundation/CStringU.h"
 #include "panes/GuiMessages.h"
 #include "panes/PaneSupport.h"
+#include "panes/PaneTargets.h"
 #include "panes/properties/PropertyMerge.h"
 
 #include <QPointer>
@@ -46,7 +47,9 @@ enum TPropertyCommand : unsigned {
     eCmdPasteProperty = 1139,
 };
 
-class TPropertiesWnd : public QWidget, public qor::core::TMessageListener<TReportControlSelectionChangedMsg> {
+class TPropertiesWnd : public QWidget,
+                       public TPropertiesPaneTarget,
+                       public qor::core::TMessageListener<TReportControlSelectionChangedMsg> {
 public:
     /// @param commands the window's command table, where the pane's commands
     /// get their actions and states; null: the pane keeps a table of its own
@@ -61,7 +64,7 @@ public:
     void OnMessage(const TReportControlSelectionChangedMsg& message) override;
     /// @brief Rebuilds the rows for the objects; rows seen before keep their
     /// expanded state (by full name).
-    void Refill(const TObjectVector& objects);
+    void Refill(const TObjectVector& objects) override;
     const TObjectVector& GetSelection() const { return m_selection; }
 
     /// @brief The full dotted name of a row; "" for the root or none.

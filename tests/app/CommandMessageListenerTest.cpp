@@ -72,10 +72,11 @@ public:
         m_r.Add("libraries remove " + gName(l));
     }
     void Clear() override { m_r.Add("libraries clear"); }
-    TLibraryList GetSelectedLibraries() const override { return selected; }
-    TLibraryList GetLibraries() const override { return all; }
-    int GetSortOrder() const override { return 2; }
-    void SetSortOrder(int mode) override { m_r.Add("libraries sort " + std::to_string(mode)); }
+    TLibraryList GetSelectedLibraries() const override { return selected.empty() ? all : selected; }
+    const TLibraryList& GetAllLibraries() const override { return all; }
+    bool HasSelection() const override { return !selected.empty(); }
+    TLibraryOrder GetSortOrder() const override { return eLibraryOrderDescending; }
+    void SetSortOrder(TLibraryOrder mode) override { m_r.Add("libraries sort " + std::to_string(mode)); }
     TLibraryList all, selected;
 
 private:
