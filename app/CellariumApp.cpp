@@ -71,16 +71,6 @@ qlog::TLogMessage gMessage(const CStringU& source, const CStringU& text, std::ui
 
 } // namespace
 
-// The command message listener starts the watcher through this when a file opened.
-class TCellariumApp::TWatcherTarget final : public TDirectoryWatcherTarget {
-public:
-    explicit TWatcherTarget(TCellariumApp& app) : m_app(app) {}
-    void WatchFolderOf(const CStringU& libDefsPath) override { m_app.WatchLibDefsFolder(libDefsPath); }
-
-private:
-    TCellariumApp& m_app;
-};
-
 TCellariumApp::TCellariumApp(const QString& profileFile) : m_profileFile(profileFile)
 {
     if (gInstance == nullptr)
@@ -264,15 +254,14 @@ void TCellariumApp::InitVersionControl()
 void TCellariumApp::StartStateMachine()
 {
     m_stateContext = std::make_unique<TFrameStateContext>(*m_frame);
-    m_watcherTarget = std::make_unique<TWatcherTarget>(*this);
     m_stateMachine = std::make_unique<TAppStateMachine>(*m_stateContext);
     m_frame->SetStateMachine(m_stateMachine.get());
-    m_frame->GetTargets().watcher = m_watcherTarget.get();
+    m_frame->GetTargets().watcher = this; // the listener starts the watcher when a file opened
     m_stateMachine->Initiate();
     m_stateMachine->ProcessEvent(TOpenedWithoutLibDefsEvent());
 }
 
-void TCellariumApp::WatchLibDefsFolder(const CStringU& path)
+void TCellariumApp::WatchFolderOf(const CStringU& path)
 {
     const QString folder = QFileInfo(gToQString(path)).absolutePath();
     if (!m_watcher) {

@@ -14,6 +14,7 @@
 #include "app/CellariumDoc.h"
 #include "app/CommandLineInfo.h"
 #include "app/FrameHost.h"
+#include "app/ServiceTargets.h"
 
 #include "foundation/CStringU.h"
 
@@ -44,7 +45,7 @@ class TFrameStateContext;
 class TMainFrame;
 class TTranscriptWriter;
 
-class TCellariumApp : public TFrameHost {
+class TCellariumApp : public TFrameHost, public TDirectoryWatcherTarget {
 public:
     /// @param profileFile INI file of the settings; empty: the user's profile
     explicit TCellariumApp(const QString& profileFile = QString());
@@ -85,7 +86,7 @@ public:
 
     /// @brief Watches the folder of the library definition file at path, and
     /// only that folder from now on; starts the watcher on the first call.
-    void WatchLibDefsFolder(const CStringU& path);
+    void WatchFolderOf(const CStringU& path) override;
     /// @brief The watcher; null before the first file was opened.
     TFileSystemWatcher* GetDirectoryWatcher() const { return m_watcher.get(); }
     /// @brief Work from outside a command (notices, handed-over files) waits here
@@ -154,8 +155,6 @@ private:
     bool m_handedOver = false;
     std::unique_ptr<TFrameStateContext> m_stateContext;
     std::unique_ptr<TAppStateMachine> m_stateMachine; ///< terminated before the frame goes
-    class TWatcherTarget;
-    std::unique_ptr<TWatcherTarget> m_watcherTarget;
     std::string m_docsPath;
     QString m_failureReason;
     bool m_shutdownRequested = false;
