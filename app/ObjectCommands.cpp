@@ -169,10 +169,14 @@ void gAttachObjectCommands(TMainFrame& frame)
     TCommandTable& table = frame.GetCommandTable();
     auto loaded = [] { return gEnabled(TObjectCommands::Loaded()); };
     // Open follows its command state, which the listener sets whenever the
-    // selection changes.
+    // selection changes, and the selection itself, so a state left from
+    // before the tables changed cannot enable it.
     table.SetHandler(
         cmd::cOpen, [commands] { commands->OnOpen(); },
-        [&frame] { return gEnabled(frame.GetCommandState(cmd::cOpen)); });
+        [&frame, commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(frame.GetCommandState(cmd::cOpen) && gCanOpenSelection(s.tab, s.objects));
+        });
     table.SetHandler(
         cmd::cNew, [] {}, loaded);
     table.SetHandler(cmd::cNewLibrary, [commands] { commands->OnNew<TNewLibraryDlg>(); });

@@ -175,6 +175,11 @@ TEST_F(ObjectCommandsTest, EnableRulesFollowTheCurrentTableAndItsSelection)
     EXPECT_TRUE(Enabled(cmd::cReplaceInstances));
     EXPECT_TRUE(Enabled(cmd::cNew));
     EXPECT_TRUE(Enabled(cmd::cNewCell));
+    // Opening the file again empties and refills the tables: nothing is
+    // selected, and Open goes with the selection.
+    Select("viewspane", "{{lib1 cellC symbol}}");
+    ASSERT_EQ(Run("libdefs open -path " + Quote(m_libDefs)), 0);
+    EXPECT_FALSE(Enabled(cmd::cOpen));
 }
 
 TEST_F(ObjectCommandsTest, SelectedObjectsOfTypesTakeFilesAnywhereAndOthersOnTheirTab)
