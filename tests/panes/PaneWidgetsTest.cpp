@@ -4,6 +4,7 @@
 // the Properties grid shows and edits values.
 #include "PaneFixture.h"
 
+#include "panes/CommandTable.h"
 #include "panes/GuiMessages.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/categories/CategoryTreeCtrl.h"
@@ -207,6 +208,30 @@ TEST_F(CategoriesPane, DropsRunTheMenuTextsAndNeverMakeACycle)
     EXPECT_TRUE(drop(Item("lib1", "logic", eItemCategory), Item("lib1", "seq", eItemCategory), false).empty());
     EXPECT_EQ(drop(Item("lib1", "misc", eItemCategory), Item("lib1", "seq", eItemCategory), false),
               (std::vector<std::string>{"category add -intocategory {lib1 seq} -categorynames misc"}));
+}
+
+// The pane's commands are rows of the window's table while the pane lives:
+// the table's pass gives their states, a click through the table runs the
+// pane, and no rule of a gone pane runs.
+TEST_F(CategoriesPane, CommandsAreRowsOfTheWindowTableWhileThePaneLives)
+{
+    TCommandTable table;
+    const auto none = [](const CStringU&) { return 0; };
+    auto shared = std::make_unique<TCategoriesWnd>(nullptr, none, &table);
+    QAction* expand = table.GetAction(eCmdExpandAllCategories);
+    ASSERT_NE(expand, nullptr);
+    EXPECT_EQ(shared->GetAction(eCmdExpandAllCategories), expand);
+    EXPECT_FALSE(expand->isEnabled()); // an empty tree
+    shared->GetTree()->AddLibrary(Lib("lib1"));
+    table.UpdateNow();
+    EXPECT_TRUE(expand->isEnabled());
+    EXPECT_TRUE(table.Execute(eCmdShowCategorizedCells));
+    EXPECT_TRUE(shared->GetTree()->GetShowCategorizedCells());
+    EXPECT_TRUE(table.GetAction(eCmdShowCategorizedCells)->isChecked());
+    shared.reset();
+    EXPECT_EQ(table.GetAction(eCmdExpandAllCategories), nullptr);
+    table.UpdateNow();
+    EXPECT_EQ(table.GetUpdatePassCount(), 2);
 }
 
 TEST_F(CategoriesPane, DeleteAsksAndNamesWhatGoes)
