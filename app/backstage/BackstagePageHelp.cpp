@@ -223,7 +223,7 @@ TBackstagePageHelp::TBackstagePageHelp(QWidget* parent)
     gNamed(line, 1263);
     line->setFrameShape(QFrame::VLine);
     auto* stack = new QStackedWidget(GetBody());
-    gNamed(stack, 1260);
+    gNamed(stack, cSubPagesId);
     m_support = new TBackstagePageSupport(stack);
     m_about = new TBackstagePageAbout(stack);
     stack->addWidget(m_support);

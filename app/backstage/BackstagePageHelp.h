@@ -54,6 +54,7 @@ public:
     static constexpr unsigned cId = 1258;
     static constexpr unsigned cHelpButtonId = 1262;
     static constexpr unsigned cAboutButtonId = 1261;
+    static constexpr unsigned cSubPagesId = 1260; ///< the stack of Help and About
 
     explicit TBackstagePageHelp(QWidget* parent = nullptr);
 
