@@ -90,7 +90,7 @@ TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner, TCommandT
         commands = m_ownCommands.get();
     }
     m_commands = commands;
-    m_toolBar->setObjectName(QStringLiteral("1193"));
+    m_toolBar->setObjectName(QString::number(cToolBarId));
     m_toolBar->setIconSize(QSize(16, 16));
     for (const TPaneCommand& command : cCommands) {
         QAction* action = m_commands->AddCommand(
@@ -440,7 +440,7 @@ QMenu* TCategoriesWnd::BuildContextMenu()
 {
     UpdateCommands();
     auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("1194"));
+    menu->setObjectName(QString::number(cMenuId));
     menu->addAction(GetAction(eCmdEditCategory));
     menu->addSeparator();
     for (unsigned id : {eCmdNewCategory, eCmdCopyCategory, eCmdRenameCategory, eCmdDeleteCategories})

@@ -53,7 +53,7 @@ QIcon KindIcon(int kind)
 
 TCategoryTreeCtrl::TCategoryTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
-    setObjectName(QStringLiteral("204"));
+    setObjectName(QString::number(cId));
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
