@@ -175,7 +175,8 @@ void TCopyLibraryDlg::OnNewNameDone()
 void TCopyLibraryDlg::UpdateOkButton()
 {
     const CStringU path = m_path->Text();
-    m_ok->setEnabled(gIsGoodName(gFromQString(m_newName->text()), 1) && !path.IsEmpty() && gDirectoryExists(path));
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_newName->text()), qvcs::eVcsLibrary) && !path.IsEmpty() &&
+                     gDirectoryExists(path));
 }
 
 std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
@@ -271,8 +272,8 @@ void TCopyCellsDlg::OnDestinationChosen()
 
 void TCopyCellsDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), 1) &&
-                     gIsGoodName(gFromQString(m_suffix->text()), 2));
+    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), qvcs::eVcsLibrary) &&
+                     gIsGoodName(gFromQString(m_suffix->text()), qvcs::eVcsCell));
 }
 
 std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
@@ -345,8 +346,9 @@ void TCopyCellViewsDlg::OnDestinationChanged()
 
 void TCopyCellViewsDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), 1) &&
-                     gIsGoodName(gGetComboText(*m_cell, false), 2) && gIsGoodName(gFromQString(m_suffix->text()), 3));
+    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), qvcs::eVcsLibrary) &&
+                     gIsGoodName(gGetComboText(*m_cell, false), qvcs::eVcsCell) &&
+                     gIsGoodName(gFromQString(m_suffix->text()), qvcs::eVcsCellView));
 }
 
 std::vector<CStringU> TCopyCellViewsDlg::CommandTexts() const

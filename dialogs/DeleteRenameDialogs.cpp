@@ -33,9 +33,9 @@ std::vector<CStringU> gLibraryNames()
     return names;
 }
 
-int gKindOf(const std::shared_ptr<qor::core::TBaseObject>& object)
+qvcs::TVcsObjectType gKindOf(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
-    return object ? object->GetObjectPtr()->GetType() : 0;
+    return object ? object->GetObjectPtr()->GetType() : qvcs::eVcsFile;
 }
 
 std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<qor::core::TBaseObject>& object)
@@ -188,7 +188,10 @@ bool TRenameLibraryDlg::OnInitDialog()
     return result;
 }
 
-void TRenameLibraryDlg::UpdateOkButton() { m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), 1)); }
+void TRenameLibraryDlg::UpdateOkButton()
+{
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), qvcs::eVcsLibrary));
+}
 
 std::vector<CStringU> TRenameLibraryDlg::CommandTexts() const
 {

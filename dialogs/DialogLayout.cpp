@@ -40,7 +40,7 @@ QCheckBox* gMakeCheck(QWidget* parent, const char* translatable, int id)
     return box;
 }
 
-bool gIsGoodName(const CStringU& name, int kind)
+bool gIsGoodName(const CStringU& name, qvcs::TVcsObjectType kind)
 {
     return !name.IsEmpty() && qor::core::utils::gIsValidOaObjectName(name, kind);
 }

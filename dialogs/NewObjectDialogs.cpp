@@ -116,7 +116,7 @@ void TNewLibraryDlg::UpdateOkButton()
     const CStringU name = gFromQString(m_name->text());
     const CStringU path = m_path->Text();
     const bool local = m_choice->checkedId() == 2;
-    m_ok->setEnabled(gIsGoodName(name, 1) && !path.IsEmpty() && gDirectoryExists(path) &&
+    m_ok->setEnabled(gIsGoodName(name, qvcs::eVcsLibrary) && !path.IsEmpty() && gDirectoryExists(path) &&
                      (local || !gGetComboText(*m_techLibrary, false).IsEmpty()));
 }
 
@@ -167,7 +167,8 @@ bool TNewCellDlg::OnInitDialog()
 
 void TNewCellDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gGetComboWindowText(*m_library), 1) && gIsGoodName(gFromQString(m_cell->text()), 2));
+    m_ok->setEnabled(gIsGoodName(gGetComboWindowText(*m_library), qvcs::eVcsLibrary) &&
+                     gIsGoodName(gFromQString(m_cell->text()), qvcs::eVcsCell));
 }
 
 std::vector<CStringU> TNewCellDlg::CommandTexts() const
@@ -255,8 +256,8 @@ void TNewCellViewDlg::OnViewTypeChanged()
 void TNewCellViewDlg::UpdateOkButton()
 {
     const TFields f = ReadFields();
-    m_ok->setEnabled(gIsGoodName(f.library, 1) && gIsGoodName(f.cell, 2) && gIsGoodName(f.view, 3) &&
-                     gFindViewType(f.type) >= 0);
+    m_ok->setEnabled(gIsGoodName(f.library, qvcs::eVcsLibrary) && gIsGoodName(f.cell, qvcs::eVcsCell) &&
+                     gIsGoodName(f.view, qvcs::eVcsCellView) && gFindViewType(f.type) >= 0);
 }
 
 std::vector<CStringU> TNewCellViewDlg::CommandTexts() const

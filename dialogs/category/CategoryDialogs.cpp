@@ -1,5 +1,7 @@
 #include "dialogs/category/CategoryDialogs.h"
 
+#include "panes/ObjectKind.h"
+
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/category/CategoryDialogIds.h"
@@ -37,12 +39,6 @@ QListWidget* MakeList(QWidget* parent, int id)
     list->setSortingEnabled(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return list;
-}
-
-int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    const auto vcs = object ? object->GetObjectPtr() : nullptr;
-    return vcs ? static_cast<int>(vcs->GetType()) : -1;
 }
 
 // Titles are translated once, at start-up.
@@ -185,7 +181,7 @@ bool TCategoryNewDlg::OnInitDialog()
     const CStringU library = gSlashName(m_library);
     setWindowTitle(gToQString(gFormat(NewTitle(), library)));
     for (const auto& object : m_library->GetObjects())
-        if (VcsKind(object) == qvcs::eVcsCell)
+        if (gObjectKind(object) == qvcs::eVcsCell)
             AddItem(m_availableCells, library, object->GetName());
     for (const auto& category : qor::core::TCore::GetInstance().GetLibraryCategories(m_library, true))
         AddItem(m_availableCategories, library, category->GetName());
@@ -223,14 +219,14 @@ bool TCategoryEditDlg::OnInitDialog()
         if (qor::core::gIsCategory(member)) {
             AddItem(m_chosenCategories, library, member->GetName());
             m_memberCategories.insert(member->GetName());
-        } else if (VcsKind(member) == qvcs::eVcsCell) {
+        } else if (gObjectKind(member) == qvcs::eVcsCell) {
             AddItem(m_chosenCells, library, member->GetName());
             m_memberCells.insert(gDisplayTitle(member));
         }
     }
     if (const auto libraryObject = core.FindLibrary(library))
         for (const auto& object : libraryObject->GetObjects())
-            if (VcsKind(object) == qvcs::eVcsCell && m_memberCells.count(gDisplayTitle(object)) == 0)
+            if (gObjectKind(object) == qvcs::eVcsCell && m_memberCells.count(gDisplayTitle(object)) == 0)
                 AddItem(m_availableCells, library, object->GetName());
     // A category that holds the edited one (or is it) would close a cycle:
     // it is not offered.

@@ -91,8 +91,8 @@ TEST_F(ObjectDialogsTest, TitlesNameOneObjectOrCountSeveral)
     EXPECT_EQ(gMakeObjectsTitle(CStringU("Rename"), TObjectVector{View("lib1", "cellA", "layout")}),
               CStringU("Rename View lib1/cellA/layout"));
     EXPECT_TRUE(gMakeObjectsTitle(CStringU("Delete"), TObjectVector{}).IsEmpty());
-    EXPECT_TRUE(gGetObjectTypeWord(0, 2).IsEmpty());
-    EXPECT_TRUE(gGetObjectTypeWord(2, 0).IsEmpty());
+    EXPECT_TRUE(gGetObjectTypeWord(qvcs::eVcsFile, 2).IsEmpty());
+    EXPECT_TRUE(gGetObjectTypeWord(qvcs::eVcsCell, 0).IsEmpty());
     EXPECT_EQ(gGetCellName(*View("lib1", "cellB", "layout")->GetObjectPtr()), CStringU("cellB"));
     EXPECT_TRUE(gGetCellName(*Core().FindLibrary(CStringU("lib1"))->GetObjectPtr()).IsEmpty());
 }
