@@ -643,30 +643,30 @@ TEST(BackstageLanguageTest, ALanguageChangeRetranslatesEveryPage)
         ASSERT_TRUE(options->GetEntries().contains(QStringLiteral("German")));
         options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("German"))));
 
-        auto text = [&](QWidget* page, const char* id) {
-            QWidget* widget = page->findChild<QWidget*>(QString::fromLatin1(id));
+        auto text = [&](QWidget* page, unsigned id) {
+            QWidget* widget = page->findChild<QWidget*>(QString::number(id));
             if (auto* label = qobject_cast<QLabel*>(widget))
                 return label->text();
             if (auto* button = qobject_cast<QAbstractButton*>(widget))
                 return button->text();
             if (auto* group = qobject_cast<QGroupBox*>(widget))
                 return group->title();
-            return QStringLiteral("(no control %1)").arg(QString::fromLatin1(id));
+            return QStringLiteral("(no control %1)").arg(id);
         };
         const struct {
             QWidget* page;
-            const char* id;
+            unsigned id;
             const char* shown;
         } cases[] = {
-            {backstage->GetNewPage(), "1097", "Bibliotheksdefinitionsdatei anlegen"},
-            {backstage->GetNewPage(), "1100", "Name (de):"},
-            {backstage->GetNewPage(), "1101", "Pfad:"},
-            {backstage->GetNewPage(), "1094", "Erstellen"},
-            {backstage->GetOpenPage(), "1091", "Bibliotheksdefinitionsdatei öffnen"},
-            {backstage->GetOpenPage(), "1079", "Zuletzt"},
-            {backstage->GetEditPage(), "1114", "Bibliothek hinzufügen"},
-            {backstage->GetOptionsPage(), "1116", "Optionen"},
-            {backstage->GetHelpPage(), "1261", "Über"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cCaptionId, "Bibliotheksdefinitionsdatei anlegen"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cNameLabelId, "Name (de):"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cPathLabelId, "Pfad:"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cCreateId, "Erstellen"},
+            {backstage->GetOpenPage(), TBackstagePageOpenLibDefs::cCaptionId, "Bibliotheksdefinitionsdatei öffnen"},
+            {backstage->GetOpenPage(), TBackstagePageOpenLibDefs::cRecentTabId, "Zuletzt"},
+            {backstage->GetEditPage(), TBackstagePageEditLibDefs::cAddGroupId, "Bibliothek hinzufügen"},
+            {backstage->GetOptionsPage(), TBackstagePageOptions::cCaptionId, "Optionen"},
+            {backstage->GetHelpPage(), TBackstagePageHelp::cAboutButtonId, "Über"},
         };
         for (const auto& c : cases)
             EXPECT_EQ(text(c.page, c.id).toStdString(), c.shown) << c.id;
@@ -675,8 +675,9 @@ TEST(BackstageLanguageTest, ALanguageChangeRetranslatesEveryPage)
         EXPECT_EQ(members->headerItem()->text(1), QStringLiteral("Bezeichnung"));
 
         options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("English"))));
-        EXPECT_EQ(text(backstage->GetNewPage(), "1094").toStdString(), "Create");
-        EXPECT_EQ(text(backstage->GetOpenPage(), "1091").toStdString(), "Open library definition file");
+        EXPECT_EQ(text(backstage->GetNewPage(), TBackstagePageNewLibDefs::cCreateId).toStdString(), "Create");
+        EXPECT_EQ(text(backstage->GetOpenPage(), TBackstagePageOpenLibDefs::cCaptionId).toStdString(),
+                  "Open library definition file");
     }
     qlang::gSetLanguage(CStringU());
     qlang::gSetLanguageFolder(QString());
