@@ -51,9 +51,10 @@ const std::map<unsigned, TLookThemeNumbers>& gLookThemeNumbers()
     return table;
 }
 
-const std::unordered_map<int, int>& gObjectTypeToTab()
+const std::unordered_map<qvcs::TVcsObjectType, TTableTab>& gObjectTypeToTab()
 {
-    static const std::unordered_map<int, int> table{{1, 0}, {2, 1}, {3, 2}};
+    static const std::unordered_map<qvcs::TVcsObjectType, TTableTab> table{
+        {qvcs::eVcsLibrary, eLibrariesTab}, {qvcs::eVcsCell, eCellsTab}, {qvcs::eVcsCellView, eViewsTab}};
     return table;
 }
 
@@ -70,7 +71,7 @@ std::optional<TLookStyle> gFindLookStyle(unsigned look)
 
 const TLookThemeNumbers* gFindLookThemeNumbers(unsigned look) { return gFindIn(gLookThemeNumbers(), look); }
 
-std::optional<int> gFindTabOfObjectType(int kind)
+std::optional<TTableTab> gFindTabOfObjectType(qvcs::TVcsObjectType kind)
 {
     const auto& table = gObjectTypeToTab();
     const auto it = table.find(kind);

@@ -8,6 +8,8 @@
 /// "not found" instead of throwing; the map accessors are for code that
 /// iterates the tables.
 
+#include "panes/TableTab.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -46,9 +48,9 @@ const std::map<unsigned, std::u16string>& gLookThemeResources();
 const std::map<unsigned, TLookStyle>& gLookStyles();
 /// @brief Look id -> six theme numbers (twelve rows).
 const std::map<unsigned, TLookThemeNumbers>& gLookThemeNumbers();
-/// @brief Version-control object kind (1 library, 2 cell, 3 view) -> table tab (0, 1, 2).
-/// Kind 0 (a file) has no entry.
-const std::unordered_map<int, int>& gObjectTypeToTab();
+/// @brief Version-control object kind (library, cell, view) -> its table's tab.
+/// A file has no entry.
+const std::unordered_map<qvcs::TVcsObjectType, TTableTab>& gObjectTypeToTab();
 
 /// @brief True when the id has a row in the look tables (32905..32916).
 bool gIsKnownLook(unsigned look);
@@ -59,6 +61,6 @@ std::optional<TLookStyle> gFindLookStyle(unsigned look);
 /// @brief Theme numbers of a look; null when the id has no row.
 const TLookThemeNumbers* gFindLookThemeNumbers(unsigned look);
 /// @brief Table tab of an object kind; empty for a kind without an entry.
-std::optional<int> gFindTabOfObjectType(int kind);
+std::optional<TTableTab> gFindTabOfObjectType(qvcs::TVcsObjectType kind);
 
 } // namespace qor::gui

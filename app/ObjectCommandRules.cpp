@@ -1,5 +1,6 @@
 #include "app/ObjectCommandRules.h"
 
+#include "app/LookTables.h"
 #include "app/OpenRule.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TBaseObject.h"
@@ -20,7 +21,7 @@ TObjectList gGetSelectedObjectsOfTypes(TTableTab currentTab, const TObjectList& 
 {
     TObjectList objects;
     for (qvcs::TVcsObjectType kind : kinds) {
-        if (kind != qvcs::eVcsFile && gTableOfKind(kind) != currentTab)
+        if (kind != qvcs::eVcsFile && gFindTabOfObjectType(kind) != currentTab)
             continue;
         const TObjectList ofKind = gSelectByKind(selection, kind);
         objects.insert(objects.end(), ofKind.begin(), ofKind.end());

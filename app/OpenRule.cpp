@@ -5,13 +5,6 @@
 
 namespace qor::gui {
 
-std::optional<qvcs::TVcsObjectType> gObjectKind(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    if (!object)
-        return std::nullopt;
-    return object->GetObjectPtr()->GetType();
-}
-
 bool gIsNonOpenableFile(const qor::core::TBaseObject& object)
 {
     const CStringU path = object.GetPath();

@@ -4,6 +4,7 @@
 /// tests it needs. GUI-free.
 
 #include "panes/GuiMessages.h"
+#include "panes/ObjectKind.h"
 #include "panes/TableTab.h"
 #include "panes/properties/PropertyMerge.h" // gFilterOutFiles
 
@@ -11,8 +12,6 @@
 
 namespace qor::gui {
 
-/// @brief Version-control kind of an object; empty for null.
-std::optional<qvcs::TVcsObjectType> gObjectKind(const std::shared_ptr<qor::core::TBaseObject>& object);
 /// @brief A file no viewer opens: named exactly "data.dm" or "tech.db", or
 /// with the extension "Cat" or "TopCat" (case matters).
 bool gIsNonOpenableFile(const qor::core::TBaseObject& object);

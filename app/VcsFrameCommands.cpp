@@ -168,7 +168,7 @@ public:
         const TObjectList objects = Selection();
         if (objects.size() != 1 || !objects.front())
             return false;
-        const int kind = objects.front()->GetObjectPtr()->GetType();
+        const qvcs::TVcsObjectType kind = objects.front()->GetObjectPtr()->GetType();
         return kind == qvcs::eVcsFile || kind == qvcs::eVcsCellView;
     }
 

@@ -1,5 +1,6 @@
 #include "dialogs/ConflictResolutionDlg.h"
 
+#include "dialogs/ConflictDialogIds.h"
 #include "dialogs/ConflictReportView.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
@@ -27,22 +28,23 @@ constexpr int cColumnCount = 6;
 TConflictResolutionDlg::TConflictResolutionDlg(const qor::core::TNameConflicts& conflicts,
                                                std::shared_ptr<qor::core::TInstancesAction> action, QWidget* parent,
                                                TNameFreeCheck nameFree)
-    : TResizeDialog(1254, parent), m_conflicts(conflicts), m_action(std::move(action)),
+    : TResizeDialog(cDlgConflictResolution, parent), m_conflicts(conflicts), m_action(std::move(action)),
       m_rules(qor::core::TGetInstanceActionType::GetActionType(m_action),
               nameFree ? std::move(nameFree) : gMakeModelNameFreeCheck(m_action)),
       m_model(new QStandardItemModel(0, cColumnCount, this)),
-      m_report(WithId(new TConflictReportView(eResolution, this), 1256)), m_count(WithId(new QLabel(this), 1257))
+      m_report(WithId(new TConflictReportView(eResolution, this), cIdConflictReport)),
+      m_count(WithId(new QLabel(this), cIdConflictCount))
 {
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_report, 1);
     auto* row = new QHBoxLayout;
     row->addWidget(m_count, 1);
-    auto* reset = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Reset All"), this), 1255);
+    auto* reset = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Reset All"), this), cIdConflictResetAll);
     row->addWidget(reset);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+    m_ok->setObjectName(QString::number(cIdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
     row->addWidget(buttons);
     column->addLayout(row);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

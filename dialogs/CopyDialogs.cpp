@@ -1,6 +1,7 @@
 #include "dialogs/CopyDialogs.h"
 
 #include "command/CopyCommandTexts.h"
+#include "dialogs/CopyDialogIds.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/MultiChoice.h"
 #include "foundation/BrowseEdit.h"
@@ -51,12 +52,14 @@ std::vector<CStringU> gNames(const TLibraryMap& map)
 
 TCopyDlg::TCopyDlg(unsigned templateId, const TObjectVector& objects, QWidget* parent)
     : TDialog(templateId, parent), m_objects(objects), m_libraries(gGetLibraryMap()),
-      m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Copy hierarchy", 1021)),
-      m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", 1176)), m_skip(gMakeChoice(this, 211)),
-      m_overwrite(gMakeCheck(this, "__$$Translatable$$_Overwrite all existing", 1143)),
-      m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", 1026)),
-      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1175)), m_inLibraries(gMakeChoice(this, 1174)),
-      m_manage(gMakeCheck(this, "__$$Translatable$$_Manage", 1003)),
+      m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Copy hierarchy", cIdCopyHierarchy)),
+      m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", cIdCopySkipLabel)),
+      m_skip(gMakeChoice(this, cIdSkipLibraries)),
+      m_overwrite(gMakeCheck(this, "__$$Translatable$$_Overwrite all existing", cIdOverwrite)),
+      m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", cIdUpdateInstances)),
+      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", cIdInLibrariesLabel)),
+      m_inLibraries(gMakeChoice(this, cIdInLibraries)),
+      m_manage(gMakeCheck(this, "__$$Translatable$$_Manage", cIdManage)),
       m_hierarchyGroup(new QGroupBox(qlang::gTranslate("__$$Translatable$$_Hierarchy"), this))
 {
     connect(m_hierarchy, &QCheckBox::clicked, this, [this] { OnHierarchy(); });
@@ -138,12 +141,12 @@ void TCopyDlg::accept()
 // ---- library ----------------------------------------------------------------
 
 TCopyLibraryDlg::TCopyLibraryDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(262, objects, parent), m_newName(WithId(new QLineEdit(this), 1172)),
-      m_path(WithId(new TBrowseEdit(this), 1007))
+    : TCopyDlg(cDlgCopyLibrary, objects, parent), m_newName(WithId(new QLineEdit(this), cIdCopyNewName)),
+      m_path(WithId(new TBrowseEdit(this), cIdPath))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow(gMakeLabel(this, "__$$Translatable$$_New name:", 1173), m_newName);
+    form->addRow(gMakeLabel(this, "__$$Translatable$$_New name:", cIdCopyNewNameLabel), m_newName);
     form->addRow(gMakeLabel(this, "__$$Translatable$$_Path:"), m_path);
     column->addLayout(form);
     BuildCommonGroups(*column, nullptr);
@@ -172,7 +175,8 @@ void TCopyLibraryDlg::OnNewNameDone()
 void TCopyLibraryDlg::UpdateOkButton()
 {
     const CStringU path = m_path->Text();
-    m_ok->setEnabled(gIsGoodName(gFromQString(m_newName->text()), 1) && !path.IsEmpty() && gDirectoryExists(path));
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_newName->text()), qvcs::eVcsLibrary) && !path.IsEmpty() &&
+                     gDirectoryExists(path));
 }
 
 std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
@@ -191,19 +195,20 @@ std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
 // ---- cells ------------------------------------------------------------------
 
 TCopyCellsDlg::TCopyCellsDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(260, objects, parent), m_destination(gMakeCombo(this, 1020)),
-      m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", 1167)),
-      m_suffix(WithId(new QLineEdit(this), 1168)),
-      m_viewsLabel(gMakeLabel(this, "__$$Translatable$$_Views to copy:", 1038)), m_views(gMakeChoice(this, 212)),
-      m_viewTypesLabel(gMakeLabel(this, "__$$Translatable$$_Viewtypes to copy:", 1145)),
-      m_viewTypes(gMakeChoice(this, 213))
+    : TCopyDlg(cDlgCopyCells, objects, parent), m_destination(gMakeCombo(this, cIdCopyDestination)),
+      m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", cIdCopyCellSuffixLabel)),
+      m_suffix(WithId(new QLineEdit(this), cIdCopyCellSuffix)),
+      m_viewsLabel(gMakeLabel(this, "__$$Translatable$$_Views to copy:", cIdCopyViewsLabel)),
+      m_views(gMakeChoice(this, cIdCopyViews)),
+      m_viewTypesLabel(gMakeLabel(this, "__$$Translatable$$_Viewtypes to copy:", cIdCopyViewTypesLabel)),
+      m_viewTypes(gMakeChoice(this, cIdCopyViewTypes))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(gMakeLabel(this, "__$$Translatable$$_Destination library:"), m_destination);
     form->addRow(m_suffixLabel, m_suffix);
     column->addLayout(form);
-    BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied cells only", 1166));
+    BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied cells only", cIdInCopiedCellsOnly));
     auto* hierarchy = static_cast<QFormLayout*>(m_hierarchyGroup->layout());
     hierarchy->addRow(m_viewsLabel, m_views);
     hierarchy->addRow(m_viewTypesLabel, m_viewTypes);
@@ -267,8 +272,8 @@ void TCopyCellsDlg::OnDestinationChosen()
 
 void TCopyCellsDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), 1) &&
-                     gIsGoodName(gFromQString(m_suffix->text()), 2));
+    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), qvcs::eVcsLibrary) &&
+                     gIsGoodName(gFromQString(m_suffix->text()), qvcs::eVcsCell));
 }
 
 std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
@@ -290,9 +295,10 @@ std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
 // ---- views ------------------------------------------------------------------
 
 TCopyCellViewsDlg::TCopyCellViewsDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(261, objects, parent), m_destination(gMakeCombo(this, 1020)), m_cell(gMakeCombo(this, 1036)),
-      m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", 1170)),
-      m_suffix(WithId(new QLineEdit(this), 1169))
+    : TCopyDlg(cDlgCopyViews, objects, parent), m_destination(gMakeCombo(this, cIdCopyDestination)),
+      m_cell(gMakeCombo(this, cIdCopyDestinationCell)),
+      m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", cIdCopyViewSuffixLabel)),
+      m_suffix(WithId(new QLineEdit(this), cIdCopyViewSuffix))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -300,7 +306,7 @@ TCopyCellViewsDlg::TCopyCellViewsDlg(const TObjectVector& objects, QWidget* pare
     form->addRow(gMakeLabel(this, "__$$Translatable$$_Destination cell:"), m_cell);
     form->addRow(m_suffixLabel, m_suffix);
     column->addLayout(form);
-    BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied views only", 1171));
+    BuildCommonGroups(*column, gMakeCheck(this, "__$$Translatable$$_In copied views only", cIdInCopiedViewsOnly));
     gOnComboChange(m_destination, this, [this] { OnDestinationChanged(); });
     gOnComboSettled(m_destination, this, [this] { OnDestinationChosen(); });
     gOnComboChange(m_cell, this, [this] { UpdateOkButton(); });
@@ -340,8 +346,9 @@ void TCopyCellViewsDlg::OnDestinationChanged()
 
 void TCopyCellViewsDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), 1) &&
-                     gIsGoodName(gGetComboText(*m_cell, false), 2) && gIsGoodName(gFromQString(m_suffix->text()), 3));
+    m_ok->setEnabled(gIsGoodName(gGetComboText(*m_destination, false), qvcs::eVcsLibrary) &&
+                     gIsGoodName(gGetComboText(*m_cell, false), qvcs::eVcsCell) &&
+                     gIsGoodName(gFromQString(m_suffix->text()), qvcs::eVcsCellView));
 }
 
 std::vector<CStringU> TCopyCellViewsDlg::CommandTexts() const

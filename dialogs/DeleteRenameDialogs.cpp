@@ -1,6 +1,7 @@
 #include "dialogs/DeleteRenameDialogs.h"
 
 #include "command/RenameDeleteCommandTexts.h"
+#include "dialogs/DeleteRenameDialogIds.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/MultiChoice.h"
 #include "foundation/CStringUQt.h"
@@ -32,9 +33,9 @@ std::vector<CStringU> gLibraryNames()
     return names;
 }
 
-int gKindOf(const std::shared_ptr<qor::core::TBaseObject>& object)
+qvcs::TVcsObjectType gKindOf(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
-    return object ? object->GetObjectPtr()->GetType() : 0;
+    return object ? object->GetObjectPtr()->GetType() : qvcs::eVcsFile;
 }
 
 std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<qor::core::TBaseObject>& object)
@@ -47,12 +48,14 @@ std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<
 // ---- delete -----------------------------------------------------------------
 
 TDeleteDlg::TDeleteDlg(const TObjectVector& objects, QWidget* parent)
-    : TDialog(263, parent), m_objects(objects),
-      m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Delete hierarchy", 1053)),
-      m_withInstances(gMakeCheck(this, "__$$Translatable$$_Delete with instances", 1057)),
-      m_preserve(gMakeCheck(this, "__$$Translatable$$_Preserve if instantiated", 1060)),
-      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1058)), m_inLibraries(gMakeChoice(this, 1174)),
-      m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", 1022)), m_skip(gMakeChoice(this, 211))
+    : TDialog(cDlgDelete, parent), m_objects(objects),
+      m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Delete hierarchy", cIdDeleteHierarchy)),
+      m_withInstances(gMakeCheck(this, "__$$Translatable$$_Delete with instances", cIdDeleteWithInstances)),
+      m_preserve(gMakeCheck(this, "__$$Translatable$$_Preserve if instantiated", cIdPreserveIfInstantiated)),
+      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", cIdDeleteInLibrariesLabel)),
+      m_inLibraries(gMakeChoice(this, cIdInLibraries)),
+      m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", cIdDeleteSkipLabel)),
+      m_skip(gMakeChoice(this, cIdSkipLibraries))
 {
     auto* column = new QVBoxLayout(this);
     auto* hierarchy = new QGroupBox(qlang::gTranslate("__$$Translatable$$_Hierarchy"), this);
@@ -114,9 +117,10 @@ void TDeleteDlg::accept()
 // ---- rename: shared -----------------------------------------------------------
 
 TRenameDlgBase::TRenameDlgBase(unsigned templateId, bool resizable, QWidget* parent)
-    : TResizeDialog(templateId, parent), m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", 1026)),
-      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1175)), m_inLibraries(gMakeChoice(this, 1174)),
-      m_resizable(resizable)
+    : TResizeDialog(templateId, parent),
+      m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", cIdUpdateInstances)),
+      m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", cIdInLibrariesLabel)),
+      m_inLibraries(gMakeChoice(this, cIdInLibraries)), m_resizable(resizable)
 {
     setSizeGripEnabled(resizable);
     connect(m_update, &QCheckBox::clicked, this, [this] { OnUpdateInstances(); });
@@ -126,7 +130,7 @@ void TRenameDlgBase::BuildOptions(QVBoxLayout& column, const char* overwriteText
 {
     auto* form = new QFormLayout;
     if (overwriteText) {
-        m_overwrite = gMakeCheck(this, overwriteText, 1143);
+        m_overwrite = gMakeCheck(this, overwriteText, cIdOverwrite);
         form->addRow(m_overwrite);
     }
     form->addRow(m_update);
@@ -165,7 +169,8 @@ void TRenameDlgBase::accept()
 // ---- rename: library ----------------------------------------------------------
 
 TRenameLibraryDlg::TRenameLibraryDlg(std::shared_ptr<qor::core::TBaseObject> library, QWidget* parent)
-    : TRenameDlgBase(264, false, parent), m_library(std::move(library)), m_name(WithId(new QLineEdit(this), 1030))
+    : TRenameDlgBase(cDlgRenameLibrary, false, parent), m_library(std::move(library)),
+      m_name(WithId(new QLineEdit(this), cIdLibraryName))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -183,7 +188,10 @@ bool TRenameLibraryDlg::OnInitDialog()
     return result;
 }
 
-void TRenameLibraryDlg::UpdateOkButton() { m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), 1)); }
+void TRenameLibraryDlg::UpdateOkButton()
+{
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), qvcs::eVcsLibrary));
+}
 
 std::vector<CStringU> TRenameLibraryDlg::CommandTexts() const
 {
@@ -194,7 +202,8 @@ std::vector<CStringU> TRenameLibraryDlg::CommandTexts() const
 // ---- rename: one cell or view -------------------------------------------------
 
 TRenameSingleDlg::TRenameSingleDlg(std::shared_ptr<qor::core::TBaseObject> object, QWidget* parent)
-    : TRenameDlgBase(1220, false, parent), m_object(std::move(object)), m_name(WithId(new QLineEdit(this), 1253))
+    : TRenameDlgBase(cDlgRenameSingle, false, parent), m_object(std::move(object)),
+      m_name(WithId(new QLineEdit(this), cIdRenameNewName))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -228,15 +237,16 @@ std::vector<CStringU> TRenameSingleDlg::CommandTexts() const
 // ---- rename: several cells or views -------------------------------------------
 
 TRenameMultiDlg::TRenameMultiDlg(const TObjectVector& objects, QWidget* parent)
-    : TRenameDlgBase(266, true, parent), m_objects(objects),
-      m_suffix(WithId(new QLineEdit(qlang::gTranslate("__$$Translatable$$__ren"), this), 1056)),
-      m_grid(WithId(new QTableWidget(this), 1011))
+    : TRenameDlgBase(cDlgRenameMulti, true, parent), m_objects(objects),
+      m_suffix(WithId(new QLineEdit(qlang::gTranslate("__$$Translatable$$__ren"), this), cIdRenameSuffix)),
+      m_grid(WithId(new QTableWidget(this), cIdRenameGrid))
 {
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(gMakeLabel(this, "__$$Translatable$$_New name suffix:"));
     row->addWidget(m_suffix, 1);
-    auto* apply = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Apply on selection"), this), 1055);
+    auto* apply =
+        WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Apply on selection"), this), cIdRenameApply);
     row->addWidget(apply);
     column->addLayout(row);
     column->addWidget(m_grid, 1);

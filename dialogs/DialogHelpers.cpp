@@ -17,7 +17,7 @@
 
 namespace qor::gui {
 
-CStringU gGetObjectTypeWord(int kind, int count)
+CStringU gGetObjectTypeWord(qvcs::TVcsObjectType kind, int count)
 {
     if (count == 0)
         return CStringU();
@@ -37,7 +37,7 @@ CStringU gGetObjectTypeWord(int kind, int count)
 
 CStringU gMakeObjectTitle(const CStringU& verb, const std::shared_ptr<qvcs::TToolSpecificVcsObject>& object)
 {
-    const int kind = object->GetObjectPtr()->GetType();
+    const qvcs::TVcsObjectType kind = object->GetObjectPtr()->GetType();
     CStringU title = verb;
     title += " ";
     title += gGetObjectTypeWord(kind, 1);
@@ -53,7 +53,7 @@ CStringU gMakeObjectsTitle(const CStringU& verb,
         return CStringU();
     if (objects.size() == 1)
         return gMakeObjectTitle(verb, objects.front());
-    const int kind = objects.front()->GetObjectPtr()->GetType();
+    const qvcs::TVcsObjectType kind = objects.front()->GetObjectPtr()->GetType();
     const int count = static_cast<int>(objects.size());
     return gFormat(CStringU("%s %d %s"), verb, count, gGetObjectTypeWord(kind, count));
 }

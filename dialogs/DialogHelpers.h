@@ -25,10 +25,9 @@ namespace qor::gui {
 /// @brief Loaded libraries by name, in CStringU order.
 using TLibraryMap = std::map<CStringU, std::shared_ptr<qor::core::TContainerDmObject>>;
 
-/// @brief Translated kind word: kind 1 "Library"/"Libraries", 2 "Cell"/"Cells",
-/// 3 "View"/"Views", singular for a count of 1; empty for a count of 0 or any
-/// other kind.
-CStringU gGetObjectTypeWord(int kind, int count);
+/// @brief Translated kind word: "Library"/"Libraries", "Cell"/"Cells",
+/// "View"/"Views", singular for a count of 1; empty for a count of 0 or a file.
+CStringU gGetObjectTypeWord(qvcs::TVcsObjectType kind, int count);
 
 /// @brief "verb Kind lib/cell/view".
 CStringU gMakeObjectTitle(const CStringU& verb, const std::shared_ptr<qvcs::TToolSpecificVcsObject>& object);

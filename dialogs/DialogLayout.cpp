@@ -1,5 +1,6 @@
 #include "dialogs/DialogLayout.h"
 
+#include "dialogs/DialogIds.h"
 #include "platform/core/Utils.h"
 #include "platform/ctrl/Translate.h"
 
@@ -16,8 +17,8 @@ QPushButton* gAddOkCancel(QDialog& dialog, QBoxLayout& layout)
 {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+    ok->setObjectName(QString::number(cIdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
     layout.addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -39,7 +40,7 @@ QCheckBox* gMakeCheck(QWidget* parent, const char* translatable, int id)
     return box;
 }
 
-bool gIsGoodName(const CStringU& name, int kind)
+bool gIsGoodName(const CStringU& name, qvcs::TVcsObjectType kind)
 {
     return !name.IsEmpty() && qor::core::utils::gIsValidOaObjectName(name, kind);
 }

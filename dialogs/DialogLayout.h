@@ -4,6 +4,7 @@
 /// buttons (ids 1 and 2), labels with ids, and the object-name check.
 
 #include "foundation/CStringU.h"
+#include "platform/vcsobj/TVcsObject.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -24,7 +25,7 @@ QLabel* gMakeLabel(QWidget* parent, const char* translatable, int id = 0);
 /// @brief A check box with a translatable text and its id.
 QCheckBox* gMakeCheck(QWidget* parent, const char* translatable, int id);
 
-/// @brief Non-empty and a valid name of the kind (1 library, 2 cell, 3 view).
-bool gIsGoodName(const CStringU& name, int kind);
+/// @brief Non-empty and a valid name of an object of the kind.
+bool gIsGoodName(const CStringU& name, qvcs::TVcsObjectType kind);
 
 } // namespace qor::gui

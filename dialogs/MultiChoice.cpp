@@ -1,5 +1,6 @@
 #include "dialogs/MultiChoice.h"
 
+#include "dialogs/DialogIds.h"
 #include "foundation/CStringUQt.h"
 #include "platform/ctrl/Translate.h"
 
@@ -63,8 +64,8 @@ TMultiChoiceControl::TMultiChoiceControl(QWidget* parent)
     row->setSpacing(2);
     row->addWidget(m_edit, 1);
     row->addWidget(m_button);
-    m_edit->setObjectName(QStringLiteral("1223"));
-    m_button->setObjectName(QStringLiteral("1224"));
+    m_edit->setObjectName(QString::number(cIdChoiceEdit));
+    m_button->setObjectName(QString::number(cIdChoiceBrowse));
     m_button->setText(QStringLiteral("..."));
     setFocusProxy(m_edit);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { OnEditUpdate(); });
@@ -128,8 +129,8 @@ void TMultiChoiceControl::OnBrowse()
 }
 
 TMultiChoiceDlg::TMultiChoiceDlg(const TChoiceMap& names, QWidget* parent)
-    : TResizeDialog(271, parent), m_search(WithId(new QLineEdit(this), 1225)),
-      m_list(WithId(new QListWidget(this), 1226)), m_all(names)
+    : TResizeDialog(cDlgMultiChoice, parent), m_search(WithId(new QLineEdit(this), cIdChoiceSearch)),
+      m_list(WithId(new QListWidget(this), cIdChoiceList)), m_all(names)
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_Select"));
     auto* column = new QVBoxLayout(this);
@@ -137,8 +138,8 @@ TMultiChoiceDlg::TMultiChoiceDlg(const TChoiceMap& names, QWidget* parent)
     column->addWidget(m_search);
     column->addWidget(m_list, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(cIdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -3,6 +3,7 @@
 #include "command/CreationCommandTexts.h"
 #include "command/NameTables.h"
 #include "dialogs/DialogLayout.h"
+#include "dialogs/NewObjectDialogIds.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/FileSystem.h"
@@ -41,7 +42,7 @@ QComboBox* gMakeCombo(QWidget* parent, int id)
 QCheckBox* gMakeManage(QWidget* parent)
 {
     auto* manage = new QCheckBox(qlang::gTranslate("__$$Translatable$$_Manage"), parent);
-    manage->setObjectName(QStringLiteral("1003"));
+    manage->setObjectName(QString::number(cIdManage));
     return manage;
 }
 
@@ -56,9 +57,10 @@ int gFindViewType(const CStringU& word)
 // ---- New Library ------------------------------------------------------------
 
 TNewLibraryDlg::TNewLibraryDlg(QWidget* parent)
-    : TDialog(259, parent), m_name(WithId(new QLineEdit(this), 1030)), m_path(WithId(new TBrowseEdit(this), 1007)),
-      m_choice(new QButtonGroup(this)), m_techLabel(gMakeLabel(this, "__$$Translatable$$_Library name:", 1034)),
-      m_techLibrary(gMakeCombo(this, 1023)), m_manage(gMakeManage(this))
+    : TDialog(cDlgNewLibrary, parent), m_name(WithId(new QLineEdit(this), cIdLibraryName)),
+      m_path(WithId(new TBrowseEdit(this), cIdPath)), m_choice(new QButtonGroup(this)),
+      m_techLabel(gMakeLabel(this, "__$$Translatable$$_Library name:", cIdTechLibraryLabel)),
+      m_techLibrary(gMakeCombo(this, cIdTechLibrary)), m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New Library"));
     auto* column = new QVBoxLayout(this);
@@ -66,11 +68,11 @@ TNewLibraryDlg::TNewLibraryDlg(QWidget* parent)
     form->addRow(gMakeLabel(this, "__$$Translatable$$_Library name:"), m_name);
     form->addRow(gMakeLabel(this, "__$$Translatable$$_Path:"), m_path);
     column->addLayout(form);
-    auto* group = WithId(new QGroupBox(qlang::gTranslate("__$$Translatable$$_Technology"), this), 1031);
+    auto* group = WithId(new QGroupBox(qlang::gTranslate("__$$Translatable$$_Technology"), this), cIdTechnologyGroup);
     auto* groupColumn = new QVBoxLayout(group);
     const char* choices[] = {"__$$Translatable$$_Reference", "__$$Translatable$$_Attach", "__$$Translatable$$_Local"};
     for (int i = 0; i < 3; ++i) {
-        auto* radio = WithId(new QRadioButton(qlang::gTranslate(choices[i]), group), 1014 + i);
+        auto* radio = WithId(new QRadioButton(qlang::gTranslate(choices[i]), group), cIdTechnologyFirst + i);
         m_choice->addButton(radio, i);
         groupColumn->addWidget(radio);
     }
@@ -114,7 +116,7 @@ void TNewLibraryDlg::UpdateOkButton()
     const CStringU name = gFromQString(m_name->text());
     const CStringU path = m_path->Text();
     const bool local = m_choice->checkedId() == 2;
-    m_ok->setEnabled(gIsGoodName(name, 1) && !path.IsEmpty() && gDirectoryExists(path) &&
+    m_ok->setEnabled(gIsGoodName(name, qvcs::eVcsLibrary) && !path.IsEmpty() && gDirectoryExists(path) &&
                      (local || !gGetComboText(*m_techLibrary, false).IsEmpty()));
 }
 
@@ -135,8 +137,8 @@ std::vector<CStringU> TNewLibraryDlg::CommandTexts() const
 // ---- New Cell ---------------------------------------------------------------
 
 TNewCellDlg::TNewCellDlg(QWidget* parent)
-    : TDialog(256, parent), m_library(gMakeCombo(this, 1035)), m_cell(WithId(new QLineEdit(this), 1005)),
-      m_manage(gMakeManage(this))
+    : TDialog(cDlgNewCell, parent), m_library(gMakeCombo(this, cIdNewInLibrary)),
+      m_cell(WithId(new QLineEdit(this), cIdNewCellName)), m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New Cell"));
     auto* column = new QVBoxLayout(this);
@@ -165,7 +167,8 @@ bool TNewCellDlg::OnInitDialog()
 
 void TNewCellDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gGetComboWindowText(*m_library), 1) && gIsGoodName(gFromQString(m_cell->text()), 2));
+    m_ok->setEnabled(gIsGoodName(gGetComboWindowText(*m_library), qvcs::eVcsLibrary) &&
+                     gIsGoodName(gFromQString(m_cell->text()), qvcs::eVcsCell));
 }
 
 std::vector<CStringU> TNewCellDlg::CommandTexts() const
@@ -176,9 +179,9 @@ std::vector<CStringU> TNewCellDlg::CommandTexts() const
 // ---- New View ---------------------------------------------------------------
 
 TNewCellViewDlg::TNewCellViewDlg(QWidget* parent)
-    : TDialog(258, parent), m_libraries(gGetLibraryMap()), m_library(gMakeCombo(this, 1035)),
-      m_cell(gMakeCombo(this, 1006)), m_type(gMakeCombo(this, 1010)), m_view(WithId(new QLineEdit(this), 1009)),
-      m_manage(gMakeManage(this))
+    : TDialog(cDlgNewView, parent), m_libraries(gGetLibraryMap()), m_library(gMakeCombo(this, cIdNewInLibrary)),
+      m_cell(gMakeCombo(this, cIdNewViewCell)), m_type(gMakeCombo(this, cIdNewViewType)),
+      m_view(WithId(new QLineEdit(this), cIdNewViewName)), m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New View"));
     auto* column = new QVBoxLayout(this);
@@ -253,8 +256,8 @@ void TNewCellViewDlg::OnViewTypeChanged()
 void TNewCellViewDlg::UpdateOkButton()
 {
     const TFields f = ReadFields();
-    m_ok->setEnabled(gIsGoodName(f.library, 1) && gIsGoodName(f.cell, 2) && gIsGoodName(f.view, 3) &&
-                     gFindViewType(f.type) >= 0);
+    m_ok->setEnabled(gIsGoodName(f.library, qvcs::eVcsLibrary) && gIsGoodName(f.cell, qvcs::eVcsCell) &&
+                     gIsGoodName(f.view, qvcs::eVcsCellView) && gFindViewType(f.type) >= 0);
 }
 
 std::vector<CStringU> TNewCellViewDlg::CommandTexts() const

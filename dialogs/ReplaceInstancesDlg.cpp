@@ -1,6 +1,7 @@
 #include "dialogs/ReplaceInstancesDlg.h"
 
 #include "dialogs/DialogLayout.h"
+#include "dialogs/ReplaceInstancesDialogIds.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/ListHelpers.h"
 #include "foundation/ModalDialog.h"
@@ -44,12 +45,14 @@ QString gListFilter() { return qlang::gTranslate("__$$Translatable$$_Text Files 
 
 TReplaceInstancesDlg::TReplaceInstancesDlg(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
                                            QWidget* parent)
-    : TResizeDialog(268, parent), m_objects(objects),
-      m_libraries(gGetLibraryMap()), m_library{gMakeCombo(this, 1067), gMakeCombo(this, 1068)},
-      m_cell{gMakeCombo(this, 1069), gMakeCombo(this, 1070)}, m_view{gMakeCombo(this, 1065), gMakeCombo(this, 1066)},
-      m_grid(WithId(new QTableWidget(this), 1063)),
-      m_add(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Add"), this), 1071)),
-      m_remove(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Remove"), this), 1064))
+    : TResizeDialog(cDlgReplaceInstances, parent), m_objects(objects),
+      m_libraries(gGetLibraryMap()), m_library{gMakeCombo(this, cIdReplaceLibraryFrom),
+                                               gMakeCombo(this, cIdReplaceLibraryTo)},
+      m_cell{gMakeCombo(this, cIdReplaceCellFrom), gMakeCombo(this, cIdReplaceCellTo)},
+      m_view{gMakeCombo(this, cIdReplaceViewFrom), gMakeCombo(this, cIdReplaceViewTo)},
+      m_grid(WithId(new QTableWidget(this), cIdReplaceGrid)),
+      m_add(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Add"), this), cIdReplaceAdd)),
+      m_remove(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Remove"), this), cIdReplaceRemove))
 {
     auto* column = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
@@ -66,8 +69,8 @@ TReplaceInstancesDlg::TReplaceInstancesDlg(const std::vector<std::shared_ptr<qor
     auto* middle = new QHBoxLayout;
     middle->addWidget(m_grid, 1);
     auto* buttons = new QVBoxLayout;
-    auto* load = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Load list"), this), 1061);
-    auto* save = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Save list"), this), 1062);
+    auto* load = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Load list"), this), cIdReplaceLoad);
+    auto* save = WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Save list"), this), cIdReplaceSave);
     for (QPushButton* b : {m_add, m_remove, load, save})
         buttons->addWidget(b);
     buttons->addStretch(1);

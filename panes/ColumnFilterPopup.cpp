@@ -31,32 +31,32 @@ QPushButton* Button(QWidget* parent, int id, const char* text, bool checkable)
 
 TColumnFilterDialog::TColumnFilterDialog(QWidget* parent) : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("267"));
+    setObjectName(QString::number(cId));
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("1039"));
+    m_search->setObjectName(QString::number(cSearchId));
     m_search->setPlaceholderText(qlang::gTranslate("__$$Translatable$$_Search"));
     layout->addWidget(m_search);
     auto* toggles = new QHBoxLayout;
-    m_case = Button(this, 1127, "__$$Translatable$$_Case", true);
-    m_whole = Button(this, 1128, "__$$Translatable$$_Whole", true);
-    m_regex = Button(this, 1129, "__$$Translatable$$_RegEx", true);
+    m_case = Button(this, cCaseId, "__$$Translatable$$_Case", true);
+    m_whole = Button(this, cWholeId, "__$$Translatable$$_Whole", true);
+    m_regex = Button(this, cRegExId, "__$$Translatable$$_RegEx", true);
     for (QPushButton* b : {m_case, m_whole, m_regex})
         toggles->addWidget(b);
     toggles->addStretch();
     layout->addLayout(toggles);
     m_tree = new TTriStateTreeControl(this);
-    m_tree->setObjectName(QStringLiteral("1040"));
+    m_tree->setObjectName(QString::number(cValuesId));
     m_tree->SetCaptions(qlang::gTranslate("__$$Translatable$$_(Select All)"),
                         qlang::gTranslate("__$$Translatable$$_(Blank)"));
     layout->addWidget(m_tree, 1);
     auto* bottom = new QHBoxLayout;
-    m_clear = Button(this, 254, "__$$Translatable$$_Clear Filter", false);
-    m_ok = Button(this, 1, "__$$Translatable$$_OK", false);
-    m_cancel = Button(this, 2, "__$$Translatable$$_Cancel", false);
+    m_clear = Button(this, cClearId, "__$$Translatable$$_Clear Filter", false);
+    m_ok = Button(this, cOkId, "__$$Translatable$$_OK", false);
+    m_cancel = Button(this, cCancelId, "__$$Translatable$$_Cancel", false);
     bottom->addWidget(m_clear);
     bottom->addStretch();
     bottom->addWidget(m_ok);

@@ -21,6 +21,17 @@ class TTriStateTreeControl;
 
 class TColumnFilterDialog : public QFrame {
 public:
+    // The popup's id and its controls' ids (their object names).
+    static constexpr int cId = 267;
+    static constexpr int cSearchId = 1039;
+    static constexpr int cCaseId = 1127;
+    static constexpr int cWholeId = 1128;
+    static constexpr int cRegExId = 1129;
+    static constexpr int cValuesId = 1040;
+    static constexpr int cClearId = 254;
+    static constexpr int cOkId = 1;
+    static constexpr int cCancelId = 2;
+
     /// @brief Called with the column and the filter chosen by OK or Clear Filter.
     using TApply = std::function<void(int column, const TColumnFilter& filter)>;
 

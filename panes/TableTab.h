@@ -1,6 +1,7 @@
 #pragma once
 // The three object tables of the central tabs view, by tab index, and the
-// version-control kind of object each one shows.
+// version-control kind of object each one shows (the way back, kind to
+// table, is the frame's gObjectTypeToTab).
 
 #include "platform/vcsobj/TVcsObject.h"
 
@@ -15,22 +16,6 @@ enum TTableTab : int { eNoTable = -1, eLibrariesTab = 0, eCellsTab = 1, eViewsTa
 
 /// @brief The three tables in tab order.
 inline constexpr std::array<TTableTab, 3> cTableTabs{eLibrariesTab, eCellsTab, eViewsTab};
-
-/// @brief The table a kind of object has its rows in: libraries, cells and
-/// cell views each have theirs; files have none of their own (eNoTable).
-constexpr TTableTab gTableOfKind(qvcs::TVcsObjectType kind)
-{
-    switch (kind) {
-    case qvcs::eVcsLibrary:
-        return eLibrariesTab;
-    case qvcs::eVcsCell:
-        return eCellsTab;
-    case qvcs::eVcsCellView:
-        return eViewsTab;
-    default:
-        return eNoTable;
-    }
-}
 
 /// @brief The kind of object a table is for; eNoTable has none.
 constexpr std::optional<qvcs::TVcsObjectType> gKindOfTable(TTableTab tab)

@@ -106,7 +106,7 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("202"));
+    m_tabs->setObjectName(QString::number(cTabsId));
     m_tabs->setDocumentMode(true);
     layout->addWidget(m_tabs);
     auto tabs = cTableTabs.begin();

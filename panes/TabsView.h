@@ -25,6 +25,7 @@ namespace qor::gui {
 
 class TTabsView : public QWidget {
 public:
+    static constexpr int cTabsId = 202; ///< object name of the tab control
     using TObjects = TReportControl::TObjects;
     using TLibraries = std::vector<std::shared_ptr<qor::core::TContainerDmObject>>;
 

@@ -55,11 +55,12 @@ void TBackstagePageEditLibDefs::Retranslate()
 }
 
 TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1102, 1098, "__$$Translatable$$_Edit library definition file", parent),
+    : TBackstagePageWithCaption(cId, cCaptionId, cSeparatorId, "__$$Translatable$$_Edit library definition file",
+                                parent),
       m_run(std::move(run))
 {
     auto* addGroup = gTranslatable(new QGroupBox(GetBody()), "__$$Translatable$$_Add library");
-    gNamed(addGroup, 1114);
+    gNamed(addGroup, cAddGroupId);
     m_alias = new QLineEdit(addGroup);
     gNamed(m_alias, cAliasId);
     m_folder = new TBrowseEdit(addGroup);
@@ -70,10 +71,10 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     auto* addLayout = new QGridLayout(addGroup);
     auto* aliasLabel = gTranslatable(new QLabel(addGroup), "__$$Translatable$$_Alias:");
     aliasLabel->setBuddy(m_alias);
-    addLayout->addWidget(gNamed(aliasLabel, 1109), 0, 0);
+    addLayout->addWidget(gNamed(aliasLabel, cAliasLabelId), 0, 0);
     auto* folderLabel = gTranslatable(new QLabel(addGroup), "__$$Translatable$$_Path:");
     folderLabel->setBuddy(m_folder->Edit());
-    addLayout->addWidget(gNamed(folderLabel, 1110), 0, 1);
+    addLayout->addWidget(gNamed(folderLabel, cFolderLabelId), 0, 1);
     addLayout->addWidget(m_alias, 1, 0);
     addLayout->addWidget(m_folder, 1, 1);
     addLayout->addWidget(m_add, 1, 2);
@@ -81,7 +82,7 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     addLayout->setColumnStretch(0, 1);
 
     auto* includeGroup = gTranslatable(new QGroupBox(GetBody()), "__$$Translatable$$_Include library definition file");
-    gNamed(includeGroup, 1267);
+    gNamed(includeGroup, cIncludeGroupId);
     m_include = new TBrowseEdit(includeGroup);
     m_include->Initialize(TBrowseEdit::eFile);
     m_include->SetBaseFolderSource([this] { return LibDefsFolder(); });
@@ -91,12 +92,12 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     auto* includeLayout = new QGridLayout(includeGroup);
     auto* includeLabel = gTranslatable(new QLabel(includeGroup), "__$$Translatable$$_Path:");
     includeLabel->setBuddy(m_include->Edit());
-    includeLayout->addWidget(gNamed(includeLabel, 1112), 0, 0);
+    includeLayout->addWidget(gNamed(includeLabel, cIncludeLabelId), 0, 0);
     includeLayout->addWidget(m_include, 1, 0);
     includeLayout->addWidget(m_includeButton, 1, 1);
 
     auto* membersGroup = gTranslatable(new QGroupBox(GetBody()), "__$$Translatable$$_Definitions");
-    gNamed(membersGroup, 1268);
+    gNamed(membersGroup, cMembersGroupId);
     m_members = new QTreeWidget(membersGroup);
     gNamed(m_members, cMembersId);
     m_members->setColumnCount(3);

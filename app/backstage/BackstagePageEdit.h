@@ -26,6 +26,14 @@ class TBrowseEdit;
 class TBackstagePageEditLibDefs : public TBackstagePageWithCaption, public TEditPageTarget {
 public:
     static constexpr unsigned cId = 1078;
+    static constexpr unsigned cCaptionId = 1102;
+    static constexpr unsigned cSeparatorId = 1098;
+    static constexpr unsigned cAddGroupId = 1114;
+    static constexpr unsigned cAliasLabelId = 1109;
+    static constexpr unsigned cFolderLabelId = 1110;
+    static constexpr unsigned cIncludeGroupId = 1267;
+    static constexpr unsigned cIncludeLabelId = 1112;
+    static constexpr unsigned cMembersGroupId = 1268;
     static constexpr unsigned cMembersId = 1103;
     static constexpr unsigned cAliasId = 1104;
     static constexpr unsigned cAddId = 1105;

@@ -132,25 +132,25 @@ void TBackstagePageSupport::OnProductOnTheWeb()
 TBackstagePageAbout::TBackstagePageAbout(QWidget* parent) : TBackstagePage(cId, parent)
 {
     auto* product = new QLabel(QStringLiteral("Zantrel Cellarium"), this);
-    gNamed(product, 1269);
+    gNamed(product, cProductId);
     QFont bold = product->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     product->setFont(bold);
     auto* rights = new TBackstageLabel(this);
-    gNamed(rights, 1279);
+    gNamed(rights, cRightsId);
     rights->SetText(QStringLiteral("Copyright \u00A9 2019 Zantrel EDA.\r\nAll rights reserved."));
     auto* line = new QLabel(gToQString(gFormat(CStringU("Cellarium %s"), CStringU("64-bit   "))), this);
-    gNamed(line, 1270);
+    gNamed(line, cLineId);
 
     const TFileVersion version = gProgramVersion();
     const QString versionText = QStringLiteral("%1.%2.%3").arg(version.major).arg(version.minor).arg(version.build);
     auto* versionValue = new QLabel(gFormatProductVersion(versionText), this);
-    gNamed(versionValue, 1280);
+    gNamed(versionValue, cVersionId);
     auto* buildValue = new QLabel(QString::number(version.revision), this);
-    gNamed(buildValue, 1281);
+    gNamed(buildValue, cBuildId);
     auto* dateValue = new QLabel(gBuiltOnText(QString(), QString::fromLatin1(gProgramCompileDate())), this);
-    gNamed(dateValue, 1282);
+    gNamed(dateValue, cDateId);
     for (QLabel* label : {versionValue, buildValue, dateValue, line})
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -166,7 +166,7 @@ TBackstagePageAbout::TBackstagePageAbout(QWidget* parent) : TBackstagePage(cId, 
     });
 
     auto* icon = new QLabel(this);
-    gNamed(icon, 1289);
+    gNamed(icon, cIconId);
     icon->setPixmap(QIcon::fromTheme(QStringLiteral("folder-documents")).pixmap(32, 32));
     auto* title = new QHBoxLayout;
     title->addWidget(icon);
@@ -175,9 +175,9 @@ TBackstagePageAbout::TBackstagePageAbout(QWidget* parent) : TBackstagePage(cId, 
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(24);
-    const std::pair<unsigned, const char*> names[] = {{1273, "__$$Translatable$$_Version:"},
-                                                      {1274, "__$$Translatable$$_Build:"},
-                                                      {1275, "__$$Translatable$$_Build Date:"}};
+    const std::pair<unsigned, const char*> names[] = {{cVersionLabelId, "__$$Translatable$$_Version:"},
+                                                      {cBuildLabelId, "__$$Translatable$$_Build:"},
+                                                      {cDateLabelId, "__$$Translatable$$_Build Date:"}};
     QLabel* values[] = {versionValue, buildValue, dateValue};
     for (int row = 0; row < 3; ++row) {
         grid->addWidget(gNamed(gTranslatable(new QLabel(this), names[row].second), names[row].first), row, 0);
@@ -200,7 +200,7 @@ TBackstagePageAbout::TBackstagePageAbout(QWidget* parent) : TBackstagePage(cId, 
 QString TBackstagePageAbout::GetVersionInformation() const
 {
     auto text = [this](unsigned id) { return findChild<QLabel*>(QString::number(id))->text(); };
-    return QStringLiteral("%1 %2 %3 %4").arg(text(1270), text(1280), text(1281), text(1282));
+    return QStringLiteral("%1 %2 %3 %4").arg(text(cLineId), text(cVersionId), text(cBuildId), text(cDateId));
 }
 
 void TBackstagePageAbout::OnCopyToClipboard() { gCopyToClipboard(gFromQString(GetVersionInformation())); }
@@ -208,7 +208,7 @@ void TBackstagePageAbout::OnCopyToClipboard() { gCopyToClipboard(gFromQString(Ge
 // ---- Help ---------------------------------------------------------------------
 
 TBackstagePageHelp::TBackstagePageHelp(QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1264, 1265, "__$$Translatable$$_Help", parent)
+    : TBackstagePageWithCaption(cId, cCaptionId, cSeparatorId, "__$$Translatable$$_Help", parent)
 {
     // The button shows "Help & Manuals"; the doubled '&' of the resource text
     // was its escape.
@@ -220,10 +220,10 @@ TBackstagePageHelp::TBackstagePageHelp(QWidget* parent)
         button->setFlat(true);
     }
     auto* line = new QFrame(GetBody());
-    gNamed(line, 1263);
+    gNamed(line, cLineId);
     line->setFrameShape(QFrame::VLine);
     auto* stack = new QStackedWidget(GetBody());
-    gNamed(stack, 1260);
+    gNamed(stack, cSubPagesId);
     m_support = new TBackstagePageSupport(stack);
     m_about = new TBackstagePageAbout(stack);
     stack->addWidget(m_support);

@@ -39,6 +39,16 @@ private:
 class TBackstagePageAbout : public TBackstagePage {
 public:
     static constexpr unsigned cId = 1259;
+    static constexpr unsigned cProductId = 1269;
+    static constexpr unsigned cRightsId = 1279;
+    static constexpr unsigned cLineId = 1270;
+    static constexpr unsigned cVersionId = 1280;
+    static constexpr unsigned cBuildId = 1281;
+    static constexpr unsigned cDateId = 1282;
+    static constexpr unsigned cIconId = 1289;
+    static constexpr unsigned cVersionLabelId = 1273;
+    static constexpr unsigned cBuildLabelId = 1274;
+    static constexpr unsigned cDateLabelId = 1275;
     static constexpr unsigned cVersionButtonId = 1271;
 
     explicit TBackstagePageAbout(QWidget* parent = nullptr);
@@ -52,8 +62,12 @@ public:
 class TBackstagePageHelp : public TBackstagePageWithCaption {
 public:
     static constexpr unsigned cId = 1258;
+    static constexpr unsigned cCaptionId = 1264;
+    static constexpr unsigned cSeparatorId = 1265;
+    static constexpr unsigned cLineId = 1263;
     static constexpr unsigned cHelpButtonId = 1262;
     static constexpr unsigned cAboutButtonId = 1261;
+    static constexpr unsigned cSubPagesId = 1260; ///< the stack of Help and About
 
     explicit TBackstagePageHelp(QWidget* parent = nullptr);
 

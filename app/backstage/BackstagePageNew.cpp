@@ -21,13 +21,14 @@
 namespace qor::gui {
 
 TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1097, 1099, "__$$Translatable$$_Create library definition file", parent),
+    : TBackstagePageWithCaption(cId, cCaptionId, cSeparatorId, "__$$Translatable$$_Create library definition file",
+                                parent),
       m_run(std::move(run))
 {
     auto* nameLabel = gTranslatable(new QLabel(GetBody()), "__$$Translatable$$_Name:");
-    gNamed(nameLabel, 1100);
+    gNamed(nameLabel, cNameLabelId);
     auto* pathLabel = gTranslatable(new QLabel(GetBody()), "__$$Translatable$$_Path:");
-    gNamed(pathLabel, 1101);
+    gNamed(pathLabel, cPathLabelId);
     m_name = new QLineEdit(GetBody());
     gNamed(m_name, cNameId);
     m_path = new TBrowseEdit(GetBody());

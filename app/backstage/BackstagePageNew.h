@@ -16,6 +16,10 @@ class TBrowseEdit;
 class TBackstagePageNewLibDefs : public TBackstagePageWithCaption {
 public:
     static constexpr unsigned cId = 1076;
+    static constexpr unsigned cCaptionId = 1097;
+    static constexpr unsigned cSeparatorId = 1099;
+    static constexpr unsigned cNameLabelId = 1100;
+    static constexpr unsigned cPathLabelId = 1101;
     static constexpr unsigned cCreateId = 1094;
     static constexpr unsigned cNameId = 1095;
     static constexpr unsigned cPathId = 1096;

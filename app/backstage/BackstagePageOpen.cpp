@@ -52,16 +52,17 @@ void TBackstagePageComputer::SetTheme(unsigned theme)
 }
 
 TBackstagePageOpenLibDefs::TBackstagePageOpenLibDefs(const TBackstageContext& context, QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1091, 1085, "__$$Translatable$$_Open library definition file", parent)
+    : TBackstagePageWithCaption(cId, cCaptionId, cSeparatorId, "__$$Translatable$$_Open library definition file",
+                                parent)
 {
     m_recentTab = gTabButton(cRecentTabId, "__$$Translatable$$_Recent", GetBody());
     m_computerTab = gTabButton(cComputerTabId, "__$$Translatable$$_Computer", GetBody());
     auto* line = new QFrame(GetBody());
-    gNamed(line, 1084);
+    gNamed(line, cLineId);
     line->setFrameShape(QFrame::VLine);
 
     m_stack = new QStackedWidget(GetBody());
-    gNamed(m_stack, 1077);
+    gNamed(m_stack, cSubPagesId);
     m_files = new TBackstagePageRecentFiles(context, m_stack);
     m_computer = new TBackstagePageComputer(context, m_stack);
     m_stack->addWidget(m_files);

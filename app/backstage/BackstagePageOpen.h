@@ -36,6 +36,10 @@ private:
 class TBackstagePageOpenLibDefs : public TBackstagePageWithCaption {
 public:
     static constexpr unsigned cId = 1090;
+    static constexpr unsigned cCaptionId = 1091;
+    static constexpr unsigned cSeparatorId = 1085;
+    static constexpr unsigned cLineId = 1084;
+    static constexpr unsigned cSubPagesId = 1077;
     static constexpr unsigned cRecentTabId = 1079;
     static constexpr unsigned cComputerTabId = 1080;
 

@@ -47,10 +47,10 @@ bool gIsInMakerDomain()
 
 TBackstagePageOptions::TBackstagePageOptions(const TBackstageContext& context, const QString& languageFolder,
                                              QWidget* parent)
-    : TBackstagePageWithCaption(cId, 1116, 1117, "__$$Translatable$$_Options", parent), m_context(context)
+    : TBackstagePageWithCaption(cId, cCaptionId, cSeparatorId, "__$$Translatable$$_Options", parent), m_context(context)
 {
     auto* label = gTranslatable(new QLabel(GetBody()), "__$$Translatable$$_Application language:");
-    gNamed(label, 1278);
+    gNamed(label, cLanguageLabelId);
     m_button = new QPushButton(GetBody());
     gNamed(m_button, cLanguageButtonId);
     m_button->setMinimumWidth(260);

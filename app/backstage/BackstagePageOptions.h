@@ -26,6 +26,9 @@ bool gIsInMakerDomain();
 class TBackstagePageOptions : public TBackstagePageWithCaption {
 public:
     static constexpr unsigned cId = 1120;
+    static constexpr unsigned cCaptionId = 1116;
+    static constexpr unsigned cSeparatorId = 1117;
+    static constexpr unsigned cLanguageLabelId = 1278;
     static constexpr unsigned cLanguageButtonId = 1277;
 
     /// @param languageFolder where the translations are; empty: the program's "lang" folder

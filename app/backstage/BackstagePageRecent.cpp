@@ -47,11 +47,11 @@ TBackstagePageRecent::TBackstagePageRecent(const TBackstageContext& context, con
     : TBackstagePage(cId, parent), m_context(context), m_recent(*context.profile, section, entryName)
 {
     auto* label = gTranslatable(new QLabel(this), caption);
-    gNamed(label, 9635);
+    gNamed(label, cLabelId);
     label->setTextFormat(Qt::PlainText);
     label->setFont(gMakeTitleFont(25, 20));
     auto* separator = new QFrame(this);
-    gNamed(separator, 9634);
+    gNamed(separator, cSeparatorId);
     separator->setFrameShape(QFrame::HLine);
     m_list = new QListWidget(this);
     gNamed(m_list, cListId);

@@ -24,6 +24,8 @@ std::pair<QString, QString> gSplitRecentCaption(const QString& caption);
 class TBackstagePageRecent : public TBackstagePage {
 public:
     static constexpr unsigned cId = 9633;
+    static constexpr unsigned cLabelId = 9635;
+    static constexpr unsigned cSeparatorId = 9634;
     static constexpr unsigned cListId = 9636;
     static constexpr unsigned cCmdPin = 1081;
     static constexpr unsigned cCmdUnpin = 1082;

@@ -1,7 +1,10 @@
 #include "dialogs/category/CategoryDialogs.h"
 
+#include "panes/ObjectKind.h"
+
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DialogLayout.h"
+#include "dialogs/category/CategoryDialogIds.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "panes/PaneSupport.h"
@@ -38,12 +41,6 @@ QListWidget* MakeList(QWidget* parent, int id)
     return list;
 }
 
-int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    const auto vcs = object ? object->GetObjectPtr() : nullptr;
-    return vcs ? static_cast<int>(vcs->GetType()) : -1;
-}
-
 // Titles are translated once, at start-up.
 const CStringU& NewTitle()
 {
@@ -78,17 +75,17 @@ TCategoryEditNewBaseDlg::TCategoryEditNewBaseDlg(unsigned templateId, QWidget* p
     if (withName) {
         auto* row = new QHBoxLayout;
         row->addWidget(gMakeLabel(this, "__$$Translatable$$_Category name:"));
-        m_name = WithId(new QLineEdit(this), 1235);
+        m_name = WithId(new QLineEdit(this), cIdCategoryName);
         row->addWidget(m_name, 1);
         layout->addLayout(row);
     }
     auto* groups = new QGridLayout;
-    auto* left = WithId(new QGroupBox(qlang::gTranslate("__$$Translatable$$_Available"), this), 1244);
-    auto* right = WithId(new QGroupBox(qlang::gTranslate(rightTitle), this), 1245);
-    m_availableCells = MakeList(left, 1236);
-    m_availableCategories = MakeList(left, 1237);
-    m_chosenCells = MakeList(right, 1238);
-    m_chosenCategories = MakeList(right, 1239);
+    auto* left = WithId(new QGroupBox(qlang::gTranslate("__$$Translatable$$_Available"), this), cIdCategoryAvailable);
+    auto* right = WithId(new QGroupBox(qlang::gTranslate(rightTitle), this), cIdCategoryChosen);
+    m_availableCells = MakeList(left, cIdAvailableCells);
+    m_availableCategories = MakeList(left, cIdAvailableCategories);
+    m_chosenCells = MakeList(right, cIdChosenCells);
+    m_chosenCategories = MakeList(right, cIdChosenCategories);
     for (auto [group, cells, categories] : {std::tuple{left, m_availableCells, m_availableCategories},
                                             std::tuple{right, m_chosenCells, m_chosenCategories}}) {
         auto* box = new QVBoxLayout(group);
@@ -98,8 +95,8 @@ TCategoryEditNewBaseDlg::TCategoryEditNewBaseDlg(unsigned templateId, QWidget* p
         box->addWidget(categories, 1);
     }
     auto* middle = new QVBoxLayout;
-    const int ids[4] = {1240, 1241, 1242, 1243};
     const char* texts[4] = {">", "<", ">", "<"};
+    const int ids[4] = {cIdChooseCells, cIdUnchooseCells, cIdChooseCategories, cIdUnchooseCategories};
     middle->addStretch(1);
     for (int i = 0; i < 4; ++i) {
         m_moves[i] = WithId(new QPushButton(QString::fromLatin1(texts[i]), this), ids[i]);
@@ -117,7 +114,7 @@ TCategoryEditNewBaseDlg::TCategoryEditNewBaseDlg(unsigned templateId, QWidget* p
     groups->setColumnStretch(2, 1);
     layout->addLayout(groups, 1);
     if (withName) {
-        m_manage = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Manage"), this), 1003);
+        m_manage = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Manage"), this), cIdManage);
         layout->addWidget(m_manage);
     }
     m_ok = gAddOkCancel(*this, *layout);
@@ -171,7 +168,8 @@ void TCategoryEditNewBaseDlg::UpdateMoveButtons()
 // ---- New -----------------------------------------------------------------------------
 
 TCategoryNewDlg::TCategoryNewDlg(std::shared_ptr<qor::core::TContainerDmObject> library, QWidget* parent)
-    : TCategoryEditNewBaseDlg(1204, parent, "__$$Translatable$$_To be added", true), m_library(std::move(library))
+    : TCategoryEditNewBaseDlg(cDlgCategoryNew, parent, "__$$Translatable$$_To be added", true),
+      m_library(std::move(library))
 {
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
 }
@@ -183,7 +181,7 @@ bool TCategoryNewDlg::OnInitDialog()
     const CStringU library = gSlashName(m_library);
     setWindowTitle(gToQString(gFormat(NewTitle(), library)));
     for (const auto& object : m_library->GetObjects())
-        if (VcsKind(object) == qvcs::eVcsCell)
+        if (gObjectKind(object) == qvcs::eVcsCell)
             AddItem(m_availableCells, library, object->GetName());
     for (const auto& category : qor::core::TCore::GetInstance().GetLibraryCategories(m_library, true))
         AddItem(m_availableCategories, library, category->GetName());
@@ -206,7 +204,8 @@ void TCategoryNewDlg::accept()
 // ---- Edit ----------------------------------------------------------------------------
 
 TCategoryEditDlg::TCategoryEditDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent)
-    : TCategoryEditNewBaseDlg(1205, parent, "__$$Translatable$$_In category", false), m_category(std::move(category))
+    : TCategoryEditNewBaseDlg(cDlgCategoryEdit, parent, "__$$Translatable$$_In category", false),
+      m_category(std::move(category))
 {}
 
 bool TCategoryEditDlg::OnInitDialog()
@@ -220,14 +219,14 @@ bool TCategoryEditDlg::OnInitDialog()
         if (qor::core::gIsCategory(member)) {
             AddItem(m_chosenCategories, library, member->GetName());
             m_memberCategories.insert(member->GetName());
-        } else if (VcsKind(member) == qvcs::eVcsCell) {
+        } else if (gObjectKind(member) == qvcs::eVcsCell) {
             AddItem(m_chosenCells, library, member->GetName());
             m_memberCells.insert(gDisplayTitle(member));
         }
     }
     if (const auto libraryObject = core.FindLibrary(library))
         for (const auto& object : libraryObject->GetObjects())
-            if (VcsKind(object) == qvcs::eVcsCell && m_memberCells.count(gDisplayTitle(object)) == 0)
+            if (gObjectKind(object) == qvcs::eVcsCell && m_memberCells.count(gDisplayTitle(object)) == 0)
                 AddItem(m_availableCells, library, object->GetName());
     // A category that holds the edited one (or is it) would close a cycle:
     // it is not offered.
@@ -257,14 +256,14 @@ void TCategoryEditDlg::accept()
 // ---- Copy ----------------------------------------------------------------------------
 
 TCategoryCopyDlg::TCategoryCopyDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent)
-    : TDialog(1206, parent), m_category(std::move(category))
+    : TDialog(cDlgCategoryCopy, parent), m_category(std::move(category))
 {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    m_library = WithId(new QComboBox(this), 1247);
+    m_library = WithId(new QComboBox(this), cIdCategoryCopyLibrary);
     m_library->setEditable(true);
     m_library->setInsertPolicy(QComboBox::NoInsert);
-    m_newName = WithId(new QLineEdit(this), 1248);
+    m_newName = WithId(new QLineEdit(this), cIdCategoryCopyName);
     grid->addWidget(gMakeLabel(this, "__$$Translatable$$_Destination library:"), 0, 0);
     grid->addWidget(m_library, 0, 1);
     grid->addWidget(gMakeLabel(this, "__$$Translatable$$_New category name:"), 1, 0);
@@ -272,8 +271,8 @@ TCategoryCopyDlg::TCategoryCopyDlg(std::shared_ptr<qor::core::TCategory> categor
     grid->setColumnMinimumWidth(1, 260);
     layout->addLayout(grid);
     auto* boxes = new QHBoxLayout;
-    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), 1143);
-    m_manage = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Manage"), this), 1003);
+    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), cIdOverwrite);
+    m_manage = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Manage"), this), cIdManage);
     boxes->addWidget(m_overwrite);
     boxes->addWidget(m_manage);
     boxes->addStretch(1);
@@ -306,16 +305,16 @@ void TCategoryCopyDlg::accept()
 // ---- Rename --------------------------------------------------------------------------
 
 TCategoryRenameDlg::TCategoryRenameDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent)
-    : TDialog(1207, parent), m_category(std::move(category))
+    : TDialog(cDlgCategoryRename, parent), m_category(std::move(category))
 {
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    m_newName = WithId(new QLineEdit(this), 1249);
+    m_newName = WithId(new QLineEdit(this), cIdCategoryRenameName);
     m_newName->setMinimumWidth(260);
     row->addWidget(gMakeLabel(this, "__$$Translatable$$_New name:"));
     row->addWidget(m_newName, 1);
     layout->addLayout(row);
-    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), 1143);
+    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), cIdOverwrite);
     layout->addWidget(m_overwrite);
     gAddOkCancel(*this, *layout);
 }

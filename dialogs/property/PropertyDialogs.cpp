@@ -1,6 +1,7 @@
 #include "dialogs/property/PropertyDialogs.h"
 
 #include "dialogs/DialogLayout.h"
+#include "dialogs/property/PropertyDialogIds.h"
 #include "dialogs/property/PropertyNameFormats.h"
 #include "foundation/CStringUQt.h"
 #include "panes/properties/PropertyTypeTable.h"
@@ -27,13 +28,14 @@ void MarkInvalid(QLineEdit* edit, bool invalid)
 
 } // namespace
 
-TPropertyNewDlg::TPropertyNewDlg(const CStringU& title, QWidget* parent) : TDialog(1218, parent), m_title(title)
+TPropertyNewDlg::TPropertyNewDlg(const CStringU& title, QWidget* parent)
+    : TDialog(cDlgPropertyNew, parent), m_title(title)
 {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    m_name = WithId(new QLineEdit(this), 1148);
-    m_type = WithId(new QComboBox(this), 1147);
-    m_value = WithId(new QLineEdit(this), 1149);
+    m_name = WithId(new QLineEdit(this), cIdPropertyName);
+    m_type = WithId(new QComboBox(this), cIdPropertyType);
+    m_value = WithId(new QLineEdit(this), cIdPropertyValue);
     grid->addWidget(gMakeLabel(this, "__$$Translatable$$_Property name:"), 0, 0);
     grid->addWidget(m_name, 0, 1);
     grid->addWidget(gMakeLabel(this, "__$$Translatable$$_Property type:"), 1, 0);
@@ -45,7 +47,7 @@ TPropertyNewDlg::TPropertyNewDlg(const CStringU& title, QWidget* parent) : TDial
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("PropertyValueProblem"));
     layout->addWidget(m_problem);
-    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), 1190);
+    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), cIdPropertyOverwrite);
     layout->addWidget(m_overwrite);
     m_ok = gAddOkCancel(*this, *layout);
     connect(m_name, &QLineEdit::textChanged, this, [this]() { UpdateOkButton(); });
@@ -99,14 +101,14 @@ void TPropertyNewDlg::accept()
 }
 
 TPropertyNewNameDialog::TPropertyNewNameDialog(const CStringU& name, TPropertyNameMode mode, QWidget* parent)
-    : TDialog(272, parent), m_givenName(name), m_mode(mode)
+    : TDialog(cDlgPropertyNewName, parent), m_givenName(name), m_mode(mode)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(gMakeLabel(this, "__$$Translatable$$_New property name:", 1188));
-    m_newName = WithId(new QLineEdit(this), 1189);
+    layout->addWidget(gMakeLabel(this, "__$$Translatable$$_New property name:", cIdPropertyNewNameLabel));
+    m_newName = WithId(new QLineEdit(this), cIdPropertyNewName);
     m_newName->setMinimumWidth(300);
     layout->addWidget(m_newName);
-    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), 1190);
+    m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), cIdPropertyOverwrite);
     layout->addWidget(m_overwrite);
     gAddOkCancel(*this, *layout);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/vcs/CommitDialog.h"
 
 #include "command/VersionControlCommandTexts.h"
+#include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcs/VcsHelpers.h"
 #include "platform/vcsobj/TVcsObjectNameFormatter.h"
@@ -22,17 +23,17 @@ CCommitDialog::CCommitDialog(TObjects objects, int action, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(qlang::gTranslate("__$$Translatable$$_Objects:"), this));
-    m_list = WithId(new QListWidget(this), 1401);
+    m_list = WithId(new QListWidget(this), cIdCommitFiles);
     layout->addWidget(m_list, 1);
     auto* messageLabel = new QLabel(qlang::gTranslate("__$$Translatable$$_Message:"), this);
     layout->addWidget(messageLabel);
-    m_message = WithId(new QPlainTextEdit(this), 1402);
+    m_message = WithId(new QPlainTextEdit(this), cIdCommitMessage);
     layout->addWidget(m_message, 1);
-    m_keepLock = WithId(new QCheckBox(this), 1403);
+    m_keepLock = WithId(new QCheckBox(this), cIdCommitKeepLock);
     layout->addWidget(m_keepLock);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(cIdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

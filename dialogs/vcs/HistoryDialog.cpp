@@ -1,6 +1,7 @@
 #include "dialogs/vcs/HistoryDialog.h"
 
 #include "command/VersionControlCommandTexts.h"
+#include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/core/TBaseObject.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcs/TVcsPackage.h"
@@ -24,7 +25,7 @@ CHistoryDialog::CHistoryDialog(std::shared_ptr<qor::core::TBaseObject> object, i
     : TResizeDialog(cTemplateId, parent), m_object(std::move(object)), m_action(action)
 {
     auto* layout = new QVBoxLayout(this);
-    m_versions = WithId(new QTableWidget(0, 4, this), 1411);
+    m_versions = WithId(new QTableWidget(0, 4, this), cIdHistoryVersions);
     m_versions->setHorizontalHeaderLabels(
         {qlang::gTranslate("__$$Translatable$$_Version"), qlang::gTranslate("__$$Translatable$$_Author"),
          qlang::gTranslate("__$$Translatable$$_Date"), qlang::gTranslate("__$$Translatable$$_Message")});
@@ -35,25 +36,26 @@ CHistoryDialog::CHistoryDialog(std::shared_ptr<qor::core::TBaseObject> object, i
     m_versions->horizontalHeader()->setStretchLastSection(true);
     m_versions->verticalHeader()->hide();
     layout->addWidget(m_versions, 1);
-    m_error = WithId(new QLabel(this), 1415);
+    m_error = WithId(new QLabel(this), cIdHistoryError);
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);
     if (m_action == eRevert) {
-        m_force = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Force"), this), 1412);
+        m_force = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Force"), this), cIdHistoryForce);
         layout->addWidget(m_force);
     } else if (m_action == eExport) {
         auto* form = new QFormLayout;
-        m_newName = WithId(new QLineEdit(this), 1413);
+        m_newName = WithId(new QLineEdit(this), cIdHistoryNewName);
         form->addRow(qlang::gTranslate("__$$Translatable$$_New name:"), m_newName);
         layout->addLayout(form);
-        m_overwrite = WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), 1414);
+        m_overwrite =
+            WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), cIdHistoryOverwrite);
         layout->addWidget(m_overwrite);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    m_ok->setObjectName(QString::number(cIdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &CHistoryDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_versions, &QTableWidget::itemSelectionChanged, this, &CHistoryDialog::UpdateOk);

@@ -1,6 +1,7 @@
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
 
 #include "command/CommandTextQuoting.h"
+#include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcs/VcsHelpers.h"
 
@@ -36,7 +37,7 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)>
 {
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    m_pages = WithId(new QListWidget(this), 1421);
+    m_pages = WithId(new QListWidget(this), cIdWorkingCopyPages);
     m_pages->addItem(qlang::gTranslate("__$$Translatable$$_Subversion"));
     m_pages->addItem(qlang::gTranslate("__$$Translatable$$_Cliosoft SOS"));
     m_pages->setMaximumWidth(140);
@@ -45,24 +46,24 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)>
     row->addWidget(m_stack, 1);
     outer->addLayout(row, 1);
 
-    auto* svn = WithId(new QWidget(m_stack), 1153);
+    auto* svn = WithId(new QWidget(m_stack), cIdSvnPage);
     auto* svnForm = new QFormLayout(svn);
     svnForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_url = WithId(new QLineEdit(svn), 1155);
-    m_userName = WithId(new QLineEdit(svn), 1159);
-    m_svnPath = WithId(new TBrowseEdit(svn), 1156);
+    m_url = WithId(new QLineEdit(svn), cIdSvnUrl);
+    m_userName = WithId(new QLineEdit(svn), cIdSvnUserName);
+    m_svnPath = WithId(new TBrowseEdit(svn), cIdWorkingCopyPath);
     m_svnPath->Initialize(TBrowseEdit::eFolder);
     svnForm->addRow(qlang::gTranslate("__$$Translatable$$_URL:"), m_url);
     svnForm->addRow(qlang::gTranslate("__$$Translatable$$_Username:"), m_userName);
     svnForm->addRow(qlang::gTranslate("__$$Translatable$$_Working Copy Path:"), m_svnPath);
     m_stack->addWidget(svn);
 
-    auto* sos = WithId(new QWidget(m_stack), 1154);
+    auto* sos = WithId(new QWidget(m_stack), cIdSosPage);
     auto* sosForm = new QFormLayout(sos);
     sosForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_server = WithId(new QLineEdit(sos), 1161);
-    m_project = WithId(new QLineEdit(sos), 1162);
-    m_sosPath = WithId(new TBrowseEdit(sos), 1156);
+    m_server = WithId(new QLineEdit(sos), cIdSosServer);
+    m_project = WithId(new QLineEdit(sos), cIdSosProject);
+    m_sosPath = WithId(new TBrowseEdit(sos), cIdWorkingCopyPath);
     m_sosPath->Initialize(TBrowseEdit::eFolder);
     sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Server Name:"), m_server);
     sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Project Name:"), m_project);
@@ -71,8 +72,8 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)>
 
     connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(cIdOk));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
     connect(buttons, &QDialogButtonBox::accepted, this, &TNewWorkingCopyDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);

@@ -1,5 +1,7 @@
 #include "panes/categories/CategoriesWnd.h"
 
+#include "panes/ObjectKind.h"
+
 #include "panes/CommandTable.h"
 
 #include "command/CategoryCommandTexts.h"
@@ -47,12 +49,6 @@ const TPaneCommand cCommands[] = {
     {{eCmdCollapseAllCategories, "__$$Translatable$$_Collapse All", "collapse-all"}, &TCategoriesWnd::OnCollapseAll},
 };
 
-int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    const auto vcs = object ? object->GetObjectPtr() : nullptr;
-    return vcs ? static_cast<int>(vcs->GetType()) : -1;
-}
-
 CStringU CellLibrary(const std::shared_ptr<qor::core::TBaseObject>& cell)
 {
     if (!cell)
@@ -90,7 +86,7 @@ TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner, TCommandT
         commands = m_ownCommands.get();
     }
     m_commands = commands;
-    m_toolBar->setObjectName(QStringLiteral("1193"));
+    m_toolBar->setObjectName(QString::number(cToolBarId));
     m_toolBar->setIconSize(QSize(16, 16));
     for (const TPaneCommand& command : cCommands) {
         QAction* action = m_commands->AddCommand(
@@ -271,7 +267,7 @@ void TCategoriesWnd::RemoveTopLevelCells(const TCategoryPtr& category)
 
 void TCategoriesWnd::OnObjectDestroyed(const TObjectPtr& object)
 {
-    const int kind = VcsKind(object);
+    const auto kind = gObjectKind(object);
     if (kind == qvcs::eVcsLibrary)
         m_tree->RemoveLibrary(object);
     else if (kind == qvcs::eVcsCell)
@@ -321,7 +317,7 @@ void TCategoriesWnd::OnMemberAdded(const TCategoryPtr& category, const TObjectPt
             m_tree->DeleteItem(memberItems.front());
         for (QTreeWidgetItem* item : items)
             m_tree->AddCategory(item, std::static_pointer_cast<qor::core::TCategory>(member));
-    } else if (VcsKind(member) == qvcs::eVcsCell) {
+    } else if (gObjectKind(member) == qvcs::eVcsCell) {
         if (m_tree->GetShowUncategorizedCells()) {
             const auto cellItems = m_tree->FindCategoryItems(library, gDisplayTitle(member), eItemCell);
             if (cellItems.size() == 1 && IsTopLevel(cellItems.front()))
@@ -342,7 +338,7 @@ void TCategoriesWnd::OnMemberRemoved(const TCategoryPtr& category, const TObject
     const auto items = m_tree->FindCategoryItems(library, category->GetName(), eItemCategory);
     QTreeWidgetItem* root = m_tree->FindLibraryItem(library);
     const bool isCategory = qor::core::gIsCategory(member);
-    if (!isCategory && VcsKind(member) != qvcs::eVcsCell)
+    if (!isCategory && gObjectKind(member) != qvcs::eVcsCell)
         return;
     const int kind = isCategory ? eItemCategory : eItemCell;
     const CStringU text = isCategory ? member->GetName() : gDisplayTitle(member);
@@ -440,7 +436,7 @@ QMenu* TCategoriesWnd::BuildContextMenu()
 {
     UpdateCommands();
     auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("1194"));
+    menu->setObjectName(QString::number(cMenuId));
     menu->addAction(GetAction(eCmdEditCategory));
     menu->addSeparator();
     for (unsigned id : {eCmdNewCategory, eCmdCopyCategory, eCmdRenameCategory, eCmdDeleteCategories})

@@ -52,6 +52,8 @@ class TCategoriesWnd : public QWidget,
                        public qor::core::TMessageListener<TLibrariesWndSelectionChangedMsg>,
                        public qor::core::TMessageListener<TNoLibrariesSelectionMsg> {
 public:
+    static constexpr int cToolBarId = 1193; ///< object names of the toolbar and the context menu
+    static constexpr int cMenuId = 1194;
     using TCategoryPtr = std::shared_ptr<qor::core::TCategory>;
     using TObjectPtr = std::shared_ptr<qor::core::TBaseObject>;
 

@@ -1,5 +1,7 @@
 #include "panes/categories/CategoryTreeCtrl.h"
 
+#include "panes/ObjectKind.h"
+
 #include "foundation/CStringUQt.h"
 #include "panes/PaneSupport.h"
 #include "platform/core/TCategory.h"
@@ -31,12 +33,6 @@ bool LibraryTextLess(const QString& a, const QString& b)
 
 std::string Key(const CStringU& text) { return std::string(text.GetContent()); }
 
-int VcsKind(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    const auto vcs = object ? object->GetObjectPtr() : nullptr;
-    return vcs ? static_cast<int>(vcs->GetType()) : -1;
-}
-
 QIcon KindIcon(int kind)
 {
     switch (kind) {
@@ -53,7 +49,7 @@ QIcon KindIcon(int kind)
 
 TCategoryTreeCtrl::TCategoryTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
-    setObjectName(QStringLiteral("204"));
+    setObjectName(QString::number(cId));
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -147,7 +143,7 @@ QTreeWidgetItem* TCategoryTreeCtrl::InsertObjectItem(QTreeWidgetItem* parent, co
                 position = i + 1;
         return NewItem(parent, eItemCategory, object->GetName(), position);
     }
-    if (VcsKind(object) == qvcs::eVcsCell) {
+    if (gObjectKind(object) == qvcs::eVcsCell) {
         if (parent == nullptr)
             return nullptr;
         return NewItem(parent, eItemCell, gDisplayTitle(object), parent->childCount());
@@ -254,7 +250,7 @@ void TCategoryTreeCtrl::AddCategoryCells(QTreeWidgetItem* categoryItem)
     if (!category)
         return;
     for (const auto& member : category->GetMembers())
-        if (!qor::core::gIsCategory(member) && VcsKind(member) == qvcs::eVcsCell)
+        if (!qor::core::gIsCategory(member) && gObjectKind(member) == qvcs::eVcsCell)
             InsertObjectItem(categoryItem, member);
 }
 
@@ -266,7 +262,7 @@ void TCategoryTreeCtrl::AddUncategorisedCells(QTreeWidgetItem* root)
     if (!library || !categories)
         return;
     for (const auto& object : library->GetObjects())
-        if (VcsKind(object) == qvcs::eVcsCell && categories->GetParentCategories(object).empty())
+        if (gObjectKind(object) == qvcs::eVcsCell && categories->GetParentCategories(object).empty())
             InsertObjectItem(root, object);
 }
 

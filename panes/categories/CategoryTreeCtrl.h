@@ -29,6 +29,7 @@ namespace qor::gui {
 
 class TCategoryTreeCtrl : public QTreeWidget {
 public:
+    static constexpr int cId = 204; ///< object name of the tree
     using TCategoryPtr = std::shared_ptr<qor::core::TCategory>;
     using TObjectPtr = std::shared_ptr<qor::core::TBaseObject>;
 

@@ -42,7 +42,7 @@ private:
 TLibrariesWnd::TLibrariesWnd(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("TLibrariesWnd"));
-    m_list->setObjectName(QStringLiteral("203"));
+    m_list->setObjectName(QString::number(cListId));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setUniformItemSizes(true);
     // The selection stays visible when the list loses the focus.

@@ -24,6 +24,7 @@ namespace qor::gui {
 
 class TLibrariesWnd : public QWidget, public TLibrariesPaneTarget {
 public:
+    static constexpr int cListId = 203; ///< object name of the list
     using TLibraryPtr = std::shared_ptr<qor::core::TContainerDmObject>;
 
     explicit TLibrariesWnd(QWidget* parent = nullptr);

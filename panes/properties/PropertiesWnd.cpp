@@ -57,7 +57,7 @@ TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner, TCommandT
       m_toolBar(new QToolBar(this)), m_grid(new kit::TPropertyGrid(this))
 {
     setObjectName(QStringLiteral("TPropertiesWnd"));
-    m_toolBar->setObjectName(QStringLiteral("269"));
+    m_toolBar->setObjectName(QString::number(cToolBarId));
     m_toolBar->setIconSize(QSize(16, 16));
     // The grid keeps its own name: "210" names the docking pane around us.
     if (commands == nullptr) {
@@ -284,7 +284,7 @@ QMenu* TPropertiesWnd::BuildContextMenu()
 {
     UpdateCommands();
     auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("270"));
+    menu->setObjectName(QString::number(cMenuId));
     menu->addAction(GetAction(eCmdEditProperty));
     menu->addSeparator();
     for (unsigned id : {eCmdNewProperty, eCmdDuplicateProperty, eCmdRenameProperty, eCmdDeleteProperty})

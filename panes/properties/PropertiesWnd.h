@@ -51,6 +51,8 @@ class TPropertiesWnd : public QWidget,
                        public TPropertiesPaneTarget,
                        public qor::core::TMessageListener<TReportControlSelectionChangedMsg> {
 public:
+    static constexpr int cToolBarId = 269; ///< object names of the toolbar and the context menu
+    static constexpr int cMenuId = 270;
     /// @param commands the window's command table, where the pane's commands
     /// get their actions and states; null: the pane keeps a table of its own
     explicit TPropertiesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand,

@@ -2,6 +2,8 @@
 // commands are triggered as the user triggers them, the dialogs they open are
 // answered by name, and the tree, the grid and the files on disk follow.
 #include "AppTestSupport.h"
+#include "dialogs/category/CategoryDialogIds.h"
+#include "dialogs/property/PropertyDialogIds.h"
 
 #include "app/MainFrame.h"
 #include "app/PaneWindows.h"
@@ -141,7 +143,7 @@ TEST_F(PanesOnTheMainWindow, CategoriesAreMadeEditedCopiedAndRenamedThroughTheir
     Focus("lib1", "");
     Trigger(pane->GetAction(eCmdNewCategory), 1204, [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Category in Library \"lib1\""));
-        EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled());
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QString::number(cIdOk))->isEnabled());
         Type(dialog, 1235, QStringLiteral("grp"));
         SelectItems(dialog, 1236, {QStringLiteral("lib1/inv"), QStringLiteral("lib1/nand2")});
         Click(dialog, 1240);
@@ -166,9 +168,10 @@ TEST_F(PanesOnTheMainWindow, CategoriesAreMadeEditedCopiedAndRenamedThroughTheir
 
     Focus("lib1", "grp");
     Trigger(pane->GetAction(eCmdCopyCategory), 1206, [](QDialog& dialog) {
-        auto* library = dialog.findChild<QComboBox*>(QStringLiteral("1247"));
+        auto* library = dialog.findChild<QComboBox*>(QString::number(cIdCategoryCopyLibrary));
         EXPECT_EQ(library->currentText(), QStringLiteral("lib1"));
-        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1248"))->text(), QStringLiteral("grp_copy"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(cIdCategoryCopyName))->text(),
+                  QStringLiteral("grp_copy"));
         library->setCurrentText(QStringLiteral("lib2"));
         Click(dialog, 1);
     });
@@ -177,7 +180,8 @@ TEST_F(PanesOnTheMainWindow, CategoriesAreMadeEditedCopiedAndRenamedThroughTheir
 
     Focus("lib1", "grp");
     Trigger(pane->GetAction(eCmdRenameCategory), 1207, [](QDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1249"))->text(), QStringLiteral("grp_ren"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(cIdCategoryRenameName))->text(),
+                  QStringLiteral("grp_ren"));
         Type(dialog, 1249, QStringLiteral("group"));
         Click(dialog, 1);
     });
@@ -205,14 +209,14 @@ TEST_F(PanesOnTheMainWindow, APropertyOfEachEditableTypeIsAddedAndReadBack)
         pane->UpdateCommands();
         Trigger(pane->GetAction(eCmdNewProperty), 1218, [&c](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("New Property in cell lib1/inv"));
-            auto* type = dialog.findChild<QComboBox*>(QStringLiteral("1147"));
+            auto* type = dialog.findChild<QComboBox*>(QString::number(cIdPropertyType));
             const int index = type->findText(QString::fromUtf8(c.type));
             type->setCurrentIndex(index);
             emit type->activated(index);
             Type(dialog, 1148, QString::fromUtf8(c.name));
             Type(dialog, 1149, QStringLiteral("not a value"));
             if (std::string(c.type) != "string")
-                EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled()) << c.type;
+                EXPECT_FALSE(dialog.findChild<QPushButton*>(QString::number(cIdOk))->isEnabled()) << c.type;
             Type(dialog, 1149, QString::fromUtf8(c.value));
             Click(dialog, 1);
         });

@@ -130,11 +130,12 @@ TEST_F(BackstageFlowTest, RelativePathsOnTheNewAndEditPagesAreTakenFromTheOpenFi
     // The Edit page checks a typed relative path where the command will look.
     backstage->GetView()->SetActiveTab(cmd::cBackstageEdit);
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
-    edit->findChild<QLineEdit*>(QStringLiteral("1104"))->setText(QStringLiteral("libm"));
-    edit->findChild<QLineEdit*>(QStringLiteral("1108"))->setText(QStringLiteral("made"));
-    EXPECT_TRUE(edit->findChild<QPushButton*>(QStringLiteral("1105"))->isEnabled());
-    edit->findChild<QLineEdit*>(QStringLiteral("1113"))->setText(QStringLiteral("more.defs"));
-    EXPECT_TRUE(edit->findChild<QPushButton*>(QStringLiteral("1115"))->isEnabled());
+    edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId))->setText(QStringLiteral("libm"));
+    edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId))->setText(QStringLiteral("made"));
+    EXPECT_TRUE(edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cAddId))->isEnabled());
+    edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId))
+        ->setText(QStringLiteral("more.defs"));
+    EXPECT_TRUE(edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cIncludeId))->isEnabled());
     backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
     TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
     newPage->GetNameField()->setText(QStringLiteral("made.defs"));
@@ -181,7 +182,8 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     frame->ShowBackstage(true);
     view->SetActiveTab(cmd::cBackstageOpen);
     TBackstagePageOpenLibDefs* openPage = backstage->GetOpenPage();
-    QTest::mouseClick(openPage->findChild<QPushButton*>(QStringLiteral("1080")), Qt::LeftButton);
+    QTest::mouseClick(openPage->findChild<QPushButton*>(QString::number(TBackstagePageOpenLibDefs::cComputerTabId)),
+                      Qt::LeftButton);
     EXPECT_EQ(openPage->GetCurrentTab(), TBackstagePageOpenLibDefs::cComputerTabId);
     std::vector<qctrl::TOpenFileRequest> asked;
     {
@@ -189,7 +191,9 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
             asked.push_back(request);
             return std::optional<QString>(QString::fromStdString(otherDefs));
         });
-        QTest::mouseClick(openPage->GetComputer()->findChild<QPushButton*>(QStringLiteral("1093")), Qt::LeftButton);
+        QTest::mouseClick(
+            openPage->GetComputer()->findChild<QPushButton*>(QString::number(TBackstagePageComputer::cBrowseId)),
+            Qt::LeftButton);
     }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("Open library definition file"));
@@ -210,9 +214,9 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
     EXPECT_EQ(gRows(edit->GetMembers()), (std::vector<std::string>{"1 libx libx"}));
 
-    auto* add = edit->findChild<QPushButton*>(QStringLiteral("1105"));
-    auto* alias = edit->findChild<QLineEdit*>(QStringLiteral("1104"));
-    auto* folder = edit->findChild<QLineEdit*>(QStringLiteral("1108"));
+    auto* add = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cAddId));
+    auto* alias = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId));
+    auto* folder = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId));
     alias->setText(QStringLiteral("liba"));
     folder->setText(QString::fromStdString(second + "/nowhere"));
     EXPECT_FALSE(add->isEnabled()) << "a folder that does not exist";
@@ -225,8 +229,8 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     EXPECT_TRUE(alias->text().isEmpty());
     EXPECT_TRUE(folder->text().isEmpty());
 
-    auto* include = edit->findChild<QPushButton*>(QStringLiteral("1115"));
-    auto* includeField = edit->findChild<QLineEdit*>(QStringLiteral("1113"));
+    auto* include = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cIncludeId));
+    auto* includeField = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId));
     includeField->setText(QString::fromStdString(second));
     EXPECT_FALSE(include->isEnabled()) << "a folder is not a file to include";
     includeField->setText(QString::fromStdString(second + "/inc.defs"));
@@ -237,9 +241,9 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
               (std::vector<std::string>{"1 libx libx", "2 liba liba", "3 inc.defs inc.defs"}));
 
     // Move liba up: it is swapped with libx and stays selected.
-    auto* up = edit->findChild<QPushButton*>(QStringLiteral("1106"));
-    auto* down = edit->findChild<QPushButton*>(QStringLiteral("1107"));
-    auto* remove = edit->findChild<QPushButton*>(QStringLiteral("1125"));
+    auto* up = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cMoveUpId));
+    auto* down = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cMoveDownId));
+    auto* remove = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cRemoveId));
     edit->SelectRow(1);
     EXPECT_TRUE(up->isEnabled());
     EXPECT_TRUE(down->isEnabled());
@@ -267,7 +271,8 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     // Reopen the first file from the Recent list: the backstage closes.
     EXPECT_TRUE(frame->IsBackstageShown());
     view->SetActiveTab(cmd::cBackstageOpen);
-    QTest::mouseClick(openPage->findChild<QPushButton*>(QStringLiteral("1079")), Qt::LeftButton);
+    QTest::mouseClick(openPage->findChild<QPushButton*>(QString::number(TBackstagePageOpenLibDefs::cRecentTabId)),
+                      Qt::LeftButton);
     QListWidget* recent = openPage->GetRecentFiles()->GetListBox();
     const int row = gRowOf(recent, QString::fromStdString(firstDefs));
     ASSERT_GE(row, 0) << "a created file is a recent file";
@@ -296,8 +301,10 @@ TEST_F(BackstageFlowTest, AHostileAliasIsOneQuotedWordAndChangesNothing)
 
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
     for (const char* hostile : {"a; libdefs remove -namealias lib1", "x [file delete lib.defs]", "$env(HOME)"}) {
-        edit->findChild<QLineEdit*>(QStringLiteral("1104"))->setText(QString::fromUtf8(hostile));
-        edit->findChild<QLineEdit*>(QStringLiteral("1108"))->setText(QString::fromStdString(folder + "/lib1"));
+        edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId))
+            ->setText(QString::fromUtf8(hostile));
+        edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId))
+            ->setText(QString::fromStdString(folder + "/lib1"));
         edit->OnAdd();
         EXPECT_TRUE(RanAction("libdefs add -namealias " + gTclSanitizeInputU(CStringU(hostile)).GetBytes() + " -path " +
                               gQuotedPath(folder + "/lib1")))
@@ -331,9 +338,9 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     backstage->GetView()->SetActiveTab(cmd::cBackstageEdit);
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
     EXPECT_EQ(gRows(edit->GetMembers()), (std::vector<std::string>{"1 lib1 lib1", "2 gone gone", "3 lib2 lib2"}));
-    auto* add = edit->findChild<QPushButton*>(QStringLiteral("1105"));
-    auto* alias = edit->findChild<QLineEdit*>(QStringLiteral("1104"));
-    auto* path = edit->findChild<QLineEdit*>(QStringLiteral("1108"));
+    auto* add = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cAddId));
+    auto* alias = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId));
+    auto* path = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId));
     QTest::keyClicks(alias, QStringLiteral("ext"));
     QTest::keyClicks(path, QStringLiteral("design/extlib"));
     EXPECT_FALSE(add->isEnabled()) << "relative to the program's folder only";
@@ -358,7 +365,7 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     // Enter in the include field presses Include, with a path relative to the
     // open file.
     std::ofstream(folder + "/shared.defs") << "# shared\n";
-    auto* includeField = edit->findChild<QLineEdit*>(QStringLiteral("1113"));
+    auto* includeField = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId));
     alias->clear();
     path->clear();
     QTest::keyClicks(includeField, QStringLiteral("shared.defs"));
@@ -367,14 +374,15 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     EXPECT_TRUE(includeField->text().isEmpty());
     EXPECT_EQ(gRead(defs), added + "INCLUDE shared.defs\n");
     edit->SelectRow(4);
-    QTest::mouseClick(edit->findChild<QPushButton*>(QStringLiteral("1125")), Qt::LeftButton);
+    QTest::mouseClick(edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cRemoveId)),
+                      Qt::LeftButton);
     ASSERT_EQ(gRead(defs), added);
 
     // The missing library moves down past lib2 and back: two lines change
     // places, every other line (comments, the empty line, the soft
     // definition) stays.
-    auto* down = edit->findChild<QPushButton*>(QStringLiteral("1107"));
-    auto* up = edit->findChild<QPushButton*>(QStringLiteral("1106"));
+    auto* down = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cMoveDownId));
+    auto* up = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cMoveUpId));
     edit->SelectRow(1);
     QTest::mouseClick(down, Qt::LeftButton);
     EXPECT_TRUE(RanAction("libdefs swap -itempair {gone lib2}"));
@@ -551,7 +559,8 @@ TEST_F(BackstageFlowTest, BoxesAndDialogsNeverShowTheWaitCursor)
             waitCursorOverBox.push_back(busy());
             return std::optional<QString>(QString::fromStdString(fixture.Path("missing/lib.defs")));
         });
-        QTest::mouseClick(backstage->GetOpenPage()->GetComputer()->findChild<QPushButton*>(QStringLiteral("1093")),
+        QTest::mouseClick(backstage->GetOpenPage()->GetComputer()->findChild<QPushButton*>(
+                              QString::number(TBackstagePageComputer::cBrowseId)),
                           Qt::LeftButton);
     }
     ASSERT_GE(waitCursorOverBox.size(), 2u) << "the file dialog and the error box";
@@ -634,30 +643,30 @@ TEST(BackstageLanguageTest, ALanguageChangeRetranslatesEveryPage)
         ASSERT_TRUE(options->GetEntries().contains(QStringLiteral("German")));
         options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("German"))));
 
-        auto text = [&](QWidget* page, const char* id) {
-            QWidget* widget = page->findChild<QWidget*>(QString::fromLatin1(id));
+        auto text = [&](QWidget* page, unsigned id) {
+            QWidget* widget = page->findChild<QWidget*>(QString::number(id));
             if (auto* label = qobject_cast<QLabel*>(widget))
                 return label->text();
             if (auto* button = qobject_cast<QAbstractButton*>(widget))
                 return button->text();
             if (auto* group = qobject_cast<QGroupBox*>(widget))
                 return group->title();
-            return QStringLiteral("(no control %1)").arg(QString::fromLatin1(id));
+            return QStringLiteral("(no control %1)").arg(id);
         };
         const struct {
             QWidget* page;
-            const char* id;
+            unsigned id;
             const char* shown;
         } cases[] = {
-            {backstage->GetNewPage(), "1097", "Bibliotheksdefinitionsdatei anlegen"},
-            {backstage->GetNewPage(), "1100", "Name (de):"},
-            {backstage->GetNewPage(), "1101", "Pfad:"},
-            {backstage->GetNewPage(), "1094", "Erstellen"},
-            {backstage->GetOpenPage(), "1091", "Bibliotheksdefinitionsdatei öffnen"},
-            {backstage->GetOpenPage(), "1079", "Zuletzt"},
-            {backstage->GetEditPage(), "1114", "Bibliothek hinzufügen"},
-            {backstage->GetOptionsPage(), "1116", "Optionen"},
-            {backstage->GetHelpPage(), "1261", "Über"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cCaptionId, "Bibliotheksdefinitionsdatei anlegen"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cNameLabelId, "Name (de):"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cPathLabelId, "Pfad:"},
+            {backstage->GetNewPage(), TBackstagePageNewLibDefs::cCreateId, "Erstellen"},
+            {backstage->GetOpenPage(), TBackstagePageOpenLibDefs::cCaptionId, "Bibliotheksdefinitionsdatei öffnen"},
+            {backstage->GetOpenPage(), TBackstagePageOpenLibDefs::cRecentTabId, "Zuletzt"},
+            {backstage->GetEditPage(), TBackstagePageEditLibDefs::cAddGroupId, "Bibliothek hinzufügen"},
+            {backstage->GetOptionsPage(), TBackstagePageOptions::cCaptionId, "Optionen"},
+            {backstage->GetHelpPage(), TBackstagePageHelp::cAboutButtonId, "Über"},
         };
         for (const auto& c : cases)
             EXPECT_EQ(text(c.page, c.id).toStdString(), c.shown) << c.id;
@@ -666,8 +675,9 @@ TEST(BackstageLanguageTest, ALanguageChangeRetranslatesEveryPage)
         EXPECT_EQ(members->headerItem()->text(1), QStringLiteral("Bezeichnung"));
 
         options->ChooseEntry(static_cast<int>(options->GetEntries().indexOf(QStringLiteral("English"))));
-        EXPECT_EQ(text(backstage->GetNewPage(), "1094").toStdString(), "Create");
-        EXPECT_EQ(text(backstage->GetOpenPage(), "1091").toStdString(), "Open library definition file");
+        EXPECT_EQ(text(backstage->GetNewPage(), TBackstagePageNewLibDefs::cCreateId).toStdString(), "Create");
+        EXPECT_EQ(text(backstage->GetOpenPage(), TBackstagePageOpenLibDefs::cCaptionId).toStdString(),
+                  "Open library definition file");
     }
     qlang::gSetLanguage(CStringU());
     qlang::gSetLanguageFolder(QString());

@@ -163,7 +163,9 @@ TEST_F(BackstagePagesTest, ALanguageFromTheLangFolderTranslatesAndTheSystemEntry
     EXPECT_EQ(qlang::gTranslate("__$$Translatable$$_Remove"), QStringLiteral("Remove")) << "untranslated text";
     TBackstagePageNewLibDefs translated(context.run);
     EXPECT_EQ(translated.GetCreateButton()->text(), QStringLiteral("Erstellen"));
-    EXPECT_TRUE(page.findChild<QPushButton*>(QStringLiteral("1277"))->text().startsWith(QStringLiteral("German")));
+    EXPECT_TRUE(page.findChild<QPushButton*>(QString::number(TBackstagePageOptions::cLanguageButtonId))
+                    ->text()
+                    .startsWith(QStringLiteral("German")));
 
     page.ChooseEntry(static_cast<int>(entries.indexOf(QStringLiteral("German"))));
     page.ChooseEntry(-1);
@@ -180,12 +182,12 @@ TEST_F(BackstagePagesTest, ALanguageFromTheLangFolderTranslatesAndTheSystemEntry
 TEST_F(BackstagePagesTest, HelpShowsOneSubPageAndDocumentsOpenFromTheDocsFolder)
 {
     TBackstagePageHelp help;
-    auto* stack = help.findChild<QStackedWidget*>(QStringLiteral("1260"));
+    auto* stack = help.findChild<QStackedWidget*>(QString::number(TBackstagePageHelp::cSubPagesId));
     EXPECT_EQ(stack->currentWidget(), help.GetSupport());
     help.OnSubPageButton(TBackstagePageHelp::cAboutButtonId);
     EXPECT_EQ(stack->currentWidget(), help.GetAbout());
-    EXPECT_TRUE(help.findChild<QPushButton*>(QStringLiteral("1261"))->isChecked());
-    EXPECT_FALSE(help.findChild<QPushButton*>(QStringLiteral("1262"))->isChecked());
+    EXPECT_TRUE(help.findChild<QPushButton*>(QString::number(TBackstagePageHelp::cAboutButtonId))->isChecked());
+    EXPECT_FALSE(help.findChild<QPushButton*>(QString::number(TBackstagePageHelp::cHelpButtonId))->isChecked());
     help.OnSubPageButton(TBackstagePageHelp::cHelpButtonId);
     EXPECT_EQ(stack->currentWidget(), help.GetSupport());
 

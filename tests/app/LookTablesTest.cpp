@@ -72,11 +72,11 @@ TEST(LookTablesTest, FamilyRangesAgreeWithTheStyleTable)
 
 TEST(LookTablesTest, ObjectKindsMapToTheirTabsAndFilesHaveNone)
 {
-    EXPECT_EQ(gFindTabOfObjectType(1), 0);
-    EXPECT_EQ(gFindTabOfObjectType(2), 1);
-    EXPECT_EQ(gFindTabOfObjectType(3), 2);
-    EXPECT_FALSE(gFindTabOfObjectType(0).has_value());
-    EXPECT_FALSE(gFindTabOfObjectType(4).has_value());
+    EXPECT_EQ(gFindTabOfObjectType(qvcs::eVcsLibrary), eLibrariesTab);
+    EXPECT_EQ(gFindTabOfObjectType(qvcs::eVcsCell), eCellsTab);
+    EXPECT_EQ(gFindTabOfObjectType(qvcs::eVcsCellView), eViewsTab);
+    EXPECT_FALSE(gFindTabOfObjectType(qvcs::eVcsFile).has_value());
+    EXPECT_FALSE(gFindTabOfObjectType(static_cast<qvcs::TVcsObjectType>(4)).has_value());
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 // the log, the folders on disk and the tables (window dump) show the result.
 // Also the enable rules of the commands over selections of each table.
 #include "AppTestSupport.h"
+#include "dialogs/ConflictDialogIds.h"
+#include "dialogs/CopyDialogIds.h"
+#include "dialogs/DeleteRenameDialogIds.h"
+#include "dialogs/NewObjectDialogIds.h"
+#include "dialogs/ReplaceInstancesDialogIds.h"
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -116,12 +121,12 @@ protected:
     }
 
     template <class T>
-    static T* Find(QDialog& d, const char* name)
+    static T* Find(QDialog& d, int id)
     {
-        return d.findChild<T*>(QString::fromLatin1(name));
+        return d.findChild<T*>(QString::number(id));
     }
     // Picks an entry as the user does from the list.
-    static void Choose(QDialog& d, const char* id, const char* text)
+    static void Choose(QDialog& d, int id, const char* text)
     {
         auto* combo = Find<QComboBox>(d, id);
         combo->setCurrentIndex(combo->findText(QString::fromLatin1(text)));
@@ -136,18 +141,19 @@ protected:
         std::vector<QString> seen;
         TModalDialogAnswerer answer([&](QDialog& d) {
             seen.push_back(d.objectName());
-            if (d.objectName() == QLatin1String("260")) {
-                Choose(d, "1020", "lib2");
-                Find<QLineEdit>(d, "1168")->setText(QStringLiteral("_c"));
-                Find<QPushButton>(d, "1")->click();
-            } else if (d.objectName() == QLatin1String("1254")) {
+            if (d.objectName() == QString::number(cDlgCopyCells)) {
+                Choose(d, cIdCopyDestination, "lib2");
+                Find<QLineEdit>(d, cIdCopyCellSuffix)->setText(QStringLiteral("_c"));
+                Find<QPushButton>(d, cIdOk)->click();
+            } else if (d.objectName() == QString::number(cDlgConflictResolution)) {
                 auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
                 choose(dialog);
                 dialog.OkButton()->click();
             }
         });
         Trigger(cmd::cCopy);
-        EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("260"), QStringLiteral("1254")}));
+        EXPECT_EQ(seen,
+                  (std::vector<QString>{QString::number(cDlgCopyCells), QString::number(cDlgConflictResolution)}));
     }
 
     TAppFixture m_fixture;
@@ -244,15 +250,15 @@ TEST_F(ObjectCommandsTest, NewCellAndViewFromTheRibbon)
 {
     Select("cellspane", "{{lib1 cellB}}");
     TModalDialogAnswerer answer([&](QDialog& d) {
-        if (d.objectName() == QLatin1String("256")) {
-            EXPECT_EQ(Find<QComboBox>(d, "1035")->currentText(), QStringLiteral("lib1"));
-            Find<QLineEdit>(d, "1005")->setText(QStringLiteral("fresh"));
+        if (d.objectName() == QString::number(cDlgNewCell)) {
+            EXPECT_EQ(Find<QComboBox>(d, cIdNewInLibrary)->currentText(), QStringLiteral("lib1"));
+            Find<QLineEdit>(d, cIdNewCellName)->setText(QStringLiteral("fresh"));
         } else {
-            ASSERT_EQ(d.objectName(), QStringLiteral("258"));
-            Find<QComboBox>(d, "1006")->setEditText(QStringLiteral("other"));
-            Choose(d, "1010", "schematic");
+            ASSERT_EQ(d.objectName(), QString::number(cDlgNewView));
+            Find<QComboBox>(d, cIdNewViewCell)->setEditText(QStringLiteral("other"));
+            Choose(d, cIdNewViewType, "schematic");
         }
-        Find<QPushButton>(d, "1")->click();
+        Find<QPushButton>(d, cIdOk)->click();
     });
     Trigger(cmd::cNewCell);
     Trigger(cmd::cNewView);
@@ -267,10 +273,10 @@ TEST_F(ObjectCommandsTest, NewCellAndViewFromTheRibbon)
 TEST_F(ObjectCommandsTest, NewLibraryFromTheRibbon)
 {
     TModalDialogAnswerer answer([&](QDialog& d) {
-        ASSERT_EQ(d.objectName(), QStringLiteral("259"));
-        Find<QLineEdit>(d, "1030")->setText(QStringLiteral("lib3"));
-        Find<QAbstractButton>(d, "1016")->click();
-        Find<QPushButton>(d, "1")->click();
+        ASSERT_EQ(d.objectName(), QString::number(cDlgNewLibrary));
+        Find<QLineEdit>(d, cIdLibraryName)->setText(QStringLiteral("lib3"));
+        Find<QAbstractButton>(d, cIdTechnologyFirst + 2)->click();
+        Find<QPushButton>(d, cIdOk)->click();
     });
     Trigger(cmd::cNewLibrary);
     const std::string folder = fs::path(m_libDefs).parent_path().string();
@@ -323,9 +329,9 @@ TEST_F(ObjectCommandsTest, RenameAndDeleteFromTheRibbon)
 {
     Select("cellspane", "{{lib1 cellB}}");
     TModalDialogAnswerer rename([&](QDialog& d) {
-        ASSERT_EQ(d.objectName(), QStringLiteral("1220"));
-        Find<QLineEdit>(d, "1253")->setText(QStringLiteral("cellR"));
-        Find<QPushButton>(d, "1")->click();
+        ASSERT_EQ(d.objectName(), QString::number(cDlgRenameSingle));
+        Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellR"));
+        Find<QPushButton>(d, cIdOk)->click();
     });
     Trigger(cmd::cRename);
     EXPECT_TRUE(Exists("lib1/cellR/layout"));
@@ -333,9 +339,9 @@ TEST_F(ObjectCommandsTest, RenameAndDeleteFromTheRibbon)
 
     Select("cellspane", "{{lib1 cellR} {lib1 cellC}}");
     TModalDialogAnswerer remove([&](QDialog& d) {
-        ASSERT_EQ(d.objectName(), QStringLiteral("263"));
+        ASSERT_EQ(d.objectName(), QString::number(cDlgDelete));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Delete 2 Cells"));
-        Find<QPushButton>(d, "1")->click();
+        Find<QPushButton>(d, cIdOk)->click();
     });
     Trigger(cmd::cDelete);
     EXPECT_EQ(NewActions(), (std::vector<std::string>{"cell delete -cells {{lib1 cellC} {lib1 cellR}}"}));
@@ -349,13 +355,13 @@ TEST_F(ObjectCommandsTest, RenamingOntoAnExistingCellIsResolvedInTheDialog)
 {
     Select("cellspane", "{{lib1 cellB}}");
     TModalDialogAnswerer answer([&](QDialog& d) {
-        if (d.objectName() == QLatin1String("1220")) {
-            Find<QLineEdit>(d, "1253")->setText(QStringLiteral("cellA"));
-            Find<QPushButton>(d, "1")->click();
+        if (d.objectName() == QString::number(cDlgRenameSingle)) {
+            Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellA"));
+            Find<QPushButton>(d, cIdOk)->click();
         } else {
-            ASSERT_EQ(d.objectName(), QStringLiteral("1254"));
+            ASSERT_EQ(d.objectName(), QString::number(cDlgConflictResolution));
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Rename objects: 2 objects cause name conflicts."));
-            Find<QPushButton>(d, "1")->click(); // destination deleted, the source takes its name
+            Find<QPushButton>(d, cIdOk)->click(); // destination deleted, the source takes its name
         }
     });
     Trigger(cmd::cRename);
@@ -377,23 +383,23 @@ TEST_F(ObjectCommandsTest, ReplaceInstancesWithAListSavedAndLoadedBack)
             static_cast<QDialog&>(files).accept();
             return;
         }
-        ASSERT_EQ(d.objectName(), QStringLiteral("268"));
-        auto* grid = Find<QTableWidget>(d, "1063");
+        ASSERT_EQ(d.objectName(), QString::number(cDlgReplaceInstances));
+        auto* grid = Find<QTableWidget>(d, cIdReplaceGrid);
         if (!fs::exists(list)) {
-            Choose(d, "1067", "lib1");
-            Choose(d, "1069", "cellC");
-            Choose(d, "1068", "lib1");
-            Choose(d, "1070", "cellB");
-            Find<QPushButton>(d, "1071")->click();
+            Choose(d, cIdReplaceLibraryFrom, "lib1");
+            Choose(d, cIdReplaceCellFrom, "cellC");
+            Choose(d, cIdReplaceLibraryTo, "lib1");
+            Choose(d, cIdReplaceCellTo, "cellB");
+            Find<QPushButton>(d, cIdReplaceAdd)->click();
             ASSERT_EQ(grid->rowCount(), 1);
-            Find<QPushButton>(d, "1062")->click();
+            Find<QPushButton>(d, cIdReplaceSave)->click();
             d.reject();
             return;
         }
-        Find<QPushButton>(d, "1061")->click();
+        Find<QPushButton>(d, cIdReplaceLoad)->click();
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("lib1/cellC"));
-        Find<QPushButton>(d, "1")->click();
+        Find<QPushButton>(d, cIdOk)->click();
     });
     Trigger(cmd::cReplaceInstances);
     EXPECT_TRUE(NewActions().empty()); // Cancel runs nothing

@@ -2,6 +2,7 @@
 // start from the desktop, notices of the watcher, Tcl's own timers) waits for the design the user sees: never
 // under an open modal dialog, never inside a running command.
 #include "AppTestSupport.h"
+#include "dialogs/NewObjectDialogIds.h"
 
 #include "app/CommandIds.h"
 #include "app/InstanceChannel.h"
@@ -91,11 +92,11 @@ TEST_F(OutsideWorkTest, AFileHandedOverUnderAModalDialogWaitsUntilItCloses)
         HandOver(m_d2);
         gPump(300);
         EXPECT_EQ(Loaded(), m_d1) << "opened under the dialog";
-        dialog.findChild<QLineEdit*>(QStringLiteral("1005"))->setText(QStringLiteral("fresh"));
-        auto* library = dialog.findChild<QComboBox*>(QStringLiteral("1035"));
+        dialog.findChild<QLineEdit*>(QString::number(cIdNewCellName))->setText(QStringLiteral("fresh"));
+        auto* library = dialog.findChild<QComboBox*>(QString::number(cIdNewInLibrary));
         library->setCurrentIndex(library->findText(QStringLiteral("lib1")));
         EXPECT_EQ(library->currentText(), QStringLiteral("lib1")) << "the libraries of the design in view";
-        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        dialog.findChild<QPushButton*>(QString::number(cIdOk))->click();
     });
     TCommandTable& commands = m_app->GetMainFrame()->GetCommandTable();
     commands.UpdateNow();

@@ -6,7 +6,10 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "command/TclQuoting.h"
+#include "dialogs/vcs/CommitDialog.h"
+#include "dialogs/vcs/HistoryDialog.h"
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
+#include "dialogs/vcs/VcsDialogIds.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/ModalDialog.h"
 #include "panes/CommandTable.h"
@@ -117,11 +120,15 @@ protected:
         ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
             auto* sheet = static_cast<TNewWorkingCopyDialog*>(&dialog);
             sheet->SetPage(TNewWorkingCopyDialog::eSubversion);
-            dialog.findChild<QWidget*>("1153")->findChild<QLineEdit*>("1155")->setText(QString::fromStdString(m_url));
-            dialog.findChild<QWidget*>("1153")->findChild<TBrowseEdit*>("1156")->SetText(CStringU(wc));
+            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                ->findChild<QLineEdit*>(QString::number(cIdSvnUrl))
+                ->setText(QString::fromStdString(m_url));
+            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
+                ->SetText(CStringU(wc));
             dialog.accept();
         }));
-        ASSERT_EQ(m_dialogs.back(), "1420");
+        ASSERT_EQ(m_dialogs.back(), std::to_string(TNewWorkingCopyDialog::cTemplateId));
         EXPECT_TRUE(gHasLineContaining(Log(), 4, "workingcopy new -path " + Quote(wc) + " -vcstype svn -url"));
         ASSERT_TRUE(std::filesystem::exists(wc + "/.svn"));
         std::filesystem::create_directories(wc + "/lib1");
@@ -143,10 +150,10 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     ASSERT_EQ(Run("window activate -librariespane"), TCL_OK);
     ASSERT_EQ(Run("window select -librariespane {lib1}"), TCL_OK);
     ASSERT_TRUE(Trigger(cmd::cManage, [](QDialog& dialog) {
-        dialog.findChild<QPlainTextEdit*>("1402")->setPlainText("first version");
+        dialog.findChild<QPlainTextEdit*>(QString::number(qvcs_ctrl::cIdCommitMessage))->setPlainText("first version");
         dialog.accept();
     }));
-    EXPECT_EQ(m_dialogs.back(), "1400");
+    EXPECT_EQ(m_dialogs.back(), std::to_string(qvcs_ctrl::CCommitDialog::cTemplateId));
     EXPECT_TRUE(gHasLine(Log(), 4, "library manage -libraries lib1 -description {first version}"));
 
     // Everything selected is managed now: a warning, and no dialog.
@@ -165,8 +172,8 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     EXPECT_EQ(ViewRow(), "layout,modified,2,,trunk");
 
     ASSERT_TRUE(Trigger(cmd::cCommit, [](QDialog& dialog) {
-        dialog.findChild<QPlainTextEdit*>("1402")->setPlainText("shapes");
-        dialog.findChild<QCheckBox*>("1403")->setChecked(false);
+        dialog.findChild<QPlainTextEdit*>(QString::number(qvcs_ctrl::cIdCommitMessage))->setPlainText("shapes");
+        dialog.findChild<QCheckBox*>(QString::number(qvcs_ctrl::cIdCommitKeepLock))->setChecked(false);
         dialog.accept();
     }));
     EXPECT_TRUE(gHasLine(Log(), 4, "view commit -views {{lib1 top layout}} -description shapes"));
@@ -179,16 +186,16 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
 
     int versions = -1;
     ASSERT_TRUE(Trigger(cmd::cHistory, [&](QDialog& dialog) {
-        versions = dialog.findChild<QTableWidget*>("1411")->rowCount();
+        versions = dialog.findChild<QTableWidget*>(QString::number(qvcs_ctrl::cIdHistoryVersions))->rowCount();
         dialog.accept();
     }));
-    EXPECT_EQ(m_dialogs.back(), "1410");
+    EXPECT_EQ(m_dialogs.back(), std::to_string(qvcs_ctrl::CHistoryDialog::cTemplateId));
     EXPECT_EQ(versions, 2);
 
     ASSERT_TRUE(Trigger(cmd::cExport, [](QDialog& dialog) {
-        auto* table = dialog.findChild<QTableWidget*>("1411");
+        auto* table = dialog.findChild<QTableWidget*>(QString::number(qvcs_ctrl::cIdHistoryVersions));
         table->selectRow(table->rowCount() - 1); // the oldest: version 2
-        dialog.findChild<QLineEdit*>("1413")->setText("layout_r2");
+        dialog.findChild<QLineEdit*>(QString::number(qvcs_ctrl::cIdHistoryNewName))->setText("layout_r2");
         dialog.accept();
     }));
     EXPECT_TRUE(gHasLine(Log(), 4, "view export -view {lib1 top layout} -version 2 -name layout_r2"));
@@ -196,9 +203,9 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("wc/lib1/top/layout_r2/shapes.txt")));
 
     ASSERT_TRUE(Trigger(cmd::cRevert, [](QDialog& dialog) {
-        auto* table = dialog.findChild<QTableWidget*>("1411");
+        auto* table = dialog.findChild<QTableWidget*>(QString::number(qvcs_ctrl::cIdHistoryVersions));
         table->selectRow(table->rowCount() - 1);
-        dialog.findChild<QCheckBox*>("1412")->setChecked(true);
+        dialog.findChild<QCheckBox*>(QString::number(qvcs_ctrl::cIdHistoryForce))->setChecked(true);
         dialog.accept();
     }));
     EXPECT_TRUE(gHasLine(Log(), 4, "view revert -view {lib1 top layout} -version 2 -force"));
@@ -214,8 +221,10 @@ TEST_F(VcsFrameTest, TheSosPageFailsClearlyAndCancelRunsNothing)
 
     ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
         static_cast<TNewWorkingCopyDialog*>(&dialog)->SetPage(TNewWorkingCopyDialog::eCliosoft);
-        dialog.findChild<QWidget*>("1154")->findChild<TBrowseEdit*>("1156")->SetText(CStringU(m_fixture.Path("soswc")));
-        dialog.findChild<QLineEdit*>("1161")->setText("server");
+        dialog.findChild<QWidget*>(QString::number(cIdSosPage))
+            ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
+            ->SetText(CStringU(m_fixture.Path("soswc")));
+        dialog.findChild<QLineEdit*>(QString::number(cIdSosServer))->setText("server");
         dialog.accept();
     }));
     EXPECT_TRUE(gHasLineContaining(Log(), 4, "-vcstype sos -server server -project {}"));
@@ -243,7 +252,7 @@ TEST_F(VcsFrameTest, UnmanageReleasesItsReservationWhetherCancelledOrDone)
         reservedWhileOpen = core.IsCheckedOut(core.FindLibrary("lib1"), true);
         dialog.reject();
     }));
-    EXPECT_EQ(m_dialogs.back(), "1400");
+    EXPECT_EQ(m_dialogs.back(), std::to_string(qvcs_ctrl::CCommitDialog::cTemplateId));
     EXPECT_TRUE(reservedWhileOpen);
     EXPECT_FALSE(core.IsCheckedOut(core.FindLibrary("lib1"), true));
     EXPECT_FALSE(gHasLineContaining(Log(), 4, "library unmanage"));
@@ -264,8 +273,12 @@ TEST_F(VcsFrameTest, NoPasswordOfAUrlReachesTheLogWhateverItHolds)
         const std::string wc = m_fixture.Path("pw");
         ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
             static_cast<TNewWorkingCopyDialog*>(&dialog)->SetPage(TNewWorkingCopyDialog::eSubversion);
-            dialog.findChild<QWidget*>("1153")->findChild<QLineEdit*>("1155")->setText(QString::fromStdString(url));
-            dialog.findChild<QWidget*>("1153")->findChild<TBrowseEdit*>("1156")->SetText(CStringU(wc));
+            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                ->findChild<QLineEdit*>(QString::number(cIdSvnUrl))
+                ->setText(QString::fromStdString(url));
+            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
+                ->SetText(CStringU(wc));
             dialog.accept();
         }));
         EXPECT_FALSE(std::filesystem::exists(wc + "/.svn")) << password;

@@ -3,7 +3,9 @@
 // design (run through the real command road).
 #include "DialogFixture.h"
 
+#include "dialogs/category/CategoryDialogIds.h"
 #include "dialogs/category/CategoryDialogs.h"
+#include "dialogs/property/PropertyDialogIds.h"
 #include "dialogs/property/PropertyDialogs.h"
 #include "dialogs/property/PropertyNameFormats.h"
 #include "foundation/ModalDialog.h"
@@ -47,12 +49,12 @@ TEST_F(CategoryDialogs, NewOffersTheLibraryAndNeedsAName)
 {
     TCategoryNewDlg dialog(Core().FindLibrary("lib1"));
     dialog.EnsureInitialized();
-    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
-    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("1235"));
-    auto* cells = dialog.findChild<QListWidget*>(QStringLiteral("1236"));
-    auto* chosen = dialog.findChild<QListWidget*>(QStringLiteral("1238"));
+    auto* ok = dialog.findChild<QPushButton*>(QString::number(cIdOk));
+    auto* name = dialog.findChild<QLineEdit*>(QString::number(cIdCategoryName));
+    auto* cells = dialog.findChild<QListWidget*>(QString::number(cIdAvailableCells));
+    auto* chosen = dialog.findChild<QListWidget*>(QString::number(cIdChosenCells));
     EXPECT_EQ(Texts(cells), (QStringList{"lib1/cellA", "lib1/cellB", "lib1/cellC"}));
-    EXPECT_EQ(Texts(dialog.findChild<QListWidget*>(QStringLiteral("1237"))),
+    EXPECT_EQ(Texts(dialog.findChild<QListWidget*>(QString::number(cIdAvailableCategories))),
               (QStringList{"lib1/mid", "lib1/other", "lib1/top"}));
     EXPECT_FALSE(ok->isEnabled());
     name->setText(QStringLiteral("n"));
@@ -61,14 +63,14 @@ TEST_F(CategoryDialogs, NewOffersTheLibraryAndNeedsAName)
     EXPECT_FALSE(ok->isEnabled());
 
     // Everything right and back: both lists as they were, sorted.
-    auto* right = dialog.findChild<QPushButton*>(QStringLiteral("1240"));
+    auto* right = dialog.findChild<QPushButton*>(QString::number(cIdChooseCells));
     EXPECT_FALSE(right->isEnabled());
     cells->selectAll();
     right->click();
     EXPECT_FALSE(right->isEnabled());
     EXPECT_EQ(cells->count(), 0);
     chosen->selectAll();
-    dialog.findChild<QPushButton*>(QStringLiteral("1241"))->click();
+    dialog.findChild<QPushButton*>(QString::number(cIdUnchooseCells))->click();
     EXPECT_EQ(Texts(cells), (QStringList{"lib1/cellA", "lib1/cellB", "lib1/cellC"}));
 }
 
@@ -77,21 +79,21 @@ TEST_F(CategoryDialogs, EditReturnsTheDifferenceAndNeverOffersACycle)
     TCategoryEditDlg dialog(Category("mid"));
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Category \"lib1/mid\""));
-    auto* available = dialog.findChild<QListWidget*>(QStringLiteral("1237"));
+    auto* available = dialog.findChild<QListWidget*>(QString::number(cIdAvailableCategories));
     // top holds mid, mid itself: neither is offered.
     EXPECT_EQ(Texts(available), (QStringList{"lib1/other"}));
-    auto* cells = dialog.findChild<QListWidget*>(QStringLiteral("1236"));
-    auto* members = dialog.findChild<QListWidget*>(QStringLiteral("1238"));
+    auto* cells = dialog.findChild<QListWidget*>(QString::number(cIdAvailableCells));
+    auto* members = dialog.findChild<QListWidget*>(QString::number(cIdChosenCells));
     EXPECT_EQ(Texts(members), (QStringList{"lib1/cellB"}));
 
     // cellB out and in again: no change; cellC in; other in.
     members->selectAll();
-    dialog.findChild<QPushButton*>(QStringLiteral("1241"))->click();
+    dialog.findChild<QPushButton*>(QString::number(cIdUnchooseCells))->click();
     for (int i = 0; i < cells->count(); ++i)
         cells->item(i)->setSelected(cells->item(i)->text() != QStringLiteral("lib1/cellA"));
-    dialog.findChild<QPushButton*>(QStringLiteral("1240"))->click();
+    dialog.findChild<QPushButton*>(QString::number(cIdChooseCells))->click();
     available->selectAll();
-    dialog.findChild<QPushButton*>(QStringLiteral("1242"))->click();
+    dialog.findChild<QPushButton*>(QString::number(cIdChooseCategories))->click();
     dialog.accept();
     const TCategoryEditResult& result = dialog.GetResult();
     EXPECT_EQ(result.cellsToAdd, (std::vector<CStringU>{CStringU("cellC")}));
@@ -104,10 +106,10 @@ TEST_F(CategoryDialogs, CopyAndRenameProposeNamesAndReturnWhatWasTyped)
 {
     TCategoryCopyDlg copy(Category("top"));
     copy.EnsureInitialized();
-    auto* library = copy.findChild<QComboBox*>(QStringLiteral("1247"));
+    auto* library = copy.findChild<QComboBox*>(QString::number(cIdCategoryCopyLibrary));
     EXPECT_EQ(library->currentText(), QStringLiteral("lib1"));
-    EXPECT_EQ(copy.findChild<QLineEdit*>(QStringLiteral("1248"))->text(), QStringLiteral("top_copy"));
-    EXPECT_FALSE(copy.findChild<QCheckBox*>(QStringLiteral("1143"))->isChecked());
+    EXPECT_EQ(copy.findChild<QLineEdit*>(QString::number(cIdCategoryCopyName))->text(), QStringLiteral("top_copy"));
+    EXPECT_FALSE(copy.findChild<QCheckBox*>(QString::number(cIdOverwrite))->isChecked());
     library->setCurrentText(QStringLiteral("typed lib"));
     copy.accept();
     EXPECT_EQ(std::string(copy.GetDestinationLibrary().GetContent()), "typed lib");
@@ -115,9 +117,9 @@ TEST_F(CategoryDialogs, CopyAndRenameProposeNamesAndReturnWhatWasTyped)
     TCategoryRenameDlg rename(Category("top"));
     rename.EnsureInitialized();
     EXPECT_EQ(rename.windowTitle(), QStringLiteral("Rename Category \"lib1/top\""));
-    EXPECT_EQ(rename.findChild<QLineEdit*>(QStringLiteral("1249"))->text(), QStringLiteral("top_ren"));
-    rename.findChild<QLineEdit*>(QStringLiteral("1249"))->clear();
-    EXPECT_TRUE(rename.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled()); // any input goes to the command
+    EXPECT_EQ(rename.findChild<QLineEdit*>(QString::number(cIdCategoryRenameName))->text(), QStringLiteral("top_ren"));
+    rename.findChild<QLineEdit*>(QString::number(cIdCategoryRenameName))->clear();
+    EXPECT_TRUE(rename.findChild<QPushButton*>(QString::number(cIdOk))->isEnabled()); // any input goes to the command
 }
 
 TEST_F(CategoryDialogs, ThePaneRunsAddBeforeRemoveAndTheCommandRefusesACycle)
@@ -129,12 +131,12 @@ TEST_F(CategoryDialogs, ThePaneRunsAddBeforeRemoveAndTheCommandRefusesACycle)
     auto* item = pane.GetTree()->FindCategoryItems(CStringU("lib1"), CStringU("mid"), eItemCategory).front();
     pane.GetTree()->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     TModalDialogAnswerer answerer([](QDialog& dialog) {
-        auto* members = dialog.findChild<QListWidget*>(QStringLiteral("1238"));
+        auto* members = dialog.findChild<QListWidget*>(QString::number(cIdChosenCells));
         members->selectAll();
-        dialog.findChild<QPushButton*>(QStringLiteral("1241"))->click();
-        auto* cells = dialog.findChild<QListWidget*>(QStringLiteral("1236"));
+        dialog.findChild<QPushButton*>(QString::number(cIdUnchooseCells))->click();
+        auto* cells = dialog.findChild<QListWidget*>(QString::number(cIdAvailableCells));
         cells->item(0)->setSelected(true); // cellA
-        dialog.findChild<QPushButton*>(QStringLiteral("1240"))->click();
+        dialog.findChild<QPushButton*>(QString::number(cIdChooseCells))->click();
         dialog.accept();
     });
     pane.OnEditCategory();
@@ -165,18 +167,18 @@ TEST(PropertyNameDialog, FormatsOfTheThreeModes)
     TPropertyNewNameDialog dialog(CStringU("size"), ePropertyNameRename);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename Property \"size\""));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("1189"))->text(), QStringLiteral("size_ren"));
-    EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("1190"))->isChecked());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(cIdPropertyNewName))->text(), QStringLiteral("size_ren"));
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>(QString::number(cIdPropertyOverwrite))->isChecked());
 }
 
 TEST(PropertyNewDialog, OkFollowsTheWholeTextPatterns)
 {
     TPropertyNewDlg dialog(CStringU("New Property in cell lib1/cellA"));
     dialog.EnsureInitialized();
-    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
-    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("1148"));
-    auto* type = dialog.findChild<QComboBox*>(QStringLiteral("1147"));
-    auto* value = dialog.findChild<QLineEdit*>(QStringLiteral("1149"));
+    auto* ok = dialog.findChild<QPushButton*>(QString::number(cIdOk));
+    auto* name = dialog.findChild<QLineEdit*>(QString::number(cIdPropertyName));
+    auto* type = dialog.findChild<QComboBox*>(QString::number(cIdPropertyType));
+    auto* value = dialog.findChild<QLineEdit*>(QString::number(cIdPropertyValue));
     EXPECT_EQ(type->currentText(), QStringLiteral("string"));
     EXPECT_TRUE(value->text().isEmpty());
     EXPECT_FALSE(ok->isEnabled());

@@ -4,6 +4,7 @@
 #include "DialogFixture.h"
 
 #include "dialogs/ConflictCommands.h"
+#include "dialogs/ConflictDialogIds.h"
 #include "dialogs/ConflictResolutionDlg.h"
 #include "dialogs/ConflictRules.h"
 #include "dialogs/ConflictRunner.h"
@@ -219,7 +220,7 @@ protected:
     {
         TModalDialogAnswerer answer([&](QDialog& d) {
             auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
-            EXPECT_EQ(dialog.objectName(), QStringLiteral("1254"));
+            EXPECT_EQ(dialog.objectName(), QString::number(cDlgConflictResolution));
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy objects: 2 objects cause name conflicts."));
             choose(dialog);
             dialog.OkButton()->click();

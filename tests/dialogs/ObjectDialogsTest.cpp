@@ -2,10 +2,13 @@
 // command texts OK runs (a table per dialog), with what they do on disk.
 #include "DialogFixture.h"
 
+#include "dialogs/CopyDialogIds.h"
 #include "dialogs/CopyDialogs.h"
+#include "dialogs/DeleteRenameDialogIds.h"
 #include "dialogs/DeleteRenameDialogs.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/MultiChoice.h"
+#include "dialogs/NewObjectDialogIds.h"
 #include "dialogs/NewObjectDialogs.h"
 #include "dialogs/SelectionSource.h"
 #include "foundation/BrowseEdit.h"
@@ -70,7 +73,7 @@ protected:
     {
         gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
     }
-    bool Ok(QWidget& dialog) { return Find<QPushButton>(dialog, 1)->isEnabled(); }
+    bool Ok(QWidget& dialog) { return Find<QPushButton>(dialog, cIdOk)->isEnabled(); }
 };
 
 // ---- helpers ---------------------------------------------------------------------
@@ -88,8 +91,8 @@ TEST_F(ObjectDialogsTest, TitlesNameOneObjectOrCountSeveral)
     EXPECT_EQ(gMakeObjectsTitle(CStringU("Rename"), TObjectVector{View("lib1", "cellA", "layout")}),
               CStringU("Rename View lib1/cellA/layout"));
     EXPECT_TRUE(gMakeObjectsTitle(CStringU("Delete"), TObjectVector{}).IsEmpty());
-    EXPECT_TRUE(gGetObjectTypeWord(0, 2).IsEmpty());
-    EXPECT_TRUE(gGetObjectTypeWord(2, 0).IsEmpty());
+    EXPECT_TRUE(gGetObjectTypeWord(qvcs::eVcsFile, 2).IsEmpty());
+    EXPECT_TRUE(gGetObjectTypeWord(qvcs::eVcsCell, 0).IsEmpty());
     EXPECT_EQ(gGetCellName(*View("lib1", "cellB", "layout")->GetObjectPtr()), CStringU("cellB"));
     EXPECT_TRUE(gGetCellName(*Core().FindLibrary(CStringU("lib1"))->GetObjectPtr()).IsEmpty());
 }
@@ -100,7 +103,7 @@ TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
 {
     TNewLibraryDlg dialog;
     dialog.EnsureInitialized();
-    EXPECT_EQ(Find<TBrowseEdit>(dialog, 1007)->Text().GetBytes(), root);
+    EXPECT_EQ(Find<TBrowseEdit>(dialog, cIdPath)->Text().GetBytes(), root);
     EXPECT_FALSE(Ok(dialog));
     struct TCase {
         const char* name;
@@ -114,22 +117,22 @@ TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
         {"", root, 2, "", false},
     };
     for (const TCase& c : cases) {
-        Find<QLineEdit>(dialog, 1030)->setText(QString::fromUtf8(c.name));
-        Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(c.path));
-        Find<QRadioButton>(dialog, 1014 + c.choice)->click();
-        SetCombo(dialog, 1023, c.tech);
+        Find<QLineEdit>(dialog, cIdLibraryName)->setText(QString::fromUtf8(c.name));
+        Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(c.path));
+        Find<QRadioButton>(dialog, cIdTechnologyFirst + c.choice)->click();
+        SetCombo(dialog, cIdTechLibrary, c.tech);
         EXPECT_EQ(Ok(dialog), c.ok) << c.name << " " << c.choice << " " << c.tech;
-        EXPECT_EQ(Find<QComboBox>(dialog, 1023)->isEnabled(), c.choice != 2);
+        EXPECT_EQ(Find<QComboBox>(dialog, cIdTechLibrary)->isEnabled(), c.choice != 2);
     }
-    Find<QLineEdit>(dialog, 1030)->setText(QStringLiteral("newlib"));
-    Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root));
-    Find<QRadioButton>(dialog, 1014)->click();
-    SetCombo(dialog, 1023, "LIB1");
+    Find<QLineEdit>(dialog, cIdLibraryName)->setText(QStringLiteral("newlib"));
+    Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(root));
+    Find<QRadioButton>(dialog, cIdTechnologyFirst)->click();
+    SetCombo(dialog, cIdTechLibrary, "LIB1");
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library new -name newlib -path " + root +
                                                                       "/newlib -tech reference -techlibrary lib1"}));
-    Find<QRadioButton>(dialog, 1016)->click();
-    SetCombo(dialog, 1023, "leftover");
-    Find<QCheckBox>(dialog, 1003)->setChecked(true);
+    Find<QRadioButton>(dialog, cIdTechnologyFirst + 2)->click();
+    SetCombo(dialog, cIdTechLibrary, "leftover");
+    Find<QCheckBox>(dialog, cIdManage)->setChecked(true);
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"library new -name newlib -path " + root +
                                         "/newlib -tech local -techlibrary leftover -manage"}));
@@ -140,7 +143,7 @@ TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibrar
     Select(eCellsTab, {Cell("lib1", "cellB")});
     TNewCellDlg dialog;
     dialog.EnsureInitialized();
-    EXPECT_EQ(Find<QComboBox>(dialog, 1035)->currentText(), QStringLiteral("lib1"));
+    EXPECT_EQ(Find<QComboBox>(dialog, cIdNewInLibrary)->currentText(), QStringLiteral("lib1"));
     EXPECT_FALSE(Ok(dialog));
     struct TCase {
         const char* library;
@@ -149,12 +152,12 @@ TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibrar
     } cases[] = {
         {"lib1", "", false}, {"lib1", "new", true}, {"nolib", "new", true}, {"", "new", false}, {"lib1", "a{b", false}};
     for (const TCase& c : cases) {
-        SetCombo(dialog, 1035, c.library);
-        Find<QLineEdit>(dialog, 1005)->setText(QString::fromUtf8(c.cell));
+        SetCombo(dialog, cIdNewInLibrary, c.library);
+        Find<QLineEdit>(dialog, cIdNewCellName)->setText(QString::fromUtf8(c.cell));
         EXPECT_EQ(Ok(dialog), c.ok) << c.library << "/" << c.cell;
     }
-    SetCombo(dialog, 1035, "lib1");
-    Find<QLineEdit>(dialog, 1005)->setText(QStringLiteral("fresh"));
+    SetCombo(dialog, cIdNewInLibrary, "lib1");
+    Find<QLineEdit>(dialog, cIdNewCellName)->setText(QStringLiteral("fresh"));
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"cell new -name fresh -inlibrary lib1"}));
 }
 
@@ -163,27 +166,27 @@ TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
     Select(eViewsTab, {View("lib1", "cellA", "layout")});
     TNewCellViewDlg dialog;
     dialog.EnsureInitialized();
-    EXPECT_EQ(Find<QComboBox>(dialog, 1035)->currentText(), QStringLiteral("lib1"));
-    EXPECT_EQ(Find<QComboBox>(dialog, 1006)->currentText(), QStringLiteral("cellA"));
-    EXPECT_EQ(Find<QComboBox>(dialog, 1006)->count(), 3);
+    EXPECT_EQ(Find<QComboBox>(dialog, cIdNewInLibrary)->currentText(), QStringLiteral("lib1"));
+    EXPECT_EQ(Find<QComboBox>(dialog, cIdNewViewCell)->currentText(), QStringLiteral("cellA"));
+    EXPECT_EQ(Find<QComboBox>(dialog, cIdNewViewCell)->count(), 3);
     EXPECT_FALSE(Ok(dialog));
-    SetCombo(dialog, 1010, "schematic");
-    EXPECT_EQ(Find<QLineEdit>(dialog, 1009)->text(), QStringLiteral("schematic"));
-    SetCombo(dialog, 1010, "layout");
-    EXPECT_EQ(Find<QLineEdit>(dialog, 1009)->text(), QStringLiteral("schematic"));
+    SetCombo(dialog, cIdNewViewType, "schematic");
+    EXPECT_EQ(Find<QLineEdit>(dialog, cIdNewViewName)->text(), QStringLiteral("schematic"));
+    SetCombo(dialog, cIdNewViewType, "layout");
+    EXPECT_EQ(Find<QLineEdit>(dialog, cIdNewViewName)->text(), QStringLiteral("schematic"));
     EXPECT_TRUE(Ok(dialog));
-    SetCombo(dialog, 1010, "Layout"); // typed in another case: the listed type
+    SetCombo(dialog, cIdNewViewType, "Layout"); // typed in another case: the listed type
     EXPECT_TRUE(Ok(dialog));
-    SetCombo(dialog, 1010, "nosuch");
+    SetCombo(dialog, cIdNewViewType, "nosuch");
     EXPECT_FALSE(Ok(dialog));
-    SetCombo(dialog, 1010, "layout");
+    SetCombo(dialog, cIdNewViewType, "layout");
 
-    SetCombo(dialog, 1035, "nolib"); // no library: the cell list stays, OK goes off
-    EXPECT_EQ(Find<QComboBox>(dialog, 1006)->count(), 3);
+    SetCombo(dialog, cIdNewInLibrary, "nolib"); // no library: the cell list stays, OK goes off
+    EXPECT_EQ(Find<QComboBox>(dialog, cIdNewViewCell)->count(), 3);
     EXPECT_FALSE(Ok(dialog));
-    SetCombo(dialog, 1035, "lib1");
-    SetCombo(dialog, 1006, "newcell");
-    Find<QLineEdit>(dialog, 1009)->setText(QStringLiteral("lay2"));
+    SetCombo(dialog, cIdNewInLibrary, "lib1");
+    SetCombo(dialog, cIdNewViewCell, "newcell");
+    Find<QLineEdit>(dialog, cIdNewViewName)->setText(QStringLiteral("lay2"));
     const std::vector<CStringU> texts = dialog.CommandTexts();
     EXPECT_EQ(Texts(texts), (std::vector<std::string>{"cell new -name newcell -inlibrary lib1",
                                                       "view new -name lay2 -incell {lib1 newcell} -type layout"}));
@@ -200,11 +203,11 @@ TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
     TCopyCellsDlg dialog(two);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy 2 Cells"));
-    EXPECT_EQ(Find<QLabel>(dialog, 1167)->text(), QStringLiteral("Name suffix:"));
+    EXPECT_EQ(Find<QLabel>(dialog, cIdCopyCellSuffixLabel)->text(), QStringLiteral("Name suffix:"));
     EXPECT_FALSE(Ok(dialog));
-    EXPECT_FALSE(Find<QWidget>(dialog, 211)->isEnabled());
-    EXPECT_FALSE(Find<QWidget>(dialog, 212)->isEnabled());
-    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, cIdSkipLibraries)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, cIdCopyViews)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
     EXPECT_EQ(Texts(dialog.ViewsToCopy()->GetCheckedNames()), (std::vector<std::string>{"layout", "schematic"}));
 
     struct TCase {
@@ -217,12 +220,12 @@ TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
                  {"LIB2", "_c", true},
                  {"lib2", "a b", false}};
     for (const TCase& c : cases) {
-        SetCombo(dialog, 1020, c.library);
-        Find<QLineEdit>(dialog, 1168)->setText(QString::fromUtf8(c.suffix));
+        SetCombo(dialog, cIdCopyDestination, c.library);
+        Find<QLineEdit>(dialog, cIdCopyCellSuffix)->setText(QString::fromUtf8(c.suffix));
         EXPECT_EQ(Ok(dialog), c.ok) << c.library << " " << c.suffix;
     }
-    SetCombo(dialog, 1020, "lib2");
-    Find<QLineEdit>(dialog, 1168)->setText(QStringLiteral("_c"));
+    SetCombo(dialog, cIdCopyDestination, "lib2");
+    Find<QLineEdit>(dialog, cIdCopyCellSuffix)->setText(QStringLiteral("_c"));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
 
@@ -230,28 +233,29 @@ TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
     dialog.SkipLibraries()->SetText(CStringU("lib2"));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
-    Find<QCheckBox>(dialog, 1021)->click();
-    EXPECT_TRUE(Find<QWidget>(dialog, 211)->isEnabled() && Find<QWidget>(dialog, 212)->isEnabled());
+    Find<QCheckBox>(dialog, cIdCopyHierarchy)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, cIdSkipLibraries)->isEnabled() &&
+                Find<QWidget>(dialog, cIdCopyViews)->isEnabled());
     dialog.ViewsToCopy()->SetText(CStringU("layout"));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
                                         "-hierarchy -skiplibraries lib2 -viewstocopy layout -viewtypestocopy "
                                         "{layout schematic}"}));
-    Find<QCheckBox>(dialog, 1021)->click();
+    Find<QCheckBox>(dialog, cIdCopyHierarchy)->click();
 
     // Update instances: in copied cells only (the default) leaves the list out.
-    Find<QCheckBox>(dialog, 1026)->click();
-    EXPECT_TRUE(Find<QWidget>(dialog, 1166)->isEnabled());
-    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    Find<QCheckBox>(dialog, cIdUpdateInstances)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, cIdInCopiedCellsOnly)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
                                         "-replaceinstances -incopiedcells"}));
-    Find<QCheckBox>(dialog, 1166)->click();
-    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
-    SetCombo(dialog, 1020, "lib1");
-    SetCombo(dialog, 1020, "lib2"); // the empty list took the first choice only
+    Find<QCheckBox>(dialog, cIdInCopiedCellsOnly)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
+    SetCombo(dialog, cIdCopyDestination, "lib1");
+    SetCombo(dialog, cIdCopyDestination, "lib2"); // the empty list took the first choice only
     EXPECT_EQ(dialog.InLibraries()->GetText(), CStringU("lib1"));
-    Find<QCheckBox>(dialog, 1143)->setChecked(true);
+    Find<QCheckBox>(dialog, cIdOverwrite)->setChecked(true);
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
                                         "-replaceinstances -inlibraries lib1 -overwrite"}));
@@ -262,10 +266,10 @@ TEST_F(ObjectDialogsTest, CopyOneCellTakesANewNameAndRunsOnOk)
     const TObjectVector one{Cell("lib1", "cellB")};
     TCopyCellsDlg dialog(one);
     TModalDialogAnswerer answer([](QDialog& d) {
-        EXPECT_EQ(Find<QLabel>(d, 1167)->text(), QStringLiteral("New name:"));
-        SetCombo(d, 1020, "lib2");
-        Find<QLineEdit>(d, 1168)->setText(QStringLiteral("cellB2"));
-        Find<QPushButton>(d, 1)->click();
+        EXPECT_EQ(Find<QLabel>(d, cIdCopyCellSuffixLabel)->text(), QStringLiteral("New name:"));
+        SetCombo(d, cIdCopyDestination, "lib2");
+        Find<QLineEdit>(d, cIdCopyCellSuffix)->setText(QStringLiteral("cellB2"));
+        Find<QPushButton>(d, cIdOk)->click();
     });
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
     EXPECT_EQ(Texts(dialog.GetRunTexts()),
@@ -279,16 +283,16 @@ TEST_F(ObjectDialogsTest, CopyViewsFillsCellsOfTheChosenLibrary)
     TCopyCellViewsDlg dialog(two);
     dialog.EnsureInitialized();
     EXPECT_FALSE(Ok(dialog));
-    SetCombo(dialog, 1020, "lib2");
-    EXPECT_EQ(Find<QComboBox>(dialog, 1036)->count(), 1);
+    SetCombo(dialog, cIdCopyDestination, "lib2");
+    EXPECT_EQ(Find<QComboBox>(dialog, cIdCopyDestinationCell)->count(), 1);
     EXPECT_EQ(dialog.InLibraries()->GetText(), CStringU("lib2")); // views: filled even while disabled
-    SetCombo(dialog, 1036, "cellA");
-    Find<QLineEdit>(dialog, 1169)->setText(QStringLiteral("_v"));
+    SetCombo(dialog, cIdCopyDestinationCell, "cellA");
+    Find<QLineEdit>(dialog, cIdCopyViewSuffix)->setText(QStringLiteral("_v"));
     EXPECT_TRUE(Ok(dialog));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"view copy -views {{lib1 cellA layout} {lib1 cellB layout}} -suffix _v "
                                         "-tocell {lib2 cellA}"}));
-    SetCombo(dialog, 1036, "nocell");
+    SetCombo(dialog, cIdCopyDestinationCell, "nocell");
     EXPECT_FALSE(Ok(dialog));
 }
 
@@ -299,11 +303,11 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy Library lib1"));
     EXPECT_FALSE(Ok(dialog));
-    Find<QLineEdit>(dialog, 1172)->setText(QStringLiteral("lib3"));
+    Find<QLineEdit>(dialog, cIdCopyNewName)->setText(QStringLiteral("lib3"));
     EXPECT_TRUE(Ok(dialog));
-    Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root + "/missing"));
+    Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(root + "/missing"));
     EXPECT_FALSE(Ok(dialog));
-    Find<TBrowseEdit>(dialog, 1007)->SetText(CStringU(root));
+    Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(root));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root + "/lib3"}));
 }
@@ -325,24 +329,24 @@ TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
             ASSERT_NE(group, nullptr) << id;
             EXPECT_EQ(group->title().toStdString(), title) << id;
         }
-    auto* with = Find<QCheckBox>(dialog, 1057);
-    auto* preserve = Find<QCheckBox>(dialog, 1060);
-    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
+    auto* with = Find<QCheckBox>(dialog, cIdDeleteWithInstances);
+    auto* preserve = Find<QCheckBox>(dialog, cIdPreserveIfInstantiated);
+    EXPECT_FALSE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
     with->click();
     EXPECT_FALSE(preserve->isEnabled());
-    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
     with->click();
     preserve->click();
     EXPECT_FALSE(with->isEnabled());
-    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
     preserve->click();
 
     const std::string head = "cell delete -cells {{lib1 cellA} {lib1 cellB}}";
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{head}));
-    Find<TMultiChoiceControl>(dialog, 211)->SetText(CStringU("lib2"));
-    Find<TMultiChoiceControl>(dialog, 1174)->SetText(CStringU("lib2"));
+    Find<TMultiChoiceControl>(dialog, cIdSkipLibraries)->SetText(CStringU("lib2"));
+    Find<TMultiChoiceControl>(dialog, cIdInLibraries)->SetText(CStringU("lib2"));
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{head})); // neither applies yet
-    Find<QCheckBox>(dialog, 1053)->click();
+    Find<QCheckBox>(dialog, cIdDeleteHierarchy)->click();
     with->click();
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{head + " -hierarchy -skiplibraries lib2 -deleteinstances -inlibraries lib2"}));
@@ -352,7 +356,7 @@ TEST_F(ObjectDialogsTest, DeletingRunsOnOk)
 {
     const TObjectVector views{View("lib1", "cellA", "schematic")};
     TDeleteDlg dialog(views);
-    TModalDialogAnswerer answer([](QDialog& d) { Find<QPushButton>(d, 1)->click(); });
+    TModalDialogAnswerer answer([](QDialog& d) { Find<QPushButton>(d, cIdOk)->click(); });
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
     EXPECT_FALSE(Exists("lib1/cellA/schematic"));
     EXPECT_TRUE(Exists("lib1/cellA/layout"));
@@ -366,14 +370,14 @@ TEST_F(ObjectDialogsTest, RenameLibraryTakesAValidNameAndEveryLibraryForInstance
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename Library lib1"));
     EXPECT_FALSE(Ok(dialog));
-    EXPECT_FALSE(Find<QWidget>(dialog, 1174)->isEnabled());
-    Find<QLineEdit>(dialog, 1030)->setText(QStringLiteral("bad$name"));
+    EXPECT_FALSE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
+    Find<QLineEdit>(dialog, cIdLibraryName)->setText(QStringLiteral("bad$name"));
     EXPECT_FALSE(Ok(dialog));
-    Find<QLineEdit>(dialog, 1030)->setText(QStringLiteral("libX"));
+    Find<QLineEdit>(dialog, cIdLibraryName)->setText(QStringLiteral("libX"));
     EXPECT_TRUE(Ok(dialog));
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library rename -library lib1 -newname libX"}));
-    Find<QCheckBox>(dialog, 1026)->click();
-    EXPECT_TRUE(Find<QWidget>(dialog, 1174)->isEnabled());
+    Find<QCheckBox>(dialog, cIdUpdateInstances)->click();
+    EXPECT_TRUE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{
                   "library rename -library lib1 -newname libX -replaceinstances -inlibraries {lib1 lib2}"}));
@@ -395,16 +399,16 @@ TEST_F(ObjectDialogsTest, RenameOneCellOrViewByKind)
     for (const TCase& c : cases) {
         TRenameSingleDlg dialog(c.object);
         dialog.EnsureInitialized();
-        Find<QLineEdit>(dialog, 1253)->setText(QString::fromUtf8(c.name));
+        Find<QLineEdit>(dialog, cIdRenameNewName)->setText(QString::fromUtf8(c.name));
         EXPECT_EQ(Ok(dialog), c.ok) << c.name;
         if (c.ok)
             EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{c.text}));
     }
     TRenameSingleDlg dialog(Cell("lib1", "cellA"));
     TModalDialogAnswerer answer([](QDialog& d) {
-        Find<QLineEdit>(d, 1253)->setText(QStringLiteral("cellB"));
-        Find<QCheckBox>(d, 1143)->setChecked(true);
-        Find<QPushButton>(d, 1)->click();
+        Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellB"));
+        Find<QCheckBox>(d, cIdOverwrite)->setChecked(true);
+        Find<QPushButton>(d, cIdOk)->click();
     });
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
     EXPECT_EQ(Texts(dialog.GetRunTexts()),
@@ -450,9 +454,9 @@ TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_ren"));
     EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("cellB_ren"));
     EXPECT_TRUE(Ok(dialog));
-    Find<QLineEdit>(dialog, 1056)->setText(QString());
+    Find<QLineEdit>(dialog, cIdRenameSuffix)->setText(QString());
     EXPECT_FALSE(Ok(dialog));
-    Find<QLineEdit>(dialog, 1056)->setText(QStringLiteral("_x"));
+    Find<QLineEdit>(dialog, cIdRenameSuffix)->setText(QStringLiteral("_x"));
     grid->selectRow(1);
     dialog.OnApplyOnSelection();
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_ren"));
@@ -489,7 +493,7 @@ TEST_F(ObjectDialogsTest, MultiChoiceKeepsChecksAcrossSearchesAndNamesUnknownWor
         list->item(0)->setCheckState(Qt::Unchecked); // "(Select All)" unchecks what is shown
         dialog.SearchField()->setText(QString());
         EXPECT_EQ(list->count(), 5);
-        Find<QPushButton>(d, 1)->click();
+        Find<QPushButton>(d, cIdOk)->click();
     });
     control.OnBrowse();
     EXPECT_EQ(control.GetText(), CStringU("lib1; lib2"));

@@ -2,6 +2,7 @@
 // dialog's combo boxes, buttons and file round trip.
 #include "DialogFixture.h"
 
+#include "dialogs/ReplaceInstancesDialogIds.h"
 #include "dialogs/ReplaceInstancesDlg.h"
 #include "dialogs/ReplaceList.h"
 #include "foundation/ModalDialog.h"
@@ -135,37 +136,37 @@ TEST_F(ReplaceDialogTest, CombosPickPairsAndAListIsSavedAndLoadedBack)
     {
         TReplaceInstancesDlg dialog(in);
         TModalDialogAnswerer answer([&](QDialog& d) {
-            auto* add = d.findChild<QPushButton*>(QStringLiteral("1071"));
+            auto* add = d.findChild<QPushButton*>(QString::number(cIdReplaceAdd));
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Replace Instances In View lib1/cellA/schematic"));
-            EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled());
-            Choose(d, 1067, "lib1");
-            EXPECT_EQ(Combo(d, 1069)->currentText(), QStringLiteral("(All Cells)"));
-            EXPECT_FALSE(Combo(d, 1065)->isEnabled());
+            EXPECT_FALSE(d.findChild<QPushButton*>(QString::number(cIdOk))->isEnabled());
+            Choose(d, cIdReplaceLibraryFrom, "lib1");
+            EXPECT_EQ(Combo(d, cIdReplaceCellFrom)->currentText(), QStringLiteral("(All Cells)"));
+            EXPECT_FALSE(Combo(d, cIdReplaceViewFrom)->isEnabled());
             EXPECT_FALSE(add->isEnabled());
-            Choose(d, 1068, "lib2");
+            Choose(d, cIdReplaceLibraryTo, "lib2");
             EXPECT_TRUE(add->isEnabled()); // both "(All Cells)": a library pair
-            Choose(d, 1069, "cellA");
-            EXPECT_TRUE(Combo(d, 1065)->isEnabled());
-            EXPECT_EQ(Combo(d, 1065)->currentText(), QStringLiteral("(All Views)"));
-            Choose(d, 1070, "cellA");
+            Choose(d, cIdReplaceCellFrom, "cellA");
+            EXPECT_TRUE(Combo(d, cIdReplaceViewFrom)->isEnabled());
+            EXPECT_EQ(Combo(d, cIdReplaceViewFrom)->currentText(), QStringLiteral("(All Views)"));
+            Choose(d, cIdReplaceCellTo, "cellA");
             EXPECT_TRUE(add->isEnabled()); // both "(All Views)": a cell pair
             add->click();
-            auto* grid = d.findChild<QTableWidget*>(QStringLiteral("1063"));
+            auto* grid = d.findChild<QTableWidget*>(QString::number(cIdReplaceGrid));
             ASSERT_EQ(grid->rowCount(), 1);
             EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("lib1/cellA"));
             EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("lib2/cellA"));
-            EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("1"))->isEnabled());
+            EXPECT_TRUE(d.findChild<QPushButton*>(QString::number(cIdOk))->isEnabled());
             grid->selectRow(0);
             EXPECT_FALSE(add->isEnabled());
-            EXPECT_EQ(Combo(d, 1069)->currentText(), QStringLiteral("cellA"));
+            EXPECT_EQ(Combo(d, cIdReplaceCellFrom)->currentText(), QStringLiteral("cellA"));
 
             TModalDialogAnswerer save([&](QDialog& f) {
                 auto& files = dynamic_cast<QFileDialog&>(f);
                 files.selectFile(QString::fromStdString(list));
                 static_cast<QDialog&>(files).accept();
             });
-            d.findChild<QPushButton*>(QStringLiteral("1062"))->click();
-            d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+            d.findChild<QPushButton*>(QString::number(cIdReplaceSave))->click();
+            d.findChild<QPushButton*>(QString::number(cIdOk))->click();
         });
         ASSERT_EQ(dialog.DoModal(), QDialog::Accepted);
         ASSERT_EQ(dialog.GetResult().size(), 1u);
@@ -178,19 +179,19 @@ TEST_F(ReplaceDialogTest, CombosPickPairsAndAListIsSavedAndLoadedBack)
 
     TReplaceInstancesDlg dialog(in);
     TModalDialogAnswerer answer([&](QDialog& d) {
-        Choose(d, 1067, "lib2");
-        Choose(d, 1068, "lib1");
-        d.findChild<QPushButton*>(QStringLiteral("1071"))->click();
+        Choose(d, cIdReplaceLibraryFrom, "lib2");
+        Choose(d, cIdReplaceLibraryTo, "lib1");
+        d.findChild<QPushButton*>(QString::number(cIdReplaceAdd))->click();
         TModalDialogAnswerer load([&](QDialog& f) {
             auto& files = dynamic_cast<QFileDialog&>(f);
             files.selectFile(QString::fromStdString(list));
             static_cast<QDialog&>(files).accept();
         });
-        d.findChild<QPushButton*>(QStringLiteral("1061"))->click();
-        auto* grid = d.findChild<QTableWidget*>(QStringLiteral("1063"));
+        d.findChild<QPushButton*>(QString::number(cIdReplaceLoad))->click();
+        auto* grid = d.findChild<QTableWidget*>(QString::number(cIdReplaceGrid));
         ASSERT_EQ(grid->rowCount(), 1); // the file's pairs replace the typed one
         EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("lib1/cellA"));
-        d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        d.findChild<QPushButton*>(QString::number(cIdOk))->click();
     });
     ASSERT_EQ(dialog.DoModal(), QDialog::Accepted);
     ASSERT_EQ(dialog.GetResult().size(), 1u);
@@ -208,15 +209,15 @@ TEST_F(ReplaceDialogTest, SavingOverAFileAsksFirst)
         return qctrl::IDNO;
     });
     TModalDialogAnswerer answer([&](QDialog& d) {
-        Choose(d, 1067, "lib1");
-        Choose(d, 1068, "lib2");
-        d.findChild<QPushButton*>(QStringLiteral("1071"))->click();
+        Choose(d, cIdReplaceLibraryFrom, "lib1");
+        Choose(d, cIdReplaceLibraryTo, "lib2");
+        d.findChild<QPushButton*>(QString::number(cIdReplaceAdd))->click();
         TModalDialogAnswerer save([&](QDialog& f) {
             auto& files = dynamic_cast<QFileDialog&>(f);
             files.selectFile(QString::fromStdString(Path("keep.txt")));
             static_cast<QDialog&>(files).accept();
         });
-        d.findChild<QPushButton*>(QStringLiteral("1062"))->click();
+        d.findChild<QPushButton*>(QString::number(cIdReplaceSave))->click();
         d.reject();
     });
     dialog.DoModal();

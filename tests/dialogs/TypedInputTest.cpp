@@ -4,9 +4,11 @@
 #include "DialogFixture.h"
 #include "DialogKeysTest.h"
 
+#include "dialogs/CopyDialogIds.h"
 #include "dialogs/CopyDialogs.h"
 #include "dialogs/DeleteRenameDialogs.h"
 #include "dialogs/MultiChoice.h"
+#include "dialogs/NewObjectDialogIds.h"
 #include "dialogs/NewObjectDialogs.h"
 #include "dialogs/ReplaceInstancesDlg.h"
 #include "dialogs/SelectionSource.h"
@@ -31,6 +33,12 @@ T* Find(QWidget& dialog, const char* id)
     T* control = dialog.findChild<T*>(QString::fromLatin1(id));
     EXPECT_NE(control, nullptr) << id;
     return control;
+}
+
+template <class T>
+T* Find(QWidget& dialog, int id)
+{
+    return Find<T>(dialog, QString::number(id).toLatin1().constData());
 }
 
 std::vector<std::string> Texts(const std::vector<CStringU>& texts)
@@ -58,7 +66,7 @@ protected:
         DialogFixture::TearDown();
     }
     // Focuses a control by its id and types into it, key by key.
-    void TypeInto(QWidget& dialog, const char* id, const char* text)
+    void TypeInto(QWidget& dialog, int id, const char* text)
     {
         QWidget* control = Find<QWidget>(dialog, id);
         control->setFocus(Qt::MouseFocusReason);
@@ -79,30 +87,30 @@ TEST_F(TypedInputTest, CopyFillsInLibrariesWithTheDestinationTheUserTyped)
     struct TCase {
         const char* name;
         std::function<std::unique_ptr<TCopyDlg>()> make;
-        const char* inCopiedOnly;
+        int inCopiedOnly;
         bool enableFirst; // In libraries enabled before the destination is typed
-        std::vector<std::pair<const char*, const char*>> fields;
+        std::vector<std::pair<int, const char*>> fields;
         const char* expected;
     } cases[] = {
         {"views, enabled after",
          [&] { return std::make_unique<TCopyCellViewsDlg>(views); },
-         "1171",
+         cIdInCopiedViewsOnly,
          false,
-         {{"1020", "lib2"}, {"1036", "cellA"}, {"1169", "lay2"}},
+         {{cIdCopyDestination, "lib2"}, {cIdCopyDestinationCell, "cellA"}, {cIdCopyViewSuffix, "lay2"}},
          "view copy -view {lib1 cellA layout} -newname lay2 -tocell {lib2 cellA} -replaceinstances "
          "-inlibraries lib2"},
         {"cells, enabled first",
          [&] { return std::make_unique<TCopyCellsDlg>(cells); },
-         "1166",
+         cIdInCopiedCellsOnly,
          true,
-         {{"1020", "lib2"}, {"1168", "cellB2"}},
+         {{cIdCopyDestination, "lib2"}, {cIdCopyCellSuffix, "cellB2"}},
          "cell copy -cell {lib1 cellB} -newname cellB2 -tolibrary lib2 -replaceinstances -inlibraries lib2"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<TCopyDlg> dialog = c.make();
         auto enableInLibraries = [&] {
-            Find<QCheckBox>(*dialog, "1026")->click();         // Update instances
+            Find<QCheckBox>(*dialog, cIdUpdateInstances)->click();
             Find<QCheckBox>(*dialog, c.inCopiedOnly)->click(); // not only in the copies
         };
         TModalDialogAnswerer answer([&](QDialog&) {
@@ -147,9 +155,9 @@ TEST_F(TypedInputTest, NewViewIsNamedAfterTheTypedType)
             gShowActive(dialog);
             ASSERT_EQ(gControlName(gFocused()), "1010") << "library and cell are known: the type is next";
             gType(c.typed);
-            EXPECT_TRUE(Find<QLineEdit>(dialog, "1009")->text().isEmpty()) << "nothing is chosen while typing";
+            EXPECT_TRUE(Find<QLineEdit>(dialog, cIdNewViewName)->text().isEmpty()) << "nothing is chosen while typing";
             gPress(Qt::Key_Tab);
-            EXPECT_EQ(Find<QLineEdit>(dialog, "1009")->text().toStdString(), c.name);
+            EXPECT_EQ(Find<QLineEdit>(dialog, cIdNewViewName)->text().toStdString(), c.name);
             gPress(Qt::Key_Return);
         });
         ASSERT_EQ(dialog.DoModal(), QDialog::Accepted);

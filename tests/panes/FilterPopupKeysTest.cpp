@@ -46,7 +46,12 @@ TEST(FilterPopupKeysTest, OpensInTheSearchFieldEnterIsOkAndEscapeIsCancel)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             walked.push_back(gName(QApplication::focusWidget()));
         }
-        EXPECT_EQ(walked, (std::vector<std::string>{"1127", "1128", "1129", "1040", "1", "2", "1039"}));
+        std::vector<std::string> expected;
+        for (int id : {TColumnFilterDialog::cCaseId, TColumnFilterDialog::cWholeId, TColumnFilterDialog::cRegExId,
+                       TColumnFilterDialog::cValuesId, TColumnFilterDialog::cOkId, TColumnFilterDialog::cCancelId,
+                       TColumnFilterDialog::cSearchId})
+            expected.push_back(std::to_string(id));
+        EXPECT_EQ(walked, expected);
 
         QTest::keyClicks(popup.GetSearch(), QStringLiteral("sch"));
         QTest::keyClick(QApplication::focusWidget(), c.key);
