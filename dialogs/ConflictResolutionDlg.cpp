@@ -25,11 +25,10 @@ constexpr int cColumnCount = 6;
 } // namespace
 
 TConflictResolutionDlg::TConflictResolutionDlg(const qor::core::TNameConflicts& conflicts,
-                                               std::shared_ptr<qor::core::TInstancesAction> action, QWidget* parent,
-                                               TNameFreeCheck nameFree)
+                                               std::shared_ptr<qor::core::TInstancesAction> action,
+                                               TNameFreeCheck nameFree, QWidget* parent)
     : TResizeDialog(1254, parent), m_conflicts(conflicts), m_action(std::move(action)),
-      m_rules(qor::core::TGetInstanceActionType::GetActionType(m_action),
-              nameFree ? std::move(nameFree) : gMakeModelNameFreeCheck(m_action)),
+      m_rules(qor::core::TGetInstanceActionType::GetActionType(m_action), std::move(nameFree)),
       m_model(new QStandardItemModel(0, cColumnCount, this)),
       m_report(WithId(new TConflictReportView(eResolution, this), 1256)), m_count(WithId(new QLabel(this), 1257))
 {

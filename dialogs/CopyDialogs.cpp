@@ -49,8 +49,8 @@ std::vector<CStringU> gNames(const TLibraryMap& map)
 
 // ---- shared -----------------------------------------------------------------
 
-TCopyDlg::TCopyDlg(unsigned templateId, const TObjectVector& objects, QWidget* parent)
-    : TDialog(templateId, parent), m_objects(objects), m_libraries(gGetLibraryMap()),
+TCopyDlg::TCopyDlg(const TGuiContext& context, unsigned templateId, const TObjectVector& objects, QWidget* parent)
+    : TDialog(templateId, parent), m_context(context), m_objects(objects), m_libraries(gGetLibraryMap()),
       m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Copy hierarchy", 1021)),
       m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", 1176)), m_skip(gMakeChoice(this, 211)),
       m_overwrite(gMakeCheck(this, "__$$Translatable$$_Overwrite all existing", 1143)),
@@ -122,7 +122,7 @@ void TCopyDlg::RunTexts(const std::vector<CStringU>& texts)
 {
     for (const CStringU& text : texts) {
         m_ran.push_back(text);
-        gRunCommandText(text, 1);
+        m_context.Run(text, 1);
     }
 }
 
@@ -137,8 +137,8 @@ void TCopyDlg::accept()
 
 // ---- library ----------------------------------------------------------------
 
-TCopyLibraryDlg::TCopyLibraryDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(262, objects, parent), m_newName(WithId(new QLineEdit(this), 1172)),
+TCopyLibraryDlg::TCopyLibraryDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(context, 262, objects, parent), m_newName(WithId(new QLineEdit(this), 1172)),
       m_path(WithId(new TBrowseEdit(this), 1007))
 {
     auto* column = new QVBoxLayout(this);
@@ -156,8 +156,8 @@ bool TCopyLibraryDlg::OnInitDialog()
 {
     const bool result = TCopyDlg::OnInitDialog();
     m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource(gOpenFileFolder);
-    if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
+    m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
+    if (const auto libDefs = m_context.Model().GetLibDefs())
         m_path->SetText(gGetDirectory(libDefs->GetPath()));
     UpdateOkButton();
     return result;
@@ -190,8 +190,8 @@ std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
 
 // ---- cells ------------------------------------------------------------------
 
-TCopyCellsDlg::TCopyCellsDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(260, objects, parent), m_destination(gMakeCombo(this, 1020)),
+TCopyCellsDlg::TCopyCellsDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(context, 260, objects, parent), m_destination(gMakeCombo(this, 1020)),
       m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", 1167)),
       m_suffix(WithId(new QLineEdit(this), 1168)),
       m_viewsLabel(gMakeLabel(this, "__$$Translatable$$_Views to copy:", 1038)), m_views(gMakeChoice(this, 212)),
@@ -224,7 +224,7 @@ bool TCopyCellsDlg::OnInitDialog()
     std::set<CStringU> views;
     std::vector<CStringU> types;
     const qor::core::TGetTitle title;
-    qor::core::TCore& core = qor::core::TCore::GetInstance();
+    qor::core::TCore& core = m_context.Model();
     for (const auto& object : m_objects) {
         const auto cell = std::dynamic_pointer_cast<qor::core::TContainerDmObject>(object);
         if (!cell)
@@ -289,8 +289,8 @@ std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
 
 // ---- views ------------------------------------------------------------------
 
-TCopyCellViewsDlg::TCopyCellViewsDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(261, objects, parent), m_destination(gMakeCombo(this, 1020)), m_cell(gMakeCombo(this, 1036)),
+TCopyCellViewsDlg::TCopyCellViewsDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(context, 261, objects, parent), m_destination(gMakeCombo(this, 1020)), m_cell(gMakeCombo(this, 1036)),
       m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", 1170)),
       m_suffix(WithId(new QLineEdit(this), 1169))
 {

@@ -46,8 +46,8 @@ std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<
 
 // ---- delete -----------------------------------------------------------------
 
-TDeleteDlg::TDeleteDlg(const TObjectVector& objects, QWidget* parent)
-    : TDialog(263, parent), m_objects(objects),
+TDeleteDlg::TDeleteDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TDialog(263, parent), m_context(context), m_objects(objects),
       m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Delete hierarchy", 1053)),
       m_withInstances(gMakeCheck(this, "__$$Translatable$$_Delete with instances", 1057)),
       m_preserve(gMakeCheck(this, "__$$Translatable$$_Preserve if instantiated", 1060)),
@@ -106,15 +106,16 @@ void TDeleteDlg::accept()
 {
     for (const CStringU& text : CommandTexts()) {
         m_ran.push_back(text);
-        gRunCommandText(text, 1);
+        m_context.Run(text, 1);
     }
     TDialog::accept();
 }
 
 // ---- rename: shared -----------------------------------------------------------
 
-TRenameDlgBase::TRenameDlgBase(unsigned templateId, bool resizable, QWidget* parent)
-    : TResizeDialog(templateId, parent), m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", 1026)),
+TRenameDlgBase::TRenameDlgBase(const TGuiContext& context, unsigned templateId, bool resizable, QWidget* parent)
+    : TResizeDialog(templateId, parent), m_context(context),
+      m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", 1026)),
       m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", 1175)), m_inLibraries(gMakeChoice(this, 1174)),
       m_resizable(resizable)
 {
@@ -157,15 +158,17 @@ void TRenameDlgBase::accept()
         return;
     for (const CStringU& text : CommandTexts()) {
         m_ran.push_back(text);
-        gRunCommandText(text, 1);
+        m_context.Run(text, 1);
     }
     TResizeDialog::accept();
 }
 
 // ---- rename: library ----------------------------------------------------------
 
-TRenameLibraryDlg::TRenameLibraryDlg(std::shared_ptr<qor::core::TBaseObject> library, QWidget* parent)
-    : TRenameDlgBase(264, false, parent), m_library(std::move(library)), m_name(WithId(new QLineEdit(this), 1030))
+TRenameLibraryDlg::TRenameLibraryDlg(const TGuiContext& context, std::shared_ptr<qor::core::TBaseObject> library,
+                                     QWidget* parent)
+    : TRenameDlgBase(context, 264, false, parent), m_library(std::move(library)),
+      m_name(WithId(new QLineEdit(this), 1030))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -193,8 +196,10 @@ std::vector<CStringU> TRenameLibraryDlg::CommandTexts() const
 
 // ---- rename: one cell or view -------------------------------------------------
 
-TRenameSingleDlg::TRenameSingleDlg(std::shared_ptr<qor::core::TBaseObject> object, QWidget* parent)
-    : TRenameDlgBase(1220, false, parent), m_object(std::move(object)), m_name(WithId(new QLineEdit(this), 1253))
+TRenameSingleDlg::TRenameSingleDlg(const TGuiContext& context, std::shared_ptr<qor::core::TBaseObject> object,
+                                   QWidget* parent)
+    : TRenameDlgBase(context, 1220, false, parent), m_object(std::move(object)),
+      m_name(WithId(new QLineEdit(this), 1253))
 {
     auto* column = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -227,8 +232,8 @@ std::vector<CStringU> TRenameSingleDlg::CommandTexts() const
 
 // ---- rename: several cells or views -------------------------------------------
 
-TRenameMultiDlg::TRenameMultiDlg(const TObjectVector& objects, QWidget* parent)
-    : TRenameDlgBase(266, true, parent), m_objects(objects),
+TRenameMultiDlg::TRenameMultiDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TRenameDlgBase(context, 266, true, parent), m_objects(objects),
       m_suffix(WithId(new QLineEdit(qlang::gTranslate("__$$Translatable$$__ren"), this), 1056)),
       m_grid(WithId(new QTableWidget(this), 1011))
 {

@@ -55,10 +55,11 @@ int gFindViewType(const CStringU& word)
 
 // ---- New Library ------------------------------------------------------------
 
-TNewLibraryDlg::TNewLibraryDlg(QWidget* parent)
-    : TDialog(259, parent), m_name(WithId(new QLineEdit(this), 1030)), m_path(WithId(new TBrowseEdit(this), 1007)),
-      m_choice(new QButtonGroup(this)), m_techLabel(gMakeLabel(this, "__$$Translatable$$_Library name:", 1034)),
-      m_techLibrary(gMakeCombo(this, 1023)), m_manage(gMakeManage(this))
+TNewLibraryDlg::TNewLibraryDlg(const TGuiContext& context, QWidget* parent)
+    : TDialog(259, parent), m_context(context), m_name(WithId(new QLineEdit(this), 1030)),
+      m_path(WithId(new TBrowseEdit(this), 1007)), m_choice(new QButtonGroup(this)),
+      m_techLabel(gMakeLabel(this, "__$$Translatable$$_Library name:", 1034)), m_techLibrary(gMakeCombo(this, 1023)),
+      m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New Library"));
     auto* column = new QVBoxLayout(this);
@@ -93,8 +94,8 @@ bool TNewLibraryDlg::OnInitDialog()
     const bool result = TDialog::OnInitDialog();
     gFillLibraryComboBox(*m_techLibrary, gGetLibraryMap());
     m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource(gOpenFileFolder);
-    if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
+    m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
+    if (const auto libDefs = m_context.Model().GetLibDefs())
         m_path->SetText(gGetDirectory(libDefs->GetPath()));
     m_ok->setEnabled(false);
     UpdateOkButton();
@@ -134,9 +135,9 @@ std::vector<CStringU> TNewLibraryDlg::CommandTexts() const
 
 // ---- New Cell ---------------------------------------------------------------
 
-TNewCellDlg::TNewCellDlg(QWidget* parent)
-    : TDialog(256, parent), m_library(gMakeCombo(this, 1035)), m_cell(WithId(new QLineEdit(this), 1005)),
-      m_manage(gMakeManage(this))
+TNewCellDlg::TNewCellDlg(const TGuiContext& context, QWidget* parent)
+    : TDialog(256, parent), m_context(context), m_library(gMakeCombo(this, 1035)),
+      m_cell(WithId(new QLineEdit(this), 1005)), m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New Cell"));
     auto* column = new QVBoxLayout(this);
@@ -154,7 +155,7 @@ bool TNewCellDlg::OnInitDialog()
 {
     const bool result = TDialog::OnInitDialog();
     gFillLibraryComboBox(*m_library, gGetLibraryMap());
-    const CStringU current = gGetCurrentLibraryName();
+    const CStringU current = gGetCurrentLibraryName(m_context);
     if (!current.IsEmpty() && gSelectComboEntry(*m_library, current))
         m_cell->setFocus();
     else
@@ -175,8 +176,8 @@ std::vector<CStringU> TNewCellDlg::CommandTexts() const
 
 // ---- New View ---------------------------------------------------------------
 
-TNewCellViewDlg::TNewCellViewDlg(QWidget* parent)
-    : TDialog(258, parent), m_libraries(gGetLibraryMap()), m_library(gMakeCombo(this, 1035)),
+TNewCellViewDlg::TNewCellViewDlg(const TGuiContext& context, QWidget* parent)
+    : TDialog(258, parent), m_context(context), m_libraries(gGetLibraryMap()), m_library(gMakeCombo(this, 1035)),
       m_cell(gMakeCombo(this, 1006)), m_type(gMakeCombo(this, 1010)), m_view(WithId(new QLineEdit(this), 1009)),
       m_manage(gMakeManage(this))
 {
@@ -209,7 +210,7 @@ bool TNewCellViewDlg::OnInitDialog()
     types.sort();
     m_type->addItems(types);
     m_type->setCurrentIndex(-1);
-    const auto [library, cell] = gGetCurrentLibraryAndCellNames();
+    const auto [library, cell] = gGetCurrentLibraryAndCellNames(m_context);
     if (!library.IsEmpty() && gSelectComboEntry(*m_library, library))
         OnLibraryChanged();
     if (!cell.IsEmpty())
@@ -261,7 +262,7 @@ std::vector<CStringU> TNewCellViewDlg::CommandTexts() const
 {
     const TFields f = ReadFields();
     std::vector<CStringU> texts;
-    if (!qor::core::TCore::GetInstance().FindCell(f.library, f.cell))
+    if (!m_context.Model().FindCell(f.library, f.cell))
         texts.push_back(gBuildCellNewCommand(f.cell, f.library, m_manage->isChecked()));
     texts.push_back(gBuildViewNewCommand(f.view, f.cell, f.library, gFindViewType(f.type), m_manage->isChecked()));
     return texts;

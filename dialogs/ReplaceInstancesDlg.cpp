@@ -42,14 +42,16 @@ QString gListFilter() { return qlang::gTranslate("__$$Translatable$$_Text Files 
 
 } // namespace
 
-TReplaceInstancesDlg::TReplaceInstancesDlg(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
+TReplaceInstancesDlg::TReplaceInstancesDlg(const TGuiContext& context,
+                                           const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
                                            QWidget* parent)
-    : TResizeDialog(268, parent), m_objects(objects),
+    : TResizeDialog(268, parent), m_context(context), m_objects(objects),
       m_libraries(gGetLibraryMap()), m_library{gMakeCombo(this, 1067), gMakeCombo(this, 1068)},
       m_cell{gMakeCombo(this, 1069), gMakeCombo(this, 1070)}, m_view{gMakeCombo(this, 1065), gMakeCombo(this, 1066)},
       m_grid(WithId(new QTableWidget(this), 1063)),
       m_add(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Add"), this), 1071)),
-      m_remove(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Remove"), this), 1064))
+      m_remove(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Remove"), this), 1064)),
+      m_pairs(context.Model())
 {
     auto* column = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
@@ -196,8 +198,8 @@ void TReplaceInstancesDlg::OnCellChanged(bool from)
     const int side = from ? cFrom : cTo;
     ReadCombos();
     if (m_libraries.count(m_libraryText[side])) {
-        const auto views = qor::core::TCore::GetInstance().FindViews(m_libraryText[side], m_cellText[side],
-                                                                     {CStringU("symbol"), CStringU("layout")});
+        const auto views = m_context.Model().FindViews(m_libraryText[side], m_cellText[side],
+                                                       {CStringU("symbol"), CStringU("layout")});
         m_busy = true;
         m_view[side]->clear();
         if (!views.empty()) {
