@@ -431,7 +431,7 @@ void TCellariumApp::RunLogAction(std::uint64_t actionId)
 
 int TCellariumApp::ExecuteCommand(const CStringU& command, int mode)
 {
-    return m_engine ? m_engine->ExecuteCommand(command, mode) : 1;
+    return m_engine ? m_engine->ExecuteCommand(command, mode) : TCL_ERROR;
 }
 
 CStringU TCellariumApp::GetLoadedLibDefsPath() const { return gLoadedLibDefsPath(); }

@@ -37,7 +37,7 @@ CStringU TFrameListenerHost::GetFileTimeText(const CStringU& path) const
 
 int TFrameListenerHost::ExecuteCommand(const CStringU& command, int mode)
 {
-    return m_frame.GetHost().ExecuteCommand(command, mode);
+    return m_frame.GetContext().Run(command, mode);
 }
 
 void TFrameListenerHost::UpdateOpenButton(const QIcon& icon)

@@ -29,7 +29,8 @@ public:
     virtual void SetLibDefsTime(const CStringU& time) = 0;
     /// @brief Modification-time text of a file; empty when it cannot be read.
     virtual CStringU GetFileTimeText(const CStringU& path) const = 0;
-    /// @brief Runs a command text through the command road.
+    /// @brief Runs a command text through the command road (the frame's
+    /// context); the failure contract is TCommandRunner's (GuiContext.h).
     virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
     /// @brief Brings the ribbon's Open button up to date with command state
     /// 229 (through the command table's rule) and gives it an icon; a null

@@ -16,6 +16,7 @@
 #include "app/FrameListenerHost.h"
 #include "app/LookPalette.h"
 #include "app/LookTables.h"
+#include "app/ModelAccess.h"
 #include "app/ObjectCommands.h"
 #include "app/PaneWindows.h"
 #include "app/TablesWindow.h"
@@ -72,7 +73,9 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
       m_commandStates{{cPaneCategories, true},   {cPaneCommandLine, true}, {cPaneProperties, true},
                       {cmd::cShowFiles, false},  {cmd::cOpen, false},      {cmd::cRepoLock, false},
                       {cmd::cRepoUnlock, false}, {cmd::cManage, false},    {cmd::cUnmanage, false},
-                      {cmd::cCommit, false},     {cmd::cDiscard, false}}
+                      {cmd::cCommit, false},     {cmd::cDiscard, false}},
+      m_context([this](const CStringU& command, int mode) { return m_host.ExecuteCommand(command, mode); }, gModel(),
+                [this] { return CurrentSelection(); })
 {
     setObjectName(QStringLiteral("TMainFrame"));
     setWindowTitle(QStringLiteral("Cellarium ") + QLatin1String(gProgramVersionText()));
@@ -89,6 +92,14 @@ TMainFrame::~TMainFrame()
     m_targets.editPage = nullptr;
     delete m_listener;
     m_listener = nullptr;
+}
+
+TTableSelection TMainFrame::CurrentSelection() const
+{
+    if (m_tabsView == nullptr)
+        return {};
+    TReportControl* table = m_tabsView->GetCurrentTable();
+    return {m_tabsView->GetCurrentTab(), table ? table->GetSelectedObjects() : TTableSelection().objects};
 }
 
 void TMainFrame::CreateCommandMessageListener()
@@ -256,7 +267,7 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
 void TMainFrame::CreateBackstage()
 {
     TBackstageContext context;
-    context.run = [this](const CStringU& command, int mode) { return m_host.ExecuteCommand(command, mode); };
+    context.run = [this](const CStringU& command, int mode) { return m_context.Run(command, mode); };
     context.closeBackstage = [this] { ShowBackstage(false); };
     context.reapplyLook = [this] {
         OnApplicationLook(m_look);
@@ -335,7 +346,7 @@ void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind
     if (answer != qctrl::IDOK)
         return;
     m_libDefsTime = time;
-    m_host.ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
+    m_context.Run(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
 }
 
 // Files are only ever copied in: the drop opens them and leaves them where they are.

@@ -7,6 +7,7 @@
 #include "app/FileSystemChange.h"
 #include "app/FrameTargets.h"
 #include "foundation/CStringU.h"
+#include "panes/GuiContext.h"
 #include "platform/log/LogViewer.h"
 
 #include <QMainWindow>
@@ -111,6 +112,9 @@ public:
     TAppStateMachine* GetStateMachine() const { return m_stateMachine; }
     void SetStateMachine(TAppStateMachine* machine) { m_stateMachine = machine; }
     TFrameHost& GetHost() const { return m_host; }
+    /// @brief What the frame hands to its panes, dialogs and command handlers:
+    /// the host's command road, the model, and the current table's selection.
+    const TGuiContext& GetContext() const { return m_context; }
     qlog::TLog* GetLog() const { return m_log; }
 
     /// @brief The pane with the id, or null.
@@ -164,6 +168,7 @@ private:
     void RestoreWindowRectangle();
     void SaveSettings();
     void UpdateStatusIndicators();
+    TTableSelection CurrentSelection() const;
 
     TFrameHost& m_host;
     TProfile& m_profile;
@@ -190,6 +195,7 @@ private:
     std::unique_ptr<TBackstage> m_backstage;
     bool m_created = false;
     bool m_destroyed = false;
+    TGuiContext m_context; ///< after the members its selection reads
 };
 
 } // namespace qor::gui

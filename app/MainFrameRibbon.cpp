@@ -30,8 +30,8 @@ bool TMainFrame::CreateRibbon()
     // (The New popup is the object commands'.)
     m_commands->SetHandler(
         cmd::cOrderLibraries, [] {},
-        [] {
-            return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(), {}};
+        [this] {
+            return TCommandUpdate{m_context.Model().IsLibDefsLoaded(), {}};
         });
     return true;
 }

@@ -6,9 +6,11 @@
 
 namespace qor::gui {
 
+qor::core::TCore& gModel() { return qor::core::TCore::GetInstance(); }
+
 CStringU gLoadedLibDefsPath()
 {
-    const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
+    const auto libDefs = gModel().GetLibDefs();
     return libDefs ? libDefs->GetPath() : CStringU();
 }
 

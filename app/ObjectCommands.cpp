@@ -1,8 +1,6 @@
 #include "app/ObjectCommands.h"
 
 #include "app/CommandIds.h"
-#include "app/FrameHost.h"
-#include "app/FrameTargets.h"
 #include "app/MainFrame.h"
 #include "app/ObjectCommandRules.h"
 #include "app/OpenRule.h"
@@ -13,13 +11,10 @@
 #include "dialogs/DeleteRenameDialogs.h"
 #include "dialogs/NewObjectDialogs.h"
 #include "dialogs/ReplaceInstancesDlg.h"
-#include "dialogs/SelectionSource.h"
 #include "panes/CommandTable.h"
 #include "platform/cmd/NameConflictStorage.h"
-#include "platform/core/TCore.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 
@@ -29,22 +24,12 @@ namespace {
 
 class TObjectCommands {
 public:
-    explicit TObjectCommands(TMainFrame& frame) : m_frame(frame) {}
+    TObjectCommands(const TGuiContext& context, QWidget& parent) : m_parent(parent), m_context(context) {}
 
-    TTableSelection Selection() const
-    {
-        const TTabsViewTarget* tabs = m_frame.GetTargets().tabsView;
-        if (tabs == nullptr)
-            return {};
-        return {tabs->GetCurrentTab(), tabs->GetSelectedObjects()};
-    }
-    static bool Loaded() { return qor::core::TCore::GetInstance().IsLibDefsLoaded(); }
+    TTableSelection Selection() const { return m_context.Selection(); }
+    bool Loaded() const { return m_context.Model().IsLibDefsLoaded(); }
 
-    void Run(const std::vector<CStringU>& texts)
-    {
-        for (const CStringU& text : texts)
-            m_frame.GetHost().ExecuteCommand(text, 1);
-    }
+    void Run(const std::vector<CStringU>& texts) { m_context.RunAll(texts); }
 
     void OnOpen()
     {
@@ -55,7 +40,7 @@ public:
     template <class TDlg>
     void OnNew()
     {
-        TDlg dialog(&m_frame);
+        TDlg dialog(m_context, &m_parent);
         if (dialog.DoModal() == QDialog::Accepted)
             Run(dialog.CommandTexts());
     }
@@ -64,7 +49,7 @@ public:
     template <class TDlg, class TArg>
     bool Modal(const TArg& argument)
     {
-        TDlg dialog(argument, &m_frame);
+        TDlg dialog(m_context, argument, &m_parent);
         return dialog.DoModal() == QDialog::Accepted;
     }
 
@@ -81,7 +66,7 @@ public:
             accepted = runDialog();
         }
         if (accepted && tab != eLibrariesTab && storage.HasConflicts())
-            gResolveNameConflicts();
+            gResolveNameConflicts(m_context);
     }
 
     void OnCopy()
@@ -94,14 +79,14 @@ public:
             if (s.tab == eLibrariesTab) {
                 if (objects.size() != 1)
                     return false;
-                TCopyLibraryDlg dialog(objects, &m_frame);
+                TCopyLibraryDlg dialog(m_context, objects, &m_parent);
                 return dialog.DoModal() == QDialog::Accepted;
             }
             if (s.tab == eCellsTab) {
-                TCopyCellsDlg dialog(objects, &m_frame);
+                TCopyCellsDlg dialog(m_context, objects, &m_parent);
                 return dialog.DoModal() == QDialog::Accepted;
             }
-            TCopyCellViewsDlg dialog(objects, &m_frame);
+            TCopyCellViewsDlg dialog(m_context, objects, &m_parent);
             return dialog.DoModal() == QDialog::Accepted;
         });
     }
@@ -116,7 +101,7 @@ public:
             if (s.tab == eLibrariesTab) {
                 if (objects.size() != 1)
                     return false;
-                TRenameLibraryDlg dialog(objects.front(), &m_frame);
+                TRenameLibraryDlg dialog(m_context, objects.front(), &m_parent);
                 return dialog.DoModal() == QDialog::Accepted;
             }
             const bool cells = s.tab == eCellsTab;
@@ -146,13 +131,14 @@ public:
         const TObjectList objects = gSelectByKind(s.objects, gKindOfTable(s.tab).value_or(qvcs::eVcsLibrary));
         if (objects.empty())
             return;
-        TReplaceInstancesDlg dialog(objects, &m_frame);
+        TReplaceInstancesDlg dialog(m_context, objects, &m_parent);
         if (dialog.DoModal() != QDialog::Accepted)
             return;
         Run(gBuildReplaceInstancesCommands(objects, dialog.GetResult()));
     }
 
-    TMainFrame& m_frame;
+    QWidget& m_parent; ///< of the dialogs
+    TGuiContext m_context;
 };
 
 TCommandUpdate gEnabled(bool on) { return TCommandUpdate{on, std::nullopt}; }
@@ -161,13 +147,9 @@ TCommandUpdate gEnabled(bool on) { return TCommandUpdate{on, std::nullopt}; }
 
 void gAttachObjectCommands(TMainFrame& frame)
 {
-    auto commands = std::make_shared<TObjectCommands>(frame);
-    // The dialogs may outlive no frame, but a script may ask after the frame
-    // went: then nothing is selected.
-    gSetSelectionSource(
-        [guard = QPointer<TMainFrame>(&frame), commands] { return guard ? commands->Selection() : TTableSelection{}; });
+    auto commands = std::make_shared<TObjectCommands>(frame.GetContext(), frame);
     TCommandTable& table = frame.GetCommandTable();
-    auto loaded = [] { return gEnabled(TObjectCommands::Loaded()); };
+    auto loaded = [commands] { return gEnabled(commands->Loaded()); };
     // Open follows its command state, which the listener sets whenever the
     // selection changes, and the selection itself, so a state left from
     // before the tables changed cannot enable it.
@@ -184,7 +166,7 @@ void gAttachObjectCommands(TMainFrame& frame)
     table.SetHandler(cmd::cNewView, [commands] { commands->OnNew<TNewCellViewDlg>(); });
     auto copyRename = [commands] {
         const TTableSelection s = commands->Selection();
-        return gEnabled(gCanCopyOrRename(TObjectCommands::Loaded(), s.tab, s.objects));
+        return gEnabled(gCanCopyOrRename(commands->Loaded(), s.tab, s.objects));
     };
     table.SetHandler(
         cmd::cCopy, [commands] { commands->OnCopy(); }, copyRename);
@@ -194,7 +176,7 @@ void gAttachObjectCommands(TMainFrame& frame)
         cmd::cDelete, [commands] { commands->OnDelete(); },
         [commands] {
             const TTableSelection s = commands->Selection();
-            return gEnabled(gCanDelete(TObjectCommands::Loaded(), s.tab, s.objects));
+            return gEnabled(gCanDelete(commands->Loaded(), s.tab, s.objects));
         });
     table.SetHandler(
         cmd::cReplaceInstances, [commands] { commands->OnReplaceInstances(); },

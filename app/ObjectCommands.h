@@ -10,8 +10,8 @@ namespace qor::gui {
 class TMainFrame;
 
 /// @brief Attaches the handlers and update rules of the object commands to
-/// the frame's command table, and lets the dialogs read the current table's
-/// selection through the frame's tabs view.
+/// the frame's command table; they and their dialogs work in the frame's
+/// context (its command road, model and current selection).
 void gAttachObjectCommands(TMainFrame& frame);
 
 } // namespace qor::gui

@@ -21,9 +21,10 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     TDockingPane* libraries = frame.FindPane(cPaneLibraries);
     TDockingPane* categories = frame.FindPane(cPaneCategories);
     TDockingPane* properties = frame.FindPane(cPaneProperties);
+    const TGuiContext& context = frame.GetContext();
     m_libraries = new TLibrariesWnd(libraries);
-    m_categories = new TCategoriesWnd(categories, gRunPaneCommand, &frame.GetCommandTable());
-    m_properties = new TPropertiesWnd(properties, gRunPaneCommand, &frame.GetCommandTable());
+    m_categories = new TCategoriesWnd(context, categories, &frame.GetCommandTable());
+    m_properties = new TPropertiesWnd(context, properties, &frame.GetCommandTable());
     libraries->setWidget(m_libraries);
     categories->setWidget(m_categories);
     properties->setWidget(m_properties);
@@ -33,7 +34,7 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     targets.categoriesPane = m_categories;
     targets.propertiesPane = m_properties;
 
-    m_categoryDialogs = std::make_unique<TCategoryDialogsImpl>();
+    m_categoryDialogs = std::make_unique<TCategoryDialogsImpl>(context);
     m_propertyDialogs = std::make_unique<TPropertyDialogsImpl>();
     m_categories->SetDialogs(m_categoryDialogs.get());
     m_properties->SetDialogs(m_propertyDialogs.get());
@@ -47,9 +48,8 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     for (const auto& [id, order] : orders) {
         table.SetHandler(
             id, [this, order = order]() { m_libraries->SetSortOrder(order); },
-            [this, order = order]() {
-                return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(),
-                                      m_libraries->GetSortOrder() == order};
+            [this, model = &context.Model(), order = order]() {
+                return TCommandUpdate{model->IsLibDefsLoaded(), m_libraries->GetSortOrder() == order};
             });
     }
 }

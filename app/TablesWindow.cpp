@@ -138,13 +138,12 @@ void TTablesWindow::AttachCommands()
     table.SetHandler(
         cmd::cShowFiles,
         [this] {
-            m_frame.GetHost().ExecuteCommand(CStringU(m_frame.GetCommandState(cmd::cShowFiles)
-                                                          ? "window setflag -hidefiles"
-                                                          : "window setflag -showfiles"),
-                                             1);
+            m_frame.GetContext().Run(CStringU(m_frame.GetCommandState(cmd::cShowFiles) ? "window setflag -hidefiles"
+                                                                                       : "window setflag -showfiles"),
+                                     1);
         },
         [this] {
-            return TCommandUpdate{qor::core::TCore::GetInstance().IsLibDefsLoaded(),
+            return TCommandUpdate{m_frame.GetContext().Model().IsLibDefsLoaded(),
                                   m_frame.GetCommandState(cmd::cShowFiles)};
         });
     table.SetHandler(

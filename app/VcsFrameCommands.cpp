@@ -10,7 +10,6 @@
 #include "dialogs/vcs/HistoryDialog.h"
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
 #include "panes/CommandTable.h"
-#include "platform/core/TCore.h"
 #include "platform/ctrl/MessageBox.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/log/Log.h"
@@ -37,22 +36,14 @@ public:
 
 class TVcsCommands {
 public:
-    explicit TVcsCommands(TMainFrame& frame) : m_frame(frame) {}
+    explicit TVcsCommands(TMainFrame& frame) : m_frame(frame), m_context(frame.GetContext()) {}
 
-    TObjectList Selection() const
-    {
-        const TTabsViewTarget* tabs = m_frame.GetTargets().tabsView;
-        return tabs ? tabs->GetSelectedObjects() : TObjectList();
-    }
-    static bool Loaded() { return qor::core::TCore::GetInstance().IsLibDefsLoaded(); }
+    TObjectList Selection() const { return m_context.Selection().objects; }
+    bool Loaded() const { return m_context.Model().IsLibDefsLoaded(); }
     static qvcs_ctrl::TVcsIfc& Vcs() { return qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc(); }
 
-    int Run(const CStringU& text) { return m_frame.GetHost().ExecuteCommand(text, 1); }
-    void Run(const std::vector<CStringU>& texts)
-    {
-        for (const CStringU& text : texts)
-            Run(text);
-    }
+    void Run(const CStringU& text) { m_context.Run(text, 1); }
+    void Run(const std::vector<CStringU>& texts) { m_context.RunAll(texts); }
 
     static void Warn(const char* literal)
     {
@@ -158,7 +149,7 @@ public:
 
     void OnNewWorkingCopy()
     {
-        TNewWorkingCopyDialog dialog([this](const CStringU& text) { return Run(text); }, &m_frame);
+        TNewWorkingCopyDialog dialog(m_context, &m_frame);
         dialog.DoModal();
     }
 
@@ -173,6 +164,7 @@ public:
     }
 
     TMainFrame& m_frame;
+    TGuiContext m_context;
 };
 
 TVersionControlService& gVersionControlService()
@@ -189,8 +181,8 @@ void gAttachVcsCommands(TMainFrame& frame)
     auto commands = std::make_shared<TVcsCommands>(frame);
     TCommandTable& table = frame.GetCommandTable();
     auto state = [&frame](unsigned id) { return [&frame, id] { return TCommandUpdate{frame.GetCommandState(id)}; }; };
-    auto selected = [commands] { return TCommandUpdate{TVcsCommands::Loaded() && !commands->Selection().empty()}; };
-    auto loaded = [] { return TCommandUpdate{TVcsCommands::Loaded()}; };
+    auto selected = [commands] { return TCommandUpdate{commands->Loaded() && !commands->Selection().empty()}; };
+    auto loaded = [commands] { return TCommandUpdate{commands->Loaded()}; };
     auto single = [commands] { return TCommandUpdate{commands->OneViewOrFile()}; };
 
     table.SetHandler(

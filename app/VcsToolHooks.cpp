@@ -10,6 +10,8 @@
 
 #include "foundation/Format.h"
 
+#include <tcl.h>
+
 namespace qor::gui {
 
 namespace {
@@ -31,7 +33,7 @@ void TSpecifics::LogMessage(const CStringU& text, bool vcsSource, int level, int
 int TSpecifics::RunCommand(const CStringU& text)
 {
     TCellariumApp* app = TCellariumApp::GetInstance();
-    return app ? app->ExecuteCommand(text, 1) : 1;
+    return app ? app->ExecuteCommand(text, 1) : TCL_ERROR;
 }
 
 qvcs::TVcsOperationResult TSpecifics::ReserveOrDiskLock(const qvcs::TToolSpecificVcsObjects& objects, bool reserve)

@@ -26,11 +26,10 @@ constexpr int cColumnCount = 6;
 } // namespace
 
 TConflictResolutionDlg::TConflictResolutionDlg(const qor::core::TNameConflicts& conflicts,
-                                               std::shared_ptr<qor::core::TInstancesAction> action, QWidget* parent,
-                                               TNameFreeCheck nameFree)
+                                               std::shared_ptr<qor::core::TInstancesAction> action,
+                                               TNameFreeCheck nameFree, QWidget* parent)
     : TResizeDialog(cDlgConflictResolution, parent), m_conflicts(conflicts), m_action(std::move(action)),
-      m_rules(qor::core::TGetInstanceActionType::GetActionType(m_action),
-              nameFree ? std::move(nameFree) : gMakeModelNameFreeCheck(m_action)),
+      m_rules(qor::core::TGetInstanceActionType::GetActionType(m_action), std::move(nameFree)),
       m_model(new QStandardItemModel(0, cColumnCount, this)),
       m_report(WithId(new TConflictReportView(eResolution, this), cIdConflictReport)),
       m_count(WithId(new QLabel(this), cIdConflictCount))

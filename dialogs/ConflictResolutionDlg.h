@@ -32,8 +32,8 @@ public:
     /// @param action the conflicted action (its type and information decide
     ///        the words and the texts); may be null (a rename then)
     TConflictResolutionDlg(const qor::core::TNameConflicts& conflicts,
-                           std::shared_ptr<qor::core::TInstancesAction> action, QWidget* parent = nullptr,
-                           TNameFreeCheck nameFree = {});
+                           std::shared_ptr<qor::core::TInstancesAction> action, TNameFreeCheck nameFree,
+                           QWidget* parent = nullptr);
 
     const TConflictRules& Rules() const { return m_rules; }
     /// @brief As the user would: choose a word in a row's Resolution list.

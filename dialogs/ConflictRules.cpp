@@ -37,10 +37,10 @@ const std::vector<CStringU>& gRenameSourceResolutions()
     return words;
 }
 
-TNameFreeCheck gMakeModelNameFreeCheck(const std::shared_ptr<qor::core::TInstancesAction>& action)
+TNameFreeCheck gMakeModelNameFreeCheck(const qor::core::TCore& model,
+                                       const std::shared_ptr<qor::core::TInstancesAction>& action)
 {
-    return [action](const CStringU& library, const CStringU& cell, const CStringU& view) {
-        const qor::core::TCore& core = qor::core::TCore::GetInstance();
+    return [&core = model, action](const CStringU& library, const CStringU& cell, const CStringU& view) {
         if (cell.IsEmpty())
             return false;
         if (view.IsEmpty()) {

@@ -54,8 +54,10 @@ struct TConflictRow {
 /// not claimed by the conflicted action. An empty name is never free.
 using TNameFreeCheck = std::function<bool(const CStringU& library, const CStringU& cell, const CStringU& view)>;
 
-/// @brief The check against the model and the conflicted action.
-TNameFreeCheck gMakeModelNameFreeCheck(const std::shared_ptr<qor::core::TInstancesAction>& action);
+/// @brief The check against the model and the conflicted action; the model
+/// must outlive the check.
+TNameFreeCheck gMakeModelNameFreeCheck(const qor::core::TCore& model,
+                                       const std::shared_ptr<qor::core::TInstancesAction>& action);
 
 /// @brief The user's decisions after OK: the ten maps the runner and the
 /// command texts are built from.

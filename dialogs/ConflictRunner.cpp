@@ -59,12 +59,10 @@ bool gOnlyClashesWithRenamed(const qor::core::TInstancesAction& action,
 
 } // namespace
 
-std::vector<std::shared_ptr<qor::core::TInstancesAction>> gInitiateRenameActions(const qor::core::TActionInfo& info,
-                                                                                 const qor::core::TViewNameMap& views,
-                                                                                 const qor::core::TCellNameMap& cells,
-                                                                                 bool overwrite)
+std::vector<std::shared_ptr<qor::core::TInstancesAction>>
+gInitiateRenameActions(qor::core::TCore& core, const qor::core::TActionInfo& info, const qor::core::TViewNameMap& views,
+                       const qor::core::TCellNameMap& cells, bool overwrite)
 {
-    qor::core::TCore& core = qor::core::TCore::GetInstance();
     const std::set<CStringU> libraries = info.GetLibraryNames();
     std::vector<std::shared_ptr<qor::core::TInstancesAction>> actions;
     if (!views.empty())
@@ -74,12 +72,10 @@ std::vector<std::shared_ptr<qor::core::TInstancesAction>> gInitiateRenameActions
     return actions;
 }
 
-std::vector<std::shared_ptr<qor::core::TInstancesAction>> gInitiateCopyActions(const qor::core::TActionInfo& info,
-                                                                               const qor::core::TViewNameMap& views,
-                                                                               const qor::core::TCellNameMap& cells,
-                                                                               bool overwrite)
+std::vector<std::shared_ptr<qor::core::TInstancesAction>>
+gInitiateCopyActions(qor::core::TCore& core, const qor::core::TActionInfo& info, const qor::core::TViewNameMap& views,
+                     const qor::core::TCellNameMap& cells, bool overwrite)
 {
-    qor::core::TCore& core = qor::core::TCore::GetInstance();
     std::vector<std::shared_ptr<qor::core::TInstancesAction>> actions;
     if (!views.empty()) {
         const auto& destination = info.GetDestinationCell() ? info.GetDestinationCell() : info.GetDestination();
@@ -123,26 +119,28 @@ gPreprocessResolutionActions(const std::shared_ptr<qor::core::TInstancesAction>&
     return qvcs::TVcsOperationStatus(true, CStringU());
 }
 
-qvcs::TVcsOperationStatus gResolveNameConflicts()
+qvcs::TVcsOperationStatus gResolveNameConflicts(const TGuiContext& context)
 {
     qor::cmd::TNameConflictStorage& storage = qor::cmd::TNameConflictStorage::GetInstance();
     const std::shared_ptr<qor::core::TInstancesAction> conflicted = storage.GetConflictedAction();
-    TConflictResolutionDlg dialog(storage.GetNameConflicts(), conflicted, QApplication::activeWindow());
+    TConflictResolutionDlg dialog(storage.GetNameConflicts(), conflicted,
+                                  gMakeModelNameFreeCheck(context.Model(), conflicted), QApplication::activeWindow());
     if (dialog.DoModal() != QDialog::Accepted) {
         storage.ClearConflicts();
         return qvcs::TVcsOperationStatus(false, CStringU());
     }
     const TConflictDecisions& d = dialog.GetDecisions();
     const qor::core::TActionInfo info = qor::core::TGetInstanceActionInfo::GetInfo(conflicted);
+    qor::core::TCore& model = context.Model();
 
     std::vector<std::shared_ptr<qor::core::TInstancesAction>> actions;
-    gAppend(actions, gInitiateRenameActions(info, d.destinationViewRenames, d.destinationCellRenames, false));
+    gAppend(actions, gInitiateRenameActions(model, info, d.destinationViewRenames, d.destinationCellRenames, false));
     if (qor::core::TGetInstanceActionType::GetActionType(conflicted) == 0) {
-        gAppend(actions, gInitiateCopyActions(info, d.sourceViewCopies, d.sourceCellCopies, false));
-        gAppend(actions, gInitiateCopyActions(info, d.overwritingViewCopies, d.overwritingCellCopies, true));
+        gAppend(actions, gInitiateCopyActions(model, info, d.sourceViewCopies, d.sourceCellCopies, false));
+        gAppend(actions, gInitiateCopyActions(model, info, d.overwritingViewCopies, d.overwritingCellCopies, true));
     } else {
-        gAppend(actions, gInitiateRenameActions(info, d.sourceViewRenames, d.sourceCellRenames, false));
-        gAppend(actions, gInitiateRenameActions(info, d.overwritingViewRenames, d.overwritingCellRenames, true));
+        gAppend(actions, gInitiateRenameActions(model, info, d.sourceViewRenames, d.sourceCellRenames, false));
+        gAppend(actions, gInitiateRenameActions(model, info, d.overwritingViewRenames, d.overwritingCellRenames, true));
     }
     std::vector<std::shared_ptr<qor::core::TContainerDmObject>> renamed;
     for (const auto& entry : d.destinationViewRenames)
@@ -163,9 +161,9 @@ qvcs::TVcsOperationStatus gResolveNameConflicts()
     {
         const qor::cmd::TDisableCommandPrompting noQuestions;
         for (const CStringU& text : dialog.GetDestinationCommands())
-            gRunCommandText(text, 1);
+            context.Run(text, 1);
         for (const CStringU& text : dialog.GetSourceCommands())
-            gRunCommandText(text, 1);
+            context.Run(text, 1);
     }
     storage.ClearConflicts();
     if (!error.IsEmpty()) {

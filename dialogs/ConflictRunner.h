@@ -5,6 +5,7 @@
 /// the command texts of the decisions.
 
 #include "dialogs/ConflictRules.h"
+#include "panes/GuiContext.h"
 #include "platform/core/actions/TActionInfo.h"
 #include "platform/vcsobj/ToolVcsObjects.h"
 
@@ -20,23 +21,22 @@ namespace qor::gui {
 /// @brief Shows the conflict dialog over the stored conflicts; on OK checks
 /// the decisions (dry run, instance-update question), runs the stored action
 /// and then the texts (destinations first), with prompting off, and clears
-/// the storage. Cancel clears the storage and runs nothing.
+/// the storage. Cancel clears the storage and runs nothing. The context gives
+/// the model that the dry run and the name checks use, and the texts' road.
 /// @return (true, "") after a run without error; (false, "") on Cancel or a
 ///         declined question; (false, message) when a check or the stored
 ///         action failed. A failure with a message is also logged as an error.
-qvcs::TVcsOperationStatus gResolveNameConflicts();
+qvcs::TVcsOperationStatus gResolveNameConflicts(const TGuiContext& context);
 
 /// @brief Dry-run actions of renames: the view map first, then the cell map
 /// (empty maps make none).
-std::vector<std::shared_ptr<qor::core::TInstancesAction>> gInitiateRenameActions(const qor::core::TActionInfo& info,
-                                                                                 const qor::core::TViewNameMap& views,
-                                                                                 const qor::core::TCellNameMap& cells,
-                                                                                 bool overwrite);
+std::vector<std::shared_ptr<qor::core::TInstancesAction>>
+gInitiateRenameActions(qor::core::TCore& model, const qor::core::TActionInfo& info,
+                       const qor::core::TViewNameMap& views, const qor::core::TCellNameMap& cells, bool overwrite);
 /// @brief Dry-run actions of copies into the action's destination.
-std::vector<std::shared_ptr<qor::core::TInstancesAction>> gInitiateCopyActions(const qor::core::TActionInfo& info,
-                                                                               const qor::core::TViewNameMap& views,
-                                                                               const qor::core::TCellNameMap& cells,
-                                                                               bool overwrite);
+std::vector<std::shared_ptr<qor::core::TInstancesAction>>
+gInitiateCopyActions(qor::core::TCore& model, const qor::core::TActionInfo& info, const qor::core::TViewNameMap& views,
+                     const qor::core::TCellNameMap& cells, bool overwrite);
 
 /// @brief Checks and preprocesses the actions in order; the first error
 /// stops. Views whose instances cannot be updated (the conflicted action's

@@ -50,8 +50,8 @@ std::vector<CStringU> gNames(const TLibraryMap& map)
 
 // ---- shared -----------------------------------------------------------------
 
-TCopyDlg::TCopyDlg(unsigned templateId, const TObjectVector& objects, QWidget* parent)
-    : TDialog(templateId, parent), m_objects(objects), m_libraries(gGetLibraryMap()),
+TCopyDlg::TCopyDlg(const TGuiContext& context, unsigned templateId, const TObjectVector& objects, QWidget* parent)
+    : TDialog(templateId, parent), m_context(context), m_objects(objects), m_libraries(gGetLibraryMap()),
       m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Copy hierarchy", cIdCopyHierarchy)),
       m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", cIdCopySkipLabel)),
       m_skip(gMakeChoice(this, cIdSkipLibraries)),
@@ -125,7 +125,7 @@ void TCopyDlg::RunTexts(const std::vector<CStringU>& texts)
 {
     for (const CStringU& text : texts) {
         m_ran.push_back(text);
-        gRunCommandText(text, 1);
+        m_context.Run(text, 1);
     }
 }
 
@@ -140,8 +140,8 @@ void TCopyDlg::accept()
 
 // ---- library ----------------------------------------------------------------
 
-TCopyLibraryDlg::TCopyLibraryDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(cDlgCopyLibrary, objects, parent), m_newName(WithId(new QLineEdit(this), cIdCopyNewName)),
+TCopyLibraryDlg::TCopyLibraryDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(context, cDlgCopyLibrary, objects, parent), m_newName(WithId(new QLineEdit(this), cIdCopyNewName)),
       m_path(WithId(new TBrowseEdit(this), cIdPath))
 {
     auto* column = new QVBoxLayout(this);
@@ -159,8 +159,8 @@ bool TCopyLibraryDlg::OnInitDialog()
 {
     const bool result = TCopyDlg::OnInitDialog();
     m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource(gOpenFileFolder);
-    if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
+    m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
+    if (const auto libDefs = m_context.Model().GetLibDefs())
         m_path->SetText(gGetDirectory(libDefs->GetPath()));
     UpdateOkButton();
     return result;
@@ -194,8 +194,8 @@ std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
 
 // ---- cells ------------------------------------------------------------------
 
-TCopyCellsDlg::TCopyCellsDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(cDlgCopyCells, objects, parent), m_destination(gMakeCombo(this, cIdCopyDestination)),
+TCopyCellsDlg::TCopyCellsDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(context, cDlgCopyCells, objects, parent), m_destination(gMakeCombo(this, cIdCopyDestination)),
       m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", cIdCopyCellSuffixLabel)),
       m_suffix(WithId(new QLineEdit(this), cIdCopyCellSuffix)),
       m_viewsLabel(gMakeLabel(this, "__$$Translatable$$_Views to copy:", cIdCopyViewsLabel)),
@@ -229,7 +229,7 @@ bool TCopyCellsDlg::OnInitDialog()
     std::set<CStringU> views;
     std::vector<CStringU> types;
     const qor::core::TGetTitle title;
-    qor::core::TCore& core = qor::core::TCore::GetInstance();
+    qor::core::TCore& core = m_context.Model();
     for (const auto& object : m_objects) {
         const auto cell = std::dynamic_pointer_cast<qor::core::TContainerDmObject>(object);
         if (!cell)
@@ -294,8 +294,8 @@ std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
 
 // ---- views ------------------------------------------------------------------
 
-TCopyCellViewsDlg::TCopyCellViewsDlg(const TObjectVector& objects, QWidget* parent)
-    : TCopyDlg(cDlgCopyViews, objects, parent), m_destination(gMakeCombo(this, cIdCopyDestination)),
+TCopyCellViewsDlg::TCopyCellViewsDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TCopyDlg(context, cDlgCopyViews, objects, parent), m_destination(gMakeCombo(this, cIdCopyDestination)),
       m_cell(gMakeCombo(this, cIdCopyDestinationCell)),
       m_suffixLabel(gMakeLabel(this, "__$$Translatable$$_Name suffix:", cIdCopyViewSuffixLabel)),
       m_suffix(WithId(new QLineEdit(this), cIdCopyViewSuffix))

@@ -27,7 +27,7 @@ using TObjectVector = std::vector<std::shared_ptr<qor::core::TBaseObject>>;
 /// instances with the libraries to update them in, overwrite, manage.
 class TCopyDlg : public TDialog {
 public:
-    TCopyDlg(unsigned templateId, const TObjectVector& objects, QWidget* parent);
+    TCopyDlg(const TGuiContext& context, unsigned templateId, const TObjectVector& objects, QWidget* parent);
 
     /// @brief The texts OK ran (for those who look back).
     const std::vector<CStringU>& GetRunTexts() const { return m_ran; }
@@ -50,6 +50,7 @@ protected:
     void RunTexts(const std::vector<CStringU>& texts);
     std::vector<CStringU> InLibrariesForCommand() const;
 
+    TGuiContext m_context;
     const TObjectVector& m_objects;
     TLibraryMap m_libraries;
     QCheckBox* m_hierarchy;
@@ -68,7 +69,7 @@ protected:
 
 class TCopyLibraryDlg : public TCopyDlg {
 public:
-    TCopyLibraryDlg(const TObjectVector& objects, QWidget* parent = nullptr);
+    TCopyLibraryDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent = nullptr);
     std::vector<CStringU> CommandTexts() const override;
     void UpdateOkButton() override;
     /// @brief The new name left its field: an empty in-libraries text takes it.
@@ -84,7 +85,7 @@ private:
 
 class TCopyCellsDlg : public TCopyDlg {
 public:
-    TCopyCellsDlg(const TObjectVector& objects, QWidget* parent = nullptr);
+    TCopyCellsDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent = nullptr);
     std::vector<CStringU> CommandTexts() const override;
     void UpdateOkButton() override;
     TMultiChoiceControl* ViewsToCopy() const { return m_views; }
@@ -110,7 +111,7 @@ private:
 
 class TCopyCellViewsDlg : public TCopyDlg {
 public:
-    TCopyCellViewsDlg(const TObjectVector& objects, QWidget* parent = nullptr);
+    TCopyCellViewsDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent = nullptr);
     std::vector<CStringU> CommandTexts() const override;
     void UpdateOkButton() override;
 

@@ -47,8 +47,8 @@ std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<
 
 // ---- delete -----------------------------------------------------------------
 
-TDeleteDlg::TDeleteDlg(const TObjectVector& objects, QWidget* parent)
-    : TDialog(cDlgDelete, parent), m_objects(objects),
+TDeleteDlg::TDeleteDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TDialog(cDlgDelete, parent), m_context(context), m_objects(objects),
       m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Delete hierarchy", cIdDeleteHierarchy)),
       m_withInstances(gMakeCheck(this, "__$$Translatable$$_Delete with instances", cIdDeleteWithInstances)),
       m_preserve(gMakeCheck(this, "__$$Translatable$$_Preserve if instantiated", cIdPreserveIfInstantiated)),
@@ -109,15 +109,15 @@ void TDeleteDlg::accept()
 {
     for (const CStringU& text : CommandTexts()) {
         m_ran.push_back(text);
-        gRunCommandText(text, 1);
+        m_context.Run(text, 1);
     }
     TDialog::accept();
 }
 
 // ---- rename: shared -----------------------------------------------------------
 
-TRenameDlgBase::TRenameDlgBase(unsigned templateId, bool resizable, QWidget* parent)
-    : TResizeDialog(templateId, parent),
+TRenameDlgBase::TRenameDlgBase(const TGuiContext& context, unsigned templateId, bool resizable, QWidget* parent)
+    : TResizeDialog(templateId, parent), m_context(context),
       m_update(gMakeCheck(this, "__$$Translatable$$_Update instances", cIdUpdateInstances)),
       m_inLabel(gMakeLabel(this, "__$$Translatable$$_In libraries:", cIdInLibrariesLabel)),
       m_inLibraries(gMakeChoice(this, cIdInLibraries)), m_resizable(resizable)
@@ -161,15 +161,16 @@ void TRenameDlgBase::accept()
         return;
     for (const CStringU& text : CommandTexts()) {
         m_ran.push_back(text);
-        gRunCommandText(text, 1);
+        m_context.Run(text, 1);
     }
     TResizeDialog::accept();
 }
 
 // ---- rename: library ----------------------------------------------------------
 
-TRenameLibraryDlg::TRenameLibraryDlg(std::shared_ptr<qor::core::TBaseObject> library, QWidget* parent)
-    : TRenameDlgBase(cDlgRenameLibrary, false, parent), m_library(std::move(library)),
+TRenameLibraryDlg::TRenameLibraryDlg(const TGuiContext& context, std::shared_ptr<qor::core::TBaseObject> library,
+                                     QWidget* parent)
+    : TRenameDlgBase(context, cDlgRenameLibrary, false, parent), m_library(std::move(library)),
       m_name(WithId(new QLineEdit(this), cIdLibraryName))
 {
     auto* column = new QVBoxLayout(this);
@@ -201,8 +202,9 @@ std::vector<CStringU> TRenameLibraryDlg::CommandTexts() const
 
 // ---- rename: one cell or view -------------------------------------------------
 
-TRenameSingleDlg::TRenameSingleDlg(std::shared_ptr<qor::core::TBaseObject> object, QWidget* parent)
-    : TRenameDlgBase(cDlgRenameSingle, false, parent), m_object(std::move(object)),
+TRenameSingleDlg::TRenameSingleDlg(const TGuiContext& context, std::shared_ptr<qor::core::TBaseObject> object,
+                                   QWidget* parent)
+    : TRenameDlgBase(context, cDlgRenameSingle, false, parent), m_object(std::move(object)),
       m_name(WithId(new QLineEdit(this), cIdRenameNewName))
 {
     auto* column = new QVBoxLayout(this);
@@ -236,8 +238,8 @@ std::vector<CStringU> TRenameSingleDlg::CommandTexts() const
 
 // ---- rename: several cells or views -------------------------------------------
 
-TRenameMultiDlg::TRenameMultiDlg(const TObjectVector& objects, QWidget* parent)
-    : TRenameDlgBase(cDlgRenameMulti, true, parent), m_objects(objects),
+TRenameMultiDlg::TRenameMultiDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent)
+    : TRenameDlgBase(context, cDlgRenameMulti, true, parent), m_objects(objects),
       m_suffix(WithId(new QLineEdit(qlang::gTranslate("__$$Translatable$$__ren"), this), cIdRenameSuffix)),
       m_grid(WithId(new QTableWidget(this), cIdRenameGrid))
 {

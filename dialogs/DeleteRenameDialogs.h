@@ -24,7 +24,7 @@ using TObjectVector = std::vector<std::shared_ptr<qor::core::TBaseObject>>;
 
 class TDeleteDlg : public TDialog {
 public:
-    TDeleteDlg(const TObjectVector& objects, QWidget* parent = nullptr);
+    TDeleteDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent = nullptr);
     /// @brief The texts OK would run now.
     std::vector<CStringU> CommandTexts() const;
     const std::vector<CStringU>& GetRunTexts() const { return m_ran; }
@@ -36,6 +36,7 @@ protected:
 private:
     void UpdateStates();
 
+    TGuiContext m_context;
     const TObjectVector& m_objects;
     QCheckBox* m_hierarchy;
     QCheckBox* m_withInstances;
@@ -66,7 +67,7 @@ public:
 /// running the texts on OK.
 class TRenameDlgBase : public TResizeDialog {
 public:
-    TRenameDlgBase(unsigned templateId, bool resizable, QWidget* parent);
+    TRenameDlgBase(const TGuiContext& context, unsigned templateId, bool resizable, QWidget* parent);
     std::vector<CStringU> virtual CommandTexts() const = 0;
     virtual void UpdateOkButton() = 0;
     const std::vector<CStringU>& GetRunTexts() const { return m_ran; }
@@ -80,6 +81,7 @@ protected:
     void BuildOptions(QVBoxLayout& column, const char* overwriteText);
     void OnUpdateInstances();
 
+    TGuiContext m_context;
     QCheckBox* m_overwrite = nullptr;
     QCheckBox* m_update;
     QLabel* m_inLabel;
@@ -91,7 +93,8 @@ protected:
 
 class TRenameLibraryDlg : public TRenameDlgBase {
 public:
-    TRenameLibraryDlg(std::shared_ptr<qor::core::TBaseObject> library, QWidget* parent = nullptr);
+    TRenameLibraryDlg(const TGuiContext& context, std::shared_ptr<qor::core::TBaseObject> library,
+                      QWidget* parent = nullptr);
     std::vector<CStringU> CommandTexts() const override;
     void UpdateOkButton() override;
 
@@ -106,7 +109,8 @@ private:
 /// @brief One cell (TRenameCellDlg) or one view (TRenameCellViewDlg).
 class TRenameSingleDlg : public TRenameDlgBase {
 public:
-    TRenameSingleDlg(std::shared_ptr<qor::core::TBaseObject> object, QWidget* parent = nullptr);
+    TRenameSingleDlg(const TGuiContext& context, std::shared_ptr<qor::core::TBaseObject> object,
+                     QWidget* parent = nullptr);
     std::vector<CStringU> CommandTexts() const override;
     void UpdateOkButton() override;
 
@@ -131,7 +135,7 @@ public:
 /// grid of new names made from a suffix, editable by hand.
 class TRenameMultiDlg : public TRenameDlgBase {
 public:
-    TRenameMultiDlg(const TObjectVector& objects, QWidget* parent = nullptr);
+    TRenameMultiDlg(const TGuiContext& context, const TObjectVector& objects, QWidget* parent = nullptr);
     std::vector<CStringU> CommandTexts() const override;
     void UpdateOkButton() override;
     /// @brief The suffix goes onto the selected rows, or onto every row when

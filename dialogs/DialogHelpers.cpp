@@ -1,7 +1,5 @@
 #include "dialogs/DialogHelpers.h"
 
-#include "command/CommandEngine.h"
-#include "dialogs/SelectionSource.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
@@ -90,20 +88,20 @@ CStringU gGetCellName(const qvcs::TVcsObject& object)
     return getter.GetResult();
 }
 
-std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames()
+std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames(const TGuiContext& context)
 {
-    const TTableSelection selection = gGetCurrentSelection();
+    const TTableSelection selection = context.Selection();
     if (selection.objects.empty() || !selection.objects.front())
         return {};
     const std::shared_ptr<qvcs::TVcsObject> object = selection.objects.front()->GetObjectPtr();
     return {object->GetLibName(), gGetCellName(*object)};
 }
 
-CStringU gGetCurrentLibraryName() { return gGetCurrentLibraryAndCellNames().first; }
+CStringU gGetCurrentLibraryName(const TGuiContext& context) { return gGetCurrentLibraryAndCellNames(context).first; }
 
-QString gOpenFileFolder()
+QString gOpenFileFolder(const qor::core::TCore& model)
 {
-    const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs();
+    const auto libDefs = model.GetLibDefs();
     return libDefs ? gToQString(gGetDirectory(libDefs->GetPath())) : QString();
 }
 
@@ -144,12 +142,6 @@ void gOnComboSettled(QComboBox* combo, QObject* context, const std::function<voi
     QObject::connect(combo, &QComboBox::activated, context, handler);
     if (QLineEdit* edit = combo->lineEdit())
         QObject::connect(edit, &QLineEdit::editingFinished, context, handler);
-}
-
-int gRunCommandText(const CStringU& command, int mode)
-{
-    TCommandEngine* engine = TCommandEngine::GetInstance();
-    return engine ? engine->ExecuteCommand(command, mode) : 1;
 }
 
 } // namespace qor::gui

@@ -2,10 +2,10 @@
 /// @file DialogHelpers.h
 /// @brief Helpers the object dialogs share: titles such as "Delete Cell
 /// lib/top" or "Delete 3 Cells", kind words, the map of loaded libraries, the
-/// library and cell of the current selection, filling combo boxes, and
-/// running a command text through the command road.
+/// library and cell of the current selection, filling combo boxes.
 
 #include "foundation/CStringU.h"
+#include "panes/GuiContext.h"
 #include "platform/core/TBaseObject.h"
 #include "platform/core/TDmObject.h"
 #include "platform/vcsobj/TVcsObjectVisitor.h"
@@ -57,15 +57,15 @@ private:
 
 CStringU gGetCellName(const qvcs::TVcsObject& object);
 
-/// @brief Library name of the first selected object of the current table;
-/// empty without a selection.
-CStringU gGetCurrentLibraryName();
+/// @brief Library name of the first selected object of the context's current
+/// table; empty without a selection.
+CStringU gGetCurrentLibraryName(const TGuiContext& context);
 /// @brief Library and cell names of that object; two empty texts without one.
-std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames();
+std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames(const TGuiContext& context);
 
-/// @brief The folder of the open library definitions file (where relative
-/// paths lead); empty when none is open.
-QString gOpenFileFolder();
+/// @brief The folder of the model's open library definitions file (where
+/// relative paths lead); empty when none is open.
+QString gOpenFileFolder(const qor::core::TCore& model);
 
 /// @brief Fills a combo box with display titles, selecting nothing.
 void gFillLibraryComboBox(QComboBox& combo, const TLibraryMap& libraries);
@@ -85,10 +85,5 @@ void gOnComboChange(QComboBox* combo, QObject* context, const std::function<void
 /// with Enter. A completion shown while typing is not a choice, so rules that
 /// fill other fields from this one run here.
 void gOnComboSettled(QComboBox* combo, QObject* context, const std::function<void()>& handler);
-
-/// @brief Runs a command text through the command road (logged, evaluated,
-/// its result shown by the mode). @return the Tcl completion code; 1 when no
-/// engine is running.
-int gRunCommandText(const CStringU& command, int mode = 1);
 
 } // namespace qor::gui

@@ -56,8 +56,8 @@ int gFindViewType(const CStringU& word)
 
 // ---- New Library ------------------------------------------------------------
 
-TNewLibraryDlg::TNewLibraryDlg(QWidget* parent)
-    : TDialog(cDlgNewLibrary, parent), m_name(WithId(new QLineEdit(this), cIdLibraryName)),
+TNewLibraryDlg::TNewLibraryDlg(const TGuiContext& context, QWidget* parent)
+    : TDialog(cDlgNewLibrary, parent), m_context(context), m_name(WithId(new QLineEdit(this), cIdLibraryName)),
       m_path(WithId(new TBrowseEdit(this), cIdPath)), m_choice(new QButtonGroup(this)),
       m_techLabel(gMakeLabel(this, "__$$Translatable$$_Library name:", cIdTechLibraryLabel)),
       m_techLibrary(gMakeCombo(this, cIdTechLibrary)), m_manage(gMakeManage(this))
@@ -95,8 +95,8 @@ bool TNewLibraryDlg::OnInitDialog()
     const bool result = TDialog::OnInitDialog();
     gFillLibraryComboBox(*m_techLibrary, gGetLibraryMap());
     m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource(gOpenFileFolder);
-    if (const auto libDefs = qor::core::TCore::GetInstance().GetLibDefs())
+    m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
+    if (const auto libDefs = m_context.Model().GetLibDefs())
         m_path->SetText(gGetDirectory(libDefs->GetPath()));
     m_ok->setEnabled(false);
     UpdateOkButton();
@@ -136,8 +136,8 @@ std::vector<CStringU> TNewLibraryDlg::CommandTexts() const
 
 // ---- New Cell ---------------------------------------------------------------
 
-TNewCellDlg::TNewCellDlg(QWidget* parent)
-    : TDialog(cDlgNewCell, parent), m_library(gMakeCombo(this, cIdNewInLibrary)),
+TNewCellDlg::TNewCellDlg(const TGuiContext& context, QWidget* parent)
+    : TDialog(cDlgNewCell, parent), m_context(context), m_library(gMakeCombo(this, cIdNewInLibrary)),
       m_cell(WithId(new QLineEdit(this), cIdNewCellName)), m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New Cell"));
@@ -156,7 +156,7 @@ bool TNewCellDlg::OnInitDialog()
 {
     const bool result = TDialog::OnInitDialog();
     gFillLibraryComboBox(*m_library, gGetLibraryMap());
-    const CStringU current = gGetCurrentLibraryName();
+    const CStringU current = gGetCurrentLibraryName(m_context);
     if (!current.IsEmpty() && gSelectComboEntry(*m_library, current))
         m_cell->setFocus();
     else
@@ -178,10 +178,11 @@ std::vector<CStringU> TNewCellDlg::CommandTexts() const
 
 // ---- New View ---------------------------------------------------------------
 
-TNewCellViewDlg::TNewCellViewDlg(QWidget* parent)
-    : TDialog(cDlgNewView, parent), m_libraries(gGetLibraryMap()), m_library(gMakeCombo(this, cIdNewInLibrary)),
-      m_cell(gMakeCombo(this, cIdNewViewCell)), m_type(gMakeCombo(this, cIdNewViewType)),
-      m_view(WithId(new QLineEdit(this), cIdNewViewName)), m_manage(gMakeManage(this))
+TNewCellViewDlg::TNewCellViewDlg(const TGuiContext& context, QWidget* parent)
+    : TDialog(cDlgNewView, parent), m_context(context), m_libraries(gGetLibraryMap()),
+      m_library(gMakeCombo(this, cIdNewInLibrary)), m_cell(gMakeCombo(this, cIdNewViewCell)),
+      m_type(gMakeCombo(this, cIdNewViewType)), m_view(WithId(new QLineEdit(this), cIdNewViewName)),
+      m_manage(gMakeManage(this))
 {
     setWindowTitle(qlang::gTranslate("__$$Translatable$$_New View"));
     auto* column = new QVBoxLayout(this);
@@ -212,7 +213,7 @@ bool TNewCellViewDlg::OnInitDialog()
     types.sort();
     m_type->addItems(types);
     m_type->setCurrentIndex(-1);
-    const auto [library, cell] = gGetCurrentLibraryAndCellNames();
+    const auto [library, cell] = gGetCurrentLibraryAndCellNames(m_context);
     if (!library.IsEmpty() && gSelectComboEntry(*m_library, library))
         OnLibraryChanged();
     if (!cell.IsEmpty())
@@ -264,7 +265,7 @@ std::vector<CStringU> TNewCellViewDlg::CommandTexts() const
 {
     const TFields f = ReadFields();
     std::vector<CStringU> texts;
-    if (!qor::core::TCore::GetInstance().FindCell(f.library, f.cell))
+    if (!m_context.Model().FindCell(f.library, f.cell))
         texts.push_back(gBuildCellNewCommand(f.cell, f.library, m_manage->isChecked()));
     texts.push_back(gBuildViewNewCommand(f.view, f.cell, f.library, gFindViewType(f.type), m_manage->isChecked()));
     return texts;

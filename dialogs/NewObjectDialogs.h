@@ -25,7 +25,7 @@ int gFindViewType(const CStringU& word);
 
 class TNewLibraryDlg : public TDialog {
 public:
-    explicit TNewLibraryDlg(QWidget* parent = nullptr);
+    explicit TNewLibraryDlg(const TGuiContext& context, QWidget* parent = nullptr);
     void UpdateOkButton();
     /// @brief "library new ..." of the fields.
     std::vector<CStringU> CommandTexts() const;
@@ -35,6 +35,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    TGuiContext m_context;
     void OnTechnology(int choice);
 
     QLineEdit* m_name;
@@ -48,7 +49,7 @@ private:
 
 class TNewCellDlg : public TDialog {
 public:
-    explicit TNewCellDlg(QWidget* parent = nullptr);
+    explicit TNewCellDlg(const TGuiContext& context, QWidget* parent = nullptr);
     void UpdateOkButton();
     /// @brief "cell new ..." of the fields.
     std::vector<CStringU> CommandTexts() const;
@@ -58,6 +59,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    TGuiContext m_context;
     QComboBox* m_library;
     QLineEdit* m_cell;
     QCheckBox* m_manage;
@@ -66,7 +68,7 @@ private:
 
 class TNewCellViewDlg : public TDialog {
 public:
-    explicit TNewCellViewDlg(QWidget* parent = nullptr);
+    explicit TNewCellViewDlg(const TGuiContext& context, QWidget* parent = nullptr);
     void UpdateOkButton();
     void OnLibraryChanged();
     /// @brief The user settled on a view type: an empty view name takes it.
@@ -79,6 +81,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    TGuiContext m_context;
     struct TFields {
         CStringU library, cell, view, type;
     };

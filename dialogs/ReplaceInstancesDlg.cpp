@@ -43,16 +43,18 @@ QString gListFilter() { return qlang::gTranslate("__$$Translatable$$_Text Files 
 
 } // namespace
 
-TReplaceInstancesDlg::TReplaceInstancesDlg(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
+TReplaceInstancesDlg::TReplaceInstancesDlg(const TGuiContext& context,
+                                           const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
                                            QWidget* parent)
-    : TResizeDialog(cDlgReplaceInstances, parent), m_objects(objects),
+    : TResizeDialog(cDlgReplaceInstances, parent), m_context(context), m_objects(objects),
       m_libraries(gGetLibraryMap()), m_library{gMakeCombo(this, cIdReplaceLibraryFrom),
                                                gMakeCombo(this, cIdReplaceLibraryTo)},
       m_cell{gMakeCombo(this, cIdReplaceCellFrom), gMakeCombo(this, cIdReplaceCellTo)},
       m_view{gMakeCombo(this, cIdReplaceViewFrom), gMakeCombo(this, cIdReplaceViewTo)},
       m_grid(WithId(new QTableWidget(this), cIdReplaceGrid)),
       m_add(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Add"), this), cIdReplaceAdd)),
-      m_remove(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Remove"), this), cIdReplaceRemove))
+      m_remove(WithId(new QPushButton(qlang::gTranslate("__$$Translatable$$_Remove"), this), cIdReplaceRemove)),
+      m_pairs(context.Model())
 {
     auto* column = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
@@ -199,8 +201,8 @@ void TReplaceInstancesDlg::OnCellChanged(bool from)
     const int side = from ? cFrom : cTo;
     ReadCombos();
     if (m_libraries.count(m_libraryText[side])) {
-        const auto views = qor::core::TCore::GetInstance().FindViews(m_libraryText[side], m_cellText[side],
-                                                                     {CStringU("symbol"), CStringU("layout")});
+        const auto views = m_context.Model().FindViews(m_libraryText[side], m_cellText[side],
+                                                       {CStringU("symbol"), CStringU("layout")});
         m_busy = true;
         m_view[side]->clear();
         if (!views.empty()) {

@@ -17,7 +17,8 @@ namespace qor::gui {
 
 class TReplaceInstancesDlg : public TResizeDialog {
 public:
-    TReplaceInstancesDlg(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
+    TReplaceInstancesDlg(const TGuiContext& context,
+                         const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
                          QWidget* parent = nullptr);
 
     /// @brief After OK: the pairs as objects, library pairs first.
@@ -53,6 +54,7 @@ private:
     void OnGridSelectionChanged();
     void ShowPairInCombos(const CStringU& text, bool from);
 
+    TGuiContext m_context;
     std::vector<std::shared_ptr<qor::core::TBaseObject>> m_objects;
     TLibraryMap m_libraries;
     QComboBox* m_library[2];

@@ -117,7 +117,7 @@ void TReplacePairs::Clear()
 bool TReplacePairs::AddPairFromLine(const CStringU& line)
 {
     const std::vector<CStringU> n = gSplitReplaceLine(line);
-    const qor::core::TCore& core = qor::core::TCore::GetInstance();
+    const qor::core::TCore& core = *m_model;
     switch (n.size()) {
     case 2:
         return core.FindLibrary(n[0]) && core.FindLibrary(n[1]) && AddLibraryPair(n[0], n[1]);
@@ -200,7 +200,7 @@ bool TReplacePairs::Save(const CStringU& path, CStringU& error) const
 std::vector<std::pair<std::shared_ptr<qor::core::TBaseObject>, std::shared_ptr<qor::core::TBaseObject>>>
 TReplacePairs::Result() const
 {
-    const qor::core::TCore& core = qor::core::TCore::GetInstance();
+    const qor::core::TCore& core = *m_model;
     std::vector<std::pair<std::shared_ptr<qor::core::TBaseObject>, std::shared_ptr<qor::core::TBaseObject>>> result;
     auto add = [&](std::shared_ptr<qor::core::TBaseObject> from, std::shared_ptr<qor::core::TBaseObject> to) {
         if (from && to)

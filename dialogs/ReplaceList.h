@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace qor::core {
+class TCore;
+}
+
 namespace qor::gui {
 
 /// @brief The special entries heading the cell and view lists.
@@ -40,6 +44,10 @@ public:
         CStringU from; ///< "lib", "lib/cell" or "lib/cell/view"
         CStringU to;
     };
+
+    /// @param model where list-file lines and results look their objects up;
+    /// must outlive the pairs
+    explicit TReplacePairs(const qor::core::TCore& model) : m_model(&model) {}
 
     /// @brief Stores a pair and adds its row; false (nothing changes) when the
     /// source is stored already.
@@ -73,6 +81,7 @@ public:
     Result() const;
 
 private:
+    const qor::core::TCore* m_model;
     std::map<CStringU, CStringU> m_libraries;
     std::map<TCellKey, TCellKey> m_cells;
     std::map<TViewKey, TViewKey> m_views;

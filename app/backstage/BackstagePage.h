@@ -9,6 +9,7 @@
 /// of the application, or a recorder in tests).
 
 #include "foundation/CStringU.h"
+#include "panes/GuiContext.h"
 
 #include <QFont>
 #include <QLabel>
@@ -22,8 +23,9 @@ class TProfile;
 
 namespace qor::gui {
 
-/// @brief Runs a command text with a result-display mode; returns the Tcl code.
-using TRunCommand = std::function<int(const CStringU& command, int mode)>;
+/// @brief The command road of the GUI, with its failure contract (see
+/// TCommandRunner): the Tcl code; TCL_ERROR when nothing was evaluated.
+using TRunCommand = TCommandRunner;
 
 /// @brief What the pages ask of the program.
 struct TBackstageContext {

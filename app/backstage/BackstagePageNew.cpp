@@ -1,5 +1,6 @@
 #include "app/backstage/BackstagePageNew.h"
 
+#include "app/ModelAccess.h"
 #include "command/TclQuoting.h"
 #include "dialogs/DialogHelpers.h"
 #include "foundation/BrowseEdit.h"
@@ -33,7 +34,7 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
     gNamed(m_name, cNameId);
     m_path = new TBrowseEdit(GetBody());
     m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource(gOpenFileFolder);
+    m_path->SetBaseFolderSource([] { return gOpenFileFolder(gModel()); });
     gNamed(m_path->Edit(), cPathId);
     nameLabel->setBuddy(m_name);
     pathLabel->setBuddy(m_path->Edit());

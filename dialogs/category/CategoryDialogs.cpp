@@ -167,8 +167,9 @@ void TCategoryEditNewBaseDlg::UpdateMoveButtons()
 
 // ---- New -----------------------------------------------------------------------------
 
-TCategoryNewDlg::TCategoryNewDlg(std::shared_ptr<qor::core::TContainerDmObject> library, QWidget* parent)
-    : TCategoryEditNewBaseDlg(cDlgCategoryNew, parent, "__$$Translatable$$_To be added", true),
+TCategoryNewDlg::TCategoryNewDlg(const TGuiContext& context, std::shared_ptr<qor::core::TContainerDmObject> library,
+                                 QWidget* parent)
+    : TCategoryEditNewBaseDlg(cDlgCategoryNew, parent, "__$$Translatable$$_To be added", true), m_context(context),
       m_library(std::move(library))
 {
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) { m_ok->setEnabled(!text.isEmpty()); });
@@ -183,7 +184,7 @@ bool TCategoryNewDlg::OnInitDialog()
     for (const auto& object : m_library->GetObjects())
         if (gObjectKind(object) == qvcs::eVcsCell)
             AddItem(m_availableCells, library, object->GetName());
-    for (const auto& category : qor::core::TCore::GetInstance().GetLibraryCategories(m_library, true))
+    for (const auto& category : m_context.Model().GetLibraryCategories(m_library, true))
         AddItem(m_availableCategories, library, category->GetName());
     m_ok->setEnabled(false);
     m_name->setFocus(Qt::OtherFocusReason);
@@ -203,8 +204,9 @@ void TCategoryNewDlg::accept()
 
 // ---- Edit ----------------------------------------------------------------------------
 
-TCategoryEditDlg::TCategoryEditDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent)
-    : TCategoryEditNewBaseDlg(cDlgCategoryEdit, parent, "__$$Translatable$$_In category", false),
+TCategoryEditDlg::TCategoryEditDlg(const TGuiContext& context, std::shared_ptr<qor::core::TCategory> category,
+                                   QWidget* parent)
+    : TCategoryEditNewBaseDlg(cDlgCategoryEdit, parent, "__$$Translatable$$_In category", false), m_context(context),
       m_category(std::move(category))
 {}
 
@@ -212,7 +214,7 @@ bool TCategoryEditDlg::OnInitDialog()
 {
     if (!TCategoryEditNewBaseDlg::OnInitDialog() || !m_category)
         return false;
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = m_context.Model();
     const CStringU library = m_category->GetLibraryName();
     setWindowTitle(gToQString(gFormat(EditTitle(), library, m_category->GetName())));
     for (const auto& member : m_category->GetMembers()) {
@@ -341,7 +343,7 @@ void TCategoryRenameDlg::accept()
 bool TCategoryDialogsImpl::RunNew(QWidget* parent, const std::shared_ptr<qor::core::TContainerDmObject>& library,
                                   TCategoryNewResult& result)
 {
-    TCategoryNewDlg dialog(library, parent);
+    TCategoryNewDlg dialog(m_context, library, parent);
     if (dialog.DoModal() != QDialog::Accepted)
         return false;
     result = dialog.GetResult();
@@ -351,7 +353,7 @@ bool TCategoryDialogsImpl::RunNew(QWidget* parent, const std::shared_ptr<qor::co
 bool TCategoryDialogsImpl::RunEdit(QWidget* parent, const std::shared_ptr<qor::core::TCategory>& category,
                                    TCategoryEditResult& result)
 {
-    TCategoryEditDlg dialog(category, parent);
+    TCategoryEditDlg dialog(m_context, category, parent);
     if (dialog.DoModal() != QDialog::Accepted)
         return false;
     result = dialog.GetResult();

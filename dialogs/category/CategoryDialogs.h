@@ -7,6 +7,7 @@
 
 #include "foundation/CStringU.h"
 #include "foundation/Dialog.h"
+#include "panes/GuiContext.h"
 #include "panes/categories/CategoryDialogs.h"
 
 #include <memory>
@@ -55,7 +56,8 @@ protected:
 
 class TCategoryNewDlg : public TCategoryEditNewBaseDlg {
 public:
-    TCategoryNewDlg(std::shared_ptr<qor::core::TContainerDmObject> library, QWidget* parent = nullptr);
+    TCategoryNewDlg(const TGuiContext& context, std::shared_ptr<qor::core::TContainerDmObject> library,
+                    QWidget* parent = nullptr);
     const TCategoryNewResult& GetResult() const { return m_result; }
 
     void accept() override;
@@ -64,13 +66,15 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    TGuiContext m_context;
     std::shared_ptr<qor::core::TContainerDmObject> m_library;
     TCategoryNewResult m_result;
 };
 
 class TCategoryEditDlg : public TCategoryEditNewBaseDlg {
 public:
-    TCategoryEditDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent = nullptr);
+    TCategoryEditDlg(const TGuiContext& context, std::shared_ptr<qor::core::TCategory> category,
+                     QWidget* parent = nullptr);
     const TCategoryEditResult& GetResult() const { return m_result; }
 
     void accept() override;
@@ -79,6 +83,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    TGuiContext m_context;
     std::shared_ptr<qor::core::TCategory> m_category;
     std::set<CStringU> m_memberCells;
     std::set<CStringU> m_memberCategories;
@@ -126,6 +131,7 @@ private:
 /// @brief The four dialogs as the Categories pane asks for them.
 class TCategoryDialogsImpl final : public TCategoryDialogs {
 public:
+    explicit TCategoryDialogsImpl(const TGuiContext& context) : m_context(context) {}
     bool RunNew(QWidget* parent, const std::shared_ptr<qor::core::TContainerDmObject>& library,
                 TCategoryNewResult& result) override;
     bool RunEdit(QWidget* parent, const std::shared_ptr<qor::core::TCategory>& category,
@@ -134,6 +140,9 @@ public:
                  TCategoryCopyResult& result) override;
     bool RunRename(QWidget* parent, const std::shared_ptr<qor::core::TCategory>& category,
                    TCategoryRenameResult& result) override;
+
+private:
+    TGuiContext m_context;
 };
 
 } // namespace qor::gui

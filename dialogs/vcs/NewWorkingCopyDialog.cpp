@@ -32,8 +32,8 @@ CStringU gBuildWorkingCopyCommand(int page, const TWorkingCopyFields& fields)
                    Q(fields.userName));
 }
 
-TNewWorkingCopyDialog::TNewWorkingCopyDialog(std::function<int(const CStringU&)> run, QWidget* parent)
-    : TDialog(cTemplateId, parent), m_run(std::move(run))
+TNewWorkingCopyDialog::TNewWorkingCopyDialog(const TGuiContext& context, QWidget* parent)
+    : TDialog(cTemplateId, parent), m_context(context)
 {
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -105,8 +105,7 @@ void TNewWorkingCopyDialog::accept()
 {
     const CStringU text = gBuildWorkingCopyCommand(GetPage(), Fields());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_run)
-        m_run(text);
+    m_context.Run(text, 1);
     QApplication::restoreOverrideCursor();
     TDialog::accept();
 }

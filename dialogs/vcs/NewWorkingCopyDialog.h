@@ -9,6 +9,7 @@
 
 #include "foundation/CStringU.h"
 #include "foundation/Dialog.h"
+#include "panes/GuiContext.h"
 
 #include <functional>
 
@@ -40,8 +41,8 @@ public:
     static constexpr unsigned cTemplateId = 1420;
     enum TPage { eSubversion = 0, eCliosoft = 1 };
 
-    /// @param run runs a command text through the command road
-    TNewWorkingCopyDialog(std::function<int(const CStringU&)> run, QWidget* parent = nullptr);
+    /// @param context whose road OK runs the command text on
+    explicit TNewWorkingCopyDialog(const TGuiContext& context, QWidget* parent = nullptr);
 
     void SetPage(int page);
     int GetPage() const;
@@ -52,7 +53,7 @@ protected:
     void accept() override;
 
 private:
-    std::function<int(const CStringU&)> m_run;
+    TGuiContext m_context;
     QListWidget* m_pages;
     QStackedWidget* m_stack;
     QLineEdit* m_url;

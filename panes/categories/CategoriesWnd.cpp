@@ -57,28 +57,29 @@ CStringU CellLibrary(const std::shared_ptr<qor::core::TBaseObject>& cell)
     return attribute ? attribute->GetValue() : CStringU();
 }
 
-TObjectList FindCells(const CStringU& library, const std::vector<CStringU>& names)
+TObjectList FindCells(const qor::core::TCore& model, const CStringU& library, const std::vector<CStringU>& names)
 {
     TObjectList cells;
     for (const CStringU& name : names)
-        if (auto cell = qor::core::TCore::GetInstance().FindCell(library, name))
+        if (auto cell = model.FindCell(library, name))
             cells.push_back(cell);
     return cells;
 }
 
-TCategoryList FindCategories(const CStringU& library, const std::vector<CStringU>& names)
+TCategoryList FindCategories(const qor::core::TCore& model, const CStringU& library, const std::vector<CStringU>& names)
 {
     TCategoryList categories;
     for (const CStringU& name : names)
-        if (auto category = qor::core::TCore::GetInstance().FindCategory(library, name))
+        if (auto category = model.FindCategory(library, name))
             categories.push_back(category);
     return categories;
 }
 
 } // namespace
 
-TCategoriesWnd::TCategoriesWnd(QWidget* parent, TCommandRunner runner, TCommandTable* commands)
-    : QWidget(parent), m_run(std::move(runner)), m_toolBar(new QToolBar(this)), m_tree(new TCategoryTreeCtrl(this))
+TCategoriesWnd::TCategoriesWnd(const TGuiContext& context, QWidget* parent, TCommandTable* commands)
+    : QWidget(parent), m_context(context), m_toolBar(new QToolBar(this)),
+      m_tree(new TCategoryTreeCtrl(m_context.Model(), this))
 {
     setObjectName(QStringLiteral("TCategoriesWnd"));
     if (commands == nullptr) {
@@ -154,7 +155,7 @@ void TCategoriesWnd::Run(const std::vector<CStringU>& texts)
 {
     for (const CStringU& text : texts)
         if (!text.IsEmpty())
-            m_run(text);
+            m_context.Run(text, 1);
     UpdateCommands();
 }
 
@@ -196,7 +197,7 @@ bool TCategoriesWnd::IsTopLevel(const QTreeWidgetItem* item) const
 
 void TCategoriesWnd::OnObjectCreated(const TObjectPtr& cell)
 {
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = m_context.Model();
     const auto categories = core.GetCategories();
     if (!categories)
         return;
@@ -219,7 +220,7 @@ void TCategoriesWnd::OnCategoryCreated(const TCategoryPtr& category)
 {
     if (!category)
         return;
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = m_context.Model();
     const auto library = core.FindLibrary(category->GetLibraryName());
     const auto registry = core.GetCategories();
     const auto libraryCategories = registry && library ? registry->FindLibraryCategories(library) : nullptr;
@@ -385,8 +386,8 @@ TCategoriesWnd::TCategoryPtr TCategoriesWnd::FocusedCategory() const
     QTreeWidgetItem* item = FocusedItem();
     if (TCategoryTreeCtrl::GetItemType(item) != eItemCategory)
         return nullptr;
-    return qor::core::TCore::GetInstance().FindCategory(TCategoryTreeCtrl::GetLibraryName(item),
-                                                        TCategoryTreeCtrl::GetItemText(item));
+    return m_context.Model().FindCategory(TCategoryTreeCtrl::GetLibraryName(item),
+                                          TCategoryTreeCtrl::GetItemText(item));
 }
 
 void TCategoriesWnd::UpdateCommands()
@@ -397,7 +398,7 @@ void TCategoriesWnd::UpdateCommands()
 
 bool TCategoriesWnd::CanDeleteSelection() const
 {
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = m_context.Model();
     const auto registry = core.GetCategories();
     for (QTreeWidgetItem* item : m_tree->selectedItems()) {
         const int kind = TCategoryTreeCtrl::GetItemType(item);
@@ -462,12 +463,12 @@ void TCategoriesWnd::OnEditCategory()
     // Both texts first: the add runs before the remove, and each run may
     // rebuild the tree.
     std::vector<CStringU> texts;
-    const TObjectList addCells = FindCells(library, result.cellsToAdd);
-    const TCategoryList addCategories = FindCategories(library, result.categoriesToAdd);
+    const TObjectList addCells = FindCells(m_context.Model(), library, result.cellsToAdd);
+    const TCategoryList addCategories = FindCategories(m_context.Model(), library, result.categoriesToAdd);
     if (!addCells.empty() || !addCategories.empty())
         texts.push_back(gBuildCategoryAddCommand(category, addCells, addCategories));
-    const TObjectList removeCells = FindCells(library, result.cellsToRemove);
-    const TCategoryList removeCategories = FindCategories(library, result.categoriesToRemove);
+    const TObjectList removeCells = FindCells(m_context.Model(), library, result.cellsToRemove);
+    const TCategoryList removeCategories = FindCategories(m_context.Model(), library, result.categoriesToRemove);
     if (!removeCells.empty() || !removeCategories.empty())
         texts.push_back(gBuildCategoryRemoveCommand(category, removeCells, removeCategories));
     Run(texts);
@@ -479,14 +480,14 @@ void TCategoriesWnd::OnNewCategory()
     if (TCategoryTreeCtrl::GetItemType(item) != eItemLibrary || m_dialogs == nullptr)
         return;
     const CStringU name = TCategoryTreeCtrl::GetItemText(item);
-    const auto library = qor::core::TCore::GetInstance().FindLibrary(name);
+    const auto library = m_context.Model().FindLibrary(name);
     if (!library)
         return;
     TCategoryNewResult result;
     if (!m_dialogs->RunNew(this, library, result))
         return;
-    Run({gBuildCategoryNewCommand(gSlashName(library), result.name, FindCells(name, result.cells),
-                                  FindCategories(name, result.categories), result.manage)});
+    Run({gBuildCategoryNewCommand(gSlashName(library), result.name, FindCells(m_context.Model(), name, result.cells),
+                                  FindCategories(m_context.Model(), name, result.categories), result.manage)});
 }
 
 void TCategoriesWnd::OnCopyCategory()
@@ -497,7 +498,7 @@ void TCategoriesWnd::OnCopyCategory()
     TCategoryCopyResult result;
     if (!m_dialogs->RunCopy(this, category, result))
         return;
-    const auto destination = qor::core::TCore::GetInstance().FindLibrary(result.library);
+    const auto destination = m_context.Model().FindLibrary(result.library);
     if (!destination) {
         qctrl::gMessageBox(gFormat(qlang::gTranslateU("__$$Translatable$$_Library \"%s\" not found."), result.library),
                            qctrl::MB_OK | qctrl::MB_ICONERROR);
@@ -519,7 +520,7 @@ void TCategoriesWnd::OnRenameCategory()
 
 void TCategoriesWnd::OnDeleteCategories()
 {
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = m_context.Model();
     const TCategoryDeletePlan plan =
         gPlanCategoryDelete(GetSelectedLibraryNames(), GetSelectedCategoryNames(), [&core](const CStringU& name) {
             const auto library = core.FindLibrary(name);
@@ -610,7 +611,7 @@ std::vector<CStringU> TCategoriesWnd::BuildDropTexts(QTreeWidgetItem* dragged, Q
     if (plan == TDropPlan::Nothing)
         return {};
 
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = m_context.Model();
     const CStringU library = TCategoryTreeCtrl::GetLibraryName(target);
     const auto targetCategory = core.FindCategory(library, TCategoryTreeCtrl::GetItemText(target));
     if (!targetCategory)

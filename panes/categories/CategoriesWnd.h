@@ -7,6 +7,7 @@
 /// On... operations below).
 
 #include "foundation/CStringU.h"
+#include "panes/GuiContext.h"
 #include "panes/GuiMessages.h"
 #include "panes/PaneSupport.h"
 #include "panes/PaneTargets.h"
@@ -57,10 +58,11 @@ public:
     using TCategoryPtr = std::shared_ptr<qor::core::TCategory>;
     using TObjectPtr = std::shared_ptr<qor::core::TBaseObject>;
 
+    /// @param context the road of the pane's command texts and the model its
+    /// tree and commands read
     /// @param commands the window's command table, where the pane's commands
     /// get their actions and states; null: the pane keeps a table of its own
-    explicit TCategoriesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand,
-                            TCommandTable* commands = nullptr);
+    explicit TCategoriesWnd(const TGuiContext& context, QWidget* parent = nullptr, TCommandTable* commands = nullptr);
     ~TCategoriesWnd() override;
 
     /// @brief The dialogs of Edit, New, Copy and Rename; without them those
@@ -127,7 +129,7 @@ private:
     bool CanDeleteSelection() const;
     void Run(const std::vector<CStringU>& texts);
 
-    TCommandRunner m_run;
+    TGuiContext m_context;
     TCategoryDialogs* m_dialogs = nullptr;
     QToolBar* m_toolBar;
     TCategoryTreeCtrl* m_tree;

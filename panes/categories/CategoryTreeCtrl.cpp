@@ -47,7 +47,8 @@ QIcon KindIcon(int kind)
 
 } // namespace
 
-TCategoryTreeCtrl::TCategoryTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+TCategoryTreeCtrl::TCategoryTreeCtrl(const qor::core::TCore& model, QWidget* parent)
+    : QTreeWidget(parent), m_model(model)
 {
     setObjectName(QString::number(cId));
     setHeaderHidden(true);
@@ -207,7 +208,7 @@ void TCategoryTreeCtrl::AddLibraries(const std::vector<std::shared_ptr<qor::core
 void TCategoryTreeCtrl::FillLibrary(QTreeWidgetItem* root,
                                     const std::shared_ptr<qor::core::TContainerDmObject>& library)
 {
-    for (const auto& category : qor::core::TCore::GetInstance().GetLibraryCategories(library, false))
+    for (const auto& category : m_model.GetLibraryCategories(library, false))
         AddCategory(root, category);
     if (m_showUncategorized)
         AddUncategorisedCells(root);
@@ -245,8 +246,7 @@ void TCategoryTreeCtrl::AddObject(QTreeWidgetItem* parent, const TObjectPtr& obj
 
 void TCategoryTreeCtrl::AddCategoryCells(QTreeWidgetItem* categoryItem)
 {
-    const auto category =
-        qor::core::TCore::GetInstance().FindCategory(GetLibraryName(categoryItem), GetItemText(categoryItem));
+    const auto category = m_model.FindCategory(GetLibraryName(categoryItem), GetItemText(categoryItem));
     if (!category)
         return;
     for (const auto& member : category->GetMembers())
@@ -256,7 +256,7 @@ void TCategoryTreeCtrl::AddCategoryCells(QTreeWidgetItem* categoryItem)
 
 void TCategoryTreeCtrl::AddUncategorisedCells(QTreeWidgetItem* root)
 {
-    auto& core = qor::core::TCore::GetInstance();
+    const qor::core::TCore& core = m_model;
     const auto library = core.FindLibrary(GetItemText(root));
     const auto categories = core.GetCategories();
     if (!library || !categories)

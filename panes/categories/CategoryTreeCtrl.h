@@ -23,6 +23,7 @@ namespace qor::core {
 class TBaseObject;
 class TCategory;
 class TContainerDmObject;
+class TCore;
 } // namespace qor::core
 
 namespace qor::gui {
@@ -33,7 +34,9 @@ public:
     using TCategoryPtr = std::shared_ptr<qor::core::TCategory>;
     using TObjectPtr = std::shared_ptr<qor::core::TBaseObject>;
 
-    explicit TCategoryTreeCtrl(QWidget* parent = nullptr);
+    /// @param model where the categories and cells of the shown libraries are
+    /// looked up; must outlive the tree
+    explicit TCategoryTreeCtrl(const qor::core::TCore& model, QWidget* parent = nullptr);
 
     /// @brief Kind of an item: library root, category or cell.
     static int GetItemType(const QTreeWidgetItem* item);
@@ -98,6 +101,7 @@ private:
     /// Fills a library's new root item with its categories and cells.
     void FillLibrary(QTreeWidgetItem* root, const std::shared_ptr<qor::core::TContainerDmObject>& library);
     void Unindex(QTreeWidgetItem* item);
+    const qor::core::TCore& m_model;
     QTreeWidgetItem* m_dragged = nullptr;
 
     std::map<TKey, std::vector<QTreeWidgetItem*>> m_index;

@@ -52,8 +52,8 @@ const TPaneCommand cCommands[] = {
 
 } // namespace
 
-TPropertiesWnd::TPropertiesWnd(QWidget* parent, TCommandRunner runner, TCommandTable* commands)
-    : QWidget(parent), qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_run(std::move(runner)),
+TPropertiesWnd::TPropertiesWnd(const TGuiContext& context, QWidget* parent, TCommandTable* commands)
+    : QWidget(parent), qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_context(context),
       m_toolBar(new QToolBar(this)), m_grid(new kit::TPropertyGrid(this))
 {
     setObjectName(QStringLiteral("TPropertiesWnd"));
@@ -227,7 +227,7 @@ CStringU TPropertiesWnd::ParentChildPrefix(const QTreeWidgetItem* item) const
 void TPropertiesWnd::Run(const std::vector<CStringU>& texts)
 {
     for (const CStringU& text : texts)
-        m_run(text);
+        m_context.Run(text, 1);
     UpdateCommands();
 }
 
@@ -316,7 +316,7 @@ void TPropertiesWnd::OnValueEdited(QTreeWidgetItem* item, const QString& newValu
         [self, text, generation, item, oldValue]() {
             if (!self)
                 return;
-            const int code = self->m_run(text);
+            const int code = self->m_context.Run(text, 1);
             // A refill in between has replaced the row; otherwise a failed
             // edit shows the value the row had before.
             if (code != 0 && generation == self->m_grid->GetGeneration())

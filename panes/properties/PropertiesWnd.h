@@ -8,6 +8,7 @@
 /// when the model reports the change.
 
 #include "foundation/CStringU.h"
+#include "panes/GuiContext.h"
 #include "panes/GuiMessages.h"
 #include "panes/PaneSupport.h"
 #include "panes/PaneTargets.h"
@@ -53,10 +54,10 @@ class TPropertiesWnd : public QWidget,
 public:
     static constexpr int cToolBarId = 269; ///< object names of the toolbar and the context menu
     static constexpr int cMenuId = 270;
+    /// @param context the road of the pane's command texts
     /// @param commands the window's command table, where the pane's commands
     /// get their actions and states; null: the pane keeps a table of its own
-    explicit TPropertiesWnd(QWidget* parent = nullptr, TCommandRunner runner = gRunPaneCommand,
-                            TCommandTable* commands = nullptr);
+    explicit TPropertiesWnd(const TGuiContext& context, QWidget* parent = nullptr, TCommandTable* commands = nullptr);
     ~TPropertiesWnd() override;
 
     /// @brief The New Property and new-name dialogs; without them New,
@@ -117,7 +118,7 @@ private:
     void Paste(const CStringU& name, bool overwrite);
     void Run(const std::vector<CStringU>& texts);
 
-    TCommandRunner m_run;
+    TGuiContext m_context;
     TPropertyDialogs* m_dialogs = nullptr;
     QToolBar* m_toolBar;
     kit::TPropertyGrid* m_grid;

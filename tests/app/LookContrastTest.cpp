@@ -198,7 +198,7 @@ TEST_F(LookContrastTest, EveryTextOfEveryLookReadsWellOnItsBackground)
         }
 
         // A dialog as it opens.
-        TNewCellDlg dialog(m_frame);
+        TNewCellDlg dialog(m_frame->GetContext(), m_frame);
         dialog.show();
         QApplication::processEvents();
         std::vector<TTextPlace> texts;

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(CategoryDialogs, NewOffersTheLibraryAndNeedsAName)
 {
-    TCategoryNewDlg dialog(Core().FindLibrary("lib1"));
+    TCategoryNewDlg dialog(Context(), Core().FindLibrary("lib1"));
     dialog.EnsureInitialized();
     auto* ok = dialog.findChild<QPushButton*>(QString::number(cIdOk));
     auto* name = dialog.findChild<QLineEdit*>(QString::number(cIdCategoryName));
@@ -76,7 +76,7 @@ TEST_F(CategoryDialogs, NewOffersTheLibraryAndNeedsAName)
 
 TEST_F(CategoryDialogs, EditReturnsTheDifferenceAndNeverOffersACycle)
 {
-    TCategoryEditDlg dialog(Category("mid"));
+    TCategoryEditDlg dialog(Context(), Category("mid"));
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Category \"lib1/mid\""));
     auto* available = dialog.findChild<QListWidget*>(QString::number(cIdAvailableCategories));
@@ -124,8 +124,8 @@ TEST_F(CategoryDialogs, CopyAndRenameProposeNamesAndReturnWhatWasTyped)
 
 TEST_F(CategoryDialogs, ThePaneRunsAddBeforeRemoveAndTheCommandRefusesACycle)
 {
-    TCategoriesWnd pane;
-    TCategoryDialogsImpl dialogs;
+    TCategoriesWnd pane(Context());
+    TCategoryDialogsImpl dialogs(Context());
     pane.SetDialogs(&dialogs);
     pane.OnMessage(TNoLibrariesSelectionMsg({Core().FindLibrary("lib1")}));
     auto* item = pane.GetTree()->FindCategoryItems(CStringU("lib1"), CStringU("mid"), eItemCategory).front();

@@ -62,7 +62,7 @@ protected:
             gShowActive(dialog);
             drive(dialog);
         });
-        return gResolveNameConflicts();
+        return gResolveNameConflicts(Context());
     }
 };
 
@@ -144,7 +144,7 @@ TEST_F(ConflictDialogKeysTest, TwoSourcesThatTakeOneNameAreResolvedInTheDialog)
     const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib2", "cellA")};
     {
         const qor::cmd::TNameConflictScope scope;
-        TCopyCellsDlg copy(cells);
+        TCopyCellsDlg copy(Context(), cells);
         TModalDialogAnswerer answer([&](QDialog&) {
             gShowActive(copy);
             ASSERT_EQ(gControlName(gFocused()), "1020");

@@ -225,7 +225,7 @@ protected:
             choose(dialog);
             dialog.OkButton()->click();
         });
-        return gResolveNameConflicts();
+        return gResolveNameConflicts(Context());
     }
 };
 
@@ -295,7 +295,7 @@ TEST_F(ConflictRunnerTest, CancelRunsNothingAndForgetsTheConflicts)
 {
     CopyBothIntoLib2();
     TModalDialogAnswerer answer([](QDialog& d) { d.reject(); });
-    const auto status = gResolveNameConflicts();
+    const auto status = gResolveNameConflicts(Context());
     EXPECT_FALSE(status.IsSuccessful());
     EXPECT_TRUE(status.GetMessage().IsEmpty());
     EXPECT_FALSE(Exists("lib2/cellB"));
@@ -313,7 +313,7 @@ TEST_F(ConflictRunnerTest, OkIsCheckedAgainWhenPressedAndRefusedWhileRowsClash)
         EXPECT_TRUE(dialog.GetSourceCommands().empty());
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     });
-    EXPECT_FALSE(gResolveNameConflicts().IsSuccessful());
+    EXPECT_FALSE(gResolveNameConflicts(Context()).IsSuccessful());
     EXPECT_FALSE(Exists("lib2/cellB"));
 }
 
@@ -356,7 +356,7 @@ TEST_F(ConflictRunnerTest, ViewsCopiedIntoOneCellAreResolvedWithTheirCellAndView
         dialog.TypeNames(1, CStringU("cellA"), CStringU("layout2"));
         dialog.OkButton()->click();
     });
-    const auto status = gResolveNameConflicts();
+    const auto status = gResolveNameConflicts(Context());
     EXPECT_TRUE(status.IsSuccessful()) << status.GetMessage().GetBytes();
     EXPECT_EQ(NewActions(), (std::vector<std::string>{"view copy -cellviewmaps {{{lib1 cellA layout} {cellA layout2}}} "
                                                       "-tocell {lib2 cellA}"}));
@@ -377,7 +377,7 @@ TEST_F(ConflictRunnerTest, ResetAllBringsBackTheStartingChoices)
         EXPECT_TRUE(dialog.OkButton()->isEnabled());
         dialog.reject();
     });
-    gResolveNameConflicts();
+    gResolveNameConflicts(Context());
 }
 
 } // namespace

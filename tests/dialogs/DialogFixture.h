@@ -7,6 +7,7 @@
 
 #include "command/CommandEngine.h"
 #include "foundation/CStringUQt.h"
+#include "panes/GuiContext.h"
 #include "platform/cmd/NameConflictStorage.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
@@ -56,6 +57,17 @@ protected:
     }
 
     qor::core::TCore& Core() { return qor::core::TCore::GetInstance(); }
+    /// What a dialog is handed: this engine's road, the model, and the
+    /// selection Select made (none at first).
+    TGuiContext Context()
+    {
+        return TGuiContext([this](const CStringU& text, int mode) { return m_engine->ExecuteCommand(text, mode); },
+                           Core(), [this] { return m_selection; });
+    }
+    void Select(TTableTab tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
+    {
+        m_selection = {tab, std::move(objects)};
+    }
     std::string Path(const std::string& relative) const { return (fs::path(root) / relative).string(); }
     bool Exists(const std::string& relative) const { return fs::exists(fs::path(root) / relative); }
     void Write(const std::string& relative, const std::string& text)
@@ -114,6 +126,7 @@ protected:
     std::unique_ptr<qor::gui::TCommandEngine> m_engine;
     qor::gui::TEngineLogViewer m_viewer;
     std::size_t m_seen = 0;
+    TTableSelection m_selection;
 
 private:
     QTemporaryDir m_dir;

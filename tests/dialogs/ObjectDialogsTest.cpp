@@ -10,7 +10,6 @@
 #include "dialogs/MultiChoice.h"
 #include "dialogs/NewObjectDialogIds.h"
 #include "dialogs/NewObjectDialogs.h"
-#include "dialogs/SelectionSource.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/ModalDialog.h"
 
@@ -64,15 +63,6 @@ void SetCombo(QWidget& dialog, int id, const char* text)
 
 class ObjectDialogsTest : public DialogFixture {
 protected:
-    void TearDown() override
-    {
-        gSetSelectionSource({});
-        DialogFixture::TearDown();
-    }
-    void Select(TTableTab tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
-    {
-        gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
-    }
     bool Ok(QWidget& dialog) { return Find<QPushButton>(dialog, cIdOk)->isEnabled(); }
 };
 
@@ -101,7 +91,7 @@ TEST_F(ObjectDialogsTest, TitlesNameOneObjectOrCountSeveral)
 
 TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
 {
-    TNewLibraryDlg dialog;
+    TNewLibraryDlg dialog(Context());
     dialog.EnsureInitialized();
     EXPECT_EQ(Find<TBrowseEdit>(dialog, cIdPath)->Text().GetBytes(), root);
     EXPECT_FALSE(Ok(dialog));
@@ -141,7 +131,7 @@ TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
 TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibraryName)
 {
     Select(eCellsTab, {Cell("lib1", "cellB")});
-    TNewCellDlg dialog;
+    TNewCellDlg dialog(Context());
     dialog.EnsureInitialized();
     EXPECT_EQ(Find<QComboBox>(dialog, cIdNewInLibrary)->currentText(), QStringLiteral("lib1"));
     EXPECT_FALSE(Ok(dialog));
@@ -164,7 +154,7 @@ TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibrar
 TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
 {
     Select(eViewsTab, {View("lib1", "cellA", "layout")});
-    TNewCellViewDlg dialog;
+    TNewCellViewDlg dialog(Context());
     dialog.EnsureInitialized();
     EXPECT_EQ(Find<QComboBox>(dialog, cIdNewInLibrary)->currentText(), QStringLiteral("lib1"));
     EXPECT_EQ(Find<QComboBox>(dialog, cIdNewViewCell)->currentText(), QStringLiteral("cellA"));
@@ -200,7 +190,7 @@ TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
 TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
 {
     const TObjectVector two{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
-    TCopyCellsDlg dialog(two);
+    TCopyCellsDlg dialog(Context(), two);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy 2 Cells"));
     EXPECT_EQ(Find<QLabel>(dialog, cIdCopyCellSuffixLabel)->text(), QStringLiteral("Name suffix:"));
@@ -264,7 +254,7 @@ TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
 TEST_F(ObjectDialogsTest, CopyOneCellTakesANewNameAndRunsOnOk)
 {
     const TObjectVector one{Cell("lib1", "cellB")};
-    TCopyCellsDlg dialog(one);
+    TCopyCellsDlg dialog(Context(), one);
     TModalDialogAnswerer answer([](QDialog& d) {
         EXPECT_EQ(Find<QLabel>(d, cIdCopyCellSuffixLabel)->text(), QStringLiteral("New name:"));
         SetCombo(d, cIdCopyDestination, "lib2");
@@ -280,7 +270,7 @@ TEST_F(ObjectDialogsTest, CopyOneCellTakesANewNameAndRunsOnOk)
 TEST_F(ObjectDialogsTest, CopyViewsFillsCellsOfTheChosenLibrary)
 {
     const TObjectVector two{View("lib1", "cellA", "layout"), View("lib1", "cellB", "layout")};
-    TCopyCellViewsDlg dialog(two);
+    TCopyCellViewsDlg dialog(Context(), two);
     dialog.EnsureInitialized();
     EXPECT_FALSE(Ok(dialog));
     SetCombo(dialog, cIdCopyDestination, "lib2");
@@ -299,7 +289,7 @@ TEST_F(ObjectDialogsTest, CopyViewsFillsCellsOfTheChosenLibrary)
 TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
 {
     const TObjectVector one{Core().FindLibrary(CStringU("lib1"))};
-    TCopyLibraryDlg dialog(one);
+    TCopyLibraryDlg dialog(Context(), one);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy Library lib1"));
     EXPECT_FALSE(Ok(dialog));
@@ -317,7 +307,7 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
 TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
 {
     const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
-    TDeleteCellsDlg dialog(cells);
+    TDeleteCellsDlg dialog(Context(), cells);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete 2 Cells"));
     // The options stand in their two groups.
@@ -355,7 +345,7 @@ TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
 TEST_F(ObjectDialogsTest, DeletingRunsOnOk)
 {
     const TObjectVector views{View("lib1", "cellA", "schematic")};
-    TDeleteDlg dialog(views);
+    TDeleteDlg dialog(Context(), views);
     TModalDialogAnswerer answer([](QDialog& d) { Find<QPushButton>(d, cIdOk)->click(); });
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
     EXPECT_FALSE(Exists("lib1/cellA/schematic"));
@@ -366,7 +356,7 @@ TEST_F(ObjectDialogsTest, DeletingRunsOnOk)
 
 TEST_F(ObjectDialogsTest, RenameLibraryTakesAValidNameAndEveryLibraryForInstances)
 {
-    TRenameLibraryDlg dialog(Core().FindLibrary(CStringU("lib1")));
+    TRenameLibraryDlg dialog(Context(), Core().FindLibrary(CStringU("lib1")));
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename Library lib1"));
     EXPECT_FALSE(Ok(dialog));
@@ -397,14 +387,14 @@ TEST_F(ObjectDialogsTest, RenameOneCellOrViewByKind)
         {Cell("lib1", "cellA"), "a/b", false, ""},
     };
     for (const TCase& c : cases) {
-        TRenameSingleDlg dialog(c.object);
+        TRenameSingleDlg dialog(Context(), c.object);
         dialog.EnsureInitialized();
         Find<QLineEdit>(dialog, cIdRenameNewName)->setText(QString::fromUtf8(c.name));
         EXPECT_EQ(Ok(dialog), c.ok) << c.name;
         if (c.ok)
             EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{c.text}));
     }
-    TRenameSingleDlg dialog(Cell("lib1", "cellA"));
+    TRenameSingleDlg dialog(Context(), Cell("lib1", "cellA"));
     TModalDialogAnswerer answer([](QDialog& d) {
         Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellB"));
         Find<QCheckBox>(d, cIdOverwrite)->setChecked(true);
@@ -420,7 +410,7 @@ TEST_F(ObjectDialogsTest, RenameOneCellOrViewByKind)
 TEST_F(ObjectDialogsTest, TabLeavesTheRenameGridForTheControlsAroundIt)
 {
     const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
-    TRenameMultiDlg dialog(cells);
+    TRenameMultiDlg dialog(Context(), cells);
     dialog.EnsureInitialized();
     dialog.show();
     QTableWidget* grid = dialog.Grid();
@@ -445,7 +435,7 @@ TEST_F(ObjectDialogsTest, TabLeavesTheRenameGridForTheControlsAroundIt)
 TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
 {
     const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
-    TRenameMultiDlg dialog(cells);
+    TRenameMultiDlg dialog(Context(), cells);
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename 2 Cells"));
     QTableWidget* grid = dialog.Grid();

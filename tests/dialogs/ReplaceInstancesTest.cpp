@@ -61,7 +61,7 @@ class ReplacePairsTest : public DialogFixture {};
 
 TEST_F(ReplacePairsTest, AFileRoundTripsAndSkipsWhatItCannotUse)
 {
-    TReplacePairs pairs;
+    TReplacePairs pairs(Core());
     EXPECT_TRUE(pairs.AddViewPair({CStringU("lib1"), CStringU("cellA"), CStringU("layout")},
                                   {CStringU("lib1"), CStringU("cellB"), CStringU("layout")}));
     EXPECT_TRUE(pairs.AddLibraryPair(CStringU("lib1"), CStringU("lib2")));
@@ -80,7 +80,7 @@ TEST_F(ReplacePairsTest, AFileRoundTripsAndSkipsWhatItCannotUse)
     Write("lists/in.txt",
           "lib2   lib1 \r\nlib1 nocell lib1 cellB\nlib1 cellB\n\nlib1 cellB lib2 cellA\nlib1 cellB lib1 "
           "cellA\n");
-    TReplacePairs loaded;
+    TReplacePairs loaded(Core());
     loaded.AddLibraryPair(CStringU("lib1"), CStringU("lib2"));
     ASSERT_TRUE(loaded.Load(CStringU(Path("lists/in.txt")), error)) << error.GetBytes();
     ASSERT_EQ(loaded.Rows().size(), 2u); // the earlier pair is gone, missing and short lines skipped
@@ -103,7 +103,7 @@ TEST_F(ReplacePairsTest, AFileRoundTripsAndSkipsWhatItCannotUse)
     EXPECT_EQ(loaded.Rows()[0].to, CStringU("lib2"));
 
     ASSERT_TRUE(pairs.Save(CStringU(Path("lists/out.txt")), error)) << error.GetBytes();
-    TReplacePairs back;
+    TReplacePairs back(Core());
     ASSERT_TRUE(back.Load(CStringU(Path("lists/out.txt")), error));
     ASSERT_EQ(back.Rows().size(), 3u);
     EXPECT_EQ(back.Rows()[0].from, CStringU("lib1/cellA/layout"));
@@ -111,7 +111,7 @@ TEST_F(ReplacePairsTest, AFileRoundTripsAndSkipsWhatItCannotUse)
 
 TEST_F(ReplacePairsTest, ANameWithABlankIsRefusedOnSave)
 {
-    TReplacePairs pairs;
+    TReplacePairs pairs(Core());
     pairs.AddLibraryPair(CStringU("a b"), CStringU("c d"));
     CStringU error;
     EXPECT_FALSE(pairs.Save(CStringU(Path("lists/blank.txt")), error));
@@ -134,7 +134,7 @@ TEST_F(ReplaceDialogTest, CombosPickPairsAndAListIsSavedAndLoadedBack)
     const std::vector<std::shared_ptr<qor::core::TBaseObject>> in{View("lib1", "cellA", "schematic")};
     const std::string list = Path("pairs.txt");
     {
-        TReplaceInstancesDlg dialog(in);
+        TReplaceInstancesDlg dialog(Context(), in);
         TModalDialogAnswerer answer([&](QDialog& d) {
             auto* add = d.findChild<QPushButton*>(QString::number(cIdReplaceAdd));
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Replace Instances In View lib1/cellA/schematic"));
@@ -177,7 +177,7 @@ TEST_F(ReplaceDialogTest, CombosPickPairsAndAListIsSavedAndLoadedBack)
     std::getline(in1, line);
     EXPECT_EQ(line, "lib1 cellA lib2 cellA");
 
-    TReplaceInstancesDlg dialog(in);
+    TReplaceInstancesDlg dialog(Context(), in);
     TModalDialogAnswerer answer([&](QDialog& d) {
         Choose(d, cIdReplaceLibraryFrom, "lib2");
         Choose(d, cIdReplaceLibraryTo, "lib1");
@@ -202,7 +202,7 @@ TEST_F(ReplaceDialogTest, SavingOverAFileAsksFirst)
 {
     Write("keep.txt", "precious\n");
     const std::vector<std::shared_ptr<qor::core::TBaseObject>> in{Cell("lib1", "cellA")};
-    TReplaceInstancesDlg dialog(in);
+    TReplaceInstancesDlg dialog(Context(), in);
     int asked = 0;
     qctrl::TMessageBoxAnswerer no([&](const qctrl::TMessageBoxRequest&) {
         ++asked;

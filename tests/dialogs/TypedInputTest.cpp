@@ -11,7 +11,6 @@
 #include "dialogs/NewObjectDialogIds.h"
 #include "dialogs/NewObjectDialogs.h"
 #include "dialogs/ReplaceInstancesDlg.h"
-#include "dialogs/SelectionSource.h"
 #include "dialogs/category/CategoryDialogs.h"
 #include "dialogs/property/PropertyDialogs.h"
 #include "foundation/ModalDialog.h"
@@ -52,19 +51,12 @@ std::vector<std::string> Texts(const std::vector<CStringU>& texts)
 class TypedInputTest : public DialogFixture {
 public:
     using DialogFixture::Cell;
+    using DialogFixture::Context;
     using DialogFixture::Core;
+    using DialogFixture::Select;
     using DialogFixture::View;
-    void Select(TTableTab tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
-    {
-        gSetSelectionSource([tab, objects] { return TTableSelection{tab, objects}; });
-    }
 
 protected:
-    void TearDown() override
-    {
-        gSetSelectionSource({});
-        DialogFixture::TearDown();
-    }
     // Focuses a control by its id and types into it, key by key.
     void TypeInto(QWidget& dialog, int id, const char* text)
     {
@@ -93,14 +85,14 @@ TEST_F(TypedInputTest, CopyFillsInLibrariesWithTheDestinationTheUserTyped)
         const char* expected;
     } cases[] = {
         {"views, enabled after",
-         [&] { return std::make_unique<TCopyCellViewsDlg>(views); },
+         [&] { return std::make_unique<TCopyCellViewsDlg>(Context(), views); },
          cIdInCopiedViewsOnly,
          false,
          {{cIdCopyDestination, "lib2"}, {cIdCopyDestinationCell, "cellA"}, {cIdCopyViewSuffix, "lay2"}},
          "view copy -view {lib1 cellA layout} -newname lay2 -tocell {lib2 cellA} -replaceinstances "
          "-inlibraries lib2"},
         {"cells, enabled first",
-         [&] { return std::make_unique<TCopyCellsDlg>(cells); },
+         [&] { return std::make_unique<TCopyCellsDlg>(Context(), cells); },
          cIdInCopiedCellsOnly,
          true,
          {{cIdCopyDestination, "lib2"}, {cIdCopyCellSuffix, "cellB2"}},
@@ -150,7 +142,7 @@ TEST_F(TypedInputTest, NewViewIsNamedAfterTheTypedType)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.typed);
-        TNewCellViewDlg dialog;
+        TNewCellViewDlg dialog(Context());
         TModalDialogAnswerer answer([&](QDialog&) {
             gShowActive(dialog);
             ASSERT_EQ(gControlName(gFocused()), "1010") << "library and cell are known: the type is next";
@@ -207,79 +199,81 @@ TEST_P(DialogFocusTest, OpensWhereTheUserTypesAndTabsInReadingOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogFocusTest,
-    ::testing::Values(
-        TDialogCase{"NewLibrary",
-                    [](TypedInputTest&) { return std::make_unique<TNewLibraryDlg>(); },
-                    "1030",
-                    {"1007/edit", "1007/browse", "1031/1014", "1031/1023", "1003", "2", "1030"}},
-        TDialogCase{"NewCellWithoutSelection",
-                    [](TypedInputTest&) { return std::make_unique<TNewCellDlg>(); },
-                    "1035",
-                    {"1005", "1003", "2", "1035"}},
-        TDialogCase{"NewCellInSelectedLibrary",
-                    [](TypedInputTest& t) {
-                        t.Select(eCellsTab, {t.Cell("lib1", "cellA")});
-                        return std::make_unique<TNewCellDlg>();
-                    },
-                    "1005",
-                    {"1003", "2", "1035", "1005"}},
-        TDialogCase{"NewViewInSelectedLibrary",
-                    [](TypedInputTest& t) {
-                        t.Select(eLibrariesTab, {t.Core().FindLibrary(CStringU("lib1"))});
-                        return std::make_unique<TNewCellViewDlg>();
-                    },
-                    "1006",
-                    {"1010", "1009", "1003", "2", "1035", "1006"}},
-        TDialogCase{"CopyCells",
-                    [](TypedInputTest& t) {
-                        static TObjectVector objects;
-                        objects = {t.Cell("lib1", "cellA"), t.Cell("lib1", "cellB")};
-                        return std::make_unique<TCopyCellsDlg>(objects);
-                    },
-                    "1020",
-                    {"1168", "1021", "1143", "1026", "1003", "2", "1020"}},
-        TDialogCase{"CopyViews",
-                    [](TypedInputTest& t) {
-                        static TObjectVector objects;
-                        objects = {t.View("lib1", "cellA", "layout")};
-                        return std::make_unique<TCopyCellViewsDlg>(objects);
-                    },
-                    "1020",
-                    {"1036", "1169", "1021", "1143", "1026", "1003", "2", "1020"}},
-        TDialogCase{"CopyLibrary",
-                    [](TypedInputTest& t) {
-                        static TObjectVector objects;
-                        objects = {t.Core().FindLibrary(CStringU("lib1"))};
-                        return std::make_unique<TCopyLibraryDlg>(objects);
-                    },
-                    "1172",
-                    {"1007/edit", "1007/browse", "1021", "1143", "1026", "1003", "2", "1172"}},
-        TDialogCase{"RenameCell",
-                    [](TypedInputTest& t) { return std::make_unique<TRenameCellDlg>(t.Cell("lib1", "cellA")); },
-                    "1253",
-                    {"1143", "1026", "2", "1253"}},
-        TDialogCase{"RenameLibrary",
-                    [](TypedInputTest& t) {
-                        return std::make_unique<TRenameLibraryDlg>(t.Core().FindLibrary(CStringU("lib1")));
-                    },
-                    "1030",
-                    {"1026", "2", "1030"}},
-        TDialogCase{"RenameViews",
-                    [](TypedInputTest& t) {
-                        static TObjectVector objects;
-                        objects = {t.View("lib1", "cellA", "layout"), t.View("lib1", "cellB", "layout")};
-                        return std::make_unique<TRenameCellViewsDlg>(objects);
-                    },
-                    "1056",
-                    {"1055", "1011", "1143", "1026", "1", "2", "1056"}},
-        TDialogCase{"DeleteCells",
-                    [](TypedInputTest& t) {
-                        static TObjectVector objects;
-                        objects = {t.Cell("lib1", "cellA")};
-                        return std::make_unique<TDeleteCellsDlg>(objects);
-                    },
-                    "1053",
-                    {"1057", "1060", "1", "2", "1053"}}),
+    ::testing::Values(TDialogCase{"NewLibrary",
+                                  [](TypedInputTest& t) { return std::make_unique<TNewLibraryDlg>(t.Context()); },
+                                  "1030",
+                                  {"1007/edit", "1007/browse", "1031/1014", "1031/1023", "1003", "2", "1030"}},
+                      TDialogCase{"NewCellWithoutSelection",
+                                  [](TypedInputTest& t) { return std::make_unique<TNewCellDlg>(t.Context()); },
+                                  "1035",
+                                  {"1005", "1003", "2", "1035"}},
+                      TDialogCase{"NewCellInSelectedLibrary",
+                                  [](TypedInputTest& t) {
+                                      t.Select(eCellsTab, {t.Cell("lib1", "cellA")});
+                                      return std::make_unique<TNewCellDlg>(t.Context());
+                                  },
+                                  "1005",
+                                  {"1003", "2", "1035", "1005"}},
+                      TDialogCase{"NewViewInSelectedLibrary",
+                                  [](TypedInputTest& t) {
+                                      t.Select(eLibrariesTab, {t.Core().FindLibrary(CStringU("lib1"))});
+                                      return std::make_unique<TNewCellViewDlg>(t.Context());
+                                  },
+                                  "1006",
+                                  {"1010", "1009", "1003", "2", "1035", "1006"}},
+                      TDialogCase{"CopyCells",
+                                  [](TypedInputTest& t) {
+                                      static TObjectVector objects;
+                                      objects = {t.Cell("lib1", "cellA"), t.Cell("lib1", "cellB")};
+                                      return std::make_unique<TCopyCellsDlg>(t.Context(), objects);
+                                  },
+                                  "1020",
+                                  {"1168", "1021", "1143", "1026", "1003", "2", "1020"}},
+                      TDialogCase{"CopyViews",
+                                  [](TypedInputTest& t) {
+                                      static TObjectVector objects;
+                                      objects = {t.View("lib1", "cellA", "layout")};
+                                      return std::make_unique<TCopyCellViewsDlg>(t.Context(), objects);
+                                  },
+                                  "1020",
+                                  {"1036", "1169", "1021", "1143", "1026", "1003", "2", "1020"}},
+                      TDialogCase{"CopyLibrary",
+                                  [](TypedInputTest& t) {
+                                      static TObjectVector objects;
+                                      objects = {t.Core().FindLibrary(CStringU("lib1"))};
+                                      return std::make_unique<TCopyLibraryDlg>(t.Context(), objects);
+                                  },
+                                  "1172",
+                                  {"1007/edit", "1007/browse", "1021", "1143", "1026", "1003", "2", "1172"}},
+                      TDialogCase{"RenameCell",
+                                  [](TypedInputTest& t) {
+                                      return std::make_unique<TRenameCellDlg>(t.Context(), t.Cell("lib1", "cellA"));
+                                  },
+                                  "1253",
+                                  {"1143", "1026", "2", "1253"}},
+                      TDialogCase{"RenameLibrary",
+                                  [](TypedInputTest& t) {
+                                      return std::make_unique<TRenameLibraryDlg>(
+                                          t.Context(), t.Core().FindLibrary(CStringU("lib1")));
+                                  },
+                                  "1030",
+                                  {"1026", "2", "1030"}},
+                      TDialogCase{"RenameViews",
+                                  [](TypedInputTest& t) {
+                                      static TObjectVector objects;
+                                      objects = {t.View("lib1", "cellA", "layout"), t.View("lib1", "cellB", "layout")};
+                                      return std::make_unique<TRenameCellViewsDlg>(t.Context(), objects);
+                                  },
+                                  "1056",
+                                  {"1055", "1011", "1143", "1026", "1", "2", "1056"}},
+                      TDialogCase{"DeleteCells",
+                                  [](TypedInputTest& t) {
+                                      static TObjectVector objects;
+                                      objects = {t.Cell("lib1", "cellA")};
+                                      return std::make_unique<TDeleteCellsDlg>(t.Context(), objects);
+                                  },
+                                  "1053",
+                                  {"1057", "1060", "1", "2", "1053"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Enter presses OK from a text field and runs the dialog's commands; Escape
@@ -297,7 +291,7 @@ TEST_F(TypedInputTest, EnterPressesOkAndEscapeCancels)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TRenameCellDlg dialog(Cell("lib1", "cellC"));
+        TRenameCellDlg dialog(Context(), Cell("lib1", "cellC"));
         TModalDialogAnswerer answer([&](QDialog&) {
             gShowActive(dialog);
             gType("cellD");

@@ -102,10 +102,12 @@ protected:
     void SetUp() override
     {
         PaneFixture::SetUp();
-        pane = std::make_unique<TCategoriesWnd>(nullptr, [this](const CStringU& text) {
-            run.push_back(text);
-            return 0;
-        });
+        pane = std::make_unique<TCategoriesWnd>(TGuiContext(
+            [this](const CStringU& text, int) {
+                run.push_back(text);
+                return 0;
+            },
+            Core()));
         pane->OnMessage(TNoLibrariesSelectionMsg({Lib("lib2"), Lib("lib1")}));
     }
     void TearDown() override
@@ -142,8 +144,8 @@ TEST_F(CategoriesPane, ManyLibrariesAtOnceTakeThePlacesTheyTakeOneByOne)
     ASSERT_TRUE(Core().OpenLibDefs(CStringU(Path("lib.defs"))).opened);
     auto libraries = Core().GetLibraries(true);
     std::reverse(libraries.begin(), libraries.end());
-    const auto none = [](const CStringU&) { return 0; };
-    TCategoriesWnd batch(nullptr, none), single(nullptr, none);
+    const TGuiContext none([](const CStringU&, int) { return 0; }, Core());
+    TCategoriesWnd batch(none), single(none);
     batch.OnMessage(TNoLibrariesSelectionMsg(libraries));
     for (const auto& library : libraries)
         single.GetTree()->AddLibrary(library);
@@ -266,10 +268,12 @@ protected:
     void SetUp() override
     {
         PaneFixture::SetUp();
-        pane = std::make_unique<TPropertiesWnd>(nullptr, [this](const CStringU& text) {
-            run.push_back(text);
-            return result;
-        });
+        pane = std::make_unique<TPropertiesWnd>(TGuiContext(
+            [this](const CStringU& text, int) {
+                run.push_back(text);
+                return result;
+            },
+            Core()));
     }
     void TearDown() override
     {

@@ -1,0 +1,65 @@
+#pragma once
+/// @file GuiContext.h
+/// @brief What a pane or dialog needs of the program around it, handed in as
+/// one object: the command road, the design model, and the current table's
+/// selection. The main frame makes the program's context; a test makes its own
+/// (its own engine, a fixed selection, a runner that records the texts).
+
+#include "foundation/CStringU.h"
+#include "panes/TableTab.h"
+#include "platform/core/TBaseObject.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qor::core {
+class TCore;
+}
+
+namespace qor::gui {
+
+/// @brief The current table and its selected objects, in selection order.
+struct TTableSelection {
+    TTableTab tab = eNoTable;
+    std::vector<std::shared_ptr<qor::core::TBaseObject>> objects;
+};
+
+/// @brief Runs a command text on the command road: logged as an action,
+/// evaluated, its result shown by the result-display mode (1 logged; 2 also in
+/// a message box first).
+/// @return the Tcl completion code of the evaluation; TCL_ERROR when nothing
+/// was evaluated (no command engine is running, or it could not evaluate).
+using TCommandRunner = std::function<int(const CStringU& command, int mode)>;
+
+/// @brief The current table's selection.
+using TSelectionSource = std::function<TTableSelection()>;
+
+class TGuiContext {
+public:
+    /// @param runner the command road; an empty one evaluates nothing
+    /// @param model the design model; must outlive every copy of the context
+    /// @param selection the current table's selection; none: nothing selected
+    TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelectionSource selection = {});
+
+    /// @brief Runs a command text (see TCommandRunner): the Tcl completion
+    /// code; TCL_ERROR when nothing was evaluated.
+    int Run(const CStringU& command, int mode = 1) const;
+    /// @brief Runs each text in turn in mode 1, whatever the earlier ones
+    /// returned (every failure is logged on the road).
+    void RunAll(const std::vector<CStringU>& commands) const;
+
+    /// @brief The design model: look-ups, library definitions, locks.
+    qor::core::TCore& Model() const { return *m_model; }
+
+    /// @brief The current table and its selection; an empty selection (no
+    /// table) without a source.
+    TTableSelection Selection() const;
+
+private:
+    TCommandRunner m_runner;
+    qor::core::TCore* m_model;
+    TSelectionSource m_selection;
+};
+
+} // namespace qor::gui
