@@ -218,8 +218,8 @@ TEST_F(CategoriesPane, DropsRunTheMenuTextsAndNeverMakeACycle)
 TEST_F(CategoriesPane, CommandsAreRowsOfTheWindowTableWhileThePaneLives)
 {
     TCommandTable table;
-    const auto none = [](const CStringU&) { return 0; };
-    auto shared = std::make_unique<TCategoriesWnd>(nullptr, none, &table);
+    const TGuiContext none([](const CStringU&, int) { return 0; }, Core());
+    auto shared = std::make_unique<TCategoriesWnd>(none, nullptr, &table);
     QAction* expand = table.GetAction(eCmdExpandAllCategories);
     ASSERT_NE(expand, nullptr);
     EXPECT_EQ(shared->GetAction(eCmdExpandAllCategories), expand);
