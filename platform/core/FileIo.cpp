@@ -417,6 +417,26 @@ struct TFdCloser {
     }
 };
 
+/// Waits until no process holds the file of fd open for writing, at most
+/// about a second. A program that opened the file before it was replaced may
+/// still be about to write into it; once it has closed it, what it wrote can
+/// be seen. A read lease is refused exactly while a writer holds the file;
+/// where leases cannot be taken (a file of another owner, a file system
+/// without them) this cannot be known and nothing waits. The file is already
+/// replaced, so nobody can open it anew by its name while the lease is held.
+void WaitForWritersToClose(int fd)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            return;
+        }
+        if (errno != EAGAIN)
+            return;
+        ::usleep(1000);
+    }
+}
+
 } // namespace
 
 bool WriteFileAtomic(const std::string& given, const std::string& content, std::string& error)
@@ -496,8 +516,10 @@ bool UpdateSharedFile(const std::string& given,
         ::unlink(temp.c_str());
         return false;
     }
-    // Right after: a write that went into the replaced file between the check
-    // and the rename is put back in place.
+    // Right after, once every writer that had it open has closed it: a write
+    // that went into the replaced file after the check is put back in place.
+    if (exists)
+        WaitForWritersToClose(old.fd);
     if (exists && (!ReadAllAt(old.fd, now) || now != current)) {
         std::string ignored;
         const std::string back = WriteTemporary(given, path, now, st.st_mode & 07777, ignored);

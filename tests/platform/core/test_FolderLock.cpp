@@ -1,6 +1,7 @@
 // Folder locks between two programs: a lock taken out of the fixed order
 // gives up instead of waiting in a circle.
 
+#include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/TModelError.h"
 
@@ -12,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,35 @@ TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
     ::close(ready[0]);
     ::close(ready[1]);
     fs::remove_all(root);
+}
+
+// A program that takes no lock may open a shared file just before it is
+// replaced and write into it just after: its write is kept, and the change
+// that would have dropped it is not made.
+TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKept)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / ("shared-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string file = (folder / "lib.defs").string();
+    std::string error;
+    ASSERT_TRUE(qor::core::detail::WriteFileAtomic(file, "a\n", error)) << error;
+    const int late = ::open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(late, 0);
+    std::thread writer([late] {
+        ::usleep(200 * 1000); // well after the replacement
+        EXPECT_EQ(::write(late, "late\n", 5), 5);
+        ::close(late);
+    });
+    const bool changed = qor::core::detail::UpdateSharedFile(
+        file, [](const std::string& current, bool) { return std::optional<std::string>(current + "b\n"); }, error);
+    writer.join();
+    EXPECT_FALSE(changed);
+    EXPECT_NE(error.find("changed on disk"), std::string::npos) << error;
+    std::string now;
+    ASSERT_TRUE(qor::core::detail::ReadFile(file, now));
+    EXPECT_EQ(now, "a\nlate\n");
+    fs::remove_all(folder);
 }
 
 } // namespace
