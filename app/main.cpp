@@ -1,7 +1,7 @@
 // cellarium: browses and manages the design libraries named by a library
 // definition file. Usage: cellarium [-t script.tcl]... [file.defs]
-#include "app/CellariumApp.h"
-#include "app/CrashHandler.h"
+#include "app/startup/CellariumApp.h"
+#include "app/startup/CrashHandler.h"
 #include "foundation/FileVersion.h"
 
 #include <QApplication>

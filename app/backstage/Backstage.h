@@ -6,8 +6,8 @@
 /// The pages live as long as this object; the view can be rebuilt (a
 /// language change retranslates its buttons) and takes the same pages again.
 
-#include "app/CommandIds.h"
 #include "app/backstage/BackstagePage.h"
+#include "app/commands/CommandIds.h"
 
 #include <functional>
 #include <memory>

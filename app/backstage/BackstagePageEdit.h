@@ -6,8 +6,8 @@
 /// itself: each change is a "libdefs" command text, and the new content comes
 /// back through SetLibDefs.
 
-#include "app/ViewTargets.h"
 #include "app/backstage/BackstagePage.h"
+#include "app/backstage/EditPageTarget.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/backstage/BackstagePageNew.h"
 
-#include "app/ModelAccess.h"
+#include "app/commands/ModelAccess.h"
 #include "command/TclQuoting.h"
 #include "dialogs/DialogHelpers.h"
 #include "foundation/BrowseEdit.h"

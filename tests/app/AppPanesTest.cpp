@@ -5,8 +5,8 @@
 #include "dialogs/category/CategoryDialogIds.h"
 #include "dialogs/property/PropertyDialogIds.h"
 
-#include "app/MainFrame.h"
-#include "app/PaneWindows.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/PaneWindows.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "foundation/ModalDialog.h"

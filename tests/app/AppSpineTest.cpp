@@ -3,8 +3,8 @@
 // the window only while a file loads, and shuts down in order.
 #include "AppTestSupport.h"
 
-#include "app/AppStateMachine.h"
-#include "app/MainFrame.h"
+#include "app/frame/AppStateMachine.h"
+#include "app/frame/MainFrame.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "platform/core/TChangeMessages.h"

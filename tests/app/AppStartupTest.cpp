@@ -2,8 +2,8 @@
 // shut-down order.
 #include "AppTestSupport.h"
 
-#include "app/CommandInput.h"
-#include "app/MainFrame.h"
+#include "app/frame/CommandInput.h"
+#include "app/frame/MainFrame.h"
 #include "command/CommandEngine.h"
 #include "command/LogChannels.h"
 #include "foundation/FileVersion.h"

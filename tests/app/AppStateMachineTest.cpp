@@ -1,6 +1,6 @@
 // The application state machine: every state against every event, dropped
 // events included; the loading state's blocker; failing actions; termination.
-#include "app/AppStateMachine.h"
+#include "app/frame/AppStateMachine.h"
 
 #include "platform/ctrl/GuiBlocker.h"
 

@@ -2,7 +2,7 @@
 // A private folder with a settings file per test, and helpers that read the
 // application log.
 
-#include "app/CellariumApp.h"
+#include "app/startup/CellariumApp.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
 

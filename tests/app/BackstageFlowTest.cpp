@@ -4,8 +4,6 @@
 // log), and the files on disk are checked after each change.
 #include "AppTestSupport.h"
 
-#include "app/MainFrame.h"
-#include "app/ModelAccess.h"
 #include "app/backstage/Backstage.h"
 #include "app/backstage/BackstagePageEdit.h"
 #include "app/backstage/BackstagePageHelp.h"
@@ -13,6 +11,8 @@
 #include "app/backstage/BackstagePageOpen.h"
 #include "app/backstage/BackstagePageOptions.h"
 #include "app/backstage/BackstagePageRecent.h"
+#include "app/commands/ModelAccess.h"
+#include "app/frame/MainFrame.h"
 #include "command/TclQuoting.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"

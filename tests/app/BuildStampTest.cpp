@@ -1,4 +1,4 @@
-#include "app/BuildStamp.h"
+#include "app/startup/BuildStamp.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // an injected clock; the selection's command states; missing parts.
 #include "AppTestSupport.h"
 
-#include "app/AppStateEvents.h"
-#include "app/CommandMessageListener.h"
-#include "app/FrameTargets.h"
-#include "app/ListenerHost.h"
+#include "app/frame/AppStateEvents.h"
+#include "app/frame/CommandMessageListener.h"
+#include "app/frame/FrameTargets.h"
+#include "app/frame/ListenerHost.h"
 #include "command/TclQuoting.h"
 #include "foundation/Paths.h"
 #include "platform/cmd/DeferredWork.h"

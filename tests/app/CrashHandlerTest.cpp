@@ -1,5 +1,5 @@
 // A fatal signal ends the program with its crash note and exit code 255.
-#include "app/CrashHandler.h"
+#include "app/startup/CrashHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The desktop integration: registration files, the hand-over socket between
 // instances, the folder watcher and the idle queue, on real files, sockets and
 // inotify in temporary folders.
-#include "app/CommandIdleQueue.h"
-#include "app/FileDrop.h"
-#include "app/FileSystemWatcher.h"
-#include "app/InstanceChannel.h"
-#include "app/ShellRegistration.h"
+#include "app/frame/FileDrop.h"
+#include "app/startup/CommandIdleQueue.h"
+#include "app/startup/FileSystemWatcher.h"
+#include "app/startup/InstanceChannel.h"
+#include "app/startup/ShellRegistration.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "app/Environment.h"
+#include "app/startup/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ExitCommand.h"
+#include "app/startup/ExitCommand.h"
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/HelpCmd.h"

@@ -3,11 +3,11 @@
 // against the background around it (4.5:1 at least).
 #include "AppTestSupport.h"
 
-#include "app/LookTables.h"
-#include "app/MainFrame.h"
-#include "app/PaneWindows.h"
-#include "app/Ribbon.h"
 #include "app/backstage/Backstage.h"
+#include "app/frame/LookTables.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/PaneWindows.h"
+#include "app/frame/Ribbon.h"
 #include "command/TclQuoting.h"
 #include "dialogs/NewObjectDialogs.h"
 #include "panes/ReportControl.h"

@@ -1,7 +1,7 @@
 // Every look keeps its texts readable: plain text and links stand out from
 // the background they are drawn on.
-#include "app/LookPalette.h"
-#include "app/LookTables.h"
+#include "app/frame/LookPalette.h"
+#include "app/frame/LookTables.h"
 
 #include <QColor>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "app/LookTables.h"
+#include "app/frame/LookTables.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "dialogs/NewObjectDialogIds.h"
 #include "dialogs/ReplaceInstancesDialogIds.h"
 
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
-#include "app/ObjectCommandRules.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/ObjectCommandRules.h"
+#include "app/frame/MainFrame.h"
 #include "command/TclQuoting.h"
 #include "dialogs/ConflictResolutionDlg.h"
 #include "dialogs/DeleteRenameDialogs.h"

@@ -1,4 +1,4 @@
-#include "app/StartupText.h"
+#include "app/startup/StartupText.h"
 
 #include <gtest/gtest.h>
 

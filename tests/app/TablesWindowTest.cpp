@@ -2,11 +2,11 @@
 // step with the docks, and the filter commands follow the tables' state.
 #include "AppTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/DockingPane.h"
-#include "app/FrameIds.h"
-#include "app/MainFrame.h"
-#include "app/TablesWindow.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/DockingPane.h"
+#include "app/frame/FrameIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/TablesWindow.h"
 #include "panes/CommandTable.h"
 #include "panes/TabsView.h"
 

@@ -1,4 +1,4 @@
-#include "app/Transcript.h"
+#include "app/startup/Transcript.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"

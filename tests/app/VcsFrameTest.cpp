@@ -3,8 +3,8 @@
 // what it decides reaches the model as a command text on the command road.
 #include "AppTestSupport.h"
 
-#include "app/CommandIds.h"
-#include "app/MainFrame.h"
+#include "app/commands/CommandIds.h"
+#include "app/frame/MainFrame.h"
 #include "command/TclQuoting.h"
 #include "dialogs/vcs/CommitDialog.h"
 #include "dialogs/vcs/HistoryDialog.h"

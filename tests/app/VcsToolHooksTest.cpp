@@ -1,6 +1,6 @@
 // The program's tool specifics for version control: log lines, the views
 // argument, reservations, and refreshed values reaching the columns.
-#include "app/VcsToolHooks.h"
+#include "app/startup/VcsToolHooks.h"
 #include "panes/GuiMessages.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"

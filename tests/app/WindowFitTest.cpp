@@ -4,9 +4,9 @@
 // whole toolbars and titles.
 #include "AppTestSupport.h"
 
-#include "app/MainFrame.h"
-#include "app/Ribbon.h"
-#include "app/WindowPlacement.h"
+#include "app/frame/MainFrame.h"
+#include "app/frame/Ribbon.h"
+#include "app/frame/WindowPlacement.h"
 #include "foundation/ModalDialog.h"
 #include "platform/core/TCore.h"
 #include "platform/kit/RibbonBar.h"

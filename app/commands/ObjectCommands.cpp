@@ -1,0 +1,189 @@
+#include "app/commands/ObjectCommands.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandSite.h"
+#include "app/commands/ObjectCommandRules.h"
+#include "app/commands/OpenRule.h"
+#include "command/ReplaceInstancesCommandTexts.h"
+#include "command/VersionControlCommandTexts.h"
+#include "dialogs/ConflictRunner.h"
+#include "dialogs/CopyDialogs.h"
+#include "dialogs/DeleteRenameDialogs.h"
+#include "dialogs/NewObjectDialogs.h"
+#include "dialogs/ReplaceInstancesDlg.h"
+#include "panes/CommandTable.h"
+#include "platform/cmd/NameConflictStorage.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace qor::gui {
+
+namespace {
+
+class TObjectCommands {
+public:
+    TObjectCommands(const TGuiContext& context, QWidget& parent) : m_parent(parent), m_context(context) {}
+
+    TTableSelection Selection() const { return m_context.Selection(); }
+    bool Loaded() const { return m_context.Model().IsLibDefsLoaded(); }
+
+    void Run(const std::vector<CStringU>& texts) { m_context.RunAll(texts); }
+
+    void OnOpen()
+    {
+        const TTableSelection s = Selection();
+        Run(gBuildOpenCommands(gGetSelectedObjectsOfTypes(s.tab, s.objects, {qvcs::eVcsFile, qvcs::eVcsCellView})));
+    }
+
+    template <class TDlg>
+    void OnNew()
+    {
+        TDlg dialog(m_context, &m_parent);
+        if (dialog.DoModal() == QDialog::Accepted)
+            Run(dialog.CommandTexts());
+    }
+
+    // Runs a dialog of the frame on its argument; true when it ended with OK.
+    template <class TDlg, class TArg>
+    bool Modal(const TArg& argument)
+    {
+        TDlg dialog(m_context, argument, &m_parent);
+        return dialog.DoModal() == QDialog::Accepted;
+    }
+
+    // A copy, rename or delete of cells or views may meet existing names: the
+    // commands store them while the dialog runs, and the resolution follows.
+    template <class TRunDialog>
+    void WithConflicts(TTableTab tab, TRunDialog runDialog)
+    {
+        qor::cmd::TNameConflictStorage& storage = qor::cmd::TNameConflictStorage::GetInstance();
+        storage.ClearConflicts();
+        bool accepted = false;
+        {
+            const qor::cmd::TNameConflictScope scope;
+            accepted = runDialog();
+        }
+        if (accepted && tab != eLibrariesTab && storage.HasConflicts())
+            gResolveNameConflicts(m_context);
+    }
+
+    void OnCopy()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
+        WithConflicts(s.tab, [&] {
+            if (s.tab == eLibrariesTab) {
+                if (objects.size() != 1)
+                    return false;
+                TCopyLibraryDlg dialog(m_context, objects, &m_parent);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            if (s.tab == eCellsTab) {
+                TCopyCellsDlg dialog(m_context, objects, &m_parent);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            TCopyCellViewsDlg dialog(m_context, objects, &m_parent);
+            return dialog.DoModal() == QDialog::Accepted;
+        });
+    }
+
+    void OnRename()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
+        WithConflicts(s.tab, [&] {
+            if (s.tab == eLibrariesTab) {
+                if (objects.size() != 1)
+                    return false;
+                TRenameLibraryDlg dialog(m_context, objects.front(), &m_parent);
+                return dialog.DoModal() == QDialog::Accepted;
+            }
+            const bool cells = s.tab == eCellsTab;
+            if (objects.size() == 1)
+                return cells ? Modal<TRenameCellDlg>(objects.front()) : Modal<TRenameCellViewDlg>(objects.front());
+            return cells ? Modal<TRenameCellsDlg>(objects) : Modal<TRenameCellViewsDlg>(objects);
+        });
+    }
+
+    void OnDelete()
+    {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
+        WithConflicts(s.tab, [&] {
+            if (s.tab == eLibrariesTab)
+                return Modal<TDeleteLibraryDlg>(objects);
+            return s.tab == eCellsTab ? Modal<TDeleteCellsDlg>(objects) : Modal<TDeleteCellViewsDlg>(objects);
+        });
+    }
+
+    void OnReplaceInstances()
+    {
+        const TTableSelection s = Selection();
+        // Without a table the libraries are what is replaced in.
+        const TObjectList objects = gSelectByKind(s.objects, gKindOfTable(s.tab).value_or(qvcs::eVcsLibrary));
+        if (objects.empty())
+            return;
+        TReplaceInstancesDlg dialog(m_context, objects, &m_parent);
+        if (dialog.DoModal() != QDialog::Accepted)
+            return;
+        Run(gBuildReplaceInstancesCommands(objects, dialog.GetResult()));
+    }
+
+    QWidget& m_parent; ///< of the dialogs
+    TGuiContext m_context;
+};
+
+TCommandUpdate gEnabled(bool on) { return TCommandUpdate{on, std::nullopt}; }
+
+} // namespace
+
+void gAttachObjectCommands(const TCommandSite& site)
+{
+    auto commands = std::make_shared<TObjectCommands>(site.context, site.window);
+    TCommandTable& table = site.table;
+    auto loaded = [commands] { return gEnabled(commands->Loaded()); };
+    // Open follows its command state, which the listener sets whenever the
+    // selection changes, and the selection itself, so a state left from
+    // before the tables changed cannot enable it.
+    table.SetHandler(
+        cmd::cOpen, [commands] { commands->OnOpen(); },
+        [state = site.commandState, commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(state(cmd::cOpen) && gCanOpenSelection(s.tab, s.objects));
+        });
+    table.SetHandler(
+        cmd::cNew, [] {}, loaded);
+    table.SetHandler(cmd::cNewLibrary, [commands] { commands->OnNew<TNewLibraryDlg>(); });
+    table.SetHandler(cmd::cNewCell, [commands] { commands->OnNew<TNewCellDlg>(); });
+    table.SetHandler(cmd::cNewView, [commands] { commands->OnNew<TNewCellViewDlg>(); });
+    auto copyRename = [commands] {
+        const TTableSelection s = commands->Selection();
+        return gEnabled(gCanCopyOrRename(commands->Loaded(), s.tab, s.objects));
+    };
+    table.SetHandler(
+        cmd::cCopy, [commands] { commands->OnCopy(); }, copyRename);
+    table.SetHandler(
+        cmd::cRename, [commands] { commands->OnRename(); }, copyRename);
+    table.SetHandler(
+        cmd::cDelete, [commands] { commands->OnDelete(); },
+        [commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(gCanDelete(commands->Loaded(), s.tab, s.objects));
+        });
+    table.SetHandler(
+        cmd::cReplaceInstances, [commands] { commands->OnReplaceInstances(); },
+        [commands] {
+            const TTableSelection s = commands->Selection();
+            return gEnabled(gCanReplaceInstances(s.tab, s.objects));
+        });
+}
+
+} // namespace qor::gui

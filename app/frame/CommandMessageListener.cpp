@@ -1,0 +1,495 @@
+#include "app/frame/CommandMessageListener.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/commands/OpenIcon.h"
+#include "app/commands/OpenRule.h"
+#include "app/frame/AppStateEvents.h"
+#include "app/frame/FrameTargets.h"
+#include "app/frame/ListenerHost.h"
+#include "command/TclQuoting.h"
+#include "foundation/Format.h"
+#include "foundation/Paths.h"
+#include "platform/cmd/DeferredWork.h"
+#include "platform/core/TCategory.h"
+#include "platform/core/TCore.h"
+#include "platform/core/TDmObject.h"
+#include "platform/core/TLibDefs.h"
+#include "platform/ctrl/Notices.h"
+#include "platform/vcsobj/TVcsObjectNameFormatter.h"
+
+#include <QIcon>
+
+#include <chrono>
+#include <exception>
+
+namespace qor::gui {
+
+using qor::core::TCore;
+
+namespace {
+
+std::int64_t gSteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The commands whose states follow the selection, in the order they are set.
+constexpr unsigned cVcsSelectionStates[] = {cmd::cManage,  cmd::cUnmanage, cmd::cCommit,
+                                            cmd::cDiscard, cmd::cRepoLock, cmd::cRepoUnlock};
+
+} // namespace
+
+TCommandMessageListener::TCommandMessageListener(TListenerHost& host, TClock clock)
+    : qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_host(host),
+      m_clock(clock ? std::move(clock) : TClock(gSteadyMilliseconds))
+{}
+
+TCommandMessageListener::~TCommandMessageListener()
+{
+    qor::cmd::gCancelDeferredWork(this);
+    qor::cmd::gCancelDeferredWork(&m_propertiesRefill);
+}
+
+template <class Reaction>
+void TCommandMessageListener::Guarded(const char* what, Reaction reaction)
+{
+    // The message comes from inside a model operation; a failing window part
+    // must not unwind through it.
+    try {
+        reaction();
+    } catch (const std::exception& failure) {
+        m_host.LogError(gFormat(CStringU("%s: %s"), what, failure.what()));
+    } catch (...) {
+        m_host.LogError(gFormat(CStringU("%s: unexpected failure"), what));
+    }
+}
+
+// ---- helpers ----------------------------------------------------------------
+
+bool TCommandMessageListener::IsOpenFile(const std::shared_ptr<qor::core::TLibDefs>& libDefs) const
+{
+    const TCore& core = TCore::GetInstance();
+    if (!libDefs || !core.IsLibDefsLoaded())
+        return false;
+    const auto current = core.GetLibDefs();
+    // Linux paths differ when their letters' case differs.
+    return current && current->GetPath() == libDefs->GetPath();
+}
+
+bool TCommandMessageListener::PassesLibraryFilter(const CStringU& libraryName) const
+{
+    TLibraryList libraries;
+    if (const TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
+        libraries = pane->GetSelectedLibraries(); // every library when none is selected
+    } else {
+        libraries = TCore::GetInstance().GetLibraries(true);
+    }
+    const qvcs::TVcsObjectNameFormatter formatter(CStringU("/"));
+    for (const auto& library : libraries)
+        if (library && library->GetName(formatter) == libraryName)
+            return true;
+    return false;
+}
+
+void TCommandMessageListener::BroadcastNoSelectionWhenNoneSelected()
+{
+    const TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane;
+    if (pane != nullptr && !pane->HasSelection())
+        TNoLibrariesSelectionMsg::Broadcast(pane->GetAllLibraries());
+}
+
+void TCommandMessageListener::RefreshEditPage()
+{
+    if (TEditPageTarget* page = m_host.GetTargets().editPage) {
+        page->SetLibDefs(nullptr);
+        page->SetLibDefs(TCore::GetInstance().GetLibDefs());
+    }
+}
+
+void TCommandMessageListener::RefillProperties()
+{
+    // A command that changes the properties of thousands of objects sends a
+    // message for each: the pane is refilled once, when the command ends.
+    qor::cmd::gDeferUntilCommandEnd(&m_propertiesRefill, [this] {
+        TFrameTargets& targets = m_host.GetTargets();
+        if (targets.propertiesPane == nullptr)
+            return;
+        const TObjectList selection = targets.tabsView ? targets.tabsView->GetSelectedObjects() : TObjectList();
+        targets.propertiesPane->Refill(gFilterOutFiles(selection));
+    });
+}
+
+void TCommandMessageListener::StoreTimeOfOpenFile(const std::shared_ptr<qor::core::TLibDefs>& libDefs)
+{
+    if (IsOpenFile(libDefs))
+        m_host.SetLibDefsTime(m_host.GetFileTimeText(TCore::GetInstance().GetLibDefs()->GetPath()));
+}
+
+void TCommandMessageListener::AddLibraryResorted(const std::shared_ptr<qor::core::TContainerDmObject>& library)
+{
+    if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
+        pane->AddLibrary(library);
+        pane->SetSortOrder(pane->GetSortOrder());
+    }
+    BroadcastNoSelectionWhenNoneSelected();
+}
+
+bool TCommandMessageListener::Throttle(std::int64_t& last)
+{
+    const std::int64_t now = m_clock();
+    if (now - last <= cNoticeInterval)
+        return false;
+    last = now;
+    return true;
+}
+
+bool TCommandMessageListener::CanOpenSelection() const
+{
+    const TTabsViewTarget* tabs = m_host.GetTargets().tabsView;
+    if (tabs == nullptr)
+        return false;
+    return gCanOpenSelection(tabs->GetCurrentTab(), tabs->GetSelectedObjects());
+}
+
+// ---- opening and creating ---------------------------------------------------
+
+void TCommandMessageListener::OnMessage(const qor::cmd::TBeginOpenLibDefsMsg& message)
+{
+    Guarded("begin of open", [&] {
+        m_lastWaitNotice = m_clock();
+        m_lastRefreshNotice = m_clock();
+        m_host.ResetViews();
+        m_host.ProcessEvent(TLoadLibDefsEvent(message.GetPath()));
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::cmd::TEndOpenLibDefsMsg& message)
+{
+    Guarded("end of open", [&] {
+        const auto libDefs = TCore::GetInstance().GetLibDefs();
+        // A success without a loaded file has nothing to show: only the event goes out.
+        if (message.IsSuccessful() && libDefs) {
+            TFrameTargets& targets = m_host.GetTargets();
+            if (targets.librariesPane != nullptr)
+                targets.librariesPane->SetLibraries(message.GetLibraries());
+            if (targets.tabsView != nullptr)
+                targets.tabsView->RefreshTables(libDefs->GetLibraries(true));
+            if (targets.editPage != nullptr)
+                targets.editPage->SetLibDefs(libDefs);
+            const CStringU path = libDefs->GetPath();
+            const CStringU vcsName = targets.versionControl ? targets.versionControl->GetVcsName(path) : CStringU();
+            m_host.SetPrimaryVcName(vcsName);
+            m_host.SetLibDefsTime(m_host.GetFileTimeText(path));
+            const CStringU directory = gGetDirectory(path);
+            if (targets.watcher != nullptr)
+                targets.watcher->WatchFolderOf(path);
+            if (targets.versionControl != nullptr) {
+                targets.versionControl->SetPrimaryVersionControl(vcsName);
+                targets.versionControl->SetWorkAreaRoot(gToNativePath(directory));
+            }
+        }
+    });
+    Guarded("end of open", [&] { m_host.ProcessEvent(TFinishedLoadLibDefsEvent()); });
+}
+
+void TCommandMessageListener::OnMessage(const qor::cmd::TBeginCreateLibDefsMsg& message)
+{
+    Guarded("begin of create", [&] {
+        m_host.ProcessEvent(TNewLibDefsRequestedEvent(gCombinePath(message.GetPath(), message.GetName())));
+        m_creating = true;
+        // A create that ends without its file or a failure message must not
+        // leave the window waiting for a file that never comes.
+        qor::cmd::gDeferUntilCommandEnd(this, [this] {
+            if (!m_creating)
+                return;
+            m_creating = false;
+            m_host.ProcessEvent(TNewLibDefsFailedEvent());
+        });
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::cmd::TCreateLibDefsFailedMsg&)
+{
+    Guarded("create failed", [&] {
+        m_creating = false;
+        m_host.ProcessEvent(TNewLibDefsFailedEvent());
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibDefs>& message)
+{
+    if (!m_creating || !message.GetObject())
+        return;
+    m_creating = false;
+    Guarded("opening the new file", [&] {
+        m_host.ExecuteCommand(
+            gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(message.GetObject()->GetPath())), 1);
+    });
+    Guarded("new file ready", [&] { m_host.ProcessEvent(TNewLibDefsReadyEvent()); });
+}
+
+// ---- objects ----------------------------------------------------------------
+
+void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor::core::TDmObject>& message)
+{
+    Guarded("object created", [&] {
+        const auto& object = message.GetObject();
+        if (!object)
+            return;
+        TFrameTargets& targets = m_host.GetTargets();
+        const auto library = object->GetAttributes().Get(CStringU("Library"));
+        if (library && targets.tabsView != nullptr && PassesLibraryFilter(library->GetValue()))
+            targets.tabsView->AddObject(object);
+        if (gObjectKind(object) == qvcs::eVcsCell && targets.categoriesPane != nullptr)
+            targets.categoriesPane->OnObjectCreated(object);
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor::core::TCategory>& message)
+{
+    Guarded("category created", [&] {
+        const auto& category = message.GetObject();
+        if (!category)
+            return;
+        TFrameTargets& targets = m_host.GetTargets();
+        if (targets.categoriesPane != nullptr)
+            targets.categoriesPane->OnCategoryCreated(category);
+        if (targets.tabsView != nullptr && PassesLibraryFilter(category->GetLibraryName()))
+            targets.tabsView->AddObject(category);
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor::core::TLibraryCategories>& message)
+{
+    Guarded("library categories created", [&] {
+        const auto& object = message.GetObject();
+        TTabsViewTarget* tabs = m_host.GetTargets().tabsView;
+        if (object && tabs != nullptr && PassesLibraryFilter(object->GetLibraryName()))
+            tabs->AddObject(object);
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectAttributesChanged>&)
+{
+    Guarded("properties refill", [&] { RefillProperties(); });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TDmObject, qor::core::eObjectContentsChanged>&)
+{
+    Guarded("properties refill", [&] { RefillProperties(); });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TProperty, qor::core::ePropertiesChanged>&)
+{
+    Guarded("properties refill", [&] { RefillProperties(); });
+}
+
+// ---- the library definitions file -----------------------------------------
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message)
+{
+    Guarded("library leaves", [&] {
+        if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane)
+            pane->RemoveLibrary(message.GetLibrary());
+        BroadcastNoSelectionWhenNoneSelected();
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message)
+{
+    Guarded("included file leaves", [&] {
+        if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane; pane && message.GetLibDefs())
+            for (const auto& library : message.GetLibDefs()->GetLibraries(true))
+                pane->RemoveLibrary(library);
+        BroadcastNoSelectionWhenNoneSelected();
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryAdded>& message)
+{
+    Guarded("library added", [&] {
+        StoreTimeOfOpenFile(message.GetObject());
+        AddLibraryResorted(message.GetLibrary());
+        RefreshEditPage();
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeAdded>& message)
+{
+    Guarded("included file added", [&] {
+        StoreTimeOfOpenFile(message.GetObject());
+        if (message.GetLibDefs())
+            for (const auto& library : message.GetLibDefs()->GetLibraries(true))
+                AddLibraryResorted(library);
+        RefreshEditPage();
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message)
+{
+    Guarded("library removed", [&] {
+        StoreTimeOfOpenFile(message.GetObject());
+        RefreshEditPage();
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message)
+{
+    Guarded("included file removed", [&] {
+        StoreTimeOfOpenFile(message.GetObject());
+        RefreshEditPage();
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsListChanged>& message)
+{
+    Guarded("member list changed", [&] {
+        StoreTimeOfOpenFile(message.GetObject());
+        if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
+            pane->Clear();
+            pane->SetLibraries(TCore::GetInstance().GetLibraries(true));
+        }
+        RefreshEditPage();
+    });
+}
+
+// ---- categories ---------------------------------------------------------------
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>& message)
+{
+    Guarded("member added", [&] {
+        if (TCategoriesPaneTarget* pane = m_host.GetTargets().categoriesPane)
+            pane->OnMemberAdded(message.GetObject(), message.GetMember());
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>& message)
+{
+    Guarded("member removed", [&] {
+        if (TCategoriesPaneTarget* pane = m_host.GetTargets().categoriesPane)
+            pane->OnMemberRemoved(message.GetObject(), message.GetMember());
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message)
+{
+    Guarded("category renamed", [&] {
+        TFrameTargets& targets = m_host.GetTargets();
+        if (targets.tabsView != nullptr)
+            targets.tabsView->RemoveObject(message.GetObject());
+        if (targets.categoriesPane != nullptr)
+            targets.categoriesPane->RemoveCategory(message.GetObject());
+    });
+}
+
+void TCommandMessageListener::OnMessage(
+    const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message)
+{
+    Guarded("category renamed", [&] {
+        TFrameTargets& targets = m_host.GetTargets();
+        if (targets.tabsView != nullptr)
+            targets.tabsView->AddObject(message.GetObject());
+        if (targets.categoriesPane != nullptr)
+            targets.categoriesPane->OnCategoryCreated(message.GetObject());
+    });
+}
+
+// ---- destruction ------------------------------------------------------------
+
+void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor::core::TDmObject>& message)
+{
+    Guarded("object destroyed", [&] {
+        const auto& object = message.GetObject();
+        TFrameTargets& targets = m_host.GetTargets();
+        const auto kind = gObjectKind(object);
+        if ((kind == qvcs::eVcsLibrary || kind == qvcs::eVcsCell) && targets.categoriesPane != nullptr)
+            targets.categoriesPane->OnObjectDestroyed(object);
+        if (targets.tabsView != nullptr)
+            targets.tabsView->RemoveObject(object);
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibDefs>& message)
+{
+    Guarded("file closed", [&] {
+        if (!IsOpenFile(message.GetObject()))
+            return;
+        m_host.ResetViews();
+        m_host.SetLibDefsTime(CStringU());
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor::core::TCategory>& message)
+{
+    Guarded("category destroyed", [&] {
+        TFrameTargets& targets = m_host.GetTargets();
+        if (targets.categoriesPane != nullptr)
+            targets.categoriesPane->RemoveCategory(message.GetObject());
+        if (targets.tabsView != nullptr)
+            targets.tabsView->RemoveObject(message.GetObject());
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>& message)
+{
+    Guarded("library categories destroyed", [&] {
+        if (TTabsViewTarget* tabs = m_host.GetTargets().tabsView)
+            tabs->RemoveObject(message.GetObject());
+    });
+}
+
+// ---- loading notices --------------------------------------------------------
+
+void TCommandMessageListener::OnMessage(const qor::core::TPreLoadObjectMessage& message)
+{
+    Guarded("wait notice", [&] {
+        if (Throttle(m_lastWaitNotice))
+            qctrl::TMessageBroadcaster::BroadcastMessage(
+                qctrl::TWaitMessage{gFormat(CStringU("Loading '%s'..."), message.GetName())});
+    });
+}
+
+void TCommandMessageListener::OnMessage(const qor::core::TPostLoadObjectMessage&)
+{
+    Guarded("refresh notice", [&] {
+        if (Throttle(m_lastRefreshNotice))
+            qctrl::TMessageBroadcaster::BroadcastMessage(qctrl::TRefreshMessage{});
+    });
+}
+
+// ---- selection --------------------------------------------------------------
+
+void TCommandMessageListener::OnMessage(const TReportControlSelectionChangedMsg& message)
+{
+    Guarded("selection changed", [&] {
+        const TObjectList& objects = message.GetObjects();
+        qvcs::TToolSpecificVcsObjects vcsObjects;
+        if (const TVersionControlTarget* vc = m_host.GetTargets().versionControl) {
+            vcsObjects = vc->ToVcsObjects(objects);
+        } else {
+            for (const auto& object : objects)
+                vcsObjects.Add(object);
+        }
+        for (unsigned id : cVcsSelectionStates)
+            m_host.SetCommandState(id, !vcsObjects.IsEmpty());
+        const bool canOpen = CanOpenSelection();
+        m_host.SetCommandState(cmd::cOpen, canOpen);
+        m_host.UpdateOpenButton(objects.empty() ? QIcon() : gFindOpenIcon(objects.front()));
+    });
+}
+
+} // namespace qor::gui

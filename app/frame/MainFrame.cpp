@@ -1,0 +1,424 @@
+#include "app/frame/MainFrame.h"
+
+#include "foundation/CStringUQt.h"
+
+#include "panes/TabsView.h"
+#include "panes/TabsWindowTargets.h"
+
+#include "app/backstage/Backstage.h"
+#include "app/backstage/BackstagePageEdit.h"
+#include "app/commands/CommandIds.h"
+#include "app/commands/CommandSite.h"
+#include "app/commands/CommandTexts.h"
+#include "app/commands/ModelAccess.h"
+#include "app/commands/ObjectCommands.h"
+#include "app/commands/VcsFrameCommands.h"
+#include "app/commands/VersionControlService.h"
+#include "app/frame/CommandInput.h"
+#include "app/frame/CommandMessageListener.h"
+#include "app/frame/DockingPane.h"
+#include "app/frame/FileDrop.h"
+#include "app/frame/FrameHost.h"
+#include "app/frame/FrameIds.h"
+#include "app/frame/FrameListenerHost.h"
+#include "app/frame/LookPalette.h"
+#include "app/frame/LookTables.h"
+#include "app/frame/PaneWindows.h"
+#include "app/frame/TablesWindow.h"
+#include "app/frame/WindowPlacement.h"
+#include "command/TclQuoting.h"
+#include "foundation/FileVersion.h"
+#include "foundation/Format.h"
+#include "foundation/Profile.h"
+#include "platform/ctrl/MessageBox.h"
+#include "platform/ctrl/Translate.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <algorithm>
+
+#include <chrono>
+#include <thread>
+
+namespace qor::gui {
+
+namespace {
+
+struct TPaneDescription {
+    unsigned id;
+    const char* caption;
+    Qt::DockWidgetArea area;
+    bool closable;
+};
+
+// 206 and 207 have no close button; 207 shares the place of 206 as a tab.
+constexpr TPaneDescription cPanes[] = {
+    {cPaneLibraries, "Available Libraries", Qt::LeftDockWidgetArea, false},
+    {cPaneCategories, "Categories", Qt::LeftDockWidgetArea, false},
+    {cPaneProperties, "Properties", Qt::RightDockWidgetArea, true},
+    {cPaneCommandLine, "Command Line", Qt::BottomDockWidgetArea, true},
+};
+
+} // namespace
+
+TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
+    : m_host(host), m_profile(profile), m_log(log), m_look(cDefaultLook),
+      // The fixed set of command states: the panes shown, Show Files, and what
+      // the selection allows.
+      m_commandStates{{cPaneCategories, true},   {cPaneCommandLine, true}, {cPaneProperties, true},
+                      {cmd::cShowFiles, false},  {cmd::cOpen, false},      {cmd::cRepoLock, false},
+                      {cmd::cRepoUnlock, false}, {cmd::cManage, false},    {cmd::cUnmanage, false},
+                      {cmd::cCommit, false},     {cmd::cDiscard, false}},
+      m_context([this](const CStringU& command, int mode) { return m_host.ExecuteCommand(command, mode); }, gModel(),
+                [this] { return CurrentSelection(); })
+{
+    setObjectName(QStringLiteral("TMainFrame"));
+    setWindowTitle(QStringLiteral("Cellarium ") + QLatin1String(gProgramVersionText()));
+    m_commands = std::make_unique<TCommandTable>(gCommandTexts(), this);
+    CreateCommandMessageListener();
+}
+
+// Deleting the listener unregisters its message types. The window goes out
+// of sight first, while the members its focus and activation handlers use
+// still exist.
+TMainFrame::~TMainFrame()
+{
+    hide();
+    m_targets.editPage = nullptr;
+    delete m_listener;
+    m_listener = nullptr;
+}
+
+TTableSelection TMainFrame::CurrentSelection() const
+{
+    if (m_tabsView == nullptr)
+        return {};
+    TReportControl* table = m_tabsView->GetCurrentTable();
+    return {m_tabsView->GetCurrentTab(), table ? table->GetSelectedObjects() : TTableSelection().objects};
+}
+
+void TMainFrame::CreateCommandMessageListener()
+{
+    m_listenerHost = std::make_unique<TFrameListenerHost>(*this);
+    m_listener = new TCommandMessageListener(*m_listenerHost);
+}
+
+bool TMainFrame::Create()
+{
+    setAcceptDrops(true);
+    if (m_created)
+        return true;
+
+    m_tabsView = new TTabsView(this);
+    setCentralWidget(m_tabsView);
+    m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) { UpdateStatusIndicators(); });
+    m_tabsView->SetRowsChangedHandler([this] { UpdateStatusIndicators(); });
+    m_windowTargets = std::make_unique<TTabsWindowTargets>(*m_tabsView, [this](bool show) { SetShowFiles(show); });
+    new TTablesWindow(*this, *m_tabsView); // the tabs-view target and the View tab's table commands
+
+    if (!CreateStatusBar() || !CreateRibbon() || !CreateDockingPanes())
+        return false;
+    CreateBackstage();
+
+    const QByteArray layout = m_profile.GetSectionBinary(QStringLiteral("Settings"), QStringLiteral("NormalLayout"));
+    FillPanes();
+    // A first start has no stored rectangle: take most of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        PlaceForFirstStart(screen->availableGeometry());
+    if (!layout.isEmpty())
+        restoreState(layout); // an unreadable layout leaves the default arrangement
+    for (unsigned id : {cPaneCommandLine, cPaneCategories, cPaneProperties})
+        SetCommandState(id, m_panes.count(id) != 0 && !m_panes[id]->IsClosed());
+
+    m_created = true;
+    OnApplicationLook(cDefaultLook);
+    LoadSettings();
+    UpdateStatusIndicators();
+    m_listener->EnableSelectionReaction();
+    const TCommandSite site{m_context, *m_commands, [this](unsigned id) { return GetCommandState(id); }, *this};
+    gAttachObjectCommands(site);
+    m_targets.versionControl = &gVersionControlService();
+    gAttachVcsCommands(site);
+    m_commands->StartIdleUpdates();
+    return true;
+}
+
+void TMainFrame::PlaceForFirstStart(const QRect& area)
+{
+    const QRect rect = gFirstStartRect(area);
+    setGeometry(rect);
+    // The side panes get a fifth and a quarter of the width, and never less
+    // than their toolbars and titles need.
+    // Tabbed panes show their titles side by side; a title bar also holds
+    // its buttons.
+    const auto needed = [this](std::initializer_list<unsigned> ids) {
+        int content = 0, titles = 0;
+        for (unsigned id : ids)
+            if (m_panes.count(id) != 0) {
+                TDockingPane* pane = m_panes[id];
+                if (pane->widget() != nullptr)
+                    content = std::max(content, pane->widget()->sizeHint().width());
+                titles += pane->fontMetrics().horizontalAdvance(pane->windowTitle()) + 48;
+            }
+        return std::max(content, titles);
+    };
+    const int left = std::max(rect.width() / 5, needed({cPaneLibraries, cPaneCategories}));
+    const int right = std::max(rect.width() / 4, needed({cPaneProperties}));
+    resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {left, right}, Qt::Horizontal);
+    resizeDocks({m_panes[cPaneCommandLine]}, {rect.height() / 4}, Qt::Vertical);
+}
+
+bool TMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    OnSetMessageString(QString());
+    for (unsigned id : {cIndicatorPrimaryVc, cIndicatorSpacer, cIndicatorSelection}) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::number(id));
+        bar->addPermanentWidget(label);
+        m_indicators[id] = label;
+    }
+    return true;
+}
+
+bool TMainFrame::CreateDockingPanes()
+{
+    setDockNestingEnabled(true);
+    for (const TPaneDescription& description : cPanes) {
+        auto* pane = new TDockingPane(description.id, qlang::gTranslate(description.caption), this,
+                                      [this](unsigned id) { OnDockingPaneNotify(id, cPaneNotifyClosed); });
+        QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+        if (description.closable)
+            features |= QDockWidget::DockWidgetClosable;
+        pane->setFeatures(features);
+        addDockWidget(description.area, pane);
+        m_panes[description.id] = pane;
+    }
+    tabifyDockWidget(m_panes[cPaneLibraries], m_panes[cPaneCategories]);
+    m_panes[cPaneLibraries]->raise();
+    return m_panes.size() == std::size(cPanes);
+}
+
+void TMainFrame::FillPanes()
+{
+    new TPaneWindows(*this); // panes 206, 207 and 210; a child of the frame
+    m_commandInput = new TCommandInput(m_log, m_panes[cPaneCommandLine]);
+    m_panes[cPaneCommandLine]->setWidget(m_commandInput);
+    // The command line has the focus when the window first shows, so a
+    // command can be typed at once.
+    m_commandInput->setFocus(Qt::OtherFocusReason);
+    m_panes[cPaneLibraries]->raise();
+}
+
+void TMainFrame::Destroy()
+{
+    if (m_destroyed || !m_created)
+        return;
+    m_destroyed = true;
+    SaveSettings();
+}
+
+void TMainFrame::closeEvent(QCloseEvent* event)
+{
+    Destroy(); // the settings describe the window as it was, not as it closes
+    QMainWindow::closeEvent(event);
+}
+
+bool TMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        OnSetMessageString(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainFrame::OnSetMessageString(const QString& prompt)
+{
+    // Leaving a widget sends an empty tip: the idle prompt comes back.
+    statusBar()->showMessage(prompt.isEmpty() ? qlang::gTranslate("Ready") : qlang::gTranslate(prompt));
+}
+
+void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId)
+{
+    if (type == qlog::eLogAction) {
+        // The command shows before it runs, so a message box it raises is seen
+        // under its command.
+        if (m_commandInput != nullptr)
+            m_commandInput->UpdateRightNow();
+        m_host.RunLogAction(actionId);
+    } else if (type == qlog::eLogWarning || type == qlog::eLogError) {
+        TDockingPane* pane = FindPane(cPaneCommandLine);
+        if (pane != nullptr && pane->IsClosed()) {
+            pane->show();
+            SetCommandState(cPaneCommandLine, true);
+        }
+    }
+    if (m_commandInput != nullptr)
+        m_commandInput->UpdateRightNow();
+    update();
+    m_host.OnLogMessageAdded();
+}
+
+void TMainFrame::CreateBackstage()
+{
+    TBackstageContext context;
+    context.run = [this](const CStringU& command, int mode) { return m_context.Run(command, mode); };
+    context.closeBackstage = [this] { ShowBackstage(false); };
+    context.reapplyLook = [this] {
+        OnApplicationLook(m_look);
+        // A new language: the view's buttons are made again in it; the pages
+        // stay, with their state, and show their texts in it.
+        m_backstage->Retranslate();
+        m_backstage->CreateView(this, [this] { close(); });
+    };
+    context.profile = &m_profile;
+    m_backstage = std::make_unique<TBackstage>(std::move(context));
+    m_backstage->CreateView(this, [this] { close(); });
+    m_targets.editPage = m_backstage->GetEditPage(); // the listener refills it
+}
+
+void TMainFrame::ShowBackstage(bool show)
+{
+    m_backstageShown = show;
+    if (m_backstage == nullptr)
+        return;
+    m_backstage->Show(show);
+    if (!show)
+        update(); // the work area shows again at once
+}
+
+bool TMainFrame::IsBackstageShown() const { return m_backstage != nullptr ? m_backstage->IsShown() : m_backstageShown; }
+
+bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }
+
+void TMainFrame::SetShowFiles(bool show)
+{
+    SetCommandState(cmd::cShowFiles, show);
+    if (m_tabsView)
+        m_tabsView->SetShowFiles(show);
+    UpdateStatusIndicators();
+}
+
+QTabWidget* TMainFrame::GetTabs() const { return m_tabsView ? m_tabsView->GetTabWidget() : nullptr; }
+
+void TMainFrame::ResetViews()
+{
+    if (m_tabsView)
+        m_tabsView->Reset();
+    m_primaryVcName.Empty();
+    UpdateStatusIndicators();
+    repaint();
+}
+
+void TMainFrame::OnDockingPaneNotify(unsigned paneId, int code)
+{
+    if (code != cPaneNotifyClosed)
+        return;
+    if (paneId == cPaneCategories || paneId == cPaneCommandLine || paneId == cPaneProperties)
+        SetCommandState(paneId, false);
+}
+
+void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind)
+{
+    const CStringU loaded = m_host.GetLoadedLibDefsPath();
+    if (loaded.IsEmpty() || kind != eFileModified || !(path == loaded))
+        return;
+    CStringU time = m_host.GetFileTimeText(path);
+    if (time.IsEmpty()) {
+        // The writer may still hold the file; look once more a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        time = m_host.GetFileTimeText(path);
+    }
+    if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent() || m_fileChangeShown)
+        return;
+    // One offer at a time: notices that arrive while it is shown find the new
+    // time already stored once it is answered.
+    m_fileChangeShown = true;
+    const CStringU question = qlang::gTranslateU(
+        "__$$Translatable$$_Library definition file has been modified on the disk.\nPress OK to reload it.");
+    const int answer = qctrl::gMessageBox(question, qctrl::MB_OK | qctrl::MB_ICONWARNING);
+    m_fileChangeShown = false;
+    if (answer != qctrl::IDOK)
+        return;
+    m_libDefsTime = time;
+    m_context.Run(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
+}
+
+// Files are only ever copied in: the drop opens them and leaves them where they are.
+static bool gAcceptFileDrop(QDropEvent* event, QStringList* files)
+{
+    const QStringList dropped = gDroppedLocalFiles(event->mimeData());
+    const Qt::DropAction action = gFileDropAction(event->possibleActions());
+    if (action == Qt::IgnoreAction || dropped.isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    if (files)
+        *files = dropped;
+    return true;
+}
+
+void TMainFrame::dragEnterEvent(QDragEnterEvent* event) { gAcceptFileDrop(event, nullptr); }
+
+void TMainFrame::dragMoveEvent(QDragMoveEvent* event) { gAcceptFileDrop(event, nullptr); }
+
+void TMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    if (gAcceptFileDrop(event, &files) && m_dropHandler)
+        m_dropHandler(files);
+}
+
+bool TMainFrame::GetCommandState(unsigned id) const
+{
+    const auto it = m_commandStates.find(id);
+    return it != m_commandStates.end() && it->second;
+}
+
+void TMainFrame::SetCommandState(unsigned id, bool on)
+{
+    const auto it = m_commandStates.find(id);
+    if (it != m_commandStates.end()) // the map holds a fixed set of ids
+        it->second = on;
+}
+
+TDockingPane* TMainFrame::FindPane(unsigned paneId) const
+{
+    const auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+void TMainFrame::SetPrimaryVcName(const CStringU& name)
+{
+    m_primaryVcName = name;
+    UpdateStatusIndicators();
+}
+
+void TMainFrame::UpdateStatusIndicators()
+{
+    if (m_indicators.empty())
+        return;
+    const TTabsView::TCounts counts = m_tabsView ? m_tabsView->GetCounts() : TTabsView::TCounts();
+    m_indicators[cIndicatorSelection]->setText(
+        gToQString(gFormat(CStringU(qlang::gTranslateU("__$$Translatable$$_%u selected / %u visible / %u total")),
+                           static_cast<unsigned>(counts.selected), static_cast<unsigned>(counts.visible),
+                           static_cast<unsigned>(counts.total))));
+    m_indicators[cIndicatorPrimaryVc]->setText(
+        m_primaryVcName.IsEmpty() ? qlang::gTranslate("__$$Translatable$$_No VC")
+                                  : gToQString(gFormat(qlang::gTranslateU("__$$Translatable$$_Primary VC: %s"),
+                                                       gToUpperUtf8(m_primaryVcName))));
+    m_indicators[cIndicatorSpacer]->setText(qlang::gTranslate("__$$Translatable$$_   "));
+}
+
+} // namespace qor::gui
