@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -146,7 +148,7 @@ TSvnWaitHook* gWaitHook = nullptr;
 
 void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
 
-TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHook)
+TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHook, const TSvnOutputSink& sink)
 {
     QStringList words;
     if (!arguments.isEmpty())
@@ -206,12 +208,24 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     TSvnWaitHook* const hook = withWaitHook ? gWaitHook : nullptr;
     if (hook)
         hook->Begin(QStringLiteral("svn ") + arguments.value(0));
-    while (!process.waitForFinished(hook ? 40 : limit)) {
+    qint64 polled = 0;
+    for (;;) {
+        const int wait = hook ? 40 : static_cast<int>(std::max<qint64>(0, limit - clock.elapsed()));
+        if (sink) {
+            // Each piece as it comes; the wait ends early when one does.
+            if (process.waitForReadyRead(wait))
+                sink(process.readAllStandardOutput());
+        } else if (process.waitForFinished(wait)) {
+            break;
+        }
         if (process.state() == QProcess::NotRunning)
             break;
-        if (hook && hook->Poll(static_cast<int>(clock.elapsed()))) {
-            output.cancelled = true;
-            break;
+        if (hook && clock.elapsed() - polled >= 40) {
+            polled = clock.elapsed();
+            if (hook->Poll(static_cast<int>(polled))) {
+                output.cancelled = true;
+                break;
+            }
         }
         if (clock.elapsed() >= limit) {
             output.timedOut = true;
@@ -229,6 +243,8 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
         }
     }
     output.out = process.readAllStandardOutput();
+    if (sink && !output.out.isEmpty())
+        sink(std::exchange(output.out, QByteArray()));
     output.err = process.readAllStandardError();
     output.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return output;
