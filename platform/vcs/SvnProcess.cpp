@@ -185,6 +185,24 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     process.setProgram(gSvnProgram());
     process.setArguments(words);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A streamed answer goes through a file that is read as it grows: svn
+    // writes an answer entry by entry, and each write into a pipe would
+    // wake this program (tens of thousands of times for a large status).
+    QTemporaryFile outputFile(QDir::tempPath() + QStringLiteral("/cellarium-svn-output-XXXXXX"));
+    const bool throughFile = sink && outputFile.open();
+    if (throughFile)
+        process.setStandardOutputFile(outputFile.fileName());
+    qint64 outputRead = 0;
+    auto passOutputOn = [&] {
+        char piece[64 * 1024];
+        for (;;) {
+            const ssize_t size = ::pread(outputFile.handle(), piece, sizeof piece, outputRead);
+            if (size <= 0)
+                return;
+            outputRead += size;
+            sink(QByteArrayView(piece, size));
+        }
+    };
 
     // The child is killed when the program dies, even by a signal that
     // leaves no chance to clean up.
@@ -210,15 +228,13 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
         hook->Begin(QStringLiteral("svn ") + arguments.value(0));
     qint64 polled = 0;
     for (;;) {
-        const int wait = hook ? 40 : static_cast<int>(std::max<qint64>(0, limit - clock.elapsed()));
-        if (sink) {
-            // Each piece as it comes; the wait ends early when one does.
-            if (process.waitForReadyRead(wait))
-                sink(process.readAllStandardOutput());
-        } else if (process.waitForFinished(wait)) {
-            break;
-        }
-        if (process.state() == QProcess::NotRunning)
+        int wait = hook ? 40 : static_cast<int>(std::max<qint64>(0, limit - clock.elapsed()));
+        if (throughFile)
+            wait = std::min(wait, 20);
+        const bool finished = process.waitForFinished(wait);
+        if (throughFile)
+            passOutputOn();
+        if (finished || process.state() == QProcess::NotRunning)
             break;
         if (hook && clock.elapsed() - polled >= 40) {
             polled = clock.elapsed();
@@ -242,6 +258,8 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
             process.waitForFinished(10 * 1000);
         }
     }
+    if (throughFile)
+        passOutputOn();
     output.out = process.readAllStandardOutput();
     if (sink && !output.out.isEmpty())
         sink(std::exchange(output.out, QByteArray()));
