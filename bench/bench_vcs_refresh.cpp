@@ -7,6 +7,11 @@
 // (default: a folder under the system's temporary folder) and reused; the
 // design is opened and a warm-up run of each measurement is made before
 // anything is timed. Prints seconds (median of the runs) and the ratios.
+// $CELLARIUM_BENCH_VCS_CELLS=25 gives a design of 2,000 views instead.
+//
+// Both refreshes make one "svn status -u -v --xml" run (-v for the last
+// changed revision of every item), which alone takes about 1.2x the plain
+// status; the program reads its answer while svn writes it.
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/LibDefsCommands.h"
