@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -189,9 +190,21 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     // writes an answer entry by entry, and each write into a pipe would
     // wake this program (tens of thousands of times for a large status).
     QTemporaryFile outputFile(QDir::tempPath() + QStringLiteral("/cellarium-svn-output-XXXXXX"));
-    const bool throughFile = sink && outputFile.open();
+    QString outputPath;
+    if (sink && outputFile.open()) {
+        // Its name goes at once, so nothing is left behind whatever becomes
+        // of the program; svn opens it through this program's handle.
+        const QString handlePath = QStringLiteral("/proc/self/fd/%1").arg(outputFile.handle());
+        if (QFileInfo::exists(handlePath) && ::unlink(QFile::encodeName(outputFile.fileName()).constData()) == 0) {
+            outputFile.setAutoRemove(false);
+            outputPath = handlePath;
+        } else {
+            outputPath = outputFile.fileName();
+        }
+    }
+    const bool throughFile = !outputPath.isEmpty();
     if (throughFile)
-        process.setStandardOutputFile(outputFile.fileName());
+        process.setStandardOutputFile(outputPath);
     qint64 outputRead = 0;
     auto passOutputOn = [&] {
         char piece[64 * 1024];
