@@ -6,7 +6,13 @@
 // The repository and working copy are made once into $CELLARIUM_BENCH_DIR
 // (default: a folder under the system's temporary folder) and reused; the
 // design is opened and a warm-up run of each measurement is made before
-// anything is timed. Prints seconds (median of the runs) and the ratios.
+// anything is timed; the three measurements take turns. Prints seconds
+// (median of the runs) and the ratios.
+// $CELLARIUM_BENCH_VCS_CELLS=25 gives a design of 2,000 views instead.
+//
+// Both refreshes make one "svn status -u -v --xml" run (-v for the last
+// changed revision of every item), which alone takes about 1.2x the plain
+// status; the program reads its answer while svn writes it.
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/LibDefsCommands.h"
@@ -33,7 +39,7 @@ namespace {
 
 constexpr int cLibraries = 4;
 constexpr int cViewsPerCell = 20; // 4 x 250 x 20 = 20,000 views
-constexpr int cRuns = 3;
+constexpr int cRounds = 5;
 
 /// 250, or $CELLARIUM_BENCH_VCS_CELLS for a smaller trial run.
 int gCellsPerLibrary()
@@ -93,17 +99,26 @@ fs::path gMakeManagedDesign()
     return wc;
 }
 
-double gSeconds(const std::function<void()>& run)
+/// Median seconds of each run. The runs take turns (one of each, then the
+/// next round), so a change in the load of a shared machine falls on all of
+/// them alike rather than on whichever was being timed.
+std::vector<double> gSeconds(const std::vector<std::function<void()>>& runs)
 {
-    run(); // warm-up, untimed
-    std::vector<double> times;
-    for (int i = 0; i < cRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (const auto& run : runs)
+        run(); // warm-up, untimed
+    std::vector<std::vector<double>> times(runs.size());
+    for (int round = 0; round < cRounds; ++round)
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            runs[i]();
+            times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    std::vector<double> medians;
+    for (auto& each : times) {
+        std::sort(each.begin(), each.end());
+        medians.push_back(each[each.size() / 2]);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return medians;
 }
 
 } // namespace
@@ -137,12 +152,13 @@ int main()
     views += "}";
 
     const QString root = QString::fromStdString(wc.string());
-    const double status = gSeconds([&] {
+    auto plainStatus = [&] {
         if (!gSvn({"status", "-u", "--xml", "--", root + "@"}))
             std::exit(1);
-    });
-    const double workingCopy = gSeconds([&] { eval("workingcopy refresh"); });
-    const double allViews = gSeconds([&] { eval(views); });
+    };
+    const std::vector<double> seconds =
+        gSeconds({plainStatus, [&] { eval("workingcopy refresh"); }, [&] { eval(views); }});
+    const double status = seconds[0], workingCopy = seconds[1], allViews = seconds[2];
 
     std::printf("views: %d\n", cLibraries * cCellsPerLibrary * cViewsPerCell);
     std::printf("svn status -u --xml of the working copy: %.3f s\n", status);

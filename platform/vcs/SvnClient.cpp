@@ -1,6 +1,7 @@
 #include "platform/vcs/SvnClient.h"
 
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/SvnStatusScanner.h"
 #include "platform/vcs/WorkingFiles.h"
 
 #include "platform/core/TModelError.h"
@@ -56,9 +57,9 @@ bool gIsReadOnly(const QString& command)
 
 /// Runs svn; a failure throws with what was being done and the client's
 /// reason; a cancelled run also says which steps were done before it.
-TSvnOutput gRun(const QStringList& arguments, const QString& doing)
+TSvnOutput gRun(const QStringList& arguments, const QString& doing, const TSvnOutputSink& sink = {})
 {
-    TSvnOutput output = gRunSvn(arguments);
+    TSvnOutput output = gRunSvn(arguments, 0, true, sink);
     if (output.cancelled) {
         const QStringList& done = gJournal();
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
@@ -134,11 +135,13 @@ std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool r
     QStringList head{QStringLiteral("status"), QStringLiteral("--xml"), QStringLiteral("-v")};
     if (remote)
         head << QStringLiteral("-u");
-    const TSvnOutput output =
-        gRun(gWords(head, paths), QStringLiteral("cannot read the status of %1").arg(gQuoteAll(paths)));
+    // Read while svn writes: the answer for a large working copy is long.
+    TSvnStatusScanner scanner;
+    gRun(gWords(head, paths), QStringLiteral("cannot read the status of %1").arg(gQuoteAll(paths)),
+         [&scanner](QByteArrayView piece) { scanner.Append(piece); });
     std::vector<TSvnStatusEntry> entries;
     QString error;
-    if (!gParseStatus(output.out, entries, error))
+    if (!scanner.Finish(entries, error))
         gThrow(error);
     for (TSvnStatusEntry& entry : entries)
         entry.path = gReportedPath(entry.path);

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -146,7 +149,7 @@ TSvnWaitHook* gWaitHook = nullptr;
 
 void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
 
-TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHook)
+TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHook, const TSvnOutputSink& sink)
 {
     QStringList words;
     if (!arguments.isEmpty())
@@ -183,6 +186,36 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     process.setProgram(gSvnProgram());
     process.setArguments(words);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A streamed answer goes through a file that is read as it grows: svn
+    // writes an answer entry by entry, and each write into a pipe would
+    // wake this program (tens of thousands of times for a large status).
+    QTemporaryFile outputFile(QDir::tempPath() + QStringLiteral("/cellarium-svn-output-XXXXXX"));
+    QString outputPath;
+    if (sink && outputFile.open()) {
+        // Its name goes at once, so nothing is left behind whatever becomes
+        // of the program; svn opens it through this program's handle.
+        const QString handlePath = QStringLiteral("/proc/self/fd/%1").arg(outputFile.handle());
+        if (QFileInfo::exists(handlePath) && ::unlink(QFile::encodeName(outputFile.fileName()).constData()) == 0) {
+            outputFile.setAutoRemove(false);
+            outputPath = handlePath;
+        } else {
+            outputPath = outputFile.fileName();
+        }
+    }
+    const bool throughFile = !outputPath.isEmpty();
+    if (throughFile)
+        process.setStandardOutputFile(outputPath);
+    qint64 outputRead = 0;
+    auto passOutputOn = [&] {
+        char piece[64 * 1024];
+        for (;;) {
+            const ssize_t size = ::pread(outputFile.handle(), piece, sizeof piece, outputRead);
+            if (size <= 0)
+                return;
+            outputRead += size;
+            sink(QByteArrayView(piece, size));
+        }
+    };
 
     // The child is killed when the program dies, even by a signal that
     // leaves no chance to clean up.
@@ -206,12 +239,22 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     TSvnWaitHook* const hook = withWaitHook ? gWaitHook : nullptr;
     if (hook)
         hook->Begin(QStringLiteral("svn ") + arguments.value(0));
-    while (!process.waitForFinished(hook ? 40 : limit)) {
-        if (process.state() == QProcess::NotRunning)
+    qint64 polled = 0;
+    for (;;) {
+        int wait = hook ? 40 : static_cast<int>(std::max<qint64>(0, limit - clock.elapsed()));
+        if (throughFile)
+            wait = std::min(wait, 20);
+        const bool finished = process.waitForFinished(wait);
+        if (throughFile)
+            passOutputOn();
+        if (finished || process.state() == QProcess::NotRunning)
             break;
-        if (hook && hook->Poll(static_cast<int>(clock.elapsed()))) {
-            output.cancelled = true;
-            break;
+        if (hook && clock.elapsed() - polled >= 40) {
+            polled = clock.elapsed();
+            if (hook->Poll(static_cast<int>(polled))) {
+                output.cancelled = true;
+                break;
+            }
         }
         if (clock.elapsed() >= limit) {
             output.timedOut = true;
@@ -228,7 +271,11 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
             process.waitForFinished(10 * 1000);
         }
     }
+    if (throughFile)
+        passOutputOn();
     output.out = process.readAllStandardOutput();
+    if (sink && !output.out.isEmpty())
+        sink(std::exchange(output.out, QByteArray()));
     output.err = process.readAllStandardError();
     output.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return output;

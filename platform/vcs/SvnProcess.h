@@ -8,8 +8,11 @@
 #include "foundation/CStringU.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace qvcs::svn {
 
@@ -75,13 +78,19 @@ QString gSvnProgram();
 /// @brief Whether the client can be started at all.
 bool gIsSvnAvailable();
 
+/// @brief Takes svn's standard output piece by piece while it runs.
+using TSvnOutputSink = std::function<void(QByteArrayView piece)>;
+
 /// @brief Runs svn with the arguments (the sub-command first) and waits,
 /// through the wait hook when one is installed. The child dies with the
 /// program, however the program ends.
 /// @param timeoutMs time limit; a run that takes longer is stopped
 /// @param withWaitHook false for a short run made alongside another on a
 /// worker thread: only the run on the main thread drives the wait notice
-TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true);
+/// @param sink when given, receives the standard output as it comes (so a
+/// long answer is read while svn still writes it) and out stays empty
+TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true,
+                   const TSvnOutputSink& sink = {});
 
 /// @brief The default time limit: generous, as a checkout of a large
 /// library over a slow network takes long.

@@ -13,9 +13,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <future>
 #include <map>
-#include <set>
 #include <unordered_set>
 
 namespace qvcs::svn {
@@ -110,6 +110,82 @@ std::future<QString> gStartRootUrl(const QString& root)
     });
 }
 
+/// The folder holding an absolute, clean path as svn reports it; empty
+/// above "/". Cheaper than gParentOf, for tens of thousands of entries.
+QString gFolderAbove(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || path.size() == 1)
+        return QString();
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+/// What an object's record needs from the entries inside it.
+struct TSummary {
+    // From the entries inside only.
+    bool changedInside = false;
+    bool conflictedInside = false;
+    bool obstructedInside = false;
+    // From the own entry and those inside. The version of an object is the
+    // last revision that changed anything in it (a folder keeps an older
+    // working revision after a commit of its files).
+    qlonglong lastChanged = -1;
+    bool newer = false; ///< the repository holds something newer
+    QStringList owners; ///< of locks, sorted, each once
+};
+
+/// The summary of every entry, in one pass from the deepest entries up:
+/// each entry hands its own state and its summary to the nearest entry
+/// above it.
+std::vector<TSummary> gSummarize(const std::vector<TSvnStatusEntry>& entries, const QHash<QString, qsizetype>& entryOf)
+{
+    std::vector<TSummary> summaries(entries.size());
+    std::vector<std::pair<qsizetype, qsizetype>> byDepth; // (depth, index)
+    byDepth.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TSvnStatusEntry& entry = entries[i];
+        TSummary& summary = summaries[i];
+        bool number = false;
+        const qlonglong changed = entry.commitRevision.toLongLong(&number);
+        if (number)
+            summary.lastChanged = changed;
+        summary.newer = !entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none");
+        const QString& owner = !entry.reposLockOwner.isEmpty() ? entry.reposLockOwner : entry.ownLockOwner;
+        if (!owner.isEmpty())
+            summary.owners << owner;
+        byDepth.emplace_back(entry.path.count(QLatin1Char('/')), static_cast<qsizetype>(i));
+    }
+    std::sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, index] : byDepth) {
+        const TSvnStatusEntry& entry = entries[index];
+        // The nearest entry above (the parent, unless only some targets
+        // below it were asked about).
+        qsizetype above = -1;
+        for (QString folder = gFolderAbove(entry.path); !folder.isEmpty() && above < 0; folder = gFolderAbove(folder)) {
+            const auto found = entryOf.constFind(folder);
+            if (found != entryOf.constEnd())
+                above = *found;
+        }
+        if (above < 0)
+            continue;
+        const TSummary& inner = summaries[index];
+        TSummary& outer = summaries[above];
+        outer.changedInside = outer.changedInside || entry.IsChanged() || inner.changedInside;
+        outer.conflictedInside = outer.conflictedInside || entry.IsConflicted() || inner.conflictedInside;
+        outer.obstructedInside =
+            outer.obstructedInside || entry.item == QLatin1String("obstructed") || inner.obstructedInside;
+        outer.lastChanged = std::max(outer.lastChanged, inner.lastChanged);
+        outer.newer = outer.newer || inner.newer;
+        for (const QString& owner : inner.owners)
+            if (!outer.owners.contains(owner))
+                outer.owners << owner;
+    }
+    for (TSummary& summary : summaries)
+        if (summary.owners.size() > 1)
+            summary.owners.sort();
+    return summaries;
+}
+
 } // namespace
 
 QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
@@ -128,118 +204,125 @@ QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool confl
 
 TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
 {
-    // The objects by working copy, each path once.
+    // Every object once, outermost first, with its path (asked of the model
+    // once: it is built from the parents' paths).
+    struct TItem {
+        std::shared_ptr<TBaseObject> object;
+        QString path;
+        bool given; ///< one of objects, not only inside one
+    };
+    std::vector<TItem> items;
+    {
+        std::unordered_set<const TBaseObject*> seen;
+        TObjects all;
+        for (const auto& top : objects) {
+            all.clear();
+            gCollect(top, all);
+            for (const auto& object : all)
+                if (seen.insert(object.get()).second)
+                    items.push_back({object, gPathOf(*object), object == top});
+        }
+    }
+
+    // The given objects by working copy, each path once.
     TRootFinder finder;
     std::map<QString, QStringList> byRoot;
     QSet<QString> seenPaths;
-    for (const auto& object : objects) {
-        if (!object)
+    for (const TItem& item : items) {
+        if (!item.given || seenPaths.contains(item.path))
             continue;
-        const QString path = gPathOf(*object);
-        if (seenPaths.contains(path))
-            continue;
-        seenPaths.insert(path);
+        seenPaths.insert(item.path);
         // A library, cell or view is a folder, a file lies in one: the
         // finder walks up from there, asking the disk once per folder.
-        const QString folder = object->GetType() == qor::core::eContainerObject ? path : gParentOf(path);
+        const QString folder = item.object->GetType() == qor::core::eContainerObject ? item.path : gParentOf(item.path);
         const QString root = folder.isEmpty() ? QString() : finder.RootOf(folder);
         if (!root.isEmpty())
-            byRoot[root] << path;
+            byRoot[root] << item.path;
     }
 
     // One status run (and one info run for the branch, alongside) per
     // working copy.
-    std::map<QString, TSvnStatusEntry> status; // sorted: what is inside a folder follows it
+    std::vector<TSvnStatusEntry> entries;
+    QHash<QString, qsizetype> entryOf; // path -> index in entries
     std::vector<std::pair<QString, std::future<QString>>> rootUrlRuns;
     for (const auto& entry : byRoot)
         rootUrlRuns.emplace_back(entry.first, gStartRootUrl(entry.first));
     for (const auto& [root, paths] : byRoot) {
         const QStringList targets = paths.size() <= cNamedTargetLimit ? paths : QStringList{gCommonFolder(paths)};
-        std::vector<TSvnStatusEntry> entries;
+        std::vector<TSvnStatusEntry> found;
         try {
-            entries = TSvnClient::Status(targets, true);
+            found = TSvnClient::Status(targets, true);
         } catch (const qor::core::TModelError&) {
             // Without the repository (no network) the local state still
             // shows; only what the repository knows is missing.
-            entries = TSvnClient::Status(targets, false);
+            found = TSvnClient::Status(targets, false);
         }
-        for (TSvnStatusEntry& entry : entries) {
-            const QString path = entry.path;
-            status[path] = std::move(entry);
+        entries.reserve(entries.size() + found.size());
+        for (TSvnStatusEntry& entry : found) {
+            // A path reported twice (a nested working copy seen from both
+            // sides) keeps the last report.
+            const auto known = entryOf.constFind(entry.path);
+            if (known != entryOf.constEnd()) {
+                entries[*known] = std::move(entry);
+            } else {
+                entryOf.insert(entry.path, static_cast<qsizetype>(entries.size()));
+                entries.push_back(std::move(entry));
+            }
         }
     }
+    const std::vector<TSummary> summaries = gSummarize(entries, entryOf);
+
     std::vector<std::pair<QString, QString>> rootUrls; // root -> its repository-relative URL
     for (auto& [root, run] : rootUrlRuns) {
         const QString url = run.get();
         if (!url.isEmpty())
             rootUrls.emplace_back(root, url);
     }
+    // The branch depends on the first two parts of the repository path
+    // only: asked once per working copy and pair of first folders.
+    QHash<QString, QString> branches;
     auto branchOf = [&](const QString& path) {
-        for (const auto& [root, url] : rootUrls)
-            if (gIsUnder(path, root))
-                return gBranchOf(url + path.mid(root.size()));
+        for (const auto& [root, url] : rootUrls) {
+            if (!gIsUnder(path, root))
+                continue;
+            const QString relative = path.mid(root.size());
+            const qsizetype first = relative.indexOf(QLatin1Char('/'), 1);
+            const qsizetype second = first < 0 ? -1 : relative.indexOf(QLatin1Char('/'), first + 1);
+            const QString key = root + relative.left(second);
+            const auto known = branches.constFind(key);
+            if (known != branches.constEnd())
+                return *known;
+            const QString branch = gBranchOf(url + relative.left(second));
+            branches.insert(key, branch);
+            return branch;
+        }
         return QString();
     };
 
     TVcsInfoRecords records;
-    std::unordered_set<const TBaseObject*> seen;
-    for (const auto& top : objects) {
-        TObjects all;
-        gCollect(top, all);
-        for (const auto& object : all) {
-            if (!seen.insert(object.get()).second)
-                continue;
-            const QString path = gPathOf(*object);
-            TVcsInfoRecord record;
-            record.object = object->GetObjectPtr();
-            const auto own = status.find(path);
-            if (own == status.end()) {
-                record.status = "unversioned";
-                records.push_back(std::move(record));
-                continue;
-            }
-            const TSvnStatusEntry& entry = own->second;
-            bool changedInside = false, newerInside = false, conflictedInside = false, obstructedInside = false;
-            // The version of an object is the last revision that changed
-            // anything in it (a folder keeps an older working revision
-            // after a commit of its files).
-            qlonglong lastChanged = -1;
-            std::set<QString> owners;
-            // The object's own entry, then those inside a folder object
-            // (sorted right after "path/"): its files' states and locks.
-            auto inside = status.lower_bound(path + QLatin1Char('/'));
-            for (auto it = own; it != status.end(); it = (it == own ? inside : std::next(it))) {
-                if (it != own && !gIsUnder(it->first, path))
-                    break;
-                const TSvnStatusEntry& inner = it->second;
-                if (it != own) {
-                    changedInside = changedInside || inner.IsChanged();
-                    conflictedInside = conflictedInside || inner.IsConflicted();
-                    obstructedInside = obstructedInside || inner.item == QLatin1String("obstructed");
-                }
-                bool number = false;
-                const qlonglong changed = inner.commitRevision.toLongLong(&number);
-                if (number && changed > lastChanged)
-                    lastChanged = changed;
-                if (!inner.reposItem.isEmpty() && inner.reposItem != QLatin1String("none"))
-                    newerInside = true;
-                const QString owner = !inner.reposLockOwner.isEmpty() ? inner.reposLockOwner : inner.ownLockOwner;
-                if (!owner.isEmpty())
-                    owners.insert(owner);
-            }
-            record.status =
-                gFromQString(gObjectStatusWord(entry.item, entry.IsConflicted(), conflictedInside, obstructedInside,
-                                               changedInside, entry.props == QLatin1String("modified")));
-            if (entry.IsVersioned() && lastChanged >= 0)
-                record.version1 = gFromQString(QString::number(lastChanged));
-            if (newerInside)
-                record.version2 = "*";
-            QStringList ownerList(owners.begin(), owners.end());
-            record.lockedBy = gFromQString(ownerList.join(QStringLiteral(", ")));
-            if (entry.IsVersioned())
-                record.branch = gFromQString(branchOf(path));
+    records.reserve(items.size());
+    for (const TItem& item : items) {
+        TVcsInfoRecord record;
+        record.object = item.object->GetObjectPtr();
+        const auto own = entryOf.constFind(item.path);
+        if (own == entryOf.constEnd()) {
+            record.status = "unversioned";
             records.push_back(std::move(record));
+            continue;
         }
+        const TSvnStatusEntry& entry = entries[*own];
+        const TSummary& summary = summaries[*own];
+        record.status = gFromQString(gObjectStatusWord(entry.item, entry.IsConflicted(), summary.conflictedInside,
+                                                       summary.obstructedInside, summary.changedInside,
+                                                       entry.props == QLatin1String("modified")));
+        if (entry.IsVersioned() && summary.lastChanged >= 0)
+            record.version1 = gFromQString(QString::number(summary.lastChanged));
+        if (summary.newer)
+            record.version2 = "*";
+        record.lockedBy = gFromQString(summary.owners.join(QStringLiteral(", ")));
+        if (entry.IsVersioned())
+            record.branch = gFromQString(branchOf(item.path));
+        records.push_back(std::move(record));
     }
     return records;
 }

@@ -1,5 +1,7 @@
 #include "platform/vcs/SvnXml.h"
 
+#include "platform/vcs/SvnStatusScanner.h"
+
 #include <QXmlStreamReader>
 
 namespace qvcs::svn {
@@ -18,51 +20,9 @@ bool gFinish(const QXmlStreamReader& reader, QString& error)
 
 bool gParseStatus(const QByteArray& xml, std::vector<TSvnStatusEntry>& entries, QString& error)
 {
-    QXmlStreamReader reader(xml);
-    TSvnStatusEntry entry;
-    bool inEntry = false, inWc = false, inRepos = false, inLock = false;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        const auto name = reader.name();
-        if (reader.isStartElement()) {
-            // Read in place: a status of a large working copy has tens of
-            // thousands of entries.
-            if (name == QLatin1String("entry")) {
-                entry = TSvnStatusEntry();
-                entry.path = reader.attributes().value("path").toString();
-                inEntry = true;
-            } else if (inEntry && name == QLatin1String("wc-status")) {
-                inWc = true;
-                const QXmlStreamAttributes attributes = reader.attributes();
-                entry.item = attributes.value("item").toString();
-                entry.props = attributes.value("props").toString();
-                entry.revision = attributes.value("revision").toString();
-                entry.treeConflicted = attributes.value("tree-conflicted") == QLatin1String("true");
-            } else if (inEntry && name == QLatin1String("repos-status")) {
-                inRepos = true;
-                entry.reposItem = reader.attributes().value("item").toString();
-            } else if (inWc && name == QLatin1String("commit")) {
-                entry.commitRevision = reader.attributes().value("revision").toString();
-            } else if ((inWc || inRepos) && name == QLatin1String("lock")) {
-                inLock = true;
-            } else if (inLock && name == QLatin1String("owner")) {
-                const QString owner = reader.readElementText();
-                (inRepos ? entry.reposLockOwner : entry.ownLockOwner) = owner;
-            }
-        } else if (reader.isEndElement()) {
-            if (name == QLatin1String("lock"))
-                inLock = false;
-            else if (name == QLatin1String("wc-status"))
-                inWc = false;
-            else if (name == QLatin1String("repos-status"))
-                inRepos = false;
-            else if (name == QLatin1String("entry") && inEntry) {
-                entries.push_back(std::move(entry));
-                inEntry = false;
-            }
-        }
-    }
-    return gFinish(reader, error);
+    TSvnStatusScanner scanner;
+    scanner.Append(xml);
+    return scanner.Finish(entries, error);
 }
 
 bool gParseInfo(const QByteArray& xml, std::vector<TSvnInfoEntry>& entries, QString& error)

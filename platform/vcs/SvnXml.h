@@ -48,7 +48,8 @@ struct TSvnLogEntry {
     QString message;
 };
 
-/// @return false with error set when the text is no well-formed answer.
+/// @return false with error set when the text is no well-formed answer
+/// (a status leaves entries unchanged then).
 bool gParseStatus(const QByteArray& xml, std::vector<TSvnStatusEntry>& entries, QString& error);
 bool gParseInfo(const QByteArray& xml, std::vector<TSvnInfoEntry>& entries, QString& error);
 bool gParseLog(const QByteArray& xml, std::vector<TSvnLogEntry>& entries, QString& error);

@@ -117,6 +117,53 @@ TEST_F(TVcsCommandsTest, RefreshShowsStatusVersionAndLockOwnerInTheColumns)
     ASSERT_EQ(Eval("workingcopy refresh"), TCL_OK) << Result();
 }
 
+TEST_F(TVcsCommandsTest, StatesInsideRollUpToEveryEnclosingObjectHoweverTheyAreAsked)
+{
+    ManageAll();                                                  // r3
+    CommitInOther("lib1/top/schematic/cellview.cvw", "theirs\n"); // r4, not in wc
+    const QString other = QString::fromStdString(Path("other"));
+    Svn({"lock", "--no-auth-cache", "--username", "zed", "--", other + "/lib1/top/layout/master.tag@"});
+    ASSERT_EQ(Eval("dmfile repolock -viewfiles {{lib1 top layout shapes.txt}}"), TCL_OK) << Result();
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    const std::string user = gToStandardUtf8(qvcs_ctrl::gGetVcsUsername());
+    const std::string owners = user < "zed" ? user + ", zed" : "zed, " + user;
+
+    // Rows as "name|status|version|locked by|branch", one a line.
+    auto rows = [this](const std::string& command) {
+        EXPECT_EQ(Eval("join [lmap row [" + command + "] {join $row |}] \\n"), TCL_OK) << Result();
+        return Result();
+    };
+    const std::string library = rows("library refresh -libraries lib1");
+    const std::string expected =
+        "lib1|modified|3*|" + owners + "|trunk\n" +     //
+        "lib1/top|modified|3*|" + owners + "|trunk\n" + //
+        "lib1/top/schematic|normal|3*||trunk\n" +       //
+        "lib1/top/schematic/cellview.cvw|normal|3*||trunk\n" + "lib1/top/schematic/master.tag|normal|3||trunk\n" +
+        "lib1/top/layout|modified|3|" + owners + "|trunk\n" + "lib1/top/layout/cellview.cvw|normal|3||trunk\n" +
+        "lib1/top/layout/master.tag|normal|3|zed|trunk\n" + "lib1/top/layout/shapes.txt|modified|3|" + user + "|trunk";
+    // The order inside a folder is the model's; compare the sets of rows.
+    auto sorted = [](const std::string& text) {
+        QStringList lines = QString::fromStdString(text).split('\n');
+        lines.sort();
+        return lines.join('\n').toStdString();
+    };
+    EXPECT_EQ(sorted(library), sorted(expected));
+
+    // Asked by name (a few objects) or through the folder holding them all
+    // (many), each object's row is the same.
+    EXPECT_EQ(sorted(rows("cell refresh -cells {{lib1 top}}")), sorted(library.substr(library.find('\n') + 1)));
+    std::string views = "{lib1 top layout}";
+    for (int i = 0; i < 70; ++i) {
+        WriteView("wc/lib1/many/v" + std::to_string(i), "schematic");
+        views += " {lib1 many v" + std::to_string(i) + "}";
+    }
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    const std::string many = rows("view refresh -views {" + views + "}");
+    EXPECT_NE(many.find("lib1/top/layout|modified|3|" + owners + "|trunk\n"), std::string::npos) << many;
+    EXPECT_NE(many.find("lib1/many/v69|unversioned|||\n"), std::string::npos) << many;
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Repo Locked By"), owners);
+}
+
 TEST_F(TVcsCommandsTest, CommitOfAViewCommitsItsNewAndRemovedFiles)
 {
     ManageAll();

@@ -133,6 +133,49 @@ TEST(VcsHelpers, TclSanitizedNamesStayOneQuotedWord)
               "l a\\\"b \\[x\\]\\$y\\\\");
 }
 
+TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A client that writes the start of its answer, then stalls.
+    const QString script = dir.filePath("svn-half-answer");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '<status><target path=\"/w\">'\nexec sleep 60\n");
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    struct THook final : TSvnWaitHook {
+        QByteArray* received = nullptr;
+        int begun = 0, polls = 0, ended = 0;
+        void Begin(const QString&) override { ++begun; }
+        // The user cancels once part of the answer has arrived.
+        bool Poll(int) override
+        {
+            ++polls;
+            return !received->isEmpty();
+        }
+        void End() override { ++ended; }
+    } hook;
+    QByteArray received;
+    hook.received = &received;
+    qputenv("CELLARIUM_SVN", script.toUtf8());
+    gSetSvnWaitHook(&hook);
+    QElapsedTimer clock;
+    clock.start();
+    const TSvnOutput output = gRunSvn({"status", "--xml", "--", "/w@"}, 0, true,
+                                      [&received](QByteArrayView piece) { received.append(piece); });
+    gSetSvnWaitHook(nullptr);
+    qunsetenv("CELLARIUM_SVN");
+    EXPECT_TRUE(output.cancelled);
+    EXPECT_FALSE(output.Succeeded());
+    EXPECT_EQ(received, QByteArray("<status><target path=\"/w\">"));
+    EXPECT_TRUE(output.out.isEmpty());
+    EXPECT_EQ(hook.begun, 1);
+    EXPECT_EQ(hook.ended, 1);
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
 // Run by the test below in a process of its own: starts a client that
 // never ends and waits for it.
 TEST(SvnChild, WaitsForAClientThatNeverEnds)
