@@ -76,8 +76,31 @@ const std::vector<TRibbonTabEntry>& gRibbonLayout()
 
 const std::vector<unsigned>& gLargeIconCommands()
 {
-    static const std::vector<unsigned> ids = {229, 231, 228, 247, 248,  254,  253, 237, 238,  235,  236,  239,
-                                              240, 242, 243, 241, 1050, 1054, 249, 255, 1152, 1181, 1182, 1184};
+    using namespace cmd;
+    static const std::vector<unsigned> ids = {cOpen,
+                                              cNew,
+                                              cCopy,
+                                              cDelete,
+                                              cRename,
+                                              cClearColumnFilters,
+                                              cClearAllFilters,
+                                              cManage,
+                                              cUnmanage,
+                                              cRepoLock,
+                                              cRepoUnlock,
+                                              cCommit,
+                                              cDiscard,
+                                              cExport,
+                                              cRevert,
+                                              cHistory,
+                                              cVcsUpdate,
+                                              cVcsUpdateAll,
+                                              cReplaceInstances,
+                                              cShowOnlySelected,
+                                              cNewWorkingCopy,
+                                              cVcsRefresh,
+                                              cVcsRefreshAll,
+                                              cOrderLibraries};
     return ids;
 }
 

@@ -5,8 +5,7 @@
 
 namespace qor::gui {
 
-// Empty on purpose: the open design belongs to the model, and the document
-// remains only as what opening a file hands back to the shell.
+// Empty on purpose: the design lives in the model; this is only what opening a file hands back.
 class TCellariumDoc {};
 
 } // namespace qor::gui

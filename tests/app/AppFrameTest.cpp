@@ -65,8 +65,8 @@ TEST(FrameTest, FirstStartHasTheDefaultArrangement)
     ASSERT_EQ(frame->GetTabs()->count(), 3);
     EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
     EXPECT_EQ(frame->GetTabs()->tabText(2), QStringLiteral("Views"));
-    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1051"))->text(), QStringLiteral("No VC"));
-    EXPECT_EQ(frame->findChild<QLabel*>(QStringLiteral("1048"))->text(),
+    EXPECT_EQ(frame->findChild<QLabel*>(QString::number(cIndicatorPrimaryVc))->text(), QStringLiteral("No VC"));
+    EXPECT_EQ(frame->findChild<QLabel*>(QString::number(cIndicatorSelection))->text(),
               QStringLiteral("0 selected / 0 visible / 0 total"));
 }
 

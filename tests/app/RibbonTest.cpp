@@ -137,8 +137,8 @@ TEST_F(RibbonTest, TabsGroupsAndControlsAppearInOrderWithIdsAndCaptions)
         EXPECT_TRUE(QFile::exists(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)))) << name;
     // Popups list their items in order.
     EXPECT_EQ(Action(cmd::cNew)->menu()->actions().size(), 3);
-    EXPECT_EQ(Action(cmd::cNew)->menu()->actions()[0]->objectName(), QStringLiteral("1047"));
-    EXPECT_EQ(Action(cmd::cOrderLibraries)->menu()->actions()[2]->objectName(), QStringLiteral("1186"));
+    EXPECT_EQ(Action(cmd::cNew)->menu()->actions()[0]->objectName(), QString::number(cmd::cNewLibrary));
+    EXPECT_EQ(Action(cmd::cOrderLibraries)->menu()->actions()[2]->objectName(), QString::number(cmd::cOrderDescending));
     // The tooltip is also the status prompt.
     EXPECT_EQ(Action(cmd::cOpen)->statusTip(), QStringLiteral("Open selected object(s) in associated viewer."));
 }

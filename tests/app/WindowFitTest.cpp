@@ -4,6 +4,7 @@
 // whole toolbars and titles.
 #include "AppTestSupport.h"
 
+#include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/Ribbon.h"
 #include "app/frame/WindowPlacement.h"
@@ -138,8 +139,8 @@ TEST_F(WindowFitTest, AtTheFirstStartSizeOnAFullHdScreenThePanesShowAllButtonsAn
     m_frame->PlaceForFirstStart(QRect(0, 0, 1920, 1040));
     m_frame->show();
     QApplication::processEvents();
-    for (const char* pane : {"207", "210"}) {
-        auto* dock = m_frame->findChild<QDockWidget*>(QString::fromLatin1(pane));
+    for (unsigned pane : {cPaneCategories, cPaneProperties}) {
+        auto* dock = m_frame->findChild<QDockWidget*>(QString::number(pane));
         ASSERT_NE(dock, nullptr);
         dock->raise();
         QApplication::processEvents();
@@ -153,7 +154,7 @@ TEST_F(WindowFitTest, AtTheFirstStartSizeOnAFullHdScreenThePanesShowAllButtonsAn
             EXPECT_LE(button->geometry().right(), toolBar->contentsRect().right()) << pane;
             ++buttons;
         }
-        EXPECT_EQ(buttons, std::string(pane) == "207" ? 9 : 6);
+        EXPECT_EQ(buttons, pane == cPaneCategories ? 9 : 6);
     }
     // The tabs of tabbed panes show their whole titles.
     int tabs = 0;

@@ -6,6 +6,7 @@
 
 #include "dialogs/CopyDialogIds.h"
 #include "dialogs/CopyDialogs.h"
+#include "dialogs/DeleteRenameDialogIds.h"
 #include "dialogs/DeleteRenameDialogs.h"
 #include "dialogs/MultiChoice.h"
 #include "dialogs/NewObjectDialogIds.h"
@@ -39,6 +40,12 @@ T* Find(QWidget& dialog, int id)
 {
     return Find<T>(dialog, QString::number(id).toLatin1().constData());
 }
+
+// A control as gControlName names it: its id, after the id of the numbered
+// group it sits in, or with the name of its part in a compound control.
+std::string Id(int id) { return std::to_string(id); }
+std::string Id(int group, int id) { return Id(group) + "/" + Id(id); }
+std::string Id(int control, const char* part) { return Id(control) + "/" + part; }
 
 std::vector<std::string> Texts(const std::vector<CStringU>& texts)
 {
@@ -145,7 +152,7 @@ TEST_F(TypedInputTest, NewViewIsNamedAfterTheTypedType)
         TNewCellViewDlg dialog(Context());
         TModalDialogAnswerer answer([&](QDialog&) {
             gShowActive(dialog);
-            ASSERT_EQ(gControlName(gFocused()), "1010") << "library and cell are known: the type is next";
+            ASSERT_EQ(gControlName(gFocused()), Id(cIdNewViewType)) << "library and cell are known: the type is next";
             gType(c.typed);
             EXPECT_TRUE(Find<QLineEdit>(dialog, cIdNewViewName)->text().isEmpty()) << "nothing is chosen while typing";
             gPress(Qt::Key_Tab);
@@ -162,7 +169,7 @@ TEST_F(TypedInputTest, NewViewIsNamedAfterTheTypedType)
 struct TDialogCase {
     const char* name;
     std::function<std::unique_ptr<TDialogBase>(TypedInputTest&)> make;
-    const char* focus;             // where the focus is when the dialog opens
+    std::string focus;             // where the focus is when the dialog opens
     std::vector<std::string> tabs; // where each Tab takes it, until it is back
 };
 
@@ -199,81 +206,90 @@ TEST_P(DialogFocusTest, OpensWhereTheUserTypesAndTabsInReadingOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogFocusTest,
-    ::testing::Values(TDialogCase{"NewLibrary",
-                                  [](TypedInputTest& t) { return std::make_unique<TNewLibraryDlg>(t.Context()); },
-                                  "1030",
-                                  {"1007/edit", "1007/browse", "1031/1014", "1031/1023", "1003", "2", "1030"}},
-                      TDialogCase{"NewCellWithoutSelection",
-                                  [](TypedInputTest& t) { return std::make_unique<TNewCellDlg>(t.Context()); },
-                                  "1035",
-                                  {"1005", "1003", "2", "1035"}},
-                      TDialogCase{"NewCellInSelectedLibrary",
-                                  [](TypedInputTest& t) {
-                                      t.Select(eCellsTab, {t.Cell("lib1", "cellA")});
-                                      return std::make_unique<TNewCellDlg>(t.Context());
-                                  },
-                                  "1005",
-                                  {"1003", "2", "1035", "1005"}},
-                      TDialogCase{"NewViewInSelectedLibrary",
-                                  [](TypedInputTest& t) {
-                                      t.Select(eLibrariesTab, {t.Core().FindLibrary(CStringU("lib1"))});
-                                      return std::make_unique<TNewCellViewDlg>(t.Context());
-                                  },
-                                  "1006",
-                                  {"1010", "1009", "1003", "2", "1035", "1006"}},
-                      TDialogCase{"CopyCells",
-                                  [](TypedInputTest& t) {
-                                      static TObjectVector objects;
-                                      objects = {t.Cell("lib1", "cellA"), t.Cell("lib1", "cellB")};
-                                      return std::make_unique<TCopyCellsDlg>(t.Context(), objects);
-                                  },
-                                  "1020",
-                                  {"1168", "1021", "1143", "1026", "1003", "2", "1020"}},
-                      TDialogCase{"CopyViews",
-                                  [](TypedInputTest& t) {
-                                      static TObjectVector objects;
-                                      objects = {t.View("lib1", "cellA", "layout")};
-                                      return std::make_unique<TCopyCellViewsDlg>(t.Context(), objects);
-                                  },
-                                  "1020",
-                                  {"1036", "1169", "1021", "1143", "1026", "1003", "2", "1020"}},
-                      TDialogCase{"CopyLibrary",
-                                  [](TypedInputTest& t) {
-                                      static TObjectVector objects;
-                                      objects = {t.Core().FindLibrary(CStringU("lib1"))};
-                                      return std::make_unique<TCopyLibraryDlg>(t.Context(), objects);
-                                  },
-                                  "1172",
-                                  {"1007/edit", "1007/browse", "1021", "1143", "1026", "1003", "2", "1172"}},
-                      TDialogCase{"RenameCell",
-                                  [](TypedInputTest& t) {
-                                      return std::make_unique<TRenameCellDlg>(t.Context(), t.Cell("lib1", "cellA"));
-                                  },
-                                  "1253",
-                                  {"1143", "1026", "2", "1253"}},
-                      TDialogCase{"RenameLibrary",
-                                  [](TypedInputTest& t) {
-                                      return std::make_unique<TRenameLibraryDlg>(
-                                          t.Context(), t.Core().FindLibrary(CStringU("lib1")));
-                                  },
-                                  "1030",
-                                  {"1026", "2", "1030"}},
-                      TDialogCase{"RenameViews",
-                                  [](TypedInputTest& t) {
-                                      static TObjectVector objects;
-                                      objects = {t.View("lib1", "cellA", "layout"), t.View("lib1", "cellB", "layout")};
-                                      return std::make_unique<TRenameCellViewsDlg>(t.Context(), objects);
-                                  },
-                                  "1056",
-                                  {"1055", "1011", "1143", "1026", "1", "2", "1056"}},
-                      TDialogCase{"DeleteCells",
-                                  [](TypedInputTest& t) {
-                                      static TObjectVector objects;
-                                      objects = {t.Cell("lib1", "cellA")};
-                                      return std::make_unique<TDeleteCellsDlg>(t.Context(), objects);
-                                  },
-                                  "1053",
-                                  {"1057", "1060", "1", "2", "1053"}}),
+    ::testing::
+        Values(TDialogCase{"NewLibrary",
+                           [](TypedInputTest& t) { return std::make_unique<TNewLibraryDlg>(t.Context()); },
+                           Id(cIdLibraryName),
+                           {Id(cIdPath, "edit"), Id(cIdPath, "browse"), Id(cIdTechnologyGroup, cIdTechnologyFirst),
+                            Id(cIdTechnologyGroup, cIdTechLibrary), Id(cIdManage), Id(cIdCancel), Id(cIdLibraryName)}},
+               TDialogCase{"NewCellWithoutSelection",
+                           [](TypedInputTest& t) { return std::make_unique<TNewCellDlg>(t.Context()); },
+                           Id(cIdNewInLibrary),
+                           {Id(cIdNewCellName), Id(cIdManage), Id(cIdCancel), Id(cIdNewInLibrary)}},
+               TDialogCase{"NewCellInSelectedLibrary",
+                           [](TypedInputTest& t) {
+                               t.Select(eCellsTab, {t.Cell("lib1", "cellA")});
+                               return std::make_unique<TNewCellDlg>(t.Context());
+                           },
+                           Id(cIdNewCellName),
+                           {Id(cIdManage), Id(cIdCancel), Id(cIdNewInLibrary), Id(cIdNewCellName)}},
+               TDialogCase{"NewViewInSelectedLibrary",
+                           [](TypedInputTest& t) {
+                               t.Select(eLibrariesTab, {t.Core().FindLibrary(CStringU("lib1"))});
+                               return std::make_unique<TNewCellViewDlg>(t.Context());
+                           },
+                           Id(cIdNewViewCell),
+                           {Id(cIdNewViewType), Id(cIdNewViewName), Id(cIdManage), Id(cIdCancel), Id(cIdNewInLibrary),
+                            Id(cIdNewViewCell)}},
+               TDialogCase{"CopyCells",
+                           [](TypedInputTest& t) {
+                               static TObjectVector objects;
+                               objects = {t.Cell("lib1", "cellA"), t.Cell("lib1", "cellB")};
+                               return std::make_unique<TCopyCellsDlg>(t.Context(), objects);
+                           },
+                           Id(cIdCopyDestination),
+                           {Id(cIdCopyCellSuffix), Id(cIdCopyHierarchy), Id(cIdOverwrite), Id(cIdUpdateInstances),
+                            Id(cIdManage), Id(cIdCancel), Id(cIdCopyDestination)}},
+               TDialogCase{"CopyViews",
+                           [](TypedInputTest& t) {
+                               static TObjectVector objects;
+                               objects = {t.View("lib1", "cellA", "layout")};
+                               return std::make_unique<TCopyCellViewsDlg>(t.Context(), objects);
+                           },
+                           Id(cIdCopyDestination),
+                           {Id(cIdCopyDestinationCell), Id(cIdCopyViewSuffix), Id(cIdCopyHierarchy), Id(cIdOverwrite),
+                            Id(cIdUpdateInstances), Id(cIdManage), Id(cIdCancel), Id(cIdCopyDestination)}},
+               TDialogCase{"CopyLibrary",
+                           [](TypedInputTest& t) {
+                               static TObjectVector objects;
+                               objects = {t.Core().FindLibrary(CStringU("lib1"))};
+                               return std::make_unique<TCopyLibraryDlg>(t.Context(), objects);
+                           },
+                           Id(cIdCopyNewName),
+                           {Id(cIdPath, "edit"), Id(cIdPath, "browse"), Id(cIdCopyHierarchy), Id(cIdOverwrite),
+                            Id(cIdUpdateInstances), Id(cIdManage), Id(cIdCancel), Id(cIdCopyNewName)}},
+               TDialogCase{"RenameCell",
+                           [](TypedInputTest& t) {
+                               return std::make_unique<TRenameCellDlg>(t.Context(), t.Cell("lib1", "cellA"));
+                           },
+                           Id(cIdRenameNewName),
+                           {Id(cIdOverwrite), Id(cIdUpdateInstances), Id(cIdCancel), Id(cIdRenameNewName)}},
+               TDialogCase{"RenameLibrary",
+                           [](TypedInputTest& t) {
+                               return std::make_unique<TRenameLibraryDlg>(t.Context(),
+                                                                          t.Core().FindLibrary(CStringU("lib1")));
+                           },
+                           Id(cIdLibraryName),
+                           {Id(cIdUpdateInstances), Id(cIdCancel), Id(cIdLibraryName)}},
+               TDialogCase{"RenameViews",
+                           [](TypedInputTest& t) {
+                               static TObjectVector objects;
+                               objects = {t.View("lib1", "cellA", "layout"), t.View("lib1", "cellB", "layout")};
+                               return std::make_unique<TRenameCellViewsDlg>(t.Context(), objects);
+                           },
+                           Id(cIdRenameSuffix),
+                           {Id(cIdRenameApply), Id(cIdRenameGrid), Id(cIdOverwrite), Id(cIdUpdateInstances), Id(cIdOk),
+                            Id(cIdCancel), Id(cIdRenameSuffix)}},
+               TDialogCase{
+                   "DeleteCells",
+                   [](TypedInputTest& t) {
+                       static TObjectVector objects;
+                       objects = {t.Cell("lib1", "cellA")};
+                       return std::make_unique<TDeleteCellsDlg>(t.Context(), objects);
+                   },
+                   Id(cIdDeleteHierarchy),
+                   {Id(cIdDeleteWithInstances), Id(cIdPreserveIfInstantiated), Id(cIdOk), Id(cIdCancel),
+                    Id(cIdDeleteHierarchy)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Enter presses OK from a text field and runs the dialog's commands; Escape
