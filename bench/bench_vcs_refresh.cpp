@@ -14,6 +14,7 @@
 // changed revision of every item), which alone takes about 1.2x the plain
 // status; the program reads its answer while svn writes it.
 
+#include "bench/designgen/BareScan.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/LibDefsCommands.h"
 #include "platform/cmd/VcsCommands.h"
@@ -164,6 +165,8 @@ int main()
     std::printf("svn status -u --xml of the working copy: %.3f s\n", status);
     std::printf("workingcopy refresh:                     %.3f s (%.2fx)\n", workingCopy, workingCopy / status);
     std::printf("view refresh of every view:              %.3f s (%.2fx)\n", allViews, allViews / status);
+    std::printf("peak resident memory of the program:     %.0f MiB\n",
+                cellarium::designgen::gPeakResidentBytes() / (1024.0 * 1024.0));
     std::printf("goal: each refresh within 2x the status\n");
     qor::cmd::TCommandRegistry::Destroy();
     Tcl_DeleteInterp(interp);
