@@ -3,17 +3,12 @@
 // the command or exactly as after it, and no temporary is left.
 
 #include "ObjectCommandFixture.h"
+#include "ProcessTestSupport.h"
 
 #include "platform/core/FileFaults.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <iostream>
-#include <map>
+#include <csignal>
 #include <regex>
-#include <sstream>
 
 namespace qor::cmd::test {
 namespace {
@@ -22,37 +17,7 @@ namespace fs = std::filesystem;
 
 class CrashRecoveryTest : public TObjectCommandFixture {
 protected:
-    // Every entry below the root, hidden ones included, with a checksum of
-    // each file's content and permission bits.
-    std::map<std::string, std::size_t> Listing() const
-    {
-        std::map<std::string, std::size_t> out;
-        for (auto it = fs::recursive_directory_iterator(m_root); it != fs::recursive_directory_iterator(); ++it) {
-            const std::string rel = fs::relative(it->path(), m_root).string();
-            if (it->is_directory()) {
-                out[rel + "/"] = 0;
-            } else {
-                std::ifstream in(it->path(), std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                out[rel] = std::hash<std::string>()(text.str()) ^ static_cast<std::size_t>(it->status().permissions());
-            }
-        }
-        return out;
-    }
-
-    static std::string Describe(const std::map<std::string, std::size_t>& a,
-                                const std::map<std::string, std::size_t>& b)
-    {
-        std::string out;
-        for (const auto& [k, v] : a)
-            if (!b.count(k) || b.at(k) != v)
-                out += " -" + k;
-        for (const auto& [k, v] : b)
-            if (!a.count(k) || a.at(k) != v)
-                out += " +" + k;
-        return out;
-    }
+    TDiskListing Listing() const { return gDiskListing(m_root); }
 
     void Restore(const fs::path& snapshot)
     {
@@ -65,16 +30,12 @@ protected:
     // n-th file operation (0: never); true when the child was killed.
     bool RunKilledAt(const std::string& command, int n)
     {
-        std::cout.flush();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        const pid_t pid = gSpawnProgram([&] {
             if (n > 0)
                 core::faults::gFailFileOperationAt(n, core::faults::kKillProcess);
-            ::_exit(Eval(command) == TCL_OK ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            return Eval(command) == TCL_OK ? 0 : 1;
+        });
+        return gWaitProgram(pid) == 128 + SIGKILL;
     }
 };
 
@@ -130,8 +91,8 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
             ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
             const auto now = Listing();
             EXPECT_TRUE(now == before || now == after)
-                << "killed at step " << n << ": against the old state" << Describe(before, now)
-                << "; against the new state" << Describe(after, now);
+                << "killed at step " << n << ": against the old state" << gDescribeDifference(before, now)
+                << "; against the new state" << gDescribeDifference(after, now);
             Restore(snapshot);
             if (!killed)
                 break;
@@ -183,8 +144,8 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
         EXPECT_FALSE(hasJournal()) << "killed at step " << n;
         const auto now = Listing();
         EXPECT_TRUE(now == expectedOld || now == expectedNew)
-            << "killed at step " << n << ": against the old state" << Describe(expectedOld, now)
-            << "; against the new state" << Describe(expectedNew, now);
+            << "killed at step " << n << ": against the old state" << gDescribeDifference(expectedOld, now)
+            << "; against the new state" << gDescribeDifference(expectedNew, now);
         Restore(snapshot);
     }
     EXPECT_GT(halfDone, 0) << "no kill left the change half-way";

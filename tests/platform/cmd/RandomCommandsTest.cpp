@@ -4,20 +4,15 @@
 // the model and the disk are in step.
 
 #include "ObjectCommandFixture.h"
+#include "ProcessTestSupport.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/Utils.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <functional>
-#include <iostream>
-#include <map>
 #include <random>
 #include <set>
-#include <sstream>
 
 namespace qor::cmd::test {
 namespace {
@@ -26,23 +21,7 @@ namespace fs = std::filesystem;
 
 class RandomCommandsTest : public TObjectCommandFixture {
 protected:
-    // Every entry below the root with a checksum of each file's content.
-    std::map<std::string, std::size_t> Listing() const
-    {
-        std::map<std::string, std::size_t> out;
-        for (auto it = fs::recursive_directory_iterator(m_root); it != fs::recursive_directory_iterator(); ++it) {
-            const std::string rel = fs::relative(it->path(), m_root).string();
-            if (it->is_directory()) {
-                out[rel + "/"] = 0;
-            } else {
-                std::ifstream in(it->path(), std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                out[rel] = std::hash<std::string>()(text.str()) ^ static_cast<std::size_t>(it->status().permissions());
-            }
-        }
-        return out;
-    }
+    TDiskListing Listing() const { return gDiskListing(m_root); }
 
     // The model's libraries, cells and views against the folders on disk.
     std::string OutOfStep() const
@@ -232,38 +211,26 @@ TEST_F(RandomCommandsTest, TwoProgramsRunningAtOnceKeepEverySuccessOnDisk)
         return 0;
     };
     std::vector<pid_t> programs;
-    for (const auto& [who, seed] : std::vector<std::pair<std::string, unsigned>>{{"a", 7u}, {"b", 11u}}) {
-        std::cout.flush();
-        const pid_t pid = ::fork();
-        if (pid == 0)
-            ::_exit(run(who, seed));
-        programs.push_back(pid);
-    }
-    for (pid_t pid : programs) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (const auto& [who, seed] : std::vector<std::pair<std::string, unsigned>>{{"a", 7u}, {"b", 11u}})
+        programs.push_back(gSpawnProgram([&, who = who, seed = seed] { return run(who, seed); }));
+    for (pid_t pid : programs)
+        ASSERT_EQ(gWaitProgram(pid), 0);
 
     const std::string props = ReadFile("lib2/.cellarium-properties"), members = ReadFile("lib2/Own.Cat"),
                       defs = ReadFile("lib.defs");
-    int reported = 0;
-    for (const char* who : {"a", "b"}) {
-        std::istringstream log(ReadFile(std::string("done-") + who));
-        for (std::string line; std::getline(log, line);) {
-            ++reported;
-            const std::string kind = line.substr(0, line.find(' ')), name = line.substr(line.find(' ') + 1);
-            if (kind == "libprop")
-                EXPECT_NE(props.find("\t" + name + "\t"), std::string::npos) << line;
-            else if (kind == "cell")
-                EXPECT_TRUE(Exists("lib2/" + name)) << line;
-            else if (kind == "member")
-                EXPECT_NE(members.find("cell " + name + "\n"), std::string::npos) << line;
-            else
-                EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos) << line;
-        }
+    const auto reported = gReportedChanges(ReadFile("done-a") + ReadFile("done-b"));
+    for (const auto& [kind, name] : reported) {
+        SCOPED_TRACE(kind + " " + name);
+        if (kind == "libprop")
+            EXPECT_NE(props.find("\t" + name + "\t"), std::string::npos);
+        else if (kind == "cell")
+            EXPECT_TRUE(Exists("lib2/" + name));
+        else if (kind == "member")
+            EXPECT_NE(members.find("cell " + name + "\n"), std::string::npos);
+        else
+            EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos);
     }
-    EXPECT_GT(reported, 2 * 40 * 4 / 2);
+    EXPECT_GT(reported.size(), 2u * 40 * 4 / 2);
 }
 
 } // namespace

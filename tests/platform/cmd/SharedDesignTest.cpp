@@ -5,9 +5,9 @@
 // the rewrites, and outside edits of category files made after opening.
 
 #include "ObjectCommandFixture.h"
+#include "ProcessTestSupport.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,31 +19,6 @@ namespace {
 
 class SharedDesignTest : public TObjectCommandFixture {
 protected:
-    // Runs body in a child process (a second program on the same design: it
-    // has its own copy of the model and the interpreter); returns its pid.
-    template <class TBody>
-    pid_t Spawn(TBody body)
-    {
-        std::cout.flush();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            int code = 1;
-            try {
-                code = body();
-            } catch (...) {
-            }
-            ::_exit(code);
-        }
-        return pid;
-    }
-
-    static int Wait(pid_t pid)
-    {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
     // Evaluates a command; when the definitions file changed under it, opens
     // the file again and retries, as a user answering the reload offer would.
     bool EvalReloading(const std::string& script)
@@ -98,37 +73,33 @@ TEST_F(SharedDesignTest, TwoProgramsChangingOneDesignKeepEveryChangeTheyReported
         }
         return 0;
     };
-    const pid_t a = Spawn([&] { return run("a"); });
-    const pid_t b = Spawn([&] { return run("b"); });
-    ASSERT_EQ(Wait(a), 0);
-    ASSERT_EQ(Wait(b), 0);
+    const pid_t a = gSpawnProgram([&] { return run("a"); });
+    const pid_t b = gSpawnProgram([&] { return run("b"); });
+    ASSERT_EQ(gWaitProgram(a), 0);
+    ASSERT_EQ(gWaitProgram(b), 0);
 
     const auto cellProps = ReadFile("lib1/top/.cellarium-properties");
     const auto libProps = ReadFile("lib1/.cellarium-properties");
     const auto members = Lines("lib1/Shared.Cat");
     const auto top = Lines("lib1/categories.TopCat");
     const auto defs = ReadFile("lib.defs");
-    int reported = 0;
-    for (const char* who : {"a", "b"}) {
-        std::istringstream log(ReadFile(std::string("done-") + who));
-        for (std::string line; std::getline(log, line);) {
-            ++reported;
-            const std::string kind = line.substr(0, line.find(' ')), name = line.substr(line.find(' ') + 1);
-            if (kind == "cellprop")
-                EXPECT_NE(cellProps.find("\t" + name + "\t"), std::string::npos) << line;
-            else if (kind == "libprop")
-                EXPECT_NE(libProps.find("\t" + name + "\t"), std::string::npos) << line;
-            else if (kind == "member")
-                EXPECT_TRUE(members.count("cell " + name)) << line;
-            else if (kind == "category")
-                EXPECT_TRUE(Exists("lib1/" + name + ".Cat") && top.count(name)) << line;
-            else
-                EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos) << line;
-        }
+    const auto reported = gReportedChanges(ReadFile("done-a") + ReadFile("done-b"));
+    for (const auto& [kind, name] : reported) {
+        SCOPED_TRACE(kind + " " + name);
+        if (kind == "cellprop")
+            EXPECT_NE(cellProps.find("\t" + name + "\t"), std::string::npos);
+        else if (kind == "libprop")
+            EXPECT_NE(libProps.find("\t" + name + "\t"), std::string::npos);
+        else if (kind == "member")
+            EXPECT_TRUE(members.count("cell " + name));
+        else if (kind == "category")
+            EXPECT_TRUE(Exists("lib1/" + name + ".Cat") && top.count(name));
+        else
+            EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos);
     }
     // Refusals are allowed (a changed definitions file is reloaded and
     // retried), but nearly everything must have gone through.
-    EXPECT_GT(reported, 2 * kRounds * 5 * 9 / 10);
+    EXPECT_GT(reported.size(), 2u * kRounds * 5 * 9 / 10);
 }
 
 TEST_F(SharedDesignTest, AnOutsideWriterAppendingWhileTheDefinitionsAreRewrittenLosesNoLine)
@@ -138,7 +109,7 @@ TEST_F(SharedDesignTest, AnOutsideWriterAppendingWhileTheDefinitionsAreRewritten
     constexpr int kLines = 99;
     const std::string defs = Path("lib.defs");
     // A program that takes no lock: opens, appends one line, closes.
-    const pid_t writer = Spawn([&] {
+    const pid_t writer = gSpawnProgram([&] {
         for (int i = 0; i < kLines; ++i) {
             ::usleep(2000);
             const int fd = ::open(defs.c_str(), O_WRONLY | O_APPEND);
@@ -160,7 +131,7 @@ TEST_F(SharedDesignTest, AnOutsideWriterAppendingWhileTheDefinitionsAreRewritten
             --i;
         }
     }
-    ASSERT_EQ(Wait(writer), 0);
+    ASSERT_EQ(gWaitProgram(writer), 0);
     const auto lines = Lines("lib.defs");
     for (int i = 0; i < kLines; ++i)
         EXPECT_TRUE(lines.count("# outside " + std::to_string(i))) << i;
