@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -91,14 +90,6 @@ bool gIsTextField(const QWidget& widget)
     return false;
 }
 
-QWidget* gFirstTextField(QWidget& root)
-{
-    for (QWidget* widget : gReadingOrderTabStops(root))
-        if (gIsTextField(*widget) && widget->isEnabled())
-            return widget;
-    return nullptr;
-}
-
 QWidget* gFirstFocusTarget(QWidget& root)
 {
     const std::vector<QWidget*> order = gReadingOrderTabStops(root);
@@ -120,19 +111,6 @@ QWidget* gFocusFirstTextFieldIfNone(QWidget& root)
     if (first)
         first->setFocus(Qt::OtherFocusReason);
     return first;
-}
-
-QWidget* gFocusIntoShownPage(QWidget& root)
-{
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == &root || root.isAncestorOf(focused)))
-        return nullptr;
-    QWidget* target = root.focusWidget();
-    if (!target || target == &root || !root.isAncestorOf(target) || !target->isEnabled() || !target->isVisibleTo(&root))
-        target = gFirstFocusTarget(root);
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
-    return target;
 }
 
 } // namespace qor::gui

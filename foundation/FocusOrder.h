@@ -25,9 +25,6 @@ void gArrangeTabOrder(QWidget& root, const std::vector<QWidget*>& last = {});
 /// not read-only, an editable combo box, a spin box.
 bool gIsTextField(const QWidget& widget);
 
-/// @brief The first enabled text field in reading order; null when there is none.
-QWidget* gFirstTextField(QWidget& root);
-
 /// @brief Where the keyboard goes into root: the first enabled text field,
 /// else the first enabled control in reading order; null when there is none.
 QWidget* gFirstFocusTarget(QWidget& root);
@@ -35,10 +32,5 @@ QWidget* gFirstFocusTarget(QWidget& root);
 /// @brief Gives the focus to gFirstFocusTarget when no control of root holds
 /// (or is to get) the focus yet. @return the control focused, or null.
 QWidget* gFocusFirstTextFieldIfNone(QWidget& root);
-
-/// @brief For a page that shows again and again (a backstage page): when the
-/// keyboard focus is outside root, gives it back to the control of root that
-/// had it last, else to gFirstFocusTarget. @return the control focused.
-QWidget* gFocusIntoShownPage(QWidget& root);
 
 } // namespace qor::gui
