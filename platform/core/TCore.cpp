@@ -97,7 +97,7 @@ std::vector<CStringU> TCore::GetLibDefsChangedOnDisk() const
     for (const auto& file : m_impl->AllLibDefs()) {
         std::string text, error;
         if (!detail::ReadRegularFile(detail::WriteTarget(detail::Native(file->GetPath())), text, error) ||
-            text.size() != file->m_readSize || std::hash<std::string>()(text) != file->m_readHash)
+            !TImpl::IsAsRead(*file, text))
             changed.push_back(file->GetPath());
     }
     return changed;
