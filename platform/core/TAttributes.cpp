@@ -30,7 +30,6 @@ enum : int {
     kVersion,
     kBranch
 };
-constexpr int kFirstVersionControl = kRepoLockedBy;
 
 enum class EGroup { Model, Disk, VersionControl };
 struct TPlace {
@@ -211,11 +210,8 @@ void TAttributes::RefreshDiskValues() const
 
 bool TAttributes::NeedsDisk(const CStringU& key)
 {
-    const auto& keys = GetKeys();
-    for (int i : {kReadOnly, kCreated, kModified, kModifiedBy, kReservedBy})
-        if (keys[i] == key)
-            return true;
-    return false;
+    const int i = IndexOf(key);
+    return i >= 0 && kPlaces[i].group == EGroup::Disk;
 }
 
 void TAttributes::ReadDiskValues(const std::vector<std::shared_ptr<TBaseObject>>& objects,
