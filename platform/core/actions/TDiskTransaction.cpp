@@ -133,6 +133,15 @@ bool Exchange(const fs::path& a, const fs::path& b)
     return false;
 }
 
+// The identity of a name itself (a link is not followed); none when it does not exist.
+detail::TFileId IdOf(const fs::path& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 // The text of a file now; false when it does not exist or cannot be read.
 bool CurrentText(const fs::path& path, std::string& text)
 {
@@ -438,9 +447,8 @@ void TDiskTransaction::Commit()
     // Every name a step will use is fixed before the first step, so that
     // the journal can name it.
     for (TStep& step : m_steps) {
-        struct stat st;
-        if (!step.from.empty() && ::lstat(step.from.c_str(), &st) == 0)
-            step.fromId = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+        if (!step.from.empty())
+            step.fromId = IdOf(step.from);
         if (step.kind == EKind::CreateFolder)
             step.existed = Exists(step.to);
         if (step.kind == EKind::PlaceFile && step.existed)
@@ -525,14 +533,6 @@ std::vector<std::string> SplitTabs(const std::string& line)
             return fields;
         i = j + 1;
     }
-}
-
-detail::TFileId IdOf(const fs::path& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return {};
-    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
 } // namespace
