@@ -30,10 +30,6 @@ std::string PathTextProblem(const std::string& path);
 std::string FormatLibDefsLine(TLibDefsStatement statement, const std::string& first,
                               const std::string& second = std::string(), const std::string& third = std::string());
 
-} // namespace qor::core::detail
-
-namespace qor::core::detail {
-
 /// @brief The largest library definitions file the model reads: far above
 /// any real design, far below what would exhaust memory.
 inline constexpr long long kMaxLibDefsFileSize = 64LL * 1024 * 1024;
