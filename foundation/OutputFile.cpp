@@ -1,7 +1,6 @@
 #include "foundation/OutputFile.h"
 
 #include "foundation/FileSystem.h"
-#include "foundation/MessageQuote.h"
 
 #include <atomic>
 #include <cerrno>
@@ -219,14 +218,4 @@ bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, C
         ::close(dir);
     }
     return true;
-}
-
-bool gWriteOutputFile(const CStringU& path, const std::string& bytes, CStringU& error)
-{
-    TOutputTarget target;
-    if (!gResolveOutputTarget(path, target, error)) {
-        error = CStringU("cannot write ") + gQuoteForMessage(path, cMessageQuoteLimit, "'") + ": " + error;
-        return false;
-    }
-    return gWriteOutputTarget(target, bytes, error);
 }

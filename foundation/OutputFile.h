@@ -43,7 +43,3 @@ int gCreateTemporaryIn(const std::string& folder, std::string& name);
 /// @return false with the failing step and the system's reason in @p error;
 ///         the target is then as it was.
 bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, CStringU& error);
-
-/// @brief gResolveOutputTarget, then gWriteOutputTarget; a refusal reads
-/// "cannot write 'path': reason".
-bool gWriteOutputFile(const CStringU& path, const std::string& bytes, CStringU& error);
