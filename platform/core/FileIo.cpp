@@ -309,6 +309,12 @@ bool IsTemporaryName(const std::string& name, long* pid)
     return true;
 }
 
+bool IsJournalName(const std::string& name)
+{
+    static const std::string prefix = std::string(".cellarium-") + kJournalPurpose + "-";
+    return name.compare(0, prefix.size(), prefix) == 0;
+}
+
 bool IsProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 void RemoveLeftoverTemporaries(const std::string& folder)
@@ -318,7 +324,7 @@ void RemoveLeftoverTemporaries(const std::string& folder)
         return;
     for (const auto& e : entries) {
         long pid = 0;
-        if (!IsTemporaryName(e.name, &pid) || !IsProcessGone(pid) || e.name.rfind(".cellarium-journal-", 0) == 0)
+        if (!IsTemporaryName(e.name, &pid) || !IsProcessGone(pid) || IsJournalName(e.name))
             continue;
         std::string ignored;
         RemoveTree(Join(folder, e.name), ignored);

@@ -88,6 +88,11 @@ std::string TemporarySibling(const std::string& path, const char* purpose);
 /// (".cellarium-<purpose>-<process id>-<n>"); @p pid receives the id of the
 /// process that made it.
 bool IsTemporaryName(const std::string& name, long* pid = nullptr);
+/// @brief The purpose in the temporary name of the journal of a change of
+/// several files; such a journal is recovered, never removed as a leftover.
+inline constexpr const char* kJournalPurpose = "journal";
+/// @brief Whether @p name is the temporary name of a journal.
+bool IsJournalName(const std::string& name);
 /// @brief Whether no process of this id runs any more.
 bool IsProcessGone(long pid);
 /// @brief Removes the temporaries in @p folder whose process is gone.

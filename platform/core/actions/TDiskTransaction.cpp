@@ -398,7 +398,7 @@ bool HasJournal(const std::string& folder)
     if (folder.empty() || !detail::ListDir(folder, entries))
         return false;
     return std::any_of(entries.begin(), entries.end(),
-                       [](const detail::TDirEntry& e) { return e.name.rfind(".cellarium-journal-", 0) == 0; });
+                       [](const detail::TDirEntry& e) { return detail::IsJournalName(e.name); });
 }
 
 } // namespace
@@ -460,7 +460,7 @@ void TDiskTransaction::Commit()
     }
     std::string journal;
     if (m_steps.size() > 1 && !journalFolder.empty()) {
-        journal = detail::TemporarySibling(detail::Join(journalFolder, "x"), "journal");
+        journal = detail::TemporarySibling(detail::Join(journalFolder, "x"), detail::kJournalPurpose);
         std::string error;
         if (!detail::WriteFileAtomic(journal, JournalText(), error))
             throw fs::filesystem_error(error, fs::path(journal), std::error_code(errno, std::generic_category()));
@@ -559,7 +559,7 @@ std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& fo
         return report;
     for (const auto& entry : entries) {
         long pid = 0;
-        if (entry.name.rfind(".cellarium-journal-", 0) != 0 || !detail::IsTemporaryName(entry.name, &pid))
+        if (!detail::IsJournalName(entry.name) || !detail::IsTemporaryName(entry.name, &pid))
             continue;
         const std::string path = detail::Join(folder, entry.name);
         std::string text;
