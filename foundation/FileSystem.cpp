@@ -57,6 +57,15 @@ CStringU gGetErrorText(int errorCode)
     return gFromStandardUtf8(text ? text : "");
 }
 
+std::string gGetErrorReason(int errorCode)
+{
+    std::string text = gToStandardUtf8(gGetErrorText(errorCode));
+    // Only a capital that starts a word: "EOF" or "I/O" stay as they are.
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 CStringU gGetLastErrorText(const CStringU& message, int* code)
 {
     const int error = errno;

@@ -6,6 +6,8 @@
 
 #include "foundation/CStringU.h"
 
+#include <string>
+
 /// @brief The system temporary folder with a trailing '/' ($TMPDIR, else /tmp);
 /// empty when it cannot be determined.
 CStringU gGetTempPath();
@@ -13,6 +15,9 @@ CStringU gGetTempPath();
 CStringU gGetModuleDirectory();
 /// @brief The system's text for an errno value (strerror).
 CStringU gGetErrorText(int errorCode);
+/// @brief The same text as a message continues it, in the program's own case
+/// ("...: no space left on device").
+std::string gGetErrorReason(int errorCode);
 /// @brief message, then "\n" when both parts are non-empty, then the text of
 /// the current errno; the errno value is stored through code when given.
 CStringU gGetLastErrorText(const CStringU& message, int* code = nullptr);

@@ -16,15 +16,6 @@ namespace {
 // Deeper chains of links are a loop or a mistake.
 constexpr int kMaxLinkHops = 40;
 
-// "no space left on device": the system's reason in the program's own case.
-std::string Reason(int error)
-{
-    std::string text = gToStandardUtf8(gGetErrorText(error));
-    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
 std::string Folder(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -79,7 +70,7 @@ bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU
         return false;
     };
     const auto refuseErrno = [&](const std::string& before, int error) {
-        return refuse(before + Reason(error), error);
+        return refuse(before + gGetErrorReason(error), error);
     };
     std::string path = given.GetNativePath();
     if (path.empty())
@@ -153,7 +144,7 @@ bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU
         return refuseErrno("'" + folder + "': ", ENOTDIR);
     // A whole write needs a temporary file beside the target.
     if (::access(realFolder.c_str(), W_OK | X_OK) != 0)
-        return refuse("no new file can be made in folder '" + realFolder + "' (" + Reason(errno) +
+        return refuse("no new file can be made in folder '" + realFolder + "' (" + gGetErrorReason(errno) +
                       "), so the file cannot be replaced whole");
     target.path = (realFolder == "/" ? "" : realFolder) + "/" + Name(path);
     return true;
@@ -177,7 +168,7 @@ int gCreateTemporaryIn(const std::string& folder, std::string& name)
 bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, CStringU& error)
 {
     const auto fail = [&](const char* step, int code) {
-        error = gFromStandardUtf8(std::string(step) + " '" + target.path + "': " + Reason(code));
+        error = gFromStandardUtf8(std::string(step) + " '" + target.path + "': " + gGetErrorReason(code));
         return false;
     };
     std::string temporary;

@@ -3,6 +3,8 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FolderLock.h"
 
+#include "foundation/FileSystem.h"
+
 #include <atomic>
 #include <climits>
 
@@ -669,14 +671,7 @@ std::string UserName(unsigned uid)
     return names.emplace(uid, std::move(name)).first->second;
 }
 
-std::string ErrorText(int error)
-{
-    // Messages read "...: no space left on device", in the program's own case.
-    std::string text = std::strerror(error);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
+std::string ErrorText(int error) { return gGetErrorReason(error); }
 
 std::string LastErrorText() { return ErrorText(errno); }
 
