@@ -1,12 +1,16 @@
 #include "app/backstage/BackstagePage.h"
 
 #include "foundation/FocusOrder.h"
+#include "platform/cmd/ModelLookup.h"
+#include "platform/core/TModelError.h"
 #include "platform/ctrl/Translate.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qor::gui {
@@ -84,6 +88,23 @@ void gRetranslate(QWidget* root)
     for (QWidget* widget : root->findChildren<QWidget*>())
         if (widget->property(cSourceProperty).isValid())
             gShowTranslated(widget);
+}
+
+void gPressOnEnter(QLineEdit* field, QPushButton* button)
+{
+    QObject::connect(field, &QLineEdit::returnPressed, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+}
+
+CStringU gPathAsCommandsTakeIt(const CStringU& typed)
+{
+    try {
+        return qor::cmd::gDesignPath(typed, "path");
+    } catch (const qor::core::TModelError&) {
+        return typed;
+    }
 }
 
 TBackstagePage::TBackstagePage(unsigned id, QWidget* parent) : QWidget(parent), m_titleFont(gMakeTitleFont(30, 25))

@@ -17,6 +17,9 @@
 
 #include <functional>
 
+class QLineEdit;
+class QPushButton;
+
 class QFrame;
 class QVBoxLayout;
 class TProfile;
@@ -67,6 +70,14 @@ TWidget* gTranslatable(TWidget* widget, const char* source, const QString& suffi
     gMarkTranslatable(widget, source, suffix);
     return widget;
 }
+
+/// @brief Enter in the field presses the button, when the button is on.
+void gPressOnEnter(QLineEdit* field, QPushButton* button);
+
+/// @brief A typed path as the commands take it: a relative one from the open
+/// file's folder. A path they refuse comes back as typed; the command itself
+/// says what is wrong with it.
+CStringU gPathAsCommandsTakeIt(const CStringU& typed);
 
 /// @brief A label that shows its text as typed: CR LF breaks the line and an
 /// ampersand is shown, never taken as a mnemonic.

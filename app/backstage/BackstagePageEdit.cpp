@@ -7,9 +7,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
-#include "platform/cmd/ModelLookup.h"
 #include "platform/core/TLibDefs.h"
-#include "platform/core/TModelError.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcsobj/TVcsObjectNameFormatter.h"
 
@@ -135,14 +133,8 @@ TBackstagePageEditLibDefs::TBackstagePageEditLibDefs(TRunCommand run, QWidget* p
     connect(m_include->Edit(), &QLineEdit::textChanged, this, [this] { OnIncludeFieldChange(); });
     // Enter in a field presses that field's button.
     for (QLineEdit* field : {m_alias, m_folder->Edit()})
-        connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (m_add->isEnabled())
-                m_add->click();
-        });
-    connect(m_include->Edit(), &QLineEdit::returnPressed, this, [this] {
-        if (m_includeButton->isEnabled())
-            m_includeButton->click();
-    });
+        gPressOnEnter(field, m_add);
+    gPressOnEnter(m_include->Edit(), m_includeButton);
     connect(m_add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_includeButton, &QPushButton::clicked, this, [this] { OnInclude(); });
     connect(m_moveUp, &QPushButton::clicked, this, [this] { OnMoveUp(); });
@@ -260,30 +252,17 @@ void TBackstagePageEditLibDefs::UpdateButtons()
     m_remove->setEnabled(true);
 }
 
-namespace {
-
-// A typed path as the commands take it: a relative one from the open file's folder.
-CStringU gAsCommandsTakeIt(const QString& text)
-{
-    try {
-        return qor::cmd::gDesignPath(gFromQString(text), "path");
-    } catch (const qor::core::TModelError&) {
-        return gFromQString(text); // the command itself says what is wrong with it
-    }
-}
-
-} // namespace
-
 void TBackstagePageEditLibDefs::OnAddFieldsChange()
 {
     const QString folder = m_folder->Edit()->text();
-    m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() && gDirectoryExists(gAsCommandsTakeIt(folder)));
+    m_add->setEnabled(!m_alias->text().isEmpty() && !folder.isEmpty() &&
+                      gDirectoryExists(gPathAsCommandsTakeIt(gFromQString(folder))));
 }
 
 void TBackstagePageEditLibDefs::OnIncludeFieldChange()
 {
     const QString file = m_include->Edit()->text();
-    m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gAsCommandsTakeIt(file)));
+    m_includeButton->setEnabled(!file.isEmpty() && gFileExists(gPathAsCommandsTakeIt(gFromQString(file))));
 }
 
 int TBackstagePageEditLibDefs::gReportTheme(unsigned theme) { return theme == 12 ? 4 : theme == 16 ? 8 : 10; }

@@ -7,9 +7,7 @@
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "panes/GuiMessages.h"
-#include "platform/cmd/ModelLookup.h"
 #include "platform/core/TMessageBroadcaster.h"
-#include "platform/core/TModelError.h"
 #include "platform/ctrl/Translate.h"
 
 #include <QDir>
@@ -57,10 +55,7 @@ TBackstagePageNewLibDefs::TBackstagePageNewLibDefs(TRunCommand run, QWidget* par
     connect(m_create, &QPushButton::clicked, this, [this] { OnCreateButton(); });
     // Enter in either field presses Create.
     for (QLineEdit* field : {m_name, m_path->Edit()})
-        connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (m_create->isEnabled())
-                m_create->click();
-        });
+        gPressOnEnter(field, m_create);
     ResetFields();
 }
 
@@ -86,13 +81,7 @@ void TBackstagePageNewLibDefs::OnCreateButton()
     // the recent lists hear of it as of a file opened through the dialog.
     // The folder by the rule of every command: a relative one is taken from
     // the open file's folder, as "libdefs new" takes it.
-    QString folder = m_path->Edit()->text();
-    try {
-        folder = gToQString(qor::cmd::gDesignPath(m_path->Text(), "folder"));
-    } catch (const qor::core::TModelError&) {
-        // the command itself reports what is wrong with the path
-    }
-    const QString created = QDir(folder).filePath(name);
+    const QString created = QDir(gToQString(gPathAsCommandsTakeIt(m_path->Text()))).filePath(name);
     if (m_run(command, 2) == 0 && QFileInfo(created).isFile())
         qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(
             TRecentLibDefsAddedMsg{gFromQString(QFileInfo(created).absoluteFilePath())});

@@ -53,58 +53,42 @@ public:
         return dialog.DoModal() == QDialog::Accepted;
     }
 
-    // A copy, rename or delete of cells or views may meet existing names: the
-    // commands store them while the dialog runs, and the resolution follows.
+    // Copy, rename and delete run their dialog on the current tab's own
+    // objects. With cells or views they may meet existing names: the commands
+    // store them while the dialog runs, and the resolution follows.
     template <class TRunDialog>
-    void WithConflicts(TTableTab tab, TRunDialog runDialog)
+    void OnTabObjects(TRunDialog runDialog)
     {
+        const TTableSelection s = Selection();
+        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
+        if (objects.empty())
+            return;
         qor::cmd::TNameConflictStorage& storage = qor::cmd::TNameConflictStorage::GetInstance();
         storage.ClearConflicts();
         bool accepted = false;
         {
             const qor::cmd::TNameConflictScope scope;
-            accepted = runDialog();
+            accepted = runDialog(s.tab, objects);
         }
-        if (accepted && tab != eLibrariesTab && storage.HasConflicts())
+        if (accepted && s.tab != eLibrariesTab && storage.HasConflicts())
             gResolveNameConflicts(m_context);
     }
 
     void OnCopy()
     {
-        const TTableSelection s = Selection();
-        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
-        if (objects.empty())
-            return;
-        WithConflicts(s.tab, [&] {
-            if (s.tab == eLibrariesTab) {
-                if (objects.size() != 1)
-                    return false;
-                TCopyLibraryDlg dialog(m_context, objects, &m_parent);
-                return dialog.DoModal() == QDialog::Accepted;
-            }
-            if (s.tab == eCellsTab) {
-                TCopyCellsDlg dialog(m_context, objects, &m_parent);
-                return dialog.DoModal() == QDialog::Accepted;
-            }
-            TCopyCellViewsDlg dialog(m_context, objects, &m_parent);
-            return dialog.DoModal() == QDialog::Accepted;
+        OnTabObjects([this](TTableTab tab, const TObjectList& objects) {
+            if (tab == eLibrariesTab)
+                return objects.size() == 1 && Modal<TCopyLibraryDlg>(objects);
+            return tab == eCellsTab ? Modal<TCopyCellsDlg>(objects) : Modal<TCopyCellViewsDlg>(objects);
         });
     }
 
     void OnRename()
     {
-        const TTableSelection s = Selection();
-        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
-        if (objects.empty())
-            return;
-        WithConflicts(s.tab, [&] {
-            if (s.tab == eLibrariesTab) {
-                if (objects.size() != 1)
-                    return false;
-                TRenameLibraryDlg dialog(m_context, objects.front(), &m_parent);
-                return dialog.DoModal() == QDialog::Accepted;
-            }
-            const bool cells = s.tab == eCellsTab;
+        OnTabObjects([this](TTableTab tab, const TObjectList& objects) {
+            if (tab == eLibrariesTab)
+                return objects.size() == 1 && Modal<TRenameLibraryDlg>(objects.front());
+            const bool cells = tab == eCellsTab;
             if (objects.size() == 1)
                 return cells ? Modal<TRenameCellDlg>(objects.front()) : Modal<TRenameCellViewDlg>(objects.front());
             return cells ? Modal<TRenameCellsDlg>(objects) : Modal<TRenameCellViewsDlg>(objects);
@@ -113,14 +97,10 @@ public:
 
     void OnDelete()
     {
-        const TTableSelection s = Selection();
-        const TObjectList objects = gObjectsOfCurrentTab(s.tab, s.objects);
-        if (objects.empty())
-            return;
-        WithConflicts(s.tab, [&] {
-            if (s.tab == eLibrariesTab)
+        OnTabObjects([this](TTableTab tab, const TObjectList& objects) {
+            if (tab == eLibrariesTab)
                 return Modal<TDeleteLibraryDlg>(objects);
-            return s.tab == eCellsTab ? Modal<TDeleteCellsDlg>(objects) : Modal<TDeleteCellViewsDlg>(objects);
+            return tab == eCellsTab ? Modal<TDeleteCellsDlg>(objects) : Modal<TDeleteCellViewsDlg>(objects);
         });
     }
 

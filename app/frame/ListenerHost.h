@@ -32,9 +32,9 @@ public:
     /// @brief Runs a command text through the command road (the frame's
     /// context); the failure contract is TCommandRunner's (GuiContext.h).
     virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
-    /// @brief Brings the ribbon's Open button up to date with command state
-    /// 229 (through the command table's rule) and gives it an icon; a null
-    /// icon puts its default icon back.
+    /// @brief Brings the ribbon's Open button up to date with the Open
+    /// command state (through the command table's rule) and gives it an icon;
+    /// a null icon puts its default icon back.
     virtual void UpdateOpenButton(const QIcon& icon) = 0;
     /// @brief Writes an error of a reaction to the log.
     virtual void LogError(const CStringU& text) = 0;

@@ -46,7 +46,7 @@ const TLookColours& gColoursOf(unsigned look)
 QColor gReadableOn(QColor colour, const QColor& background)
 {
     const bool dark = background.lightness() < 128;
-    for (int step = 0; step < 12 && gContrast(colour, background) < 4.5; ++step)
+    for (int step = 0; step < 12 && kit::gContrastRatio(colour, background) < kit::kReadableContrast; ++step)
         colour = dark ? colour.lighter(115) : colour.darker(115);
     return colour;
 }
@@ -56,7 +56,7 @@ QColor gReadableOn(QColor colour, const QColor& background)
 QColor gReadableBehind(QColor background, const QColor& text)
 {
     const bool lightText = text.lightness() >= 128;
-    for (int step = 0; step < 20 && gContrast(text, background) < 4.5; ++step)
+    for (int step = 0; step < 20 && kit::gContrastRatio(text, background) < kit::kReadableContrast; ++step)
         background = lightText ? background.darker(108) : background.lighter(108);
     return background;
 }
@@ -106,7 +106,5 @@ QString gLookStyleSheet(unsigned look)
                "QToolButton#RibbonFileButton { background: %1; color: %2; border: none; padding: 4px 16px; }\n")
         .arg(caption, captionText.name(), QLatin1String(c.window));
 }
-
-double gContrast(const QColor& a, const QColor& b) { return kit::gContrastRatio(a, b); }
 
 } // namespace qor::gui

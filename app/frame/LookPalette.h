@@ -16,8 +16,4 @@ QPalette gLookPalette(unsigned look);
 /// @brief Style sheet of a look (pane captions and the status bar).
 QString gLookStyleSheet(unsigned look);
 
-/// @brief Contrast ratio of two colours (1 to 21, relative luminance as for
-/// readable text: 4.5 and above reads well).
-double gContrast(const QColor& a, const QColor& b);
-
 } // namespace qor::gui

@@ -98,10 +98,10 @@ TMainFrame::~TMainFrame()
 
 TTableSelection TMainFrame::CurrentSelection() const
 {
-    if (m_tabsView == nullptr)
+    const TTabsViewTarget* tabs = m_targets.tabsView;
+    if (tabs == nullptr)
         return {};
-    TReportControl* table = m_tabsView->GetCurrentTable();
-    return {m_tabsView->GetCurrentTab(), table ? table->GetSelectedObjects() : TTableSelection().objects};
+    return {tabs->GetCurrentTab(), tabs->GetSelectedObjects()};
 }
 
 void TMainFrame::CreateCommandMessageListener()

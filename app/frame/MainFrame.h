@@ -88,7 +88,7 @@ public:
     void OnDockingPaneNotify(unsigned paneId, int code);
 
     /// @brief A change in the watched folder of the library definition
-    /// file. Only a modification (kind 2) of the loaded file itself, whose time
+    /// file. Only a modification (eFileModified) of the loaded file itself, whose time
     /// text differs from the last one seen, offers to reload it; OK reloads with
     /// "libdefs open -path".
     void OnFileSystemChange(const CStringU& path, EFileSystemChange kind);

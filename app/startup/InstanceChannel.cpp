@@ -105,7 +105,7 @@ TInstanceServer::~TInstanceServer() { Close(); }
 bool TInstanceServer::Listen(const QString& socketPath, QString* error)
 {
     Close();
-    if (!OpenServer(socketPath, error))
+    if (OpenServer(socketPath, error) != EOpenResult::eListening)
         return false;
     m_path = socketPath;
     if (m_watchdog == nullptr) {
@@ -119,14 +119,14 @@ bool TInstanceServer::Listen(const QString& socketPath, QString* error)
     return true;
 }
 
-bool TInstanceServer::OpenServer(const QString& socketPath, QString* error)
+TInstanceServer::EOpenResult TInstanceServer::OpenServer(const QString& socketPath, QString* error)
 {
     delete m_server; // the connections it accepted belong to this object
     m_server = nullptr;
     if (socketPath.isEmpty()) {
         if (error)
             *error = QStringLiteral("no place for the socket");
-        return false;
+        return EOpenResult::eFailed;
     }
     if (QFileInfo::exists(socketPath)) {
         QLocalSocket probe;
@@ -134,7 +134,7 @@ bool TInstanceServer::OpenServer(const QString& socketPath, QString* error)
         if (probe.waitForConnected(500)) {
             if (error)
                 *error = QStringLiteral("another instance listens on %1").arg(socketPath);
-            return false;
+            return EOpenResult::eOtherInstance;
         }
         QLocalServer::removeServer(socketPath); // left by a program that ended
     }
@@ -146,9 +146,9 @@ bool TInstanceServer::OpenServer(const QString& socketPath, QString* error)
             *error = m_server->errorString();
         delete m_server;
         m_server = nullptr;
-        return false;
+        return EOpenResult::eFailed;
     }
-    return true;
+    return EOpenResult::eListening;
 }
 
 void TInstanceServer::Close()
@@ -182,10 +182,11 @@ void TInstanceServer::CheckListening()
                    .arg(m_server != nullptr ? m_server->errorString() : QStringLiteral("closed")));
     m_relistenReported = true;
     QString error;
-    if (OpenServer(m_path, &error)) {
+    const EOpenResult result = OpenServer(m_path, &error);
+    if (result == EOpenResult::eListening) {
         Report(QStringLiteral("the desktop hand-over socket listens again on %1").arg(m_path));
         m_relistenReported = false;
-    } else if (error.startsWith(QStringLiteral("another instance"))) {
+    } else if (result == EOpenResult::eOtherInstance) {
         Report(QStringLiteral("files opened from the desktop go to another instance from now on: %1").arg(error));
         m_path.clear(); // that one serves them
         m_watchdog->stop();

@@ -80,7 +80,8 @@ private:
     void OnDeadline(QLocalSocket* socket);
     void Drop(QLocalSocket* socket);
     void CheckListening();
-    bool OpenServer(const QString& socketPath, QString* error);
+    enum class EOpenResult { eListening, eOtherInstance, eFailed };
+    EOpenResult OpenServer(const QString& socketPath, QString* error);
     void Report(const QString& text) const;
 
     // What the server keeps of one connection while its list arrives.

@@ -54,7 +54,8 @@ TEST(FrameTest, FirstStartHasTheDefaultArrangement)
 
     for (unsigned id : {cPaneCategories, cPaneCommandLine, cPaneProperties})
         EXPECT_TRUE(frame->GetCommandState(id)) << id;
-    for (unsigned id : {cmd::cShowFiles, cmd::cOpen, 235u, 236u, 237u, 238u, 239u, 240u})
+    for (unsigned id : {cmd::cShowFiles, cmd::cOpen, cmd::cRepoLock, cmd::cRepoUnlock, cmd::cManage, cmd::cUnmanage,
+                        cmd::cCommit, cmd::cDiscard})
         EXPECT_FALSE(frame->GetCommandState(id)) << id;
 
     ASSERT_NE(frame->GetCommandInput(), nullptr);

@@ -3,6 +3,7 @@
 // its command text through the command road (visible as an action in the
 // log), and the files on disk are checked after each change.
 #include "AppTestSupport.h"
+#include "TranslationSupport.h"
 
 #include "app/backstage/Backstage.h"
 #include "app/backstage/BackstagePageEdit.h"
@@ -36,7 +37,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -608,30 +608,20 @@ TEST_F(BackstageFlowTest, EscapeClosesTheBackstageAfterAFailedCreate)
 TEST(BackstageLanguageTest, ALanguageChangeRetranslatesEveryPage)
 {
     QTemporaryDir dir;
-    const QString lang = dir.filePath(QStringLiteral("lang"));
-    QDir().mkpath(lang);
-    const QString ts = dir.filePath(QStringLiteral("cellarium_de.ts"));
-    QFile file(ts);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS><TS version="2.1" language="de"><context><name>Cellarium</name>
-<message><source>Create</source><translation>Erstellen</translation></message>
-<message><source>Name:</source><translation>Name (de):</translation></message>
-<message><source>Path:</source><translation>Pfad:</translation></message>
-<message><source>Create library definition file</source><translation>Bibliotheksdefinitionsdatei anlegen</translation></message>
-<message><source>Open library definition file</source><translation>Bibliotheksdefinitionsdatei öffnen</translation></message>
-<message><source>Recent</source><translation>Zuletzt</translation></message>
-<message><source>Add library</source><translation>Bibliothek hinzufügen</translation></message>
-<message><source>Name</source><translation>Bezeichnung</translation></message>
-<message><source>Options</source><translation>Optionen</translation></message>
-<message><source>About</source><translation>Über</translation></message>
-</context></TS>
-)");
-    file.close();
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral(CELLARIUM_LRELEASE), {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                                                               QDir(lang).filePath(QStringLiteral("cellarium_de.qm"))}),
-        0);
+    const QString lang = gMakeGermanTranslation(
+        dir.path(), {
+                        {"Create", "Erstellen"},
+                        {"Name:", "Name (de):"},
+                        {"Path:", "Pfad:"},
+                        {"Create library definition file", "Bibliotheksdefinitionsdatei anlegen"},
+                        {"Open library definition file", "Bibliotheksdefinitionsdatei öffnen"},
+                        {"Recent", "Zuletzt"},
+                        {"Add library", "Bibliothek hinzufügen"},
+                        {"Name", "Bezeichnung"},
+                        {"Options", "Optionen"},
+                        {"About", "Über"},
+                    });
+    ASSERT_FALSE(lang.isEmpty());
     qlang::gSetLanguageFolder(lang);
     qor::core::TCore::ResetInstance();
     {

@@ -1,6 +1,8 @@
 // The backstage pages on their own, with a recording command runner: the
 // recent list boxes and their menus, the language list with a translation
 // the test makes, the Help and About sub-pages and the New page's texts.
+#include "TranslationSupport.h"
+
 #include "app/backstage/BackstagePageHelp.h"
 #include "app/backstage/BackstagePageNew.h"
 #include "app/backstage/BackstagePageOptions.h"
@@ -20,7 +22,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -132,22 +133,9 @@ TEST_F(BackstagePagesTest, CreateQuotesBothValuesUsesLibDefsForAnEmptyNameAndRes
 
 TEST_F(BackstagePagesTest, ALanguageFromTheLangFolderTranslatesAndTheSystemEntryTurnsItOff)
 {
-    // A German translation of one text, made here with Qt's own tool.
-    const QString lang = dir.filePath(QStringLiteral("lang"));
-    QDir().mkpath(lang);
-    const QString ts = dir.filePath(QStringLiteral("cellarium_de.ts"));
-    QFile file(ts);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS><TS version="2.1" language="de"><context><name>Cellarium</name>
-<message><source>Create</source><translation>Erstellen</translation></message>
-</context></TS>
-)");
-    file.close();
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral(CELLARIUM_LRELEASE), {QStringLiteral("-silent"), ts, QStringLiteral("-qm"),
-                                                               QDir(lang).filePath(QStringLiteral("cellarium_de.qm"))}),
-        0);
+    // A German translation of one text.
+    const QString lang = test::gMakeGermanTranslation(dir.path(), {{"Create", "Erstellen"}});
+    ASSERT_FALSE(lang.isEmpty());
     qlang::gSetLanguageFolder(lang);
 
     TBackstagePageOptions page(context, lang);

@@ -2,6 +2,7 @@
 // the background they are drawn on.
 #include "app/frame/LookPalette.h"
 #include "app/frame/LookTables.h"
+#include "platform/kit/Contrast.h"
 
 #include <QColor>
 #include <QPalette>
@@ -19,9 +20,9 @@ class LookPaletteTest : public testing::TestWithParam<unsigned> {};
 TEST_P(LookPaletteTest, TextAndLinksAreReadableOnTheirBackground)
 {
     const QPalette palette = gLookPalette(GetParam());
-    EXPECT_GE(gContrast(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
-    EXPECT_GE(gContrast(palette.color(QPalette::WindowText), palette.color(QPalette::Window)), 4.5);
-    EXPECT_GE(gContrast(palette.color(QPalette::Link), palette.color(QPalette::Base)), 4.5);
+    EXPECT_GE(::kit::gContrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
+    EXPECT_GE(::kit::gContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)), 4.5);
+    EXPECT_GE(::kit::gContrastRatio(palette.color(QPalette::Link), palette.color(QPalette::Base)), 4.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLooks, LookPaletteTest, testing::Range(cLookFirst, cLookLast + 1));

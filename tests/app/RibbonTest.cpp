@@ -14,6 +14,7 @@
 #include "command/TclQuoting.h"
 #include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
+#include "platform/kit/Contrast.h"
 #include "platform/kit/RibbonBar.h"
 
 #include <QAction>
@@ -333,7 +334,7 @@ TEST_F(RibbonTest, InTheDarkLookNoRibbonTextIsDarkOnDark)
         const QPalette palette = widget->palette();
         const QColor text = palette.color(QPalette::Active, widget->foregroundRole());
         const QColor back = palette.color(QPalette::Active, widget->backgroundRole());
-        EXPECT_GE(gContrast(text, back), 4.5)
+        EXPECT_GE(::kit::gContrastRatio(text, back), 4.5)
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
         ++checked;
     }
