@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,5 +121,29 @@ private:
     bool m_idleConnected = false;
     int m_passes = 0;
 };
+
+/// @brief One of a pane's own commands: its row and the pane's handler.
+template <class TPane>
+struct TPaneCommand {
+    TCommandText text;
+    void (TPane::*handler)();
+};
+
+/// @brief Adds a pane's commands to table with the pane as their context:
+/// each runs its handler on the pane and takes its state from the pane's
+/// rule, asked with the command's id. @return the actions added, in order
+/// (an id the table has already is passed over)
+template <class TPane, std::size_t N>
+std::vector<QAction*> gAddPaneCommands(TCommandTable& table, TPane* pane, const TPaneCommand<TPane> (&commands)[N],
+                                       TCommandUpdate (TPane::*rule)(unsigned) const)
+{
+    std::vector<QAction*> added;
+    for (const TPaneCommand<TPane>& command : commands)
+        if (QAction* action = table.AddCommand(
+                command.text, pane, [pane, handler = command.handler] { (pane->*handler)(); },
+                [pane, rule, id = command.text.id] { return (pane->*rule)(id); }))
+            added.push_back(action);
+    return added;
+}
 
 } // namespace qor::gui

@@ -30,12 +30,7 @@ namespace qor::gui {
 namespace {
 
 // The pane's commands in toolbar order, with their handlers.
-struct TPaneCommand {
-    TCommandText text;
-    void (TCategoriesWnd::*handler)();
-};
-
-const TPaneCommand cCommands[] = {
+const TPaneCommand<TCategoriesWnd> cCommands[] = {
     {{eCmdEditCategory, "__$$Translatable$$_&Edit", "document-edit"}, &TCategoriesWnd::OnEditCategory},
     {{eCmdNewCategory, "__$$Translatable$$_New", "folder-new"}, &TCategoriesWnd::OnNewCategory},
     {{eCmdCopyCategory, "__$$Translatable$$_Copy", "edit-copy"}, &TCategoriesWnd::OnCopyCategory},
@@ -89,15 +84,8 @@ TCategoriesWnd::TCategoriesWnd(const TGuiContext& context, QWidget* parent, TCom
     m_commands = commands;
     m_toolBar->setObjectName(QString::number(cToolBarId));
     m_toolBar->setIconSize(QSize(16, 16));
-    for (const TPaneCommand& command : cCommands) {
-        QAction* action = m_commands->AddCommand(
-            command.text, this, [this, handler = command.handler] { (this->*handler)(); },
-            [this, id = command.text.id] { return CommandState(id); });
-        if (action == nullptr)
-            continue; // the table has the id already
-        action->setToolTip(action->text().remove(QLatin1Char('&')));
+    for (QAction* action : gAddPaneCommands(*m_commands, this, cCommands, &TCategoriesWnd::CommandState))
         m_toolBar->addAction(action);
-    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

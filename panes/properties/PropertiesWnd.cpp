@@ -32,12 +32,7 @@ namespace {
 constexpr int cRootId = 1;
 
 // The pane's commands with their handlers; the toolbar shows some of them.
-struct TPaneCommand {
-    TCommandText text;
-    void (TPropertiesWnd::*handler)();
-};
-
-const TPaneCommand cCommands[] = {
+const TPaneCommand<TPropertiesWnd> cCommands[] = {
     {{eCmdEditProperty, "__$$Translatable$$_&Edit", "document-edit"}, &TPropertiesWnd::OnEditProperty},
     {{eCmdNewProperty, "__$$Translatable$$_New...", "list-add"}, &TPropertiesWnd::OnNewProperty},
     {{eCmdDuplicateProperty, "__$$Translatable$$_Duplicate...", "edit-copy"}, &TPropertiesWnd::OnDuplicateProperty},
@@ -65,12 +60,7 @@ TPropertiesWnd::TPropertiesWnd(const TGuiContext& context, QWidget* parent, TCom
         commands = m_ownCommands.get();
     }
     m_commands = commands;
-    for (const TPaneCommand& command : cCommands) {
-        QAction* action = m_commands->AddCommand(
-            command.text, this, [this, handler = command.handler] { (this->*handler)(); },
-            [this, id = command.text.id] { return CommandState(id); });
-        if (action == nullptr)
-            continue; // the table has the id already
+    for (QAction* action : gAddPaneCommands(*m_commands, this, cCommands, &TPropertiesWnd::CommandState)) {
         QString tip = action->text();
         tip.remove(QLatin1Char('&')).remove(QStringLiteral("..."));
         action->setToolTip(tip);
