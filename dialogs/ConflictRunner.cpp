@@ -160,10 +160,8 @@ qvcs::TVcsOperationStatus gResolveNameConflicts(const TGuiContext& context)
         error = conflicted->GetErrorMessage();
     {
         const qor::cmd::TDisableCommandPrompting noQuestions;
-        for (const CStringU& text : dialog.GetDestinationCommands())
-            context.Run(text, 1);
-        for (const CStringU& text : dialog.GetSourceCommands())
-            context.Run(text, 1);
+        context.RunAll(dialog.GetDestinationCommands());
+        context.RunAll(dialog.GetSourceCommands());
     }
     storage.ClearConflicts();
     if (!error.IsEmpty()) {

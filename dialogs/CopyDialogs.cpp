@@ -123,10 +123,8 @@ std::vector<CStringU> TCopyDlg::InLibrariesForCommand() const
 
 void TCopyDlg::RunTexts(const std::vector<CStringU>& texts)
 {
-    for (const CStringU& text : texts) {
-        m_ran.push_back(text);
-        m_context.Run(text, 1);
-    }
+    m_ran.insert(m_ran.end(), texts.begin(), texts.end());
+    m_context.RunAll(texts);
 }
 
 void TCopyDlg::accept()

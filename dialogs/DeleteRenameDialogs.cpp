@@ -107,10 +107,9 @@ std::vector<CStringU> TDeleteDlg::CommandTexts() const
 
 void TDeleteDlg::accept()
 {
-    for (const CStringU& text : CommandTexts()) {
-        m_ran.push_back(text);
-        m_context.Run(text, 1);
-    }
+    const std::vector<CStringU> texts = CommandTexts();
+    m_ran.insert(m_ran.end(), texts.begin(), texts.end());
+    m_context.RunAll(texts);
     TDialog::accept();
 }
 
@@ -159,10 +158,9 @@ void TRenameDlgBase::accept()
 {
     if (!m_ok->isEnabled())
         return;
-    for (const CStringU& text : CommandTexts()) {
-        m_ran.push_back(text);
-        m_context.Run(text, 1);
-    }
+    const std::vector<CStringU> texts = CommandTexts();
+    m_ran.insert(m_ran.end(), texts.begin(), texts.end());
+    m_context.RunAll(texts);
     TResizeDialog::accept();
 }
 

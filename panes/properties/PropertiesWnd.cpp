@@ -216,8 +216,7 @@ CStringU TPropertiesWnd::ParentChildPrefix(const QTreeWidgetItem* item) const
 
 void TPropertiesWnd::Run(const std::vector<CStringU>& texts)
 {
-    for (const CStringU& text : texts)
-        m_context.Run(text, 1);
+    m_context.RunAll(texts);
     UpdateCommands();
 }
 
