@@ -278,7 +278,6 @@ void TRenameMultiDlg::BuildGrid()
     m_grid->setHorizontalHeaderLabels(headers);
     m_grid->setRowCount(static_cast<int>(m_objects.size()));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setTabKeyNavigation(false); // Tab leaves the table
     m_grid->horizontalHeader()->setStretchLastSection(true);
     const CStringU suffix = gFromQString(m_suffix->text());
     for (int r = 0; r < static_cast<int>(m_objects.size()); ++r) {

@@ -87,7 +87,6 @@ TReplaceInstancesDlg::TReplaceInstancesDlg(const TGuiContext& context,
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setTabKeyNavigation(false); // Tab leaves the table
 
     for (int side : {cFrom, cTo}) {
         auto onLibrary = [this, side] {

@@ -30,7 +30,6 @@ CHistoryDialog::CHistoryDialog(std::shared_ptr<qor::core::TBaseObject> object, i
         {qlang::gTranslate("__$$Translatable$$_Version"), qlang::gTranslate("__$$Translatable$$_Author"),
          qlang::gTranslate("__$$Translatable$$_Date"), qlang::gTranslate("__$$Translatable$$_Message")});
     m_versions->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_versions->setTabKeyNavigation(false); // Tab leaves the table
     m_versions->setSelectionMode(QAbstractItemView::SingleSelection);
     m_versions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_versions->horizontalHeader()->setStretchLastSection(true);
