@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace qor::gui::test {
 
@@ -28,10 +29,18 @@ inline QWidget* gFocused() { return QApplication::focusWidget(); }
 /// @brief Types text into the focused control, key by key.
 inline void gType(const char* text) { QTest::keyClicks(gFocused(), QString::fromUtf8(text)); }
 
-/// @brief Presses one key on the focused control.
+/// @brief Presses one key on the focused control, with the modifier keys
+/// held down for it and let go after it.
 inline void gPress(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(gFocused(), key, modifiers);
+    // QTest lets go of a modifier key in an event that still names it, and
+    // the application then takes it as held by later clicks and keys.
+    const std::pair<Qt::KeyboardModifier, Qt::Key> keys[] = {
+        {Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control}, {Qt::AltModifier, Qt::Key_Alt}};
+    for (const auto& [modifier, modifierKey] : keys)
+        if (modifiers.testFlag(modifier))
+            QTest::keyRelease(gFocused(), modifierKey, Qt::NoModifier);
 }
 
 /// @brief A control's name for messages and tables: its id, with the id of

@@ -1,6 +1,7 @@
 // Each object dialog on a real design: when OK may be pressed, and the
 // command texts OK runs (a table per dialog), with what they do on disk.
 #include "DialogFixture.h"
+#include "DialogKeysTest.h"
 
 #include "dialogs/CopyDialogIds.h"
 #include "dialogs/CopyDialogs.h"
@@ -13,12 +14,10 @@
 #include "foundation/BrowseEdit.h"
 #include "foundation/ModalDialog.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -311,8 +310,9 @@ TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete 2 Cells"));
     // The options stand in their two groups.
-    const std::pair<const char*, std::vector<int>> groups[] = {{"Hierarchy", {1053, 1022, 211}},
-                                                               {"Instances", {1057, 1060, 1058, 1174}}};
+    const std::pair<const char*, std::vector<int>> groups[] = {
+        {"Hierarchy", {cIdDeleteHierarchy, cIdDeleteSkipLabel, cIdSkipLibraries}},
+        {"Instances", {cIdDeleteWithInstances, cIdPreserveIfInstantiated, cIdDeleteInLibrariesLabel, cIdInLibraries}}};
     for (const auto& [title, ids] : groups)
         for (int id : ids) {
             auto* group = qobject_cast<QGroupBox*>(Find<QWidget>(dialog, id)->parentWidget());
@@ -412,24 +412,17 @@ TEST_F(ObjectDialogsTest, TabLeavesTheRenameGridForTheControlsAroundIt)
     const TObjectVector cells{Cell("lib1", "cellA"), Cell("lib1", "cellB")};
     TRenameMultiDlg dialog(Context(), cells);
     dialog.EnsureInitialized();
-    dialog.show();
+    gShowActive(dialog);
     QTableWidget* grid = dialog.Grid();
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-        grid->setFocus();
+        grid->setFocus(Qt::TabFocusReason);
         grid->setCurrentCell(0, 0);
-        ASSERT_EQ(dialog.focusWidget(), grid);
-        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(grid, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QApplication::sendEvent(dialog.focusWidget(), &release);
-        EXPECT_NE(dialog.focusWidget(), grid) << key; // the focus went on to a control around it
-        EXPECT_EQ(grid->currentColumn(), 0) << key;   // and did not walk the cells
+        ASSERT_EQ(gFocused(), grid);
+        gPress(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_NE(gFocused(), grid) << key;         // the focus went on to a control around it
+        EXPECT_EQ(grid->currentColumn(), 0) << key; // and did not walk the cells
     }
-    // The application takes its modifiers from the last key pressed: one
-    // without Shift, so later tests see no Shift held.
-    QKeyEvent plain(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
-    QApplication::sendEvent(&dialog, &plain);
+    dialog.reject();
 }
 
 TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
