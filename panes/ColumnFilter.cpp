@@ -99,17 +99,6 @@ bool TColumnFilters::HasActive() const
     return false;
 }
 
-const TColumnFilter& TColumnFilters::Get(const CStringU& name) const
-{
-    static const TColumnFilter cleared;
-    auto found = m_filters.find(name);
-    return found == m_filters.end() ? cleared : found->second;
-}
-
-} // namespace qor::gui
-
-namespace qor::gui {
-
 std::vector<CStringU> TColumnFilters::GetActiveNames() const
 {
     std::vector<CStringU> names;
@@ -117,6 +106,13 @@ std::vector<CStringU> TColumnFilters::GetActiveNames() const
         if (filter.IsActive())
             names.push_back(name);
     return names;
+}
+
+const TColumnFilter& TColumnFilters::Get(const CStringU& name) const
+{
+    static const TColumnFilter cleared;
+    auto found = m_filters.find(name);
+    return found == m_filters.end() ? cleared : found->second;
 }
 
 } // namespace qor::gui
