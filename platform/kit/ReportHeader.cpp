@@ -12,8 +12,16 @@
 namespace kit {
 
 namespace {
+
 constexpr int kSortArrowWidth = 9;
+
+// The filter button of a section drawn at section.
+QRect gButtonIn(const QRect& section)
+{
+    return gFilterButtonRect(section.left(), section.width(), section.adjusted(0, 1, 0, 0));
 }
+
+} // namespace
 
 TReportHeader::TReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -52,7 +60,7 @@ QRect TReportHeader::ArrowRectIn(const QRect& section, int logical) const
 {
     if (!isSortIndicatorShown() || sortIndicatorSection() != logical)
         return QRect();
-    const QRect button = gFilterButtonRect(section.left(), section.width(), section.adjusted(0, 1, 0, 0));
+    const QRect button = gButtonIn(section);
     const int right = button.isNull() ? section.right() - 3 : button.left() - 2;
     const QRect arrow(right - kSortArrowWidth + 1, section.center().y() - 2, kSortArrowWidth, 5);
     return arrow.left() > section.left() ? arrow : QRect();
@@ -64,7 +72,7 @@ int TReportHeader::CaptionRightIn(const QRect& section, int logical) const
     const QRect arrow = ArrowRectIn(section, logical);
     if (!arrow.isNull())
         return arrow.left() - margin;
-    const QRect button = gFilterButtonRect(section.left(), section.width(), section.adjusted(0, 1, 0, 0));
+    const QRect button = gButtonIn(section);
     return (button.isNull() ? section.right() : button.left()) - margin;
 }
 
@@ -123,7 +131,7 @@ void TReportHeader::paintSection(QPainter* painter, const QRect& rect, int logic
     }
     if (rect.width() <= kNarrowColumn)
         return;
-    const QRect button = gFilterButtonRect(rect.left(), rect.width(), rect.adjusted(0, 1, 0, 0));
+    const QRect button = gButtonIn(rect);
     if (logical == m_openColumn || button.contains(m_hover))
         painter->fillRect(button, palette().color(QPalette::Highlight).lighter(160));
     const QColor ink = palette().color(QPalette::WindowText);
