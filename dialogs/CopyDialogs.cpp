@@ -51,7 +51,7 @@ std::vector<CStringU> gNames(const TLibraryMap& map)
 // ---- shared -----------------------------------------------------------------
 
 TCopyDlg::TCopyDlg(const TGuiContext& context, unsigned templateId, const TObjectVector& objects, QWidget* parent)
-    : TDialog(templateId, parent), m_context(context), m_objects(objects), m_libraries(gGetLibraryMap()),
+    : TDialog(templateId, parent), m_context(context), m_objects(objects), m_libraries(gGetLibraryMap(context.Model())),
       m_hierarchy(gMakeCheck(this, "__$$Translatable$$_Copy hierarchy", cIdCopyHierarchy)),
       m_skipLabel(gMakeLabel(this, "__$$Translatable$$_Skip libraries:", cIdCopySkipLabel)),
       m_skip(gMakeChoice(this, cIdSkipLibraries)),

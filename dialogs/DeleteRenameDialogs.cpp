@@ -25,10 +25,10 @@ namespace qor::gui {
 
 namespace {
 
-std::vector<CStringU> gLibraryNames()
+std::vector<CStringU> gLibraryNames(const qor::core::TCore& model)
 {
     std::vector<CStringU> names;
-    for (const auto& entry : gGetLibraryMap())
+    for (const auto& entry : gGetLibraryMap(model))
         names.push_back(entry.first);
     return names;
 }
@@ -78,8 +78,8 @@ bool TDeleteDlg::OnInitDialog()
 {
     const bool result = TDialog::OnInitDialog();
     setWindowTitle(gToQString(gMakeObjectsTitle(qlang::gTranslateU("__$$Translatable$$_Delete"), m_objects)));
-    m_inLibraries->SetChoices(gLibraryNames(), false);
-    m_skip->SetChoices(gLibraryNames(), false);
+    m_inLibraries->SetChoices(gLibraryNames(m_context.Model()), false);
+    m_skip->SetChoices(gLibraryNames(m_context.Model()), false);
     UpdateStates();
     return result;
 }
@@ -143,7 +143,7 @@ bool TRenameDlgBase::OnInitDialog()
     const bool result = TResizeDialog::OnInitDialog();
     if (!m_resizable && layout())
         layout()->setSizeConstraint(QLayout::SetFixedSize);
-    m_inLibraries->SetChoices(gLibraryNames(), true);
+    m_inLibraries->SetChoices(gLibraryNames(m_context.Model()), true);
     OnUpdateInstances();
     return result;
 }

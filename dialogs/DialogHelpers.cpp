@@ -62,10 +62,10 @@ CStringU gMakeObjectsTitle(const CStringU& verb, const std::vector<std::shared_p
         verb, std::vector<std::shared_ptr<qvcs::TToolSpecificVcsObject>>(objects.begin(), objects.end()));
 }
 
-TLibraryMap gGetLibraryMap()
+TLibraryMap gGetLibraryMap(const qor::core::TCore& model)
 {
     TLibraryMap map;
-    for (const auto& library : qor::core::TCore::GetInstance().GetLibraries(true))
+    for (const auto& library : model.GetLibraries(true))
         map.emplace(library->GetName(), library);
     return map;
 }

@@ -38,8 +38,8 @@ CStringU gMakeObjectsTitle(const CStringU& verb,
 /// @brief The same for model objects.
 CStringU gMakeObjectsTitle(const CStringU& verb, const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects);
 
-/// @brief Every loaded library by name; a repeated name keeps the first.
-TLibraryMap gGetLibraryMap();
+/// @brief Every library of the model by name; a repeated name keeps the first.
+TLibraryMap gGetLibraryMap(const qor::core::TCore& model);
 
 /// @brief Yields the name of the cell an object belongs to: a cell its name,
 /// a view its cell's, a file its parent's, a library nothing.

@@ -93,7 +93,7 @@ TNewLibraryDlg::TNewLibraryDlg(const TGuiContext& context, QWidget* parent)
 bool TNewLibraryDlg::OnInitDialog()
 {
     const bool result = TDialog::OnInitDialog();
-    gFillLibraryComboBox(*m_techLibrary, gGetLibraryMap());
+    gFillLibraryComboBox(*m_techLibrary, gGetLibraryMap(m_context.Model()));
     m_path->Initialize(TBrowseEdit::eFolder);
     m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
     if (const auto libDefs = m_context.Model().GetLibDefs())
@@ -155,7 +155,7 @@ TNewCellDlg::TNewCellDlg(const TGuiContext& context, QWidget* parent)
 bool TNewCellDlg::OnInitDialog()
 {
     const bool result = TDialog::OnInitDialog();
-    gFillLibraryComboBox(*m_library, gGetLibraryMap());
+    gFillLibraryComboBox(*m_library, gGetLibraryMap(m_context.Model()));
     const CStringU current = gGetCurrentLibraryName(m_context);
     if (!current.IsEmpty() && gSelectComboEntry(*m_library, current))
         m_cell->setFocus();
@@ -179,7 +179,7 @@ std::vector<CStringU> TNewCellDlg::CommandTexts() const
 // ---- New View ---------------------------------------------------------------
 
 TNewCellViewDlg::TNewCellViewDlg(const TGuiContext& context, QWidget* parent)
-    : TDialog(cDlgNewView, parent), m_context(context), m_libraries(gGetLibraryMap()),
+    : TDialog(cDlgNewView, parent), m_context(context), m_libraries(gGetLibraryMap(context.Model())),
       m_library(gMakeCombo(this, cIdNewInLibrary)), m_cell(gMakeCombo(this, cIdNewViewCell)),
       m_type(gMakeCombo(this, cIdNewViewType)), m_view(WithId(new QLineEdit(this), cIdNewViewName)),
       m_manage(gMakeManage(this))

@@ -257,8 +257,9 @@ void TCategoryEditDlg::accept()
 
 // ---- Copy ----------------------------------------------------------------------------
 
-TCategoryCopyDlg::TCategoryCopyDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent)
-    : TDialog(cDlgCategoryCopy, parent), m_category(std::move(category))
+TCategoryCopyDlg::TCategoryCopyDlg(const TGuiContext& context, std::shared_ptr<qor::core::TCategory> category,
+                                   QWidget* parent)
+    : TDialog(cDlgCategoryCopy, parent), m_context(context), m_category(std::move(category))
 {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -287,7 +288,7 @@ bool TCategoryCopyDlg::OnInitDialog()
     if (!TDialog::OnInitDialog() || !m_category)
         return false;
     setWindowTitle(gToQString(gFormat(CopyTitle(), m_category->GetLibraryName(), m_category->GetName())));
-    gFillLibraryComboBox(*m_library, gGetLibraryMap());
+    gFillLibraryComboBox(*m_library, gGetLibraryMap(m_context.Model()));
     m_library->model()->sort(0);
     gSelectComboEntry(*m_library, m_category->GetLibraryName());
     static const CStringU suffix = qlang::gTranslateU("__$$Translatable$$__copy");
@@ -363,7 +364,7 @@ bool TCategoryDialogsImpl::RunEdit(QWidget* parent, const std::shared_ptr<qor::c
 bool TCategoryDialogsImpl::RunCopy(QWidget* parent, const std::shared_ptr<qor::core::TCategory>& category,
                                    TCategoryCopyResult& result)
 {
-    TCategoryCopyDlg dialog(category, parent);
+    TCategoryCopyDlg dialog(m_context, category, parent);
     if (dialog.DoModal() != QDialog::Accepted)
         return false;
     result = dialog.GetResult();

@@ -92,7 +92,8 @@ private:
 
 class TCategoryCopyDlg : public TDialog {
 public:
-    TCategoryCopyDlg(std::shared_ptr<qor::core::TCategory> category, QWidget* parent = nullptr);
+    TCategoryCopyDlg(const TGuiContext& context, std::shared_ptr<qor::core::TCategory> category,
+                     QWidget* parent = nullptr);
     const TCategoryCopyResult& GetResult() const { return m_result; }
     /// @brief The destination as chosen or typed.
     CStringU GetDestinationLibrary() const { return m_result.library; }
@@ -103,6 +104,7 @@ protected:
     bool OnInitDialog() override;
 
 private:
+    TGuiContext m_context;
     std::shared_ptr<qor::core::TCategory> m_category;
     QComboBox* m_library;
     QLineEdit* m_newName;

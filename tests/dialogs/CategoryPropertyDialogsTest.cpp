@@ -104,7 +104,7 @@ TEST_F(CategoryDialogs, EditReturnsTheDifferenceAndNeverOffersACycle)
 
 TEST_F(CategoryDialogs, CopyAndRenameProposeNamesAndReturnWhatWasTyped)
 {
-    TCategoryCopyDlg copy(Category("top"));
+    TCategoryCopyDlg copy(Context(), Category("top"));
     copy.EnsureInitialized();
     auto* library = copy.findChild<QComboBox*>(QString::number(cIdCategoryCopyLibrary));
     EXPECT_EQ(library->currentText(), QStringLiteral("lib1"));
