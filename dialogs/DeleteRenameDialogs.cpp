@@ -5,6 +5,7 @@
 #include "dialogs/DialogLayout.h"
 #include "dialogs/MultiChoice.h"
 #include "foundation/CStringUQt.h"
+#include "panes/ObjectKind.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/ctrl/Translate.h"
@@ -31,11 +32,6 @@ std::vector<CStringU> gLibraryNames(const qor::core::TCore& model)
     for (const auto& entry : gGetLibraryMap(model))
         names.push_back(entry.first);
     return names;
-}
-
-qvcs::TVcsObjectType gKindOf(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    return object ? object->GetObjectPtr()->GetType() : qvcs::eVcsFile;
 }
 
 std::shared_ptr<qor::core::TContainerDmObject> gContainer(const std::shared_ptr<qor::core::TBaseObject>& object)
@@ -223,7 +219,7 @@ bool TRenameSingleDlg::OnInitDialog()
 
 void TRenameSingleDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), gKindOf(m_object)));
+    m_ok->setEnabled(gIsGoodName(gFromQString(m_name->text()), gObjectKind(m_object).value_or(qvcs::eVcsFile)));
 }
 
 std::vector<CStringU> TRenameSingleDlg::CommandTexts() const
@@ -256,7 +252,10 @@ TRenameMultiDlg::TRenameMultiDlg(const TGuiContext& context, const TObjectVector
     resize(560, 380);
 }
 
-bool TRenameMultiDlg::IsCellKind() const { return !m_objects.empty() && gKindOf(m_objects.front()) == 2; }
+bool TRenameMultiDlg::IsCellKind() const
+{
+    return !m_objects.empty() && gObjectKind(m_objects.front()) == qvcs::eVcsCell;
+}
 
 bool TRenameMultiDlg::OnInitDialog()
 {
@@ -314,7 +313,8 @@ void TRenameMultiDlg::OnApplyOnSelection()
 
 void TRenameMultiDlg::UpdateOkButton()
 {
-    m_ok->setEnabled(!m_objects.empty() && gIsGoodName(gFromQString(m_suffix->text()), gKindOf(m_objects.front())));
+    m_ok->setEnabled(!m_objects.empty() && gIsGoodName(gFromQString(m_suffix->text()),
+                                                       gObjectKind(m_objects.front()).value_or(qvcs::eVcsFile)));
 }
 
 std::vector<CStringU> TRenameMultiDlg::CommandTexts() const

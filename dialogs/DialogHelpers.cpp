@@ -3,6 +3,7 @@
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
+#include "panes/ObjectKind.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TGetTitle.h"
 #include "platform/core/TLibDefs.h"
@@ -119,7 +120,7 @@ void gFillCellCombo(QComboBox& combo, const std::vector<std::shared_ptr<qor::cor
     combo.clear();
     const qor::core::TGetTitle title;
     for (const auto& object : objects)
-        if (object && object->GetObjectPtr()->GetType() == qvcs::eVcsCell)
+        if (gObjectKind(object) == qvcs::eVcsCell)
             combo.addItem(gToQString(object->GetName(title)));
     combo.setCurrentIndex(-1);
 }
