@@ -7,6 +7,7 @@
 #include "dialogs/ConflictReportView.h"
 #include "dialogs/ConflictResolutionDlg.h"
 #include "dialogs/ConflictRunner.h"
+#include "dialogs/CopyDialogIds.h"
 #include "dialogs/CopyDialogs.h"
 #include "foundation/ModalDialog.h"
 #include "platform/cmd/NameConflictStorage.h"
@@ -147,7 +148,7 @@ TEST_F(ConflictDialogKeysTest, TwoSourcesThatTakeOneNameAreResolvedInTheDialog)
         TCopyCellsDlg copy(Context(), cells);
         TModalDialogAnswerer answer([&](QDialog&) {
             gShowActive(copy);
-            ASSERT_EQ(gControlName(gFocused()), "1020");
+            ASSERT_EQ(gControlName(gFocused()), std::to_string(cIdCopyDestination));
             gType("lib1");
             gPress(Qt::Key_Tab);
             gType("_s");

@@ -16,9 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace qor::gui;
@@ -304,9 +304,9 @@ protected:
         pane->GetGrid()->EditItem(row);
         auto* editor = pane->GetGrid()->findChild<QLineEdit*>(QStringLiteral("PropertyGridEditor"));
         ASSERT_NE(editor, nullptr);
-        editor->setText(value);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(editor, &enter);
+        editor->selectAll();
+        QTest::keyClicks(editor, value);
+        QTest::keyClick(editor, Qt::Key_Return);
         // Qt commits after the key event, and the grid reports after the commit.
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
