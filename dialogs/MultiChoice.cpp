@@ -1,10 +1,10 @@
 #include "dialogs/MultiChoice.h"
 
 #include "dialogs/DialogIds.h"
+#include "dialogs/DialogLayout.h"
 #include "foundation/CStringUQt.h"
 #include "platform/ctrl/Translate.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,12 +137,7 @@ TMultiChoiceDlg::TMultiChoiceDlg(const TChoiceMap& names, QWidget* parent)
     m_search->setPlaceholderText(qlang::gTranslate("__$$Translatable$$_Search"));
     column->addWidget(m_search);
     column->addWidget(m_list, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(cIdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    gAddOkCancel(*this, *column);
     connect(m_search, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { OnItemChanged(item); });
     resize(460, 290);

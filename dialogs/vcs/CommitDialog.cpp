@@ -1,6 +1,7 @@
 #include "dialogs/vcs/CommitDialog.h"
 
 #include "command/VersionControlCommandTexts.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcs/VcsHelpers.h"
@@ -9,7 +10,6 @@
 #include "foundation/CStringUQt.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -31,12 +31,7 @@ CCommitDialog::CCommitDialog(TObjects objects, int action, QWidget* parent)
     layout->addWidget(m_message, 1);
     m_keepLock = WithId(new QCheckBox(this), cIdCommitKeepLock);
     layout->addWidget(m_keepLock);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(cIdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    qor::gui::gAddOkCancel(*this, *layout);
     // Taking an object out of version control has no message and no lock.
     const bool unmanage = m_action == eUnmanage;
     messageLabel->setVisible(!unmanage);

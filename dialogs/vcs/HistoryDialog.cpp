@@ -1,6 +1,7 @@
 #include "dialogs/vcs/HistoryDialog.h"
 
 #include "command/VersionControlCommandTexts.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/core/TBaseObject.h"
 #include "platform/ctrl/Translate.h"
@@ -10,7 +11,6 @@
 #include "foundation/CStringUQt.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,14 +51,8 @@ CHistoryDialog::CHistoryDialog(std::shared_ptr<qor::core::TBaseObject> object, i
             WithId(new QCheckBox(qlang::gTranslate("__$$Translatable$$_Overwrite"), this), cIdHistoryOverwrite);
         layout->addWidget(m_overwrite);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setObjectName(QString::number(cIdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CHistoryDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_ok = qor::gui::gAddOkCancel(*this, *layout);
     connect(m_versions, &QTableWidget::itemSelectionChanged, this, &CHistoryDialog::UpdateOk);
-    layout->addWidget(buttons);
     resize(620, 380);
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
 
 #include "command/CommandTextQuoting.h"
+#include "dialogs/DialogLayout.h"
 #include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcs/VcsHelpers.h"
@@ -10,7 +11,6 @@
 #include "foundation/Format.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -71,12 +71,7 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(const TGuiContext& context, QWidget
     m_stack->addWidget(sos);
 
     connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(cIdOk));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(cIdCancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TNewWorkingCopyDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttons);
+    gAddOkCancel(*this, *outer);
     m_pages->setCurrentRow(0);
     // Room for a repository URL and a path.
     setMinimumWidth(600);
