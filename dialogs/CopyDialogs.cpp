@@ -156,10 +156,7 @@ TCopyLibraryDlg::TCopyLibraryDlg(const TGuiContext& context, const TObjectVector
 bool TCopyLibraryDlg::OnInitDialog()
 {
     const bool result = TCopyDlg::OnInitDialog();
-    m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
-    if (const auto libDefs = m_context.Model().GetLibDefs())
-        m_path->SetText(gGetDirectory(libDefs->GetPath()));
+    gInitLibraryFolderField(*m_path, m_context.Model());
     UpdateOkButton();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/DialogHelpers.h"
 
+#include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
@@ -104,6 +105,14 @@ QString gOpenFileFolder(const qor::core::TCore& model)
 {
     const auto libDefs = model.GetLibDefs();
     return libDefs ? gToQString(gGetDirectory(libDefs->GetPath())) : QString();
+}
+
+void gInitLibraryFolderField(TBrowseEdit& path, const qor::core::TCore& model)
+{
+    path.Initialize(TBrowseEdit::eFolder);
+    path.SetBaseFolderSource([&model] { return gOpenFileFolder(model); });
+    if (const auto libDefs = model.GetLibDefs())
+        path.SetText(gGetDirectory(libDefs->GetPath()));
 }
 
 void gFillLibraryComboBox(QComboBox& combo, const TLibraryMap& libraries)

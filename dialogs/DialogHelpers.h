@@ -22,6 +22,8 @@ class QString;
 
 namespace qor::gui {
 
+class TBrowseEdit;
+
 /// @brief Loaded libraries by name, in CStringU order.
 using TLibraryMap = std::map<CStringU, std::shared_ptr<qor::core::TContainerDmObject>>;
 
@@ -66,6 +68,9 @@ std::pair<CStringU, CStringU> gGetCurrentLibraryAndCellNames(const TGuiContext& 
 /// @brief The folder of the model's open library definitions file (where
 /// relative paths lead); empty when none is open.
 QString gOpenFileFolder(const qor::core::TCore& model);
+/// @brief Readies the folder field of a new library: it browses folders, a
+/// relative path leads from that folder, and the field proposes it.
+void gInitLibraryFolderField(TBrowseEdit& path, const qor::core::TCore& model);
 
 /// @brief Fills a combo box with display titles, selecting nothing.
 void gFillLibraryComboBox(QComboBox& combo, const TLibraryMap& libraries);

@@ -94,10 +94,7 @@ bool TNewLibraryDlg::OnInitDialog()
 {
     const bool result = TDialog::OnInitDialog();
     gFillLibraryComboBox(*m_techLibrary, gGetLibraryMap(m_context.Model()));
-    m_path->Initialize(TBrowseEdit::eFolder);
-    m_path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
-    if (const auto libDefs = m_context.Model().GetLibDefs())
-        m_path->SetText(gGetDirectory(libDefs->GetPath()));
+    gInitLibraryFolderField(*m_path, m_context.Model());
     m_ok->setEnabled(false);
     UpdateOkButton();
     return result;
