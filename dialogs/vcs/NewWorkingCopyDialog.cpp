@@ -1,6 +1,7 @@
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
 
 #include "command/CommandTextQuoting.h"
+#include "dialogs/DialogHelpers.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/vcs/VcsDialogIds.h"
 #include "platform/ctrl/Translate.h"
@@ -69,6 +70,10 @@ TNewWorkingCopyDialog::TNewWorkingCopyDialog(const TGuiContext& context, QWidget
     sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Project Name:"), m_project);
     sosForm->addRow(qlang::gTranslate("__$$Translatable$$_Working Copy Path:"), m_sosPath);
     m_stack->addWidget(sos);
+    // Relative paths lead from the open definitions file's folder, as the
+    // command reads them; a browse from an empty field starts there.
+    for (TBrowseEdit* path : {m_svnPath, m_sosPath})
+        path->SetBaseFolderSource([model = &m_context.Model()] { return gOpenFileFolder(*model); });
 
     connect(m_pages, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
     gAddOkCancel(*this, *outer);

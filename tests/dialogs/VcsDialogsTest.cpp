@@ -5,9 +5,17 @@
 
 #include "dialogs/vcs/CommitDialog.h"
 #include "dialogs/vcs/HistoryDialog.h"
+#include "dialogs/vcs/NewWorkingCopyDialog.h"
+#include "dialogs/vcs/VcsDialogIds.h"
+#include "foundation/BrowseEdit.h"
+#include "foundation/ModalDialog.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
 
 namespace qor::gui::test {
 namespace {
@@ -62,6 +70,35 @@ TEST_F(VcsDialogsTest, TheDialogsTextsFollowItsActionAndFields)
         for (const CStringU& text : dialog.GenerateCommands())
             texts.push_back(text.GetBytes());
         EXPECT_EQ(texts, c.texts) << c.action;
+    }
+}
+
+// The working copy path is read against the open definitions file's folder,
+// as the command reads it: a browse from the empty field starts there, on
+// either page.
+TEST_F(VcsDialogsTest, WorkingCopyPathBrowseStartsInTheOpenFilesFolder)
+{
+    for (int page : {TNewWorkingCopyDialog::eSubversion, TNewWorkingCopyDialog::eCliosoft}) {
+        SCOPED_TRACE(page);
+        TNewWorkingCopyDialog dialog(Context());
+        dialog.EnsureInitialized();
+        dialog.SetPage(page);
+        dialog.show();
+        TBrowseEdit* path = nullptr;
+        for (auto* field : dialog.findChildren<TBrowseEdit*>(QString::number(cIdWorkingCopyPath)))
+            if (field->isVisible())
+                path = field;
+        ASSERT_NE(path, nullptr);
+        ASSERT_TRUE(path->Text().IsEmpty());
+        QString startedIn;
+        TModalDialogAnswerer answer([&](QDialog& d) {
+            startedIn = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+            d.reject();
+        });
+        QTest::mouseClick(path->BrowseButton(), Qt::LeftButton);
+        EXPECT_EQ(startedIn, QDir(QString::fromStdString(root)).absolutePath());
+        EXPECT_TRUE(path->Text().IsEmpty()) << "Cancel leaves the field as it was";
+        dialog.reject();
     }
 }
 
