@@ -23,6 +23,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qor::core::faults {
@@ -418,6 +419,15 @@ int RenameNoReplace(const char* from, const char* to)
 
 struct TFdCloser {
     int fd = -1;
+    TFdCloser(int descriptor) : fd(descriptor) {}
+    TFdCloser(TFdCloser&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    TFdCloser& operator=(TFdCloser&& other) noexcept
+    {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    TFdCloser(const TFdCloser&) = delete;
+    TFdCloser& operator=(const TFdCloser&) = delete;
     ~TFdCloser()
     {
         if (fd >= 0)
@@ -443,6 +453,52 @@ void WaitForWritersToClose(int fd)
             return;
         ::usleep(1000);
     }
+}
+
+/// After @p placed was renamed over @p path: once every program that had the
+/// replaced file (@p replaced) open for writing has closed it, whether that
+/// file still holds @p expected. If a write slipped into it, the change is
+/// given up: the replaced file's content goes back in place, followed by what
+/// was appended meanwhile to the file that replaced it; the file so replaced
+/// is checked in turn, and what is appended to it late is added at the end.
+/// @return whether the replaced file was left as expected, so the new content
+/// stands; false when late writes were put back in its place.
+bool KeepLateWrites(const std::string& given, const std::string& path, TFdCloser replaced, std::string expected,
+                    std::string placed, mode_t mode)
+{
+    for (int round = 0; round < 16; ++round) {
+        WaitForWritersToClose(replaced.fd);
+        std::string now;
+        if (!ReadAllAt(replaced.fd, now))
+            return false;
+        if (now == expected)
+            return round == 0;
+        TFdCloser there{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+        std::string standing;
+        // What stands there no longer starts with what was placed: another
+        // program replaced it whole, and that is left as it is.
+        if (there.fd < 0 || !ReadAllAt(there.fd, standing) || standing.compare(0, placed.size(), placed) != 0)
+            return false;
+        std::string back;
+        if (round == 0)
+            back = now + standing.substr(placed.size());
+        else if (now.compare(0, expected.size(), expected) == 0)
+            back = standing + now.substr(expected.size());
+        else
+            return false; // rewritten rather than appended to: nothing to add
+        std::string ignored;
+        const std::string temp = WriteTemporary(given, path, back, mode, ignored);
+        if (temp.empty())
+            return false;
+        if (::rename(temp.c_str(), path.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            return false;
+        }
+        replaced = std::move(there);
+        expected = std::move(standing);
+        placed = std::move(back);
+    }
+    return false;
 }
 
 } // namespace
@@ -524,21 +580,11 @@ bool UpdateSharedFile(const std::string& given,
         ::unlink(temp.c_str());
         return false;
     }
-    // Right after, once every writer that had it open has closed it: a write
-    // that went into the replaced file after the check is put back in place.
-    if (exists)
-        WaitForWritersToClose(old.fd);
-    if (exists && (!ReadAllAt(old.fd, now) || now != current)) {
-        std::string ignored;
-        const std::string back = WriteTemporary(given, path, now, st.st_mode & 07777, ignored);
-        if (!back.empty() && ::rename(back.c_str(), path.c_str()) != 0)
-            ::unlink(back.c_str());
-        SyncFolderOf(path);
-        error = changedText;
-        return false;
-    }
+    const bool kept = !exists || KeepLateWrites(given, path, std::move(old), current, *content, st.st_mode & 07777);
     SyncFolderOf(path);
-    return true;
+    if (!kept)
+        error = changedText;
+    return kept;
 }
 
 bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed)

@@ -100,4 +100,34 @@ TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKe
     fs::remove_all(folder);
 }
 
+// The write put back carries along what another program appended meanwhile
+// to the file that had replaced the late-written one.
+TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMeanwhile)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / ("shared2-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string file = (folder / "lib.defs").string();
+    std::string error;
+    ASSERT_TRUE(qor::core::detail::WriteFileAtomic(file, "a\n", error)) << error;
+    const int late = ::open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(late, 0);
+    std::thread writers([late, file] {
+        ::usleep(200 * 1000); // well after the replacement
+        EXPECT_EQ(::write(late, "late\n", 5), 5);
+        const int next = ::open(file.c_str(), O_WRONLY | O_APPEND); // the new file
+        EXPECT_EQ(::write(next, "next\n", 5), 5);
+        ::close(next);
+        ::close(late);
+    });
+    const bool changed = qor::core::detail::UpdateSharedFile(
+        file, [](const std::string& current, bool) { return std::optional<std::string>(current + "b\n"); }, error);
+    writers.join();
+    EXPECT_FALSE(changed);
+    std::string now;
+    ASSERT_TRUE(qor::core::detail::ReadFile(file, now));
+    EXPECT_EQ(now, "a\nlate\nnext\n");
+    fs::remove_all(folder);
+}
+
 } // namespace
