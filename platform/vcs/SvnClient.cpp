@@ -106,15 +106,6 @@ void gRequireVersionedNow(const QStringList& paths, bool wanted, const QString& 
         gThrow(what.arg(gQuoteAll(wrong)));
 }
 
-QStringList gConflicts(const QStringList& paths)
-{
-    QStringList conflicts;
-    for (const TSvnStatusEntry& entry : TSvnClient::Status(paths, false))
-        if (entry.IsConflicted())
-            conflicts << entry.path;
-    return conflicts;
-}
-
 } // namespace
 
 void TSvnClient::StartJournal() { gJournal().clear(); }
