@@ -55,11 +55,12 @@ bool gIsReadOnly(const QString& command)
     return command == QLatin1String("status") || command == QLatin1String("info") || command == QLatin1String("log");
 }
 
-/// Runs svn; a failure throws with what was being done and the client's
-/// reason; a cancelled run also says which steps were done before it.
-TSvnOutput gRun(const QStringList& arguments, const QString& doing, const TSvnOutputSink& sink = {})
+/// Throws when svn did not run to its own end (it could not be started, or
+/// was stopped at the time limit or by the user), so that what it left
+/// unsaid is never taken for an answer; a cancelled run also says which
+/// steps were done before it.
+void gRequireEnded(const TSvnOutput& output, const QStringList& arguments, const QString& doing)
 {
-    TSvnOutput output = gRunSvn(arguments, 0, true, sink);
     if (output.cancelled) {
         const QStringList& done = gJournal();
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
@@ -67,6 +68,16 @@ TSvnOutput gRun(const QStringList& arguments, const QString& doing, const TSvnOu
                (done.isEmpty() ? QStringLiteral(", nor anything before it")
                                : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))));
     }
+    if (!output.started || output.timedOut)
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
+}
+
+/// Runs svn; a failure throws with what was being done and the client's
+/// reason.
+TSvnOutput gRun(const QStringList& arguments, const QString& doing, const TSvnOutputSink& sink = {})
+{
+    TSvnOutput output = gRunSvn(arguments, 0, true, sink);
+    gRequireEnded(output, arguments, doing);
     if (!output.Succeeded())
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
     if (!arguments.isEmpty() && !gIsReadOnly(arguments.front())) {
@@ -162,8 +173,7 @@ bool TSvnClient::IsVersioned(const QString& path)
     const QStringList words =
         gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("kind")}, {path});
     const TSvnOutput output = gRunSvn(words);
-    if (!output.started || output.timedOut)
-        gThrow(gToQString(gFailureText(output, words)));
+    gRequireEnded(output, words, QStringLiteral("cannot tell whether %1 is under version control").arg(gQuote(path)));
     return output.exitCode == 0;
 }
 
@@ -179,8 +189,8 @@ QStringList TSvnClient::VersionedAmong(const QStringList& paths)
     // end; the entries of the versioned ones are still all there.
     const QStringList words = gWords({QStringLiteral("info"), QStringLiteral("--xml")}, existing);
     const TSvnOutput output = gRunSvn(words);
-    if (!output.started || output.timedOut)
-        gThrow(gToQString(gFailureText(output, words)));
+    gRequireEnded(output, words,
+                  QStringLiteral("cannot tell which of %1 are under version control").arg(gQuoteAll(existing)));
     std::vector<TSvnInfoEntry> entries;
     QString error;
     if (!gParseInfo(output.out, entries, error))
@@ -211,8 +221,7 @@ QString TSvnClient::WorkingCopyRoot(const QString& path)
             const QStringList words =
                 gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root")}, {probe});
             const TSvnOutput output = gRunSvn(words);
-            if (!output.started || output.timedOut)
-                gThrow(gToQString(gFailureText(output, words)));
+            gRequireEnded(output, words, QStringLiteral("cannot find the working copy of %1").arg(gQuote(path)));
             if (output.exitCode == 0)
                 return QString::fromUtf8(output.out).trimmed();
             // W155010: inside a working copy, but not versioned; anything

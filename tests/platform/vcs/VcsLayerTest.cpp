@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -133,18 +134,25 @@ TEST(VcsHelpers, TclSanitizedNamesStayOneQuotedWord)
               "l a\\\"b \\[x\\]\\$y\\\\");
 }
 
+/// A stand-in client: a shell script of the given body in the folder.
+QString gWriteClient(const QTemporaryDir& dir, const char* name, const QByteArray& body)
+{
+    const QString script = dir.filePath(QString::fromLatin1(name));
+    QFile file(script);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return script;
+}
+
 TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A client that writes the start of its answer, then stalls.
-    const QString script = dir.filePath("svn-half-answer");
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '<status><target path=\"/w\">'\nexec sleep 60\n");
-    }
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString script =
+        gWriteClient(dir, "svn-half-answer", "printf '<status><target path=\"/w\">'\nexec sleep 60\n");
     struct THook final : TSvnWaitHook {
         QByteArray* received = nullptr;
         int begun = 0, polls = 0, ended = 0;
@@ -176,6 +184,37 @@ TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
     EXPECT_LT(clock.elapsed(), 20000);
 }
 
+TEST(SvnClient, ACancelledQuestionIsReportedAsCancelledNeverTakenForAnAnswer)
+{
+    // The user cancels the first question about the folder while the client
+    // still works on it: not "unversioned", not "outside any working copy".
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct THook final : TSvnWaitHook {
+        void Begin(const QString&) override {}
+        bool Poll(int) override { return true; }
+        void End() override {}
+    } hook;
+    qputenv("CELLARIUM_SVN", gWriteClient(dir, "svn-stalls", "exec sleep 60\n").toUtf8());
+    gSetSvnWaitHook(&hook);
+    const std::pair<const char*, std::function<void()>> questions[] = {
+        {"IsVersioned", [&] { TSvnClient::IsVersioned(dir.path()); }},
+        {"VersionedAmong", [&] { TSvnClient::VersionedAmong({dir.path()}); }},
+        {"WorkingCopyRoot", [&] { TSvnClient::WorkingCopyRoot(dir.path()); }},
+    };
+    for (const auto& [name, ask] : questions) {
+        std::string message = "<no error>";
+        try {
+            ask();
+        } catch (const std::exception& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find("was cancelled"), std::string::npos) << name << ": " << message;
+    }
+    gSetSvnWaitHook(nullptr);
+    qunsetenv("CELLARIUM_SVN");
+}
+
 // Run by the test below in a process of its own: starts a client that
 // never ends and waits for it.
 TEST(SvnChild, WaitsForAClientThatNeverEnds)
@@ -190,13 +229,8 @@ TEST(SvnProcess, NoClientOutlivesTheProgram)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString pidFile = dir.filePath("client.pid");
-    const QString script = dir.filePath("svn-never-ends");
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 120\n").toUtf8());
-    }
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString script =
+        gWriteClient(dir, "svn-never-ends", ("echo $$ > '" + pidFile + "'\nexec sleep 120\n").toUtf8());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("CELLARIUM_SVN", script);
