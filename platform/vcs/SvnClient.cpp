@@ -94,21 +94,14 @@ QStringList gWords(const QStringList& head, const QStringList& paths)
     return head + QStringList{QStringLiteral("--")} + gTargets(paths);
 }
 
-void gRequireVersioned(const QStringList& paths)
+/// Throws naming the paths that are not under version control (wanted
+/// true) or still are (false): before an operation, or after one that
+/// should have put them there or taken them out. One svn run for all.
+void gRequireVersioned(const QStringList& paths, bool wanted = true,
+                       const QString& what = QStringLiteral("%1 is not under version control"))
 {
-    // One run for all of them.
     const QStringList list = TSvnClient::VersionedAmong(paths);
     const QSet<QString> versioned(list.begin(), list.end());
-    for (const QString& path : paths)
-        if (!versioned.contains(path))
-            gThrow(QStringLiteral("%1 is not under version control").arg(gQuote(path)));
-}
-
-/// After an operation that should have put the paths under version
-/// control (wanted true) or taken them out: those where it did not happen.
-void gRequireVersionedNow(const QStringList& paths, bool wanted, const QString& what)
-{
-    const QStringList versioned = TSvnClient::VersionedAmong(paths);
     QStringList wrong;
     for (const QString& path : paths)
         if (versioned.contains(path) != wanted)
@@ -274,7 +267,7 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, targets));
         throw;
     }
-    gRequireVersionedNow(paths, true, QStringLiteral("%1 did not come under version control"));
+    gRequireVersioned(paths, true, QStringLiteral("%1 did not come under version control"));
     QStringList left;
     for (const TSvnStatusEntry& entry : Status(paths, false))
         if (entry.IsChanged())
@@ -337,7 +330,7 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths));
         throw;
     }
-    gRequireVersionedNow(paths, false, QStringLiteral("%1 is still under version control"));
+    gRequireVersioned(paths, false, QStringLiteral("%1 is still under version control"));
 }
 
 void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock)
@@ -438,13 +431,15 @@ void TSvnClient::Discard(const QStringList& paths)
 QStringList TSvnClient::VersionedFiles(const QStringList& paths)
 {
     QStringList files;
+    QSet<QString> seen;
     for (const TSvnStatusEntry& entry : Status(paths, false)) {
         if (!entry.IsVersioned() || entry.item == QLatin1String("added") || entry.item == QLatin1String("deleted") ||
             entry.item == QLatin1String("missing"))
             continue;
-        QString path = entry.path;
-        if (QFileInfo(path).isFile() && !files.contains(path))
-            files << path;
+        if (QFileInfo(entry.path).isFile() && !seen.contains(entry.path)) {
+            seen.insert(entry.path);
+            files << entry.path;
+        }
     }
     return files;
 }
@@ -460,9 +455,10 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
     gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
          QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
+    const QSet<QString> wanted(files.begin(), files.end());
     QStringList unlocked;
     for (const TSvnStatusEntry& entry : Status(files, false))
-        if (entry.ownLockOwner.isEmpty() && files.contains(entry.path))
+        if (entry.ownLockOwner.isEmpty() && wanted.contains(entry.path))
             unlocked << entry.path;
     if (!unlocked.isEmpty())
         gThrow(QStringLiteral("%1 was not locked: %2 hold no lock").arg(gQuoteAll(paths), gQuoteAll(unlocked)));
