@@ -572,12 +572,11 @@ QString gRelativeEntry(const QString& object, const QString& entry, bool isFolde
     return isFolder ? relative + QLatin1Char('/') : relative;
 }
 
-/// Makes the versioned contents of the object those of wanted: what wanted
-/// lacks is deleted, the rest written and added where it is new.
-void gApplyVersion(const QString& path, const QString& wanted)
+/// Makes the versioned contents of the object those of wanted (whose
+/// entries, as gListTree names them, are wantedSet): what wanted lacks is
+/// deleted, the rest written and added where it is new.
+void gApplyVersion(const QString& path, const QString& wanted, const QSet<QString>& wantedSet)
 {
-    const QStringList wantedList = gListTree(wanted);
-    const QSet<QString> wantedSet(wantedList.begin(), wantedList.end());
     QStringList removed;
     for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false)) {
         if (!entry.IsVersioned() || entry.item == QLatin1String("deleted"))
@@ -645,6 +644,8 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
     if (!QFileInfo::exists(wanted))
         gThrow(QStringLiteral("version %1 of %2 did not arrive (the client wrote nothing); nothing was changed")
                    .arg(rev, gQuote(path)));
+    const QStringList wantedList = gListTree(wanted);
+    const QSet<QString> wantedSet(wantedList.begin(), wantedList.end());
     // The local work is kept aside until the new content is in place.
     if (!changed.isEmpty()) {
         local.folder = scratch.filePath(QStringLiteral("local"));
@@ -657,7 +658,7 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
         // The newest version underneath, so that the result is a change to commit.
         Discard({path});
         Update({path});
-        gApplyVersion(path, wanted);
+        gApplyVersion(path, wanted, wantedSet);
     } catch (const std::exception& failure) {
         local.PutBack(path);
         gThrow(QString::fromUtf8(failure.what()) +
@@ -668,7 +669,7 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
     QStringList wrong = gFilesNotMatching(wanted, path);
     for (const TSvnStatusEntry& entry : Status({path}, false))
         if (entry.item == QLatin1String("unversioned") &&
-            gListTree(wanted).contains(gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir())))
+            wantedSet.contains(gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir())))
             wrong << entry.path;
     if (!wrong.isEmpty())
         gThrow(QStringLiteral("version %1 of %2 was not applied: %3 differ").arg(rev, gQuote(path), wrong.join(", ")));
