@@ -115,8 +115,6 @@ QString gMaskUrlUserInfo(const QString& text)
     return QString::fromStdString(::gMaskUrlUserInfo(std::string_view(text.toStdString())));
 }
 
-CStringU gMaskUrlUserInfo(const CStringU& text) { return ::gMaskUrlUserInfo(text); }
-
 QString gSvnRunFolder() { return QStringLiteral("/"); }
 
 QString gReportedPath(const QString& path)

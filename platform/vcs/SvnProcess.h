@@ -61,8 +61,8 @@ bool gIsOwnFile(const QString& fileName);
 QString gTarget(const QString& pathOrUrl);
 
 /// @brief The text with the user information of every URL in it hidden
-/// ("svn://user:secret@host" gives "svn://***@host"), for messages and logs.
-CStringU gMaskUrlUserInfo(const CStringU& text);
+/// ("svn://user:secret@host" gives "svn://***@host"), for messages and logs:
+/// the foundation's masking of texts, for Qt strings.
 QString gMaskUrlUserInfo(const QString& text);
 
 /// @brief The folder every svn run starts in. svn reports some paths
