@@ -186,8 +186,9 @@ std::vector<TSummary> gSummarize(const std::vector<TSvnStatusEntry>& entries, co
     return summaries;
 }
 
-} // namespace
-
+/// The status word of an object from its own entry's state and the states
+/// inside it: svn's own word for a conflict or obstruction anywhere in it,
+/// else its own state, "modified" when something inside changed.
 QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
                           bool changedInside, bool propsModified)
 {
@@ -201,6 +202,8 @@ QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool confl
     }
     return ownItem;
 }
+
+} // namespace
 
 TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
 {

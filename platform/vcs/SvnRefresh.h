@@ -8,8 +8,6 @@
 
 #include "platform/core/TBaseObject.h"
 
-#include <QString>
-
 #include <memory>
 #include <vector>
 
@@ -20,11 +18,5 @@ namespace qvcs::svn {
 /// no working copy is "unversioned". Without the repository, the local
 /// state is read.
 TVcsInfoRecords gReadVcsInfo(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects);
-
-/// @brief The status word of an object from its own entry's state and the
-/// states inside it: svn's own word for a conflict or obstruction anywhere
-/// in it, else its own state, "modified" when something inside changed.
-QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
-                          bool changedInside, bool propsModified);
 
 } // namespace qvcs::svn

@@ -118,8 +118,10 @@ bool gKnownWord(std::string_view raw, QString& out)
     return false;
 }
 
-} // namespace
-
+/// Text of an XML attribute value or character data with the entity and
+/// character references replaced (and, in an attribute, literal tabs and
+/// line ends read as blanks, as XML says); false with error set for an
+/// unknown entity or a reference to no allowed character.
 bool gDecodeXmlText(std::string_view raw, bool attribute, QString& out, QString& error)
 {
     const bool plain = raw.find('&') == std::string_view::npos &&
@@ -175,6 +177,8 @@ bool gDecodeXmlText(std::string_view raw, bool attribute, QString& out, QString&
     out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     return true;
 }
+
+} // namespace
 
 void TSvnStatusScanner::Append(QByteArrayView piece)
 {

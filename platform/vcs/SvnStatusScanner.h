@@ -64,11 +64,4 @@ private:
     QString m_owner;
 };
 
-/// @brief Text of an XML attribute value or character data with the
-/// entity and character references replaced (and, in an attribute, literal
-/// tabs and line ends read as blanks, as XML says).
-/// @return false with error set for an unknown entity or a reference to no
-/// allowed character
-bool gDecodeXmlText(std::string_view raw, bool attribute, QString& out, QString& error);
-
 } // namespace qvcs::svn
