@@ -46,7 +46,7 @@ void gSetSvnWaitHook(TSvnWaitHook* hook);
 
 /// @brief Names of files version control never takes: the program's own
 /// reservation and lock marks and the temporary files and folders of its
-/// writes and copies (".cellarium-<purpose>-<pid>-<n>").
+/// writes and copies (".cellarium-<purpose>-<pid>-<n>", ".cellarium-<pid>-<n>").
 const QStringList& gOwnFilePatterns();
 /// @brief The user's own svn ignore patterns: "global-ignores" of the
 /// user's svn configuration, else of the system's, else svn's default.

@@ -73,6 +73,7 @@ TEST_F(TVcsCommandsTest, CommitsLeaveOutWhatTheUserIgnoresAndTheProgramsTemporar
             WriteFile(view + name, "x");
         WriteFile(view + ".cellarium-write-99-0", "half written");
         WriteFile(view + ".cellarium-copy-99-1/inside.txt", "half copied");
+        WriteFile(view + ".cellarium-99-2", "half dumped");
         const int code =
             Eval(std::string("view commit -views {{lib1 top ") + c.view + "}} -description {with leftovers}");
         qputenv("HOME", home);

@@ -67,6 +67,7 @@ TEST(SvnText, OwnFilesAreNeverVersioned)
         {".cellarium-reserved", true},     {".shapes.txt.cellarium-locked", true},
         {".cellarium-write-99-0", true}, // a whole-or-nothing write's temporary
         {".cellarium-copy-1234-17", true}, {".cellarium-mark-7-3", true},
+        {".cellarium-4242-0", true},      // a written output file's temporary
         {".cellarium-properties", false}, // the object's own properties
         {".cellarium-instances", false},   {"master.tag", false},
     };
