@@ -2,6 +2,7 @@
 
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnStatusScanner.h"
+#include "platform/vcs/WorkingCopyRoots.h"
 #include "platform/vcs/WorkingFiles.h"
 
 #include "platform/core/TModelError.h"
@@ -172,14 +173,20 @@ bool TSvnClient::IsVersioned(const QString& path)
 
 QStringList TSvnClient::VersionedAmong(const QStringList& paths)
 {
+    // A target outside any working copy is not versioned, and svn would end
+    // its answer at it, half written: only the others are asked about.
+    TWorkingCopyRoots roots;
     QStringList existing;
-    for (const QString& path : paths)
-        if (QFileInfo::exists(path))
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.exists() && !roots.RootOf(QDir::cleanPath(info.absoluteFilePath())).isEmpty())
             existing << path;
+    }
     if (existing.isEmpty())
         return {};
-    // An unversioned target is a warning and a failing exit status at the
-    // end; the entries of the versioned ones are still all there.
+    // An unversioned target inside a working copy is a warning and a failing
+    // exit status at the end; the entries of the versioned ones are still
+    // all there.
     const QStringList words = gWords({QStringLiteral("info"), QStringLiteral("--xml")}, existing);
     const TSvnOutput output = gRunSvn(words);
     gRequireEnded(output, words,

@@ -2,6 +2,7 @@
 
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/WorkingCopyRoots.h"
 
 #include "platform/core/TDmObject.h"
 #include "platform/core/TModelError.h"
@@ -42,37 +43,6 @@ QString gParentOf(const QString& path)
     const QString parent = QFileInfo(path).path();
     return parent == path ? QString() : parent;
 }
-
-/// The root of the working copy holding path, found on disk (the folder
-/// with ".svn"); folders asked once per call.
-class TRootFinder {
-public:
-    QString RootOf(const QString& path)
-    {
-        QStringList visited;
-        QString folder = path;
-        QString root;
-        while (!folder.isEmpty()) {
-            const auto known = m_roots.constFind(folder);
-            if (known != m_roots.constEnd()) {
-                root = *known;
-                break;
-            }
-            visited << folder;
-            if (QFileInfo(folder + QStringLiteral("/.svn")).isDir()) {
-                root = folder;
-                break;
-            }
-            folder = gParentOf(folder);
-        }
-        for (const QString& seen : visited)
-            m_roots.insert(seen, root);
-        return root;
-    }
-
-private:
-    QHash<QString, QString> m_roots;
-};
 
 QString gCommonFolder(const QStringList& paths)
 {
@@ -228,7 +198,7 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
     }
 
     // The given objects by working copy, each path once.
-    TRootFinder finder;
+    TWorkingCopyRoots finder;
     std::map<QString, QStringList> byRoot;
     QSet<QString> seenPaths;
     for (const TItem& item : items) {

@@ -193,12 +193,18 @@ TEST_F(TVcsLocalWorkTest, ManagingAViewOfANewCellAddsTheCellFolderAlone)
     EXPECT_FALSE(gHas(listing, "lib1/fresh/.cellarium-properties")) << listing;
     EXPECT_TRUE(gHas(Status("wc/lib1/fresh"), "?       " + Path("wc/lib1/fresh/symbol"))) << Status("wc/lib1/fresh");
 
-    // Truly outside any working copy: the clear error, nothing added.
+    // Truly outside any working copy: the clear error, nothing added; the
+    // other verbs say it is not under version control.
     WriteFile("outside/lib.defs", "DEFINE far far\n");
     WriteView("outside/far/c/layout", "layout");
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("outside/lib.defs"))), TCL_OK) << Result();
     EXPECT_EQ(Eval("view manage -views {{far c layout}} -description d"), TCL_ERROR);
     EXPECT_TRUE(gHas(Result(), "not inside a working copy")) << Result();
+    for (const char* script : {"view commit -views {{far c layout}} -description d",
+                               "view update -views {{far c layout}}", "view repolock -views {{far c layout}}"}) {
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        EXPECT_TRUE(gHas(Result(), "far/c/layout' is not under version control")) << script << ": " << Result();
+    }
 }
 
 TEST_F(TVcsLocalWorkTest, UnmanageNeverChangesLocalContent)

@@ -10,6 +10,7 @@
 
 #include "foundation/CStringUQt.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -187,10 +188,12 @@ TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
 
 TEST(SvnClient, ACancelledQuestionIsReportedAsCancelledNeverTakenForAnAnswer)
 {
-    // The user cancels the first question about the folder while the client
-    // still works on it: not "unversioned", not "outside any working copy".
+    // The user cancels the first question about a folder of a working copy
+    // while the client still works on it: not "unversioned", not "outside
+    // any working copy".
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".svn"));
     struct THook final : TSvnWaitHook {
         void Begin(const QString&) override {}
         bool Poll(int) override { return true; }

@@ -1,0 +1,22 @@
+#pragma once
+// Finding the working copy that holds a path on disk, without running svn:
+// its root is the nearest folder above (or at) the path with svn's own
+// ".svn" folder. Each folder is looked at once per finder, so many paths of
+// one design cost a few look-ups.
+
+#include <QHash>
+#include <QString>
+
+namespace qvcs::svn {
+
+class TWorkingCopyRoots {
+public:
+    /// @brief The root of the working copy holding the absolute, clean path
+    /// (a folder or a file); empty when it lies in none.
+    QString RootOf(const QString& path);
+
+private:
+    QHash<QString, QString> m_roots; ///< folder -> its root (empty: none)
+};
+
+} // namespace qvcs::svn
