@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -239,28 +240,43 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
 {
     if (paths.isEmpty())
         return;
-    // What to commit: for each object the highest folder above it that is
-    // not versioned yet (svn add --parents schedules that chain only).
-    QStringList targets;
-    for (const QString& path : paths) {
+    for (const QString& path : paths)
         if (!QFileInfo::exists(path))
             gThrow(QStringLiteral("%1 does not exist").arg(gQuote(path)));
-        if (IsVersioned(path))
-            gThrow(QStringLiteral("%1 is already under version control").arg(gQuote(path)));
+    const QStringList already = VersionedAmong(paths);
+    if (!already.isEmpty())
+        gThrow(QStringLiteral("%1 is already under version control").arg(gQuoteAll(already)));
+    // What to commit: for each object the highest folder above it that is
+    // not versioned yet (svn add --parents schedules that chain only). Each
+    // folder is asked about once, however many of the objects lie in it.
+    QHash<QString, bool> versionedFolders;
+    QSet<QString> foldersInCopy; // unversioned, but inside a working copy
+    auto isVersionedFolder = [&versionedFolders](const QString& folder) {
+        const auto known = versionedFolders.constFind(folder);
+        return known != versionedFolders.constEnd() ? *known : *versionedFolders.insert(folder, IsVersioned(folder));
+    };
+    QStringList targets;
+    QSet<QString> taken;
+    for (const QString& path : paths) {
         QString top = path;
         QString parent = QFileInfo(path).absolutePath();
-        while (!IsVersioned(parent)) {
-            if (WorkingCopyRoot(parent).isEmpty())
-                gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
-                           .arg(gQuote(path)));
+        while (!isVersionedFolder(parent)) {
+            if (!foldersInCopy.contains(parent)) {
+                if (WorkingCopyRoot(parent).isEmpty())
+                    gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
+                               .arg(gQuote(path)));
+                foldersInCopy.insert(parent);
+            }
             top = parent;
             const QString next = QFileInfo(parent).absolutePath();
             if (next == parent)
                 gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
             parent = next;
         }
-        if (!targets.contains(top))
+        if (!taken.contains(top)) {
+            taken.insert(top);
             targets << top;
+        }
     }
     gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
                  QStringLiteral("infinity")},

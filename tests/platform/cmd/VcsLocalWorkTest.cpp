@@ -193,6 +193,15 @@ TEST_F(TVcsLocalWorkTest, ManagingAViewOfANewCellAddsTheCellFolderAlone)
     EXPECT_FALSE(gHas(listing, "lib1/fresh/.cellarium-properties")) << listing;
     EXPECT_TRUE(gHas(Status("wc/lib1/fresh"), "?       " + Path("wc/lib1/fresh/symbol"))) << Status("wc/lib1/fresh");
 
+    // Views of one new cell at once: the cell folder comes once, with them.
+    ASSERT_EQ(Eval("cell new -name pair -inlibrary lib1"), TCL_OK) << Result();
+    for (const char* name : {"a", "b"})
+        ASSERT_EQ(Eval(std::string("view new -name ") + name + " -incell {lib1 pair} -type layout"), TCL_OK)
+            << Result();
+    ASSERT_EQ(Eval("view manage -views {{lib1 pair a} {lib1 pair b}} -description d"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "lib1/pair/a/master.tag")) << Listing();
+    EXPECT_TRUE(gHas(Listing(), "lib1/pair/b/master.tag")) << Listing();
+
     // Truly outside any working copy: the clear error, nothing added; the
     // other verbs say it is not under version control.
     WriteFile("outside/lib.defs", "DEFINE far far\n");
