@@ -54,10 +54,15 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
 {
     const std::string path = Join(folder, kLockFileName);
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-    const bool made = fd >= 0;
-    if (!made && errno == EEXIST)
-        fd = ::open(path.c_str(), kFlags);
+    // Mostly there already; made once, by whoever comes first.
+    fd = ::open(path.c_str(), kFlags);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+        if (!made && errno == EEXIST)
+            fd = ::open(path.c_str(), kFlags);
+    }
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
             return EOpened::NotWritable; // nothing of ours can be written there either
@@ -115,9 +120,12 @@ std::string HolderOf(int fd)
 
 void NameHolder(int fd)
 {
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    const std::string text = CurrentUser() + " on " + host + " (process " + std::to_string(::getpid()) + ")\n";
+    static const std::string host = [] {
+        char name[256] = {};
+        ::gethostname(name, sizeof name - 1);
+        return std::string(name);
+    }();
+    const std::string text = UserName(::geteuid()) + " on " + host + " (process " + std::to_string(::getpid()) + ")\n";
     if (::ftruncate(fd, 0) == 0)
         (void)!::pwrite(fd, text.data(), text.size(), 0);
 }
