@@ -23,6 +23,7 @@ using TKey = std::pair<unsigned long long, unsigned long long>;
 struct THeld {
     int fd = -1;
     int count = 0;
+    std::string lockFile; ///< removed on release; empty when no lock was taken
 };
 
 std::mutex& RegistryMutex()
@@ -141,11 +142,12 @@ void NameHolder(int fd)
 // close a circle with another program (which holds it and waits for ours), so
 // it is tried until a deadline and the change then fails, changing nothing.
 // Any other wait lasts until the lock is free or the user cancels it.
-void LockFolder(int fd, const std::string& folder, bool outOfOrder)
+// @return false when the lock cannot be taken at all (the pre-write checks
+// are then in charge).
+bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
 {
-    // A lock that cannot be taken at all leaves the pre-write checks in charge.
-    if (TryLock(fd) != ETry::Held)
-        return;
+    if (const ETry first = TryLock(fd); first != ETry::Held)
+        return first == ETry::Taken;
     const auto start = std::chrono::steady_clock::now();
     TLockWaitHook* const hook = Hook();
     if (hook)
@@ -168,9 +170,18 @@ void LockFolder(int fd, const std::string& folder, bool outOfOrder)
         if (hook && hook->Poll(elapsedMs, holder))
             ThrowLocked(folder, "is locked by another program changing the same design (" + HolderOf(fd) +
                                     "), and the wait was cancelled");
-        if (TryLock(fd) != ETry::Held)
-            return;
+        if (const ETry again = TryLock(fd); again != ETry::Held)
+            return again == ETry::Taken;
     }
+}
+
+// Whether fd is still the folder's lock file: each holder removes it when it
+// is done, so a lock taken on a file removed meanwhile guards nothing.
+bool IsCurrent(int fd, const std::string& lockFile)
+{
+    struct stat open, named;
+    return ::fstat(fd, &open) == 0 && ::lstat(lockFile.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -192,29 +203,42 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             m_held.push_back(key);
             continue;
         }
-        int fd = -1;
-        std::string why;
-        const EOpened opened = OpenLockFile(folder, folderStat, fd, why);
-        if (opened != EOpened::Lock) {
-            Registry().erase(key);
-            if (opened == EOpened::NotWritable)
-                continue; // a folder the user may not write is not written; its reads need no lock
-            guard.unlock();
-            Release();
-            ThrowLocked(folder, "cannot be locked: its lock file " + std::string(kLockFileName) + " " + why);
-        }
         const bool outOfOrder = Registry().rbegin()->first > key;
-        try {
-            LockFolder(fd, folder, outOfOrder);
-        } catch (...) {
-            ::close(fd);
-            Registry().erase(key);
-            guard.unlock();
-            Release();
-            throw;
+        const std::string lockFile = Join(folder, kLockFileName);
+        int fd = -1;
+        bool taken = false;
+        for (;;) {
+            std::string why;
+            const EOpened opened = OpenLockFile(folder, folderStat, fd, why);
+            if (opened == EOpened::NotWritable)
+                break; // a folder the user may not write is not written; its reads need no lock
+            if (opened == EOpened::Refused) {
+                Registry().erase(key);
+                guard.unlock();
+                Release();
+                ThrowLocked(folder, "cannot be locked: its lock file " + std::string(kLockFileName) + " " + why);
+            }
+            try {
+                taken = LockFolder(fd, folder, outOfOrder);
+            } catch (...) {
+                ::close(fd);
+                Registry().erase(key);
+                guard.unlock();
+                Release();
+                throw;
+            }
+            if (!taken || IsCurrent(fd, lockFile))
+                break;
+            ::close(fd); // its holder removed it meanwhile: the lock is on the file that stands there now
+            fd = -1;
         }
-        NameHolder(fd);
-        held = {fd, 1};
+        if (fd < 0) {
+            Registry().erase(key);
+            continue;
+        }
+        if (taken)
+            NameHolder(fd);
+        held = {fd, 1, taken ? lockFile : std::string()};
         m_held.push_back(key);
     }
 }
@@ -228,6 +252,10 @@ void TFolderLock::Release()
         auto it = Registry().find(key);
         if (it == Registry().end() || --it->second.count > 0)
             continue;
+        // Removed while still held, so that no lock file stays in the design
+        // (version control would see it); whoever waits on it takes the next.
+        if (!it->second.lockFile.empty())
+            ::unlink(it->second.lockFile.c_str());
         ::close(it->second.fd); // ends the lock
         Registry().erase(it);
     }

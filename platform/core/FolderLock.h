@@ -5,7 +5,9 @@
 // needs write access to that file, so whoever may only read the design
 // cannot freeze its users. It is an open-file-description lock, so no
 // unrelated close() in the process drops it. The holder writes who it is
-// into the file, for those who wait. Internal to the model.
+// into the file, for those who wait, and removes the file when it is done
+// (a lock taken on a file removed meanwhile is taken again on the file that
+// stands there then), so none stays in the design. Internal to the model.
 
 #include "platform/core/LockWaitHook.h"
 
