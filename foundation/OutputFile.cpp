@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Deeper chains of links are a loop or a mistake.
@@ -47,16 +50,77 @@ mode_t Umask()
     return 022;
 }
 
-// The kernel's protected-symlink rule: in a sticky folder that everybody may
-// write, a link is followed only when it belongs to the follower or to the
-// folder's owner; anybody else may have planted it there.
+// The kernel's protected-symlink rule, for every folder others may write (a
+// design team's group-writable folder as much as a sticky one): there a link
+// is followed only when it belongs to the follower or to the folder's owner;
+// anybody else may have planted it there.
 bool IsPlantedLink(const struct stat& link, const std::string& folder)
 {
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) != 0)
         return true;
-    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    const bool shared = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+}
+
+std::string JoinName(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Walks the folder path as the kernel will, component by component, into
+// every link met on the way (the user's own link may lead into a shared
+// folder where the next one was planted). @return the first planted link,
+// empty when there is none.
+std::string PlantedLinkOnTheWay(const std::string& folder)
+{
+    std::vector<std::string> pending; // components still to walk, the next one last
+    const auto push = [&](const std::string& path) {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i <= path.size();) {
+            const std::size_t j = std::min(path.find('/', i), path.size());
+            if (j > i)
+                parts.push_back(path.substr(i, j - i));
+            i = j + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    std::string at = "/";
+    if (folder.empty() || folder[0] != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        at = cwd ? cwd : "/";
+        std::free(cwd);
+    }
+    push(folder);
+    for (int hops = 0; !pending.empty();) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            at = Folder(at);
+            continue;
+        }
+        const std::string next = JoinName(at, part);
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0)
+            return std::string(); // the later checks say what is missing
+        if (!S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (IsPlantedLink(st, at))
+            return next;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(next.c_str(), link.data(), link.size());
+        if (n <= 0 || ++hops > kMaxLinkHops)
+            return std::string();
+        link.resize(static_cast<std::size_t>(n));
+        if (link[0] == '/')
+            at = "/";
+        push(link);
+    }
+    return std::string();
 }
 
 } // namespace
@@ -105,6 +169,7 @@ bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU
                 return refuse("the file has other hard links, which replacing it would separate");
             target.exists = true;
             target.mode = st.st_mode & 07777;
+            target.group = st.st_gid;
             break;
         }
         const std::string folder = Folder(path);
@@ -122,17 +187,10 @@ bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU
 
     // The folders on the way obey the same rule as the file's own link.
     const std::string folder = Folder(path);
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos || !folder.empty();
-         slash = folder.find('/', slash + 1)) {
-        const std::string prefix = slash == std::string::npos ? folder : folder.substr(0, slash);
-        struct stat part {};
-        if (::lstat(prefix.c_str(), &part) == 0 && S_ISLNK(part.st_mode) && IsPlantedLink(part, Folder(prefix)))
-            return refuse("the folder '" + prefix +
-                          "' is a symbolic link in a shared folder that belongs neither to "
-                          "you nor to the folder's owner, and is not followed");
-        if (slash == std::string::npos)
-            break;
-    }
+    if (const std::string planted = PlantedLinkOnTheWay(folder); !planted.empty())
+        return refuse("the folder '" + planted +
+                      "' is a symbolic link in a shared folder that belongs neither to "
+                      "you nor to the folder's owner, and is not followed");
     // The folder by its real name, so that the rename lands where it was checked.
     char* real = ::realpath(folder.c_str(), nullptr);
     if (!real)
@@ -180,6 +238,10 @@ bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, C
         ::unlink(temporary.c_str());
         return fail(step, code);
     };
+    // The replaced file's group stays where the user may give it (a member
+    // of it); the permission bits after it, as a change of group may clear some.
+    if (target.exists)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), target.group);
     if (::fchmod(fd, target.mode) != 0)
         return abandon("cannot set the permissions for", errno);
     std::size_t done = 0;

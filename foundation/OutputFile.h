@@ -8,9 +8,10 @@
 // that keeps what the user has: a regular file of the user's own, writable,
 // with no other hard link, replaced with its permission bits kept. Symbolic
 // links are written through to the file they name, but never a link that
-// the kernel's protected-symlink rule would not follow (one in a sticky,
-// world-writable folder owned neither by the user nor by the folder's
-// owner), and never a link to a missing file. Anything else is refused with
+// the kernel's protected-symlink rule would not follow if it held for every
+// folder others may write (a link there owned neither by the user nor by
+// the folder's owner, wherever the walk of the path meets it), and never a
+// link to a missing file. Anything else is refused with
 // the reason, and nothing is written.
 
 #include "foundation/CStringU.h"
@@ -23,6 +24,7 @@ struct TOutputTarget {
     std::string path;    ///< the file itself, in a folder named without symbolic links
     bool exists = false; ///< a file is replaced (else one is created)
     mode_t mode = 0;     ///< the permission bits the written file gets
+    gid_t group = 0;     ///< a replaced file's group, which it keeps where it can
 };
 
 /// @brief Resolves the file that writing @p path would change, following

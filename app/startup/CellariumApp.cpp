@@ -13,6 +13,7 @@
 #include "app/startup/ExitCommand.h"
 #include "app/startup/FileSystemWatcher.h"
 #include "app/startup/InstanceChannel.h"
+#include "app/startup/LockWaitNotice.h"
 #include "app/startup/ShellRegistration.h"
 #include "app/startup/StartupText.h"
 #include "app/startup/SvnWaitNotice.h"
@@ -247,6 +248,7 @@ void TCellariumApp::InitVersionControl()
     package.SetTclInterpreter(m_engine->GetInterp());
     m_svnWait = std::make_unique<TSvnWaitNotice>();
     qvcs::svn::gSetSvnWaitHook(m_svnWait.get());
+    m_lockWait = std::make_unique<TLockWaitNotice>(*m_svnWait);
 }
 
 // The window starts without a file: the backstage opens. A file named on the

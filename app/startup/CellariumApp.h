@@ -40,6 +40,7 @@ class TCommandIdleQueue;
 class TFileSystemWatcher;
 class TInstanceServer;
 class TSvnWaitNotice;
+class TLockWaitNotice;
 class TTclEventPump;
 class TFrameStateContext;
 class TMainFrame;
@@ -144,7 +145,8 @@ private:
     std::unique_ptr<qlog::TLog> m_log;
     std::unique_ptr<TTranscriptWriter> m_transcript; ///< runs without a screen only
     std::unique_ptr<TCommandEngine> m_engine;
-    std::unique_ptr<TSvnWaitNotice> m_svnWait; ///< the svn runs' wait notice
+    std::unique_ptr<TSvnWaitNotice> m_svnWait;   ///< the svn runs' wait notice
+    std::unique_ptr<TLockWaitNotice> m_lockWait; ///< the same notice for waits on design folders
     TCommandLineInfo m_commandLine;
     std::unique_ptr<TCellariumDoc> m_document;
     std::unique_ptr<TMainFrame> m_frame;

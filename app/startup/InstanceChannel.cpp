@@ -20,6 +20,14 @@ namespace {
 
 constexpr char cSocketName[] = "ZantrelEDA.Cellarium.sock";
 
+// A real folder of this user that nobody else can enter (not a link).
+bool gIsPrivateFolder(const QByteArray& folder)
+{
+    struct stat st;
+    return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 QString gPrivateFolder(QString* error)
 {
     const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/cellarium-" + QByteArray::number(::getuid());
@@ -31,9 +39,7 @@ QString gPrivateFolder(QString* error)
     }
     // Anyone may have made it first: use it only when it is a real folder of
     // ours that nobody else can enter.
-    struct stat st;
-    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0) {
+    if (!gIsPrivateFolder(folder)) {
         if (error)
             *error = QStringLiteral("%1 is not a private folder of this user").arg(QFile::decodeName(folder));
         return {};
@@ -63,7 +69,9 @@ QString gInstanceSocketPath(QString* error)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     QString folder;
-    if (!runtime.isEmpty() && runtime.startsWith('/') && QFileInfo(QFile::decodeName(runtime)).isDir())
+    // The runtime folder only when it is as private as the fallback: another
+    // user listening there first would receive the files this user opens.
+    if (!runtime.isEmpty() && runtime.startsWith('/') && gIsPrivateFolder(runtime))
         folder = QFile::decodeName(runtime);
     else
         folder = gPrivateFolder(error);
@@ -77,6 +85,9 @@ bool gHandOverToRunningInstance(const QString& socketPath, const QStringList& pa
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // Only to a program of this user: whoever else listens there gets nothing.
+    if (!gPeerIsThisUser(&socket))
         return false;
     QByteArray data;
     for (const QString& path : paths) {

@@ -37,15 +37,17 @@ constexpr std::size_t cMaxConnections = 16;
 constexpr int cConnectionMs = 10000;
 constexpr char cAck = 0x06;
 
-/// @brief Full path of the socket: in $XDG_RUNTIME_DIR, else in a folder of the
-/// user's own (mode 0700) below the system's temporary folder, made when missing.
+/// @brief Full path of the socket: in $XDG_RUNTIME_DIR when that is a folder of
+/// the user's own that nobody else may enter (not a link), else in such a
+/// folder below the system's temporary folder, made when missing.
 /// @param error why there is no safe place (a folder of another owner, open to
 ///        others, or not makeable); the result is then empty.
 QString gInstanceSocketPath(QString* error = nullptr);
 
 /// @brief Sends paths (made absolute against the current folder) to the running
 /// instance: connects and writes the whole list with its end frame.
-/// @return true once the list is written; false when no instance listens or
+/// @return true once the list is written; false when no instance listens,
+///         the one listening runs as another user (nothing is sent then), or
 ///         the list could not be written within timeoutMs.
 bool gHandOverToRunningInstance(const QString& socketPath, const QStringList& paths, int timeoutMs = 5000);
 

@@ -77,6 +77,18 @@ TSvnWaitNotice::~TSvnWaitNotice()
         QCoreApplication::instance()->removeEventFilter(m_filter.get());
 }
 
+QString TSvnWaitNotice::LabelText() const
+{
+    return m_text.isEmpty() ? QObject::tr("Waiting for the Subversion client (%1)...").arg(m_doing) : m_text;
+}
+
+void TSvnWaitNotice::SetText(const QString& text)
+{
+    m_text = text;
+    if (m_label)
+        m_label->setText(LabelText());
+}
+
 void TSvnWaitNotice::Begin(const QString& doing)
 {
     if (m_depth++ > 0)
@@ -100,8 +112,9 @@ bool TSvnWaitNotice::Poll(int elapsedMs)
         notice->setWindowTitle(QApplication::applicationDisplayName());
         notice->setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(notice);
-        layout->addWidget(
-            new QLabel(QObject::tr("Waiting for the Subversion client (%1)...").arg(m_doing.toHtmlEscaped()), notice));
+        m_label = new QLabel(LabelText(), notice);
+        m_label->setTextFormat(Qt::PlainText);
+        layout->addWidget(m_label);
         auto* cancel = new QPushButton(QObject::tr("Cancel"), notice);
         cancel->setObjectName(QString::fromLatin1(mfcsCancelName));
         QObject::connect(cancel, &QPushButton::clicked, notice, [this] { m_cancelled = true; });

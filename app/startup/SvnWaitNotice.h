@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -22,6 +23,10 @@ public:
     explicit TSvnWaitNotice(int showAfterMs = 800);
     ~TSvnWaitNotice() override;
 
+    /// @brief Text the notice shows instead of the Subversion wording (empty:
+    /// that wording again); a notice on screen shows it at once.
+    void SetText(const QString& text);
+
     void Begin(const QString& doing) override;
     bool Poll(int elapsedMs) override;
     void End() override;
@@ -32,10 +37,13 @@ public:
 
 private:
     class TFilter;
+    QString LabelText() const;
     int m_showAfterMs;
     int m_depth = 0;
     bool m_cancelled = false;
     QString m_doing;
+    QString m_text;
+    QPointer<QLabel> m_label;
     std::unique_ptr<TFilter> m_filter;
     QPointer<QWidget> m_notice;
 };

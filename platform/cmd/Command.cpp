@@ -1,7 +1,11 @@
 #include "platform/cmd/Command.h"
 
+#include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/TclValue.h"
+#include "platform/core/FileNotices.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
 
 #include "foundation/Format.h"
 
@@ -143,8 +147,34 @@ TCommandDescription TCommandBase::DoGetDescription() const
     return description;
 }
 
+namespace {
+
+// What the command's writes could not do as asked though they succeeded
+// (a rewritten file that lost its group) is said as a warning.
+void LogFileNotices()
+{
+    const std::vector<std::string> notices = qor::core::gTakeFileNotices();
+    TCommandRegistry* registry = TCommandRegistry::GetInstance();
+    qlog::TLog* log = registry ? registry->GetLog() : nullptr;
+    if (!log)
+        return;
+    for (const auto& notice : notices)
+        log->Add(qlog::TLogMessage("QOR", gFromStandardUtf8(notice), 1, qlog::eLogWarning, CStringU(), 0, false));
+}
+
+} // namespace
+
 int gRunCommand(const TCommandIfc& prototype, Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words)
 {
+    struct TNotices {
+        ~TNotices()
+        {
+            try {
+                LogFileNotices();
+            } catch (...) {
+            }
+        }
+    } notices;
     try {
         const std::shared_ptr<TCommandIfc> command = prototype.Instantiate(interp);
         const TCommandDescriptor descriptor = command->GetDescriptor();

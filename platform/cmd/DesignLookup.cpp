@@ -67,6 +67,7 @@ qor::core::TCategoryPtr gRequireCategory(const CStringU& library, const CStringU
     auto found = qor::core::TCore::GetInstance().FindCategory(library, category);
     if (!found)
         throw TModelError(gFormat("category %s does not exist", gQuotedName(library, category)));
+    gRequireOnDisk(*found, CStringU("category"));
     return found;
 }
 

@@ -12,7 +12,9 @@
 
 #include <tcl.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace qor::cmd {
@@ -45,6 +47,16 @@ void gRequireValidName(const CStringU& name, int kind, const char* what)
                                   gQuoted(name), what));
 }
 
+void gRequireOnDisk(const qor::core::TBaseObject& object, const CStringU& what)
+{
+    struct stat st;
+    if (::lstat(object.GetPath().GetNativePath().c_str(), &st) == 0 || errno != ENOENT)
+        return;
+    throw TModelError(gFormat("%s %s no longer exists on disk (another program removed it); nothing was changed: "
+                              "open the library definitions file again (libdefs open) to reload the design",
+                              what, gQuoted(gSlashName(object))));
+}
+
 qor::core::TContainerPtr gRequireLibrary(const CStringU& library)
 {
     gRequireLibDefs();
@@ -62,6 +74,7 @@ qor::core::TContainerPtr gRequireCell(const CStringU& library, const CStringU& c
     auto found = qor::core::TCore::GetInstance().FindCell(library, cell);
     if (!found)
         throw TModelError(gFormat("cell %s does not exist", gQuoted(library + "/" + cell)));
+    gRequireOnDisk(*found, CStringU("cell"));
     return found;
 }
 
@@ -72,6 +85,7 @@ qor::core::TContainerPtr gRequireView(const CStringU& library, const CStringU& c
     auto found = qor::core::TCore::GetInstance().FindView(library, cell, view);
     if (!found)
         throw TModelError(gFormat("view %s does not exist", gQuoted(library + "/" + cell + "/" + view)));
+    gRequireOnDisk(*found, CStringU("view"));
     return found;
 }
 

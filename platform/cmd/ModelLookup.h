@@ -35,6 +35,10 @@ void gRequireValidName(const CStringU& name, int kind, const char* what);
 /// @brief The library of a name (checked first).
 /// @throws TModelError when no file is open, the name is invalid or unknown.
 qor::core::TContainerPtr gRequireLibrary(const CStringU& library);
+/// @brief Refuses an object of the model whose file or folder another
+/// program removed from disk since the design was read, offering the reload.
+/// @param what its kind in the message ("cell")
+void gRequireOnDisk(const qor::core::TBaseObject& object, const CStringU& what);
 /// @brief The cell of {library cell} / the view of {library cell view}.
 qor::core::TContainerPtr gRequireCell(const CStringU& library, const CStringU& cell);
 qor::core::TContainerPtr gRequireView(const CStringU& library, const CStringU& cell, const CStringU& view);

@@ -8,8 +8,13 @@
 #include "foundation/Format.h"
 #include "foundation/OutputFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace qor::cmd {
 
@@ -27,12 +32,30 @@ std::string RealPath(const CStringU& path)
     return native;
 }
 
-bool IsInside(const std::string& path, const std::string& folder)
+// Device and inode: the same file or folder reached by another name (a
+// second mount of a folder, a hard link) is the same.
+using TIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<TIdentity> IdentityOf(const std::string& path)
 {
-    if (folder.empty())
-        return false;
-    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-    return path.compare(0, prefix.size(), prefix) == 0;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return TIdentity{st.st_dev, st.st_ino};
+}
+
+// The identities of the folders that hold @p path, nearest first.
+std::vector<TIdentity> FoldersAbove(const std::string& path)
+{
+    std::vector<TIdentity> folders;
+    std::string folder = path;
+    while (!folder.empty() && folder != "/") {
+        const auto slash = folder.rfind('/');
+        folder = slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
+        if (const auto id = IdentityOf(folder))
+            folders.push_back(*id);
+    }
+    return folders;
 }
 
 } // namespace
@@ -44,9 +67,11 @@ CStringU gDesignFileProblem(const std::string& realPath)
     if (!libDefs)
         return CStringU();
     CStringU problem;
+    const auto target = IdentityOf(realPath);
     // The open file and every file it includes, however deep.
     const std::function<void(const qor::core::TLibDefs&)> visit = [&](const qor::core::TLibDefs& file) {
-        if (problem.IsEmpty() && RealPath(file.GetPath()).compare(realPath) == 0)
+        const std::string path = RealPath(file.GetPath());
+        if (problem.IsEmpty() && (path.compare(realPath) == 0 || (target && IdentityOf(path) == target)))
             problem = gFormat("it is the library definitions file %s of the open design", gQuoted(file.GetPath()));
         for (const auto& line : file.GetLines())
             if (line.member && line.member->GetType() == qor::core::eLibDefsObject)
@@ -55,9 +80,12 @@ CStringU gDesignFileProblem(const std::string& realPath)
     visit(*libDefs);
     if (!problem.IsEmpty())
         return problem;
-    for (const auto& library : core.GetLibraries(true))
-        if (IsInside(realPath, RealPath(library->GetPath())))
+    const std::vector<TIdentity> above = FoldersAbove(realPath);
+    for (const auto& library : core.GetLibraries(true)) {
+        const auto folder = IdentityOf(library->GetPath().GetNativePath());
+        if (folder && std::find(above.begin(), above.end(), *folder) != above.end())
             return gFormat("it lies inside the folder of library %s of the open design", gQuoted(library->GetName()));
+    }
     return CStringU();
 }
 

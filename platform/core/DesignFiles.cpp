@@ -1,6 +1,8 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
 
+#include <unordered_set>
+
 namespace qor::core::detail {
 
 namespace {
@@ -135,6 +137,7 @@ std::string OwnMasterText(const std::string& viewType) { return "# Cellarium cel
 TProperties ParseProperties(const std::string& text, std::vector<std::string>* problems)
 {
     TProperties properties;
+    std::unordered_set<std::string> names; // a set, not a scan: a long file stays quick to read
     int number = 0;
     for (const auto& line : SplitLines(text)) {
         ++number;
@@ -148,16 +151,14 @@ TProperties ParseProperties(const std::string& text, std::vector<std::string>* p
                 problems->push_back("line " + std::to_string(number) + ": not 'type<TAB>name<TAB>value'");
             continue;
         }
-        CStringU name = FromNative(line.substr(tab1 + 1, tab2 - tab1 - 1));
-        bool duplicate = false;
-        for (const auto& p : properties)
-            duplicate = duplicate || p->GetName() == name;
-        if (duplicate || name.IsEmpty()) {
+        const std::string nativeName = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        if (nativeName.empty() || !names.insert(nativeName).second) {
             if (problems)
                 problems->push_back("line " + std::to_string(number) + ": empty or repeated property name");
             continue;
         }
-        properties.push_back(std::make_shared<TProperty>(name, type, FromNative(Unescape(line.substr(tab2 + 1)))));
+        properties.push_back(
+            std::make_shared<TProperty>(FromNative(nativeName), type, FromNative(Unescape(line.substr(tab2 + 1)))));
     }
     return properties;
 }

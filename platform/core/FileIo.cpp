@@ -1,6 +1,7 @@
 #include "platform/core/FileIo.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
 
 #include "foundation/FileSystem.h"
@@ -216,6 +217,73 @@ bool ReadRegularFile(const std::string& path, std::string& content, std::string&
     return read;
 }
 
+int OpenDesignFile(const std::string& path, struct stat& st, std::string& error, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    // Never through a link, never blocking: a FIFO or a link planted by
+    // another user in a shared folder is refused, not waited on or followed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            if (missing)
+                *missing = true;
+            error = "does not exist";
+        } else if (errno == ELOOP) {
+            error = "is a symbolic link, which is not followed for design files";
+        } else {
+            error = "cannot be read: " + LastErrorText();
+        }
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ReadDesignFile(const std::string& path, long long limit, std::string& content, std::string& error, bool* missing)
+{
+    content.clear();
+    struct stat st {};
+    const int fd = OpenDesignFile(path, st, error, missing);
+    if (fd < 0)
+        return false;
+    const auto tooLarge = [&] {
+        error = "is larger than " +
+                (limit >= (1LL << 20) ? std::to_string(limit >> 20) + " MiB" : std::to_string(limit) + " bytes") +
+                ", far too large for this kind of file";
+        ::close(fd);
+        content.clear();
+        content.shrink_to_fit();
+        return false;
+    };
+    if (st.st_size > limit)
+        return tooLarge();
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    // The file can still grow while it is read: the bound holds for what is read.
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = "cannot be read: " + LastErrorText();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (static_cast<long long>(content.size()) + n > limit)
+            return tooLarge();
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool ReadFile(const std::string& path, std::string& content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -235,7 +303,8 @@ bool ReadFile(const std::string& path, std::string& content)
 
 bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO in its place reads as empty instead of hanging.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     content.resize(limit);
@@ -250,14 +319,25 @@ bool ReadFileHead(const std::string& path, std::string& content, std::size_t lim
     return true;
 }
 
+bool IsTrustedLink(const std::string& link, const struct stat& st)
+{
+    std::string dir = DirName(link);
+    struct stat folder;
+    if (::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0)
+        return false;
+    const bool ownerTrusted = st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
+    return ownerTrusted && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string WriteTarget(const std::string& path)
 {
     // A link (a shared lib.defs, say) is written through to the file it
-    // names, so the link stays.
+    // names, so the link stays; but only a link that nobody else could have
+    // put there.
     std::string target = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !IsTrustedLink(target, st))
             return target;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
@@ -349,21 +429,39 @@ bool SyncFolderOf(const std::string& path)
 
 namespace {
 
-// Writes content to a new temporary file beside path with the given mode,
-// flushed. @return the temporary's name, empty on failure (error set).
-std::string WriteTemporary(const std::string& given, const std::string& path, const std::string& content, mode_t mode,
-                           std::string& error)
+// Gives the new file fd the group and permission bits of the file it
+// replaces (@p old), as far as the user may; says when the group cannot be
+// kept. A new file (no @p old) keeps what the umask gave it.
+void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
+{
+    if (!old)
+        return;
+    struct stat made;
+    if (::fstat(fd, &made) == 0 && made.st_gid != old->st_gid && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
+        AddFileNotice("'" + given + "' could not keep its group (" + std::to_string(old->st_gid) +
+                      "): the user is not a member of it, so the rewritten file has the user's own group");
+    // After the group: changing it may clear the set-group-ID bit.
+    ::fchmod(fd, old->st_mode & 07777);
+}
+
+// Writes content to a new temporary file beside path, flushed; it has the
+// mode and group of @p old, or the umask's mode for a new file.
+// @return the temporary's name, empty on failure (error set).
+std::string WriteTemporary(const std::string& given, const std::string& path, const std::string& content,
+                           const struct stat* old, std::string& error)
 {
     std::string dir = DirName(path);
     if (dir.empty())
         dir = ".";
     std::string temp = TemporarySibling(path, "write");
-    const int fd = FaultHere() ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = FaultHere()
+                       ? -1
+                       : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? 0600 : 0666);
     if (fd < 0) {
         error = "cannot write in folder '" + dir + "': " + LastErrorText();
         return std::string();
     }
-    ::fchmod(fd, mode);
+    KeepModeAndGroup(fd, given, old);
     auto fail = [&](const char* what) {
         error = std::string(what) + " '" + given + "': " + LastErrorText();
         const int saved = errno;
@@ -464,7 +562,7 @@ void WaitForWritersToClose(int fd)
 /// @return whether the replaced file was left as expected, so the new content
 /// stands; false when late writes were put back in its place.
 bool KeepLateWrites(const std::string& given, const std::string& path, TFdCloser replaced, std::string expected,
-                    std::string placed, mode_t mode)
+                    std::string placed, const struct stat& old)
 {
     for (int round = 0; round < 16; ++round) {
         WaitForWritersToClose(replaced.fd);
@@ -473,7 +571,7 @@ bool KeepLateWrites(const std::string& given, const std::string& path, TFdCloser
             return false;
         if (now == expected)
             return round == 0;
-        TFdCloser there{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+        TFdCloser there{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)};
         std::string standing;
         // What stands there no longer starts with what was placed: another
         // program replaced it whole, and that is left as it is.
@@ -487,7 +585,7 @@ bool KeepLateWrites(const std::string& given, const std::string& path, TFdCloser
         else
             return false; // rewritten rather than appended to: nothing to add
         std::string ignored;
-        const std::string temp = WriteTemporary(given, path, back, mode, ignored);
+        const std::string temp = WriteTemporary(given, path, back, &old, ignored);
         if (temp.empty())
             return false;
         if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -505,9 +603,13 @@ bool KeepLateWrites(const std::string& given, const std::string& path, TFdCloser
 
 bool WriteFileAtomic(const std::string& given, const std::string& content, std::string& error)
 {
-    const std::string path = WriteTarget(given);
+    const std::string& path = given;
     struct stat st;
-    const bool existed = ::stat(path.c_str(), &st) == 0;
+    const bool existed = ::lstat(path.c_str(), &st) == 0;
+    if (existed && S_ISLNK(st.st_mode)) {
+        error = "cannot write '" + given + "': it is a symbolic link, which is not written through";
+        return false;
+    }
     if (existed && !S_ISREG(st.st_mode)) {
         error = "cannot write '" + given + "': it is not a regular file";
         return false;
@@ -516,7 +618,7 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
         error = "cannot write '" + given + "': the file is read-only";
         return false;
     }
-    const std::string temp = WriteTemporary(given, path, content, existed ? (st.st_mode & 07777) : 0644, error);
+    const std::string temp = WriteTemporary(given, path, content, existed ? &st : nullptr, error);
     if (temp.empty())
         return false;
     if (FaultHere() || ::rename(temp.c_str(), path.c_str()) != 0) {
@@ -533,11 +635,16 @@ bool UpdateSharedFile(const std::string& given,
                       std::string& error)
 {
     TFolderLock lock(LockFolderOf(given));
-    const std::string path = WriteTarget(given);
+    const std::string& path = given;
     // The descriptor stays on the file this write replaces: after the rename
-    // the path names the new file, the descriptor still the old one.
-    TFdCloser old{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    // the path names the new file, the descriptor still the old one. A link
+    // is never followed: anyone who may write the folder could have put it.
+    TFdCloser old{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)};
     const bool exists = old.fd >= 0;
+    if (!exists && errno == ELOOP) {
+        error = "cannot write '" + given + "': it is a symbolic link, which is not written through";
+        return false;
+    }
     if (!exists && errno != ENOENT) {
         error = "cannot read '" + given + "': " + LastErrorText();
         return false;
@@ -547,6 +654,11 @@ bool UpdateSharedFile(const std::string& given,
     if (exists) {
         if (::fstat(old.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             error = "cannot write '" + given + "': it is not a regular file";
+            return false;
+        }
+        if (st.st_size > kMaxSharedFileSize) {
+            error = "cannot change '" + given + "': it is larger than " + std::to_string(kMaxSharedFileSize >> 20) +
+                    " MiB, far too large for this kind of file";
             return false;
         }
         if (!ReadAllAt(old.fd, current)) {
@@ -561,7 +673,7 @@ bool UpdateSharedFile(const std::string& given,
         error = "cannot write '" + given + "': the file is read-only";
         return false;
     }
-    const std::string temp = WriteTemporary(given, path, *content, exists ? (st.st_mode & 07777) : 0644, error);
+    const std::string temp = WriteTemporary(given, path, *content, exists ? &st : nullptr, error);
     if (temp.empty())
         return false;
     const std::string changedText = "'" + given +
@@ -580,7 +692,7 @@ bool UpdateSharedFile(const std::string& given,
         ::unlink(temp.c_str());
         return false;
     }
-    const bool kept = !exists || KeepLateWrites(given, path, std::move(old), current, *content, st.st_mode & 07777);
+    const bool kept = !exists || KeepLateWrites(given, path, std::move(old), current, *content, st);
     SyncFolderOf(path);
     if (!kept)
         error = changedText;

@@ -53,6 +53,26 @@ bool ReadRegularFile(const std::string& path, std::string& content, std::string&
 /// a device; st describes the opened file.
 /// @return the descriptor, or -1 with the reason in error (as ReadRegularFile).
 int OpenRegularFile(const std::string& path, struct stat& st, std::string& error);
+/// @brief Size bounds of the design files, far above any real one: a file
+/// past its bound is refused with a message rather than read into memory.
+inline constexpr long long kMaxPropertiesFileSize = 16LL << 20;
+inline constexpr long long kMaxCategoryFileSize = 4LL << 20; // a .Cat file and the order of categories
+inline constexpr long long kMaxInstancesFileSize = 64LL << 20;
+inline constexpr long long kMaxMarkFileSize = 4096;
+inline constexpr long long kMaxSharedFileSize = 64LL << 20; // anything rewritten by UpdateSharedFile
+/// @brief Opens a design file (properties, category, order of categories,
+/// instances, marks) for reading where other users may write the folder: a
+/// symbolic link is not followed, and only a regular file is opened, without
+/// ever blocking on a pipe or a device.
+/// @return the descriptor, or -1 with the reason in error ("does not exist",
+/// "is a symbolic link, which is not followed for design files", "is not a
+/// regular file", "is a folder, not a file", or the system's reason);
+/// @p missing tells that nothing of that name exists.
+int OpenDesignFile(const std::string& path, struct stat& st, std::string& error, bool* missing = nullptr);
+/// @brief Reads a whole design file opened as OpenDesignFile does, refusing
+/// one larger than @p limit bytes. @return false with the reason in error.
+bool ReadDesignFile(const std::string& path, long long limit, std::string& content, std::string& error,
+                    bool* missing = nullptr);
 /// @brief Reads a whole file. @return false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& content);
 /// @brief Reads at most limit bytes from the start of a small file (one
@@ -60,10 +80,13 @@ bool ReadFile(const std::string& path, std::string& content);
 /// @return false when it cannot be read.
 bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit = 4096);
 /// @brief Writes a file whole or not at all: a temporary file in the same
-/// folder, flushed, then a rename over the target and a flush of the folder
-/// (an existing file's permission bits are kept). A symbolic link is
-/// written through to the file it names; a read-only file or one that is
-/// not a regular file is refused. @return false with the reason in error.
+/// folder, flushed, then a rename over the target and a flush of the folder.
+/// A new file takes the user's umask; a replaced one keeps its permission
+/// bits and group (FileNotices says when the group cannot be kept). A
+/// symbolic link is refused, never written through (a link to a file of the
+/// user could be planted by anyone who may write the folder), and so are a
+/// read-only file and one that is not a regular file.
+/// @return false with the reason in error.
 bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error);
 /// @brief Changes a file that other programs may change too (a library
 /// definitions, property, category or instances file): under the lock of its
@@ -74,13 +97,22 @@ bool WriteFileAtomic(const std::string& path, const std::string& content, std::s
 /// just after the rename through a descriptor kept to it, so a write of a
 /// program that takes no lock and slips in is found: it is put back and the
 /// call fails (the caller's change is not made) rather than losing it.
+/// @p path itself is changed: a symbolic link there is refused (pass the
+/// WriteTarget of a file whose link may be followed); the modes and groups
+/// are kept as WriteFileAtomic keeps them.
 /// @return false with the reason in error.
 bool UpdateSharedFile(const std::string& path,
                       const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
                       std::string& error);
 /// @brief The file a write of @p path changes: @p path itself, or the end of
-/// the chain of symbolic links it starts.
+/// the chain of symbolic links it starts where every link of it can be
+/// trusted: it belongs to the user or to the owner of its folder, and no one
+/// else may write that folder. At the first other link the chain stops, and
+/// a write there is refused as a link.
 std::string WriteTarget(const std::string& path);
+/// @brief Whether the link @p link (as lstat gave @p st) may be followed
+/// for a write, by the rule of WriteTarget.
+bool IsTrustedLink(const std::string& link, const struct stat& st);
 /// @brief An unused hidden name beside @p path, short enough for any folder
 /// (it does not grow with the name of @p path).
 std::string TemporarySibling(const std::string& path, const char* purpose);

@@ -1,9 +1,15 @@
 #pragma once
 // Advisory locks that keep two programs of ours from interleaving their
-// read-check-write of the same shared files. The lock is an flock() on the
-// folder that holds the files: a folder stays put while its files are
-// replaced by rename, and flock() locks belong to the open file description,
-// so no unrelated close() in the process drops them. Internal to the model.
+// read-check-write of the same shared files. The lock is a write lock on the
+// file ".cellarium-lock" in the folder that holds the files: a lock that
+// needs write access to that file, so whoever may only read the design
+// cannot freeze its users. It is an open-file-description lock, so no
+// unrelated close() in the process drops it. The holder writes who it is
+// into the file, for those who wait, and removes the file when it is done
+// (a lock taken on a file removed meanwhile is taken again on the file that
+// stands there then), so none stays in the design. Internal to the model.
+
+#include "platform/core/LockWaitHook.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +27,9 @@ public:
     /// other programs that hold one of them. A folder sorting before one this
     /// process holds already is waited for at most a few seconds (a longer
     /// wait could be a circle with another program).
-    /// @throws TModelError when such a folder stays locked; nothing is held then.
+    /// @throws TModelError when such a folder stays locked, when the user
+    /// cancels the wait, or when the lock file is not a regular file (a link
+    /// or FIFO someone put there); nothing is held then.
     explicit TFolderLock(const std::vector<std::string>& folders);
     explicit TFolderLock(const std::string& folder) : TFolderLock(std::vector<std::string>{folder}) {}
     ~TFolderLock();
@@ -33,6 +41,9 @@ private:
 
     std::vector<std::pair<unsigned long long, unsigned long long>> m_held;
 };
+
+/// @brief Name of the lock file in a locked folder.
+inline constexpr const char* kLockFileName = ".cellarium-lock";
 
 /// @brief The folder whose lock guards a write of @p path (the folder of the
 /// file a write through links changes).

@@ -15,10 +15,11 @@ bool IsChildFolder(const TDirEntry& entry) { return entry.isDir && entry.name[0]
 
 } // namespace
 
-std::vector<TDirEntry> SortedEntries(const std::string& folder)
+std::vector<TDirEntry> SortedEntries(const std::string& folder, std::string* unreadable)
 {
     std::vector<TDirEntry> entries;
-    ListDir(folder, entries);
+    if (!ListDir(folder, entries) && unreadable)
+        *unreadable = LastErrorText();
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return entries;
 }
@@ -37,7 +38,7 @@ TLibrariesReadAhead::TLibrariesReadAhead(const std::vector<std::string>& library
     m_folders.resize(distinct.size());
     gParallelFor(distinct.size(), [&](std::size_t i) {
         TFolderReadAhead& library = m_folders[i];
-        library.entries = SortedEntries(*distinct[i]);
+        library.entries = SortedEntries(*distinct[i], &library.unreadable);
         library.folders.resize(library.entries.size());
     });
     // Cells are shared out one by one: libraries differ much in size.
@@ -53,7 +54,7 @@ TLibrariesReadAhead::TLibrariesReadAhead(const std::vector<std::string>& library
         const auto [l, e] = cells[i];
         const std::string folder = Join(*distinct[l], m_folders[l].entries[e].name);
         TFolderReadAhead& cell = m_folders[l].folders[e];
-        cell.entries = SortedEntries(folder);
+        cell.entries = SortedEntries(folder, &cell.unreadable);
         cell.viewTypes.resize(cell.entries.size());
         for (std::size_t v = 0; v < cell.entries.size(); ++v)
             if (IsChildFolder(cell.entries[v]))

@@ -21,6 +21,8 @@ struct TFolderReadAhead {
     std::vector<TFolderReadAhead> folders;
     /// a cell's: per entry, the view type of the sub-folder (view)
     std::vector<CStringU> viewTypes;
+    /// why the folder could not be listed; empty when it was
+    std::string unreadable;
 };
 
 /// @brief The folders of a list of libraries, read in parallel. A folder
@@ -37,7 +39,7 @@ private:
 };
 
 /// @brief A folder's entries (without "." and ".."), sorted by name; empty
-/// when the folder cannot be read.
-std::vector<TDirEntry> SortedEntries(const std::string& folder);
+/// when the folder cannot be read (@p unreadable then says why).
+std::vector<TDirEntry> SortedEntries(const std::string& folder, std::string* unreadable = nullptr);
 
 } // namespace qor::core::detail

@@ -72,8 +72,8 @@ const CStringU& EmptyValue()
 
 CStringU FirstLine(const std::string& path)
 {
-    std::string text;
-    if (!detail::ReadFile(path, text))
+    std::string text, error;
+    if (!detail::ReadDesignFile(path, detail::kMaxMarkFileSize, text, error))
         return CStringU();
     const auto lines = detail::SplitLines(text);
     return lines.empty() ? CStringU() : detail::FromNative(lines.front());

@@ -36,9 +36,14 @@ const std::vector<TCategoryMemberName>& TCategory::GetMemberNames() const
     if (!m_loaded) {
         m_loaded = true;
         std::string text;
+        bool missing = false;
         m_members.clear();
-        if (detail::ReadFile(detail::Native(GetPath()), text))
+        m_readProblem.clear();
+        if (detail::ReadDesignFile(detail::Native(GetPath()), detail::kMaxCategoryFileSize, text, m_readProblem,
+                                   &missing))
             m_members = detail::ParseCategory(text);
+        else if (missing)
+            m_readProblem.clear();
         m_cycleMembers.assign(m_members.size(), false);
     }
     return m_members;
@@ -186,9 +191,9 @@ std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmO
         return categories;
     categories->m_orderLoaded = true;
     std::sort(categories->m_categories.begin(), categories->m_categories.end(), NameLess);
-    std::string text;
+    std::string text, error;
     categories->m_order.clear();
-    if (ReadFile(Native(categories->GetPath()), text))
+    if (ReadDesignFile(Native(categories->GetPath()), kMaxCategoryFileSize, text, error))
         categories->m_order = ParseNameList(text);
 
     // Break cycles: a depth-first walk in name order ignores each member line
@@ -206,6 +211,11 @@ std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmO
         return -1;
     };
     categories->m_cycleProblems.clear();
+    for (const auto& category : categories->m_categories)
+        if (!category->m_readProblem.empty())
+            categories->m_cycleProblems.emplace_back(category->GetPath(),
+                                                     CStringU("category file '") + category->GetPath() + "' " +
+                                                         FromNative(category->m_readProblem) + "; it is not read");
     std::function<void(int)> visit = [&](int index) {
         state[index] = kActive;
         const auto& category = categories->m_categories[index];

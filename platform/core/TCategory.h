@@ -43,6 +43,8 @@ private:
     mutable std::vector<TCategoryMemberName> m_members;
     /// per member line: true when it would close a cycle and is ignored
     mutable std::vector<bool> m_cycleMembers;
+    /// why the file could not be read (a link, a FIFO, far too large); empty when it was
+    mutable std::string m_readProblem;
 };
 
 /// @brief True when the object is a category.
@@ -55,8 +57,9 @@ bool gIsCategory(const TBaseObject& object);
 class TLibraryCategories : public TDmFile {
 public:
     /// @brief Member lines that closed a cycle of categories written by hand
-    /// (the line is kept in its file and ignored), as (category file, reason), found
-    /// when the categories were read.
+    /// (the line is kept in its file and ignored), and category files that
+    /// could not be read, as (category file, reason), found when the
+    /// categories were read.
     const std::vector<std::pair<CStringU, CStringU>>& GetCycleProblems() const { return m_cycleProblems; }
     explicit TLibraryCategories(const std::shared_ptr<TContainerDmObject>& library);
 

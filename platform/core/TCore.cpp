@@ -454,8 +454,9 @@ void TCore::TImpl::WriteLibDefs(TLibDefs& file)
         // The check that nobody changed the file and the rename happen under
         // one lock, which every program of ours takes for this file.
         std::string error;
+        // Through the file's links only where nobody else could have put them.
         const bool written = actions::TDiskTransaction::UpdateSharedFile(
-            path,
+            detail::WriteTarget(path),
             [&](const std::string& current, bool exists) -> std::optional<std::string> {
                 RequireLibDefsAsRead(file, exists ? &current : nullptr);
                 return text;

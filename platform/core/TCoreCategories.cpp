@@ -66,6 +66,11 @@ void UpdateCategoryFile(const TCategory& category, const std::function<void(std:
         [&](const std::string& current, bool exists) -> std::optional<std::string> {
             if (exists && mustBeNew)
                 throw TModelError(Quote(category.GetPath()) + " already exists");
+            // Made again, it would bring back what another program deleted.
+            if (!exists && !mustBeNew)
+                throw TModelError(CStringU("category file ") + Quote(category.GetPath()) +
+                                  " went missing (another program deleted it); nothing was changed: open the "
+                                  "library definitions file again (libdefs open) to reload the design");
             auto members = detail::ParseCategory(current);
             const auto before = members;
             change(members);
@@ -76,6 +81,16 @@ void UpdateCategoryFile(const TCategory& category, const std::function<void(std:
         error);
     if (!written)
         throw TModelError(detail::FromNative(error));
+}
+
+// A category file a change rewrites: one that cannot be read as a design
+// file (a link, a FIFO, far too large) stops the change.
+void ReadCategoryForChange(const std::string& path, std::string& text)
+{
+    std::string error;
+    bool missing = false;
+    if (!detail::ReadDesignFile(path, detail::kMaxCategoryFileSize, text, error, &missing) && !missing)
+        throw TModelError(Quote(detail::FromNative(path)) + " " + detail::FromNative(error) + "; nothing was changed");
 }
 
 void InvalidateCells(const std::vector<std::shared_ptr<TBaseObject>>& members)
@@ -103,19 +118,24 @@ std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& lis
     // program knows to be no longer top-level, or gone; a name of a category
     // file that another program made stays too. Top-level categories not yet
     // listed follow.
+    // Only categories whose files are still there: another program may have
+    // renamed or deleted one this program still knows, and writing its name
+    // back would bring the old name back.
+    const std::string folder = detail::DirName(detail::Native(list.GetPath()));
+    const auto onDiskNow = [&](const CStringU& name) {
+        return detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix));
+    };
     std::vector<CStringU> top;
     for (const auto& c : list.GetCategories(false))
-        if (std::find(gone.begin(), gone.end(), c->GetName()) == gone.end())
+        if (std::find(gone.begin(), gone.end(), c->GetName()) == gone.end() && onDiskNow(c->GetName()))
             top.push_back(c->GetName());
-    const std::string folder = detail::DirName(detail::Native(list.GetPath()));
     std::vector<CStringU> names;
     for (const auto& name : onDisk) {
         if (std::find(names.begin(), names.end(), name) != names.end() ||
             std::find(gone.begin(), gone.end(), name) != gone.end())
             continue;
         const bool isTop = std::find(top.begin(), top.end(), name) != top.end();
-        const bool other = !list.FindCategory(name) &&
-                           detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix));
+        const bool other = !list.FindCategory(name) && onDiskNow(name);
         if (isTop || other)
             names.push_back(name);
     }
@@ -225,6 +245,8 @@ void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<s
                               " would make a cycle");
     }
     TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+    std::string current;
+    ReadCategoryForChange(detail::Native(category->GetPath()), current);
     auto names = category->GetMemberNames();
     std::vector<std::shared_ptr<TBaseObject>> added;
     for (const auto& m : members) {
@@ -258,6 +280,8 @@ void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
     TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
     detail::TFolderLock lock(detail::Native(library->GetPath()));
     TImpl::ForgetCategories(*library);
+    std::string current;
+    ReadCategoryForChange(detail::Native(category->GetPath()), current);
     auto names = category->GetMemberNames();
     std::vector<std::shared_ptr<TBaseObject>> removed;
     for (const auto& m : members) {
@@ -320,7 +344,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
                 }
             if (changed) {
                 std::string old;
-                detail::ReadFile(detail::Native(other->GetPath()), old);
+                ReadCategoryForChange(detail::Native(other->GetPath()), old);
                 disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
             }
         }
@@ -371,7 +395,7 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
             names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}),
                         names.end());
             std::string old;
-            detail::ReadFile(detail::Native(parent->GetPath()), old);
+            ReadCategoryForChange(detail::Native(parent->GetPath()), old);
             disk.StageFile(detail::Native(parent->GetPath()), detail::FormatCategory(names, old));
         }
         disk.StageRemove(detail::Native(category->GetPath()));

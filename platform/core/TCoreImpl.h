@@ -49,6 +49,13 @@ struct TCore::TImpl {
     /// when the outermost file has been read.
     std::vector<std::pair<TContainerPtr, std::string>> pendingLibraries;
     int readDepth = 0; ///< library definitions files being read (nested)
+    /// Every library definitions file read by the outermost read so far
+    /// (each is read once, however often it is included) and their bytes.
+    std::vector<detail::TFileId> filesRead;
+    long long bytesRead = 0;
+    /// Library and cell folders found unreadable while filling, with the
+    /// reason: reported once, by the outermost read.
+    std::vector<std::pair<std::string, std::string>> unreadableFolders;
     /// Reads the folders of the pending libraries in parallel, then fills
     /// the libraries one by one in definition order.
     void FillPendingLibraries(bool announce);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <utility>
 
 namespace qor::core {
 
@@ -16,6 +17,9 @@ namespace {
 constexpr std::size_t kMaxIncludeDepth = 64;
 // A file's problems are reported up to this many, then counted.
 constexpr int kMaxProblemsPerFile = 20;
+// All the library definitions files one open reads, included ones counted.
+constexpr std::size_t kMaxFilesRead = 1000;
+constexpr long long kMaxBytesRead = 256LL * 1024 * 1024;
 
 } // namespace
 
@@ -26,8 +30,11 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     // The libraries of the outermost file and of all it includes are filled
     // together at its end, so that their folders can be read in parallel.
     const bool outermost = readDepth == 0;
-    if (outermost)
+    if (outermost) {
         pendingLibraries.clear();
+        filesRead.clear();
+        bytesRead = 0;
+    }
     struct TDepth {
         int& depth;
         explicit TDepth(int& d) : depth(d) { ++depth; }
@@ -37,6 +44,13 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     detail::TFileId id;
     if (!detail::ReadLibDefsFile(path, text, error, &id))
         return nullptr;
+    filesRead.push_back(id);
+    bytesRead += static_cast<long long>(text.size());
+    if (bytesRead > kMaxBytesRead) {
+        error = "is not read: the library definitions files read with it come to more than " +
+                std::to_string(kMaxBytesRead >> 20) + " MiB";
+        return nullptr;
+    }
     auto file = std::make_shared<TLibDefs>(detail::FromNative(path));
     file->m_readSize = text.size();
     file->m_readHash = std::hash<std::string>()(text);
@@ -82,8 +96,13 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         problems.push_back(problem);
     }
     stack.pop_back();
-    if (outermost)
+    if (outermost) {
         FillPendingLibraries(announce);
+        for (const auto& [folder, reason] : std::exchange(unreadableFolders, {}))
+            problems.push_back({file->m_path, 0,
+                                CStringU("folder ") + Quote(detail::FromNative(folder)) + " cannot be read (" +
+                                    detail::FromNative(reason) + "): what it holds is not shown"});
+    }
     return file;
 }
 
@@ -184,6 +203,18 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
             report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " makes a cycle");
             return;
         }
+        // Each file is read once per open: a file included twice on every
+        // level would otherwise be read 2^levels times.
+        if (std::find(filesRead.begin(), filesRead.end(), id) != filesRead.end()) {
+            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) +
+                   " repeats a file included already; it is read only once");
+            return;
+        }
+        if (filesRead.size() >= kMaxFilesRead) {
+            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " is not read: more than " +
+                   std::to_string(kMaxFilesRead) + " library definitions files are included");
+            return;
+        }
         if (stack.size() >= kMaxIncludeDepth) {
             report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) +
                    " nests library definitions files deeper than " + std::to_string(kMaxIncludeDepth) +
@@ -242,9 +273,14 @@ TContainerPtr TCore::TImpl::ScanContainer(const TContainerPtr& parent, TContaine
 void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, const detail::TFolderReadAhead* ahead)
 {
     std::vector<detail::TDirEntry> listed;
+    std::string unreadable;
     if (!ahead)
-        listed = detail::SortedEntries(detail::Native(container->GetPath()));
+        listed = detail::SortedEntries(detail::Native(container->GetPath()), &unreadable);
     const std::vector<detail::TDirEntry>& entries = ahead ? ahead->entries : listed;
+    if (ahead)
+        unreadable = ahead->unreadable;
+    if (!unreadable.empty())
+        unreadableFolders.emplace_back(detail::Native(container->GetPath()), unreadable);
     const bool isLibrary = container->GetKind() == TContainerKind::Library;
     const TContainerKind childKind = isLibrary ? TContainerKind::Cell : TContainerKind::View;
     auto& objects = container->m_objects;

@@ -278,9 +278,10 @@ TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
 
 std::vector<TInstanceRef> TCore::GetInstances(const TContainerDmObject& view) const
 {
-    std::string text;
+    std::string text, error;
     if (view.GetKind() != TContainerKind::View ||
-        !detail::ReadFile(detail::Join(detail::Native(view.GetPath()), detail::kInstancesFile), text))
+        !detail::ReadDesignFile(detail::Join(detail::Native(view.GetPath()), detail::kInstancesFile),
+                                detail::kMaxInstancesFileSize, text, error))
         return {};
     return detail::ParseInstances(text);
 }
@@ -317,9 +318,10 @@ namespace {
 
 CStringU MarkOwner(const TBaseObject& object, const char* mark)
 {
-    std::string text;
-    if (!detail::ReadFile(detail::MarkPath(object, mark), text))
-        return CStringU();
+    std::string text, error;
+    bool missing = false;
+    if (!detail::ReadDesignFile(detail::MarkPath(object, mark), detail::kMaxMarkFileSize, text, error, &missing))
+        return missing ? CStringU() : detail::FromNative("an unknown user (its mark file " + error + ")");
     const auto lines = detail::SplitLines(text);
     return lines.empty() ? CStringU(" ") : detail::FromNative(lines.front());
 }

@@ -60,9 +60,10 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
     try {
         for (; i < objects.size(); ++i) {
             std::string current, error;
-            if (detail::Exists(paths[i]) && !detail::ReadRegularFile(paths[i], current, error))
-                throw TModelError(CStringU("cannot read ") + Quote(detail::FromNative(paths[i])) + ": " +
-                                  detail::FromNative(error));
+            bool missing = false;
+            if (!detail::ReadDesignFile(paths[i], detail::kMaxPropertiesFileSize, current, error, &missing) && !missing)
+                throw TModelError(Quote(detail::FromNative(paths[i])) + " " + detail::FromNative(error) +
+                                  "; nothing was changed");
             TProperties properties = detail::ParseProperties(current, nullptr);
             change(objects[i], properties);
             disk.StageFile(paths[i], detail::FormatProperties(properties, current));

@@ -184,8 +184,9 @@ CStringU TDmObject::GetViewName() const
 
 TProperties TDmObject::LoadProperties() const
 {
-    std::string text;
-    if (!detail::ReadFile(detail::Join(detail::Native(GetPath()), detail::kPropertiesFile), text))
+    std::string text, error;
+    if (!detail::ReadDesignFile(detail::Join(detail::Native(GetPath()), detail::kPropertiesFile),
+                                detail::kMaxPropertiesFileSize, text, error))
         return {};
     return detail::ParseProperties(text, nullptr);
 }

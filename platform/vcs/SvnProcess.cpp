@@ -23,13 +23,13 @@ namespace qvcs::svn {
 
 const QStringList& gOwnFilePatterns()
 {
-    // The marks beside files and in folders, the temporaries of the model's
+    // The marks beside files and in folders, the lock file of a folder, the temporaries of the model's
     // whole-or-nothing writes and copies (".cellarium-<purpose>-<pid>-<n>")
     // and those of written text and output files (".cellarium-<pid>-<n>").
     // The files that hold an object's properties and instances
     // (".cellarium-properties") are the object's and are not matched.
-    static const QStringList patterns{"*.cellarium-reserved", "*.cellarium-locked", ".cellarium-*-[0-9]*-[0-9]*",
-                                      ".cellarium-[0-9]*-[0-9]*"};
+    static const QStringList patterns{"*.cellarium-reserved", "*.cellarium-locked", ".cellarium-lock",
+                                      ".cellarium-*-[0-9]*-[0-9]*", ".cellarium-[0-9]*-[0-9]*"};
     return patterns;
 }
 

@@ -385,6 +385,80 @@ TEST(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 
+TEST(InstanceSocketPathTest, ARuntimeFolderOthersCouldEnterOrALinkIsNotUsed)
+{
+    QTemporaryDir base;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QString open = base.filePath(QStringLiteral("open"));
+    const QString privateOne = base.filePath(QStringLiteral("private"));
+    const QString link = base.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0700), 0);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    ASSERT_EQ(::mkdir(QFile::encodeName(privateOne).constData(), 0700), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(privateOne).constData(), QFile::encodeName(link).constData()), 0);
+    for (const QString& runtime : {open, link}) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const QString path = gInstanceSocketPath();
+        EXPECT_FALSE(path.startsWith(runtime + u'/')) << runtime.toStdString();
+        EXPECT_FALSE(path.isEmpty());
+    }
+    if (::geteuid() == 0) {
+        // Mode 700, but another user's.
+        ASSERT_EQ(::chown(QFile::encodeName(privateOne).constData(), 65534, 65534), 0);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(privateOne));
+        EXPECT_FALSE(gInstanceSocketPath().startsWith(privateOne + u'/'));
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST(InstanceHandOverTest, NothingIsHandedToAServerOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    QTemporaryDir base;
+    ::chmod(QFile::encodeName(base.path()).constData(), 0777);
+    const QByteArray socketPath = QFile::encodeName(base.filePath(QStringLiteral("instance.sock")));
+    int ready[2], got[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(got), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another user listens where the victim looks, and reports what it receives.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 4) != 0)
+            ::_exit(4);
+        ::chmod(socketPath.constData(), 0777);
+        (void)!::write(ready[1], "r", 1);
+        const int connection = ::accept(server, nullptr, nullptr);
+        char buffer[4096];
+        ssize_t total = 0;
+        for (ssize_t n; (n = ::read(connection, buffer, sizeof buffer)) > 0;)
+            total += n;
+        const std::string text = std::to_string(total);
+        (void)!::write(got[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(got[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_FALSE(gHandOverToRunningInstance(QFile::decodeName(socketPath), {QStringLiteral("/d/secret.defs")}, 2000));
+    char buffer[32] = {};
+    const ssize_t n = ::read(got[0], buffer, sizeof buffer - 1);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "0") << "bytes the other user received";
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(got[0]);
+}
+
 // ---- the folder watcher ---------------------------------------------------------
 
 class WatcherTest : public testing::Test {

@@ -15,6 +15,7 @@
 #include <grp.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 constexpr uid_t kUser = 65534;
 constexpr gid_t kGroup = 65534;
 constexpr uid_t kOtherUser = 4242;
+// A group of a design team that the user is a member of, not the user's own.
+constexpr gid_t kTeamGroup = 4343;
 
 std::string ReadAll(const std::string& path)
 {
@@ -46,6 +49,7 @@ struct TTargetCase {
     std::string writtenFile; // the file that holds the dump when written
     mode_t mode = 0;         // its permission bits then
     bool needsRoot = false;  // needs files of other users
+    gid_t group = 0;         // the group it keeps, when not 0
 };
 
 class DumpTargetsTest : public ::testing::Test {
@@ -61,6 +65,8 @@ protected:
     void TearDown() override
     {
         qor::core::TCore::GetInstance().CloseLibDefs();
+        if (m_bound)
+            ::umount2(Path("bound").c_str(), MNT_DETACH);
         std::error_code ignored;
         fs::permissions(m_root / "out/locked", fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(m_root, ignored);
@@ -69,6 +75,7 @@ protected:
     std::string Path(const std::string& relative) const { return (m_root / relative).string(); }
 
     fs::path m_root;
+    bool m_bound = false;
 };
 
 TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
@@ -102,6 +109,12 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     fs::create_directories(Path("out/locked"));
     Write(Path("out/locked/own.csv"), "own, in a locked folder\n");
     ::chmod(Path("out/locked").c_str(), 0555);
+    // A design team's folder: writable by its group, not sticky.
+    fs::create_directories(Path("out/team"));
+    fs::create_symlink("../victim.csv", Path("out/team/libraries.csv"));
+    // The user's own link that leads through a planted folder link.
+    fs::create_symlink("shared/folder-link", Path("out/via-own"));
+    Write(Path("out/grouped.csv"), "grouped\n");
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const mode_t created = 0666 & ~mask;
@@ -118,6 +131,14 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         ::chmod(Path("out/shared").c_str(), 01777);
         ::lchown(Path("out/shared/libraries.csv").c_str(), kOtherUser, kOtherUser);
         ::lchown(Path("out/shared/folder-link").c_str(), kOtherUser, kOtherUser);
+        ::lchown(Path("out/team").c_str(), 0, kGroup);
+        ::chmod(Path("out/team").c_str(), 0775);
+        ::lchown(Path("out/team/libraries.csv").c_str(), kOtherUser, kOtherUser);
+        // A file of the user in a group of the team the user belongs to.
+        ::lchown(Path("out/grouped.csv").c_str(), kUser, kTeamGroup);
+        // The design reached through a second mount of its folder.
+        fs::create_directories(Path("bound"));
+        m_bound = ::mount(Path("design").c_str(), Path("bound").c_str(), nullptr, MS_BIND, nullptr) == 0;
     }
     ASSERT_TRUE(qor::core::TCore::GetInstance().OpenLibDefs(CStringU(Path("design/lib.defs"))).opened);
 
@@ -141,6 +162,27 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
          {},
          0,
          true},
+        {"a planted link in a group-writable folder", Path("out/team/libraries.csv"), "shared folder", {}, 0, true},
+        {"a planted folder link reached through the user's own link",
+         Path("out/via-own/libraries.csv"),
+         "shared folder",
+         {},
+         0,
+         true},
+        {"the definitions file through a second mount",
+         Path("bound/lib.defs"),
+         "library definitions file",
+         {},
+         0,
+         true},
+        {"a new file in a library through a second mount",
+         Path("bound/lib1/dump.csv"),
+         "inside the folder of library",
+         {},
+         0,
+         true},
+        {"a file of the user in the team's group", Path("out/grouped.csv"), nullptr, Path("out/grouped.csv"), created,
+         true, kTeamGroup},
         {"a mode-600 file", Path("out/private.csv"), nullptr, Path("out/private.csv"), 0600},
         {"the user's own link in a sticky folder", Path("out/shared/mine.csv"), nullptr, Path("out/own-target.csv"),
          0640},
@@ -164,7 +206,8 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipeFds[0]);
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0))
+        const gid_t groups[] = {kTeamGroup};
+        if (root && (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0))
             ::_exit(3);
         std::string report;
         for (const auto& c : cases) {
@@ -196,7 +239,7 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     for (const auto& c : cases) {
         std::string outcome;
         std::getline(lines, outcome);
-        if (c.needsRoot && !root) {
+        if (c.needsRoot && (!root || (!m_bound && c.output.find("/bound/") != std::string::npos))) {
             std::cout << "[  SKIPPED ] " << c.what << ": needs files of other users (run as root)\n";
             continue;
         }
@@ -211,6 +254,8 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
         if (root)
             EXPECT_EQ(st.st_uid, kUser) << c.what;
+        if (c.group)
+            EXPECT_EQ(st.st_gid, c.group) << c.what << ": the file keeps its group";
     }
     for (std::size_t i = 0; i < kept.size(); ++i)
         EXPECT_EQ(ReadAll(Path(kept[i])), before[i]) << kept[i] << " was changed";
@@ -225,7 +270,9 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device stays a device";
     // Nothing temporary is left behind anywhere.
     for (const auto& entry : fs::recursive_directory_iterator(m_root))
-        EXPECT_EQ(entry.path().filename().string().rfind(".cellarium-", 0), std::string::npos) << entry.path();
+        EXPECT_TRUE(entry.path().filename() == ".cellarium-lock" ||
+                    entry.path().filename().string().rfind(".cellarium-", 0) == std::string::npos)
+            << entry.path();
 }
 
 } // namespace

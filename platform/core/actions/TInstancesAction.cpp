@@ -15,6 +15,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,9 +60,12 @@ std::string CurrentUser() { return detail::CurrentUser(); }
 
 bool IsReservedByOther(const fs::path& folder)
 {
-    std::ifstream in(folder / ".cellarium-reserved");
-    if (!in)
-        return false;
+    std::string text, error;
+    bool missing = false;
+    if (!detail::ReadDesignFile((folder / ".cellarium-reserved").string(), detail::kMaxMarkFileSize, text, error,
+                                &missing))
+        return !missing; // a mark that cannot be read (a FIFO, a link) is nobody's to override
+    std::istringstream in(text);
     std::string user;
     in >> user;
     return !user.empty() && user != CurrentUser();
@@ -105,12 +109,13 @@ CStringU DefinitionChangeProblem(const TLibraryDefinitionChange& change)
     return CStringU();
 }
 
-std::string ReadFile(const fs::path& path)
+// An instances file as a design file: never through a link, never blocking.
+std::string ReadInstancesFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text, error;
+    if (!detail::ReadDesignFile(path.string(), detail::kMaxInstancesFileSize, text, error))
+        throw std::runtime_error(path.string() + " " + error);
+    return text;
 }
 
 // Every view inside @p container (itself when it is a view).
@@ -571,7 +576,7 @@ void TInstancesAction::Preprocess()
                 fs::path file = folder / gInstancesFileName();
                 if (!fs::exists(file))
                     continue;
-                std::string before = ReadFile(file);
+                std::string before = ReadInstancesFile(file);
                 auto text = gRewriteInstances(before, [&](const TMasterName& m) { return plan->mapping.Apply(m); });
                 if (!text)
                     continue;

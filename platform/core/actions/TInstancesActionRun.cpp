@@ -4,6 +4,7 @@
 #include "platform/core/actions/TInstancesAction.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/FolderLock.h"
 #include "platform/core/ModelInternals.h"
 
 #include "platform/core/TChangeMessages.h"
@@ -13,6 +14,7 @@
 #include "platform/core/actions/TLibraryFolders.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -33,8 +35,9 @@ void RewriteInside(const fs::path& folder, const TMasterMapping& mapping)
          it.increment(ec)) {
         if (it->path().filename() != gInstancesFileName())
             continue;
-        std::string old;
-        detail::ReadFile(it->path().string(), old);
+        std::string old, readError;
+        if (!detail::ReadDesignFile(it->path().string(), detail::kMaxInstancesFileSize, old, readError))
+            throw fs::filesystem_error(readError, it->path(), std::make_error_code(std::errc::invalid_argument));
         auto text = gRewriteInstances(old, [&](const TMasterName& m) { return mapping.Apply(m); });
         if (!text)
             continue;
@@ -45,7 +48,7 @@ void RewriteInside(const fs::path& folder, const TMasterMapping& mapping)
     }
 }
 
-// Reservations and disk locks belong to the original, not to its copy.
+// Reservations, disk locks and folder lock files belong to the original, not to its copy.
 void DropMarks(const fs::path& copy)
 {
     std::vector<fs::path> marks;
@@ -53,7 +56,8 @@ void DropMarks(const fs::path& copy)
     for (auto it = fs::recursive_directory_iterator(copy, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.ends_with(".cellarium-reserved") || name.ends_with(".cellarium-locked"))
+        if (name.ends_with(".cellarium-reserved") || name.ends_with(".cellarium-locked") ||
+            name == detail::kLockFileName)
             marks.push_back(it->path());
     }
     for (const fs::path& mark : marks)
@@ -117,28 +121,40 @@ CStringU Describe(const std::exception& e)
     return gFromStandardUtf8(e.what());
 }
 
-// A renamed cell keeps its categories: their member lines change in the
-// same transaction as its folder.
-void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& library, const CStringU& oldName,
-                          const CStringU& newName)
+// Renamed cells keep their categories: their member lines change in the
+// same transaction as their folders. All renames of one library go into one
+// new text per category file, so two cells of one category are not two
+// changes of one file, the second looking like another program's.
+void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& library,
+                          const std::vector<std::pair<CStringU, CStringU>>& renames)
 {
     auto list = detail::LoadedCategories(library);
     if (!list)
         return;
-    const TCategoryMemberName oldMember{false, oldName};
     for (const auto& category : list->GetCategories(true)) {
         const fs::path path = NativePath(category->GetPath());
-        std::string before;
-        if (!detail::ReadFile(path.string(), before))
-            continue;
+        std::string before, error;
+        bool missing = false;
+        if (!detail::ReadDesignFile(path.string(), detail::kMaxCategoryFileSize, before, error, &missing)) {
+            if (missing)
+                continue;
+            throw fs::filesystem_error(error, path, std::make_error_code(std::errc::invalid_argument));
+        }
         auto names = detail::ParseCategory(before);
-        if (std::find(names.begin(), names.end(), oldMember) == names.end())
-            continue;
-        for (auto& n : names)
-            if (n == oldMember)
-                n.name = newName;
-        disk.StageFile(path, detail::FormatCategory(names, before),
-                       [before](const std::string& current) { return current == before; });
+        bool changed = false;
+        for (auto& n : names) {
+            if (n.isCategory)
+                continue;
+            for (const auto& [oldName, newName] : renames)
+                if (n.name == oldName) {
+                    n.name = newName;
+                    changed = true;
+                    break;
+                }
+        }
+        if (changed)
+            disk.StageFile(path, detail::FormatCategory(names, before),
+                           [before](const std::string& current) { return current == before; });
     }
 }
 
@@ -189,6 +205,7 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
     } else if (r.type == eRenameAction) {
         for (const TObjectName& cell : plan.newCells)
             disk.StageFolderCreate(libraryFolder(cell.library) / cell.cell.GetNativePath());
+        std::map<CStringU, std::vector<std::pair<CStringU, CStringU>>> renamedCells; // per library
         for (const TActionItem& item : plan.items) {
             const TObjectName& t = item.target;
             bool replace = plan.replaced.count(t) > 0;
@@ -199,12 +216,14 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
                     disk.StageMove(from, to, false);
             } else if (t.kind == TContainerKind::Cell) {
                 disk.StageMove(from, libraryFolder(t.library) / t.cell.GetNativePath(), replace);
-                StageCategoryMembers(disk, *core.FindLibrary(t.library), item.source->GetName(), t.cell);
+                renamedCells[t.library].emplace_back(item.source->GetName(), t.cell);
             } else {
                 fs::path cellFolder = libraryFolder(t.library) / t.cell.GetNativePath();
                 disk.StageMove(from, cellFolder / t.view.GetNativePath(), replace);
             }
         }
+        for (const auto& [library, renames] : renamedCells)
+            StageCategoryMembers(disk, *core.FindLibrary(library), renames);
     } else if (r.type == eDeleteAction) {
         for (const TContainerPtr& object : plan.removals)
             disk.StageRemove(PathOf(*object));

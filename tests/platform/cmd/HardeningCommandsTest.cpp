@@ -54,7 +54,9 @@ TEST_F(HardeningCommandTest, AReadOnlyFolderInsideATreeRefusesItsRemovalOrReplac
                            {"lib1/top/layout", "read-only"});
     fs::permissions(Path("lib1/top/layout"), fs::perms(0755));
     for (const auto& entry : fs::directory_iterator(Path("lib1")))
-        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << "no hidden leftovers";
+        EXPECT_TRUE(entry.path().filename() == ".cellarium-lock" ||
+                    entry.path().filename().string().rfind(".", 0) == std::string::npos)
+            << "no hidden leftovers: " << entry.path();
 }
 
 TEST_F(HardeningCommandTest, AFolderOfAnotherUserInsideATreeRefusesItsRemovalOrReplacement)
@@ -71,7 +73,9 @@ TEST_F(HardeningCommandTest, AFolderOfAnotherUserInsideATreeRefusesItsRemovalOrR
                            {"lib1/top/layout", "read-only"});
     ASSERT_EQ(::chown(view.c_str(), ::geteuid(), ::getegid()), 0);
     for (const auto& entry : fs::directory_iterator(Path("lib1")))
-        EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos) << "no hidden leftovers";
+        EXPECT_TRUE(entry.path().filename() == ".cellarium-lock" ||
+                    entry.path().filename().string().rfind(".", 0) == std::string::npos)
+            << "no hidden leftovers: " << entry.path();
 }
 
 TEST_F(HardeningCommandTest, ALibraryCopyToAPathThatWouldReadBackOtherwiseIsRefused)

@@ -127,6 +127,9 @@ std::vector<std::string> TLibraryCommandFixture::Tree() const
 {
     std::vector<std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+        // The lock file of a folder is the program's bookkeeping, made by the first change.
+        if (entry.path().filename() == ".cellarium-lock")
+            continue;
         std::string relative = fs::relative(entry.path(), m_root).string();
         if (entry.is_directory())
             relative += "/";

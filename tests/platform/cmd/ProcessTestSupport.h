@@ -19,8 +19,9 @@
 
 namespace qor::cmd::test {
 
-/// @brief Every entry below a root, hidden ones included: folders as
-/// "path/", files with a checksum of their content and permission bits.
+/// @brief Every entry below a root, hidden ones included (but the folders'
+/// lock files): folders as "path/", files with a checksum of their content
+/// and permission bits.
 using TDiskListing = std::map<std::string, std::size_t>;
 
 inline TDiskListing gDiskListing(const std::filesystem::path& root)
@@ -28,6 +29,8 @@ inline TDiskListing gDiskListing(const std::filesystem::path& root)
     namespace fs = std::filesystem;
     TDiskListing out;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == ".cellarium-lock")
+            continue; // names the last program that changed the folder
         const std::string rel = fs::relative(it->path(), root).string();
         if (it->is_directory()) {
             out[rel + "/"] = 0;

@@ -62,6 +62,8 @@ std::map<std::string, std::string> gSnapshot(const fs::path& root)
 {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == ".cellarium-lock")
+            continue; // the folders' lock files name the last program that changed them
         std::string name = fs::relative(it->path(), root).string();
         files[name] = it->is_directory() ? std::string("<folder>") : TDesignWriter::Read(it->path());
     }

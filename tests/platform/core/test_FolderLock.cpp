@@ -43,8 +43,7 @@ TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t other = ::fork();
     if (other == 0) {
-        const int fd = ::open(low.c_str(), O_RDONLY | O_DIRECTORY);
-        ::flock(fd, LOCK_EX);
+        const TFolderLock held(low.string());
         (void)!::write(ready[1], "x", 1);
         ::sleep(30);
         ::_exit(0);
@@ -58,8 +57,10 @@ TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
         EXPECT_THROW(TFolderLock inner(std::vector<std::string>{low.string(), high.string()}), qor::core::TModelError);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
         // The failed attempt left the outer lock in place: another process cannot take it.
-        const int probe = ::open(high.c_str(), O_RDONLY | O_DIRECTORY);
-        EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+        const int probe = ::open((high / ".cellarium-lock").c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        EXPECT_NE(::fcntl(probe, F_OFD_SETLK, &lock), 0);
         ::close(probe);
     }
     // In order, with nothing held, the same folders are simply waited for.

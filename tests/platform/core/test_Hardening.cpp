@@ -39,6 +39,8 @@ protected:
     {
         std::map<std::string, std::string> out;
         for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+            if (it->path().filename() == ".cellarium-lock")
+                continue; // the folders' lock files name the last program that changed them
             const std::string rel = fs::relative(it->path(), root).string();
             if (it->is_symlink())
                 out[rel] = "-> " + fs::read_symlink(it->path()).string();
@@ -193,7 +195,9 @@ TEST_F(Hardening, FoldersAndLibraryDefinitionsChangeTogetherOrNotAtAll)
             EXPECT_FALSE(Exists("lib0"));
         }
         for (const auto& entry : fs::directory_iterator(root))
-            EXPECT_NE(entry.path().filename().string().rfind(".cellarium-", 0), 0u) << entry.path();
+            EXPECT_TRUE(entry.path().filename() == ".cellarium-lock" ||
+                        entry.path().filename().string().rfind(".cellarium-", 0) != 0u)
+                << entry.path();
     }
 }
 

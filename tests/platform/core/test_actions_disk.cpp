@@ -52,7 +52,8 @@ TEST_F(DiskTransaction, CommitTakesEveryStep)
     EXPECT_FALSE(fs::exists(root / "c"));
     // No temporary or moved-aside leftovers.
     for (const auto& entry : fs::directory_iterator(root))
-        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+        EXPECT_TRUE(entry.path().filename() == ".cellarium-lock" || entry.path().filename().string()[0] != '.')
+            << entry.path();
 }
 
 TEST_F(DiskTransaction, FailingStepUndoesTheStepsBefore)

@@ -1,0 +1,32 @@
+#pragma once
+// A change waiting for another program that holds a folder of the design
+// shows the same wait notice as a Subversion run: its Cancel stops the
+// wait, and after a few seconds it names the holder.
+
+#include "platform/core/LockWaitHook.h"
+
+#include <QString>
+
+namespace qor::gui {
+
+class TSvnWaitNotice;
+
+class TLockWaitNotice final : public qor::core::TLockWaitHook {
+public:
+    /// @brief Installs itself as the model's hook; the notice must outlive it.
+    explicit TLockWaitNotice(TSvnWaitNotice& notice);
+    ~TLockWaitNotice() override;
+    TLockWaitNotice(const TLockWaitNotice&) = delete;
+    TLockWaitNotice& operator=(const TLockWaitNotice&) = delete;
+
+    void Begin(const std::string& what) override;
+    bool Poll(int elapsedMs, const std::string& holder) override;
+    void End() override;
+
+private:
+    TSvnWaitNotice& m_notice;
+    QString m_what;
+    std::string m_holder;
+};
+
+} // namespace qor::gui

@@ -1,0 +1,27 @@
+#pragma once
+// A change that waits for another program holding a folder of the design
+// shows it: a notice with Cancel, naming the holder after a few seconds.
+
+#include <string>
+
+namespace qor::core {
+
+/// @brief What a wait for the lock of a design folder shows the user.
+class TLockWaitHook {
+public:
+    virtual ~TLockWaitHook() = default;
+    /// @brief A wait starts; @p what says for which folder.
+    virtual void Begin(const std::string& what) = 0;
+    /// @brief Called every few tens of milliseconds while it waits; @p holder
+    /// says who holds the lock once the wait has lasted a few seconds.
+    /// @return true when the user asked to stop waiting
+    virtual bool Poll(int elapsedMs, const std::string& holder) = 0;
+    /// @brief The wait ended (also after a cancel).
+    virtual void End() = 0;
+};
+/// @brief Installs the hook (null: locks are waited for without a notice); not owned.
+void gSetLockWaitHook(TLockWaitHook* hook);
+/// @brief How long a wait lasts before the holder is named.
+inline constexpr int kNameHolderAfterMs = 3000;
+
+} // namespace qor::core

@@ -1,0 +1,461 @@
+// A design team's folders: writable by the group, shared by several users
+// and programs. What another user prepares there (a link, a FIFO, a lock,
+// a huge file, a deletion) neither turns the user's commands against the
+// user nor stops them. Another user is a forked child that gives up root;
+// a command that could hang runs in a child with an alarm, so a hang fails
+// the test instead of stopping the run.
+
+#include "ObjectCommandFixture.h"
+#include "ProcessTestSupport.h"
+
+#include "platform/core/FolderLock.h"
+#include "platform/core/LockWaitHook.h"
+#include "platform/log/LogMessage.h"
+
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// Another member of the team, and a user outside it.
+constexpr uid_t kOtherUser = 4242;
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kTeamGroup = 4343;
+
+class SharedFoldersTest : public TObjectCommandFixture {
+protected:
+    static bool IsRoot() { return ::geteuid() == 0; }
+
+    // Runs @p body in a child program that ends by an alarm should it hang;
+    // @return what body found wrong ("" when nothing), or how the child ended.
+    std::string InChild(const std::function<std::string()>& body, uid_t uid = 0, gid_t gid = 0,
+                        std::vector<gid_t> groups = {})
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return "no pipe";
+        const pid_t child = gSpawnProgram([&] {
+            ::close(out[0]);
+            ::alarm(60);
+            if (uid != 0 &&
+                (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+                return 3;
+            const std::string wrong = body();
+            (void)!::write(out[1], wrong.data(), wrong.size());
+            return 0;
+        });
+        ::close(out[1]);
+        std::string wrong;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            wrong.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        const int code = gWaitProgram(child);
+        if (code == 128 + SIGALRM)
+            return wrong + " [the program hung]";
+        if (code != 0)
+            return wrong + " [the program ended with " + std::to_string(code) + "]";
+        return wrong;
+    }
+
+    // For a child: the command fails with every part in its message.
+    std::string Refused(const std::string& script, const std::vector<std::string>& parts)
+    {
+        if (Eval(script) == TCL_OK)
+            return "\n" + script + ": succeeded";
+        std::string wrong;
+        for (const auto& part : parts)
+            if (Result().find(part) == std::string::npos)
+                wrong += "\n" + script + ": '" + Result() + "' lacks '" + part + "'";
+        return wrong;
+    }
+    std::string Succeeds(const std::string& script)
+    {
+        return Eval(script) == TCL_OK ? std::string() : "\n" + script + ": " + Result();
+    }
+
+    // Log texts since a count.
+    std::string LogSince(std::size_t since) const
+    {
+        std::string text;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            text += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        return text;
+    }
+
+    // Gives the tree to a user, as a team's folder is: group-writable.
+    void ShareWithTeam(const std::string& relative, uid_t owner, gid_t group)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(Path(relative))) {
+            ::lchown(entry.path().c_str(), owner, group);
+            if (!entry.is_symlink())
+                ::chmod(entry.path().c_str(), entry.is_directory() ? 0775 : 0664);
+        }
+        ::lchown(Path(relative).c_str(), owner, group);
+        ::chmod(Path(relative).c_str(), 0775);
+    }
+
+    void Plant(const std::string& target, const std::string& relativeLink)
+    {
+        fs::remove(Path(relativeLink));
+        fs::create_symlink(target, Path(relativeLink));
+        if (IsRoot())
+            ::lchown(Path(relativeLink).c_str(), kOtherUser, kTeamGroup);
+    }
+};
+
+TEST_F(SharedFoldersTest, DesignFilesThatAreLinksAreNeverWrittenThrough)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
+    ExpectOk("property new -name p -type string -value v -incells {{lib1 top}}");
+    WriteFile("home/.profile", "# the user's own\n");
+    ::chmod(Path("lib1").c_str(), 0775);
+    // Another team member replaced the design files with links to the user's file.
+    Plant("../home/.profile", "lib1/.cellarium-properties");
+    Plant("../home/.profile", "lib1/Logic.Cat");
+    Plant("../../home/.profile", "lib1/top/.cellarium-properties");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+
+    struct TCase {
+        std::string script;
+        std::vector<std::string> parts;
+    };
+    const std::vector<TCase> cases = {
+        {"property new -name `boom` -type string -value v -inlibraries lib1", {"symbolic link", "nothing was changed"}},
+        {"property new -name q -type string -value v -incells {{lib1 top}}", {"symbolic link"}},
+        {"category add -intocategory {lib1 Logic} -cellnames inv", {"symbolic link"}},
+    };
+    for (const auto& c : cases)
+        ExpectError(c.script, c.parts);
+    EXPECT_EQ(ReadFile("home/.profile"), "# the user's own\n");
+    for (const char* link : {"lib1/.cellarium-properties", "lib1/Logic.Cat", "lib1/top/.cellarium-properties"})
+        EXPECT_TRUE(fs::is_symlink(Path(link))) << link << " stays the link it was";
+}
+
+TEST_F(SharedFoldersTest, ADefinitionsFileLinkIsFollowedOnlyWhereNobodyElseCouldHavePutIt)
+{
+    MakeAndOpenDesign();
+    WriteFile("team/real.defs", ReadFile("lib.defs"));
+    fs::remove(Path("lib.defs"));
+    fs::create_symlink("team/real.defs", Path("lib.defs"));
+    // The user's own link in a folder only the user may write: written through.
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    fs::create_directories(Path("extra"));
+    ExpectOk("libdefs add -namealias extra -path " + Quote(Path("extra")));
+    EXPECT_THAT(ReadFile("team/real.defs"), HasSubstr("extra"));
+    EXPECT_TRUE(fs::is_symlink(Path("lib.defs")));
+
+    // The same link in a folder the team may write, put there by another
+    // member: not followed, whatever it names.
+    WriteFile("home/.bashrc", "DEFINE lib1 lib1\n");
+    fs::remove(Path("lib.defs"));
+    fs::create_symlink("home/.bashrc", Path("lib.defs"));
+    if (IsRoot())
+        ::lchown(Path("lib.defs").c_str(), kOtherUser, kTeamGroup);
+    ::chmod(m_root.c_str(), 0775);
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    ExpectError("libdefs add -namealias x -path " + Quote(Path("extra")), {"symbolic link"});
+    EXPECT_EQ(ReadFile("home/.bashrc"), "DEFINE lib1 lib1\n");
+    EXPECT_TRUE(fs::is_symlink(Path("lib.defs")));
+}
+
+TEST_F(SharedFoldersTest, AFifoNamedLikeADesignFileHangsNothing)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
+    for (const char* fifo : {"lib1/.cellarium-properties", "lib1/Logic.Cat", "lib1/top/schematic/master.tag",
+                             "lib1/inv/.cellarium-properties", "lib1/top/layout/.cellarium-instances"}) {
+        fs::remove(Path(fifo));
+        ASSERT_EQ(::mkfifo(Path(fifo).c_str(), 0666), 0) << fifo;
+    }
+    const std::string wrong = InChild([&] {
+        std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+        found += Refused("property new -name p -type string -value v -inlibraries lib1", {"not a regular file"});
+        found += Refused("property new -name p -type string -value v -incells {{lib1 inv}}", {"not a regular file"});
+        found += Refused("category add -intocategory {lib1 Logic} -cellnames inv", {"not a regular file"});
+        // Whatever they answer, they answer.
+        Eval("property get -property p -inlibrary lib1");
+        Eval("cell rename -cellmaps {{{lib1 inv} inv2}}");
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+}
+
+TEST_F(SharedFoldersTest, AUserWhoMayOnlyReadTheDesignCannotFreezeItsUsers)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to act as another user";
+    MakeAndOpenDesign();
+    fs::create_directories(Path("extra"));
+    ::chmod(m_root.c_str(), 0755);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    // Another user, who may read the design, locks everything it can.
+    const pid_t reader = gSpawnProgram([&] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            return 3;
+        for (const char* folder : {"", "lib1"}) {
+            const int fd = ::open(Path(folder).c_str(), O_RDONLY | O_DIRECTORY);
+            ::flock(fd, LOCK_EX);
+            const int file = ::open((Path(folder) + "/.cellarium-lock").c_str(), O_RDONLY | O_CREAT, 0644);
+            struct flock lock {};
+            lock.l_type = F_RDLCK;
+            ::fcntl(file, F_OFD_SETLK, &lock);
+            ::flock(file, LOCK_EX);
+        }
+        (void)!::write(ready[1], "r", 1);
+        ::pause();
+        return 0;
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const std::string wrong = InChild([&] {
+        return Succeeds("category new -name Fresh -inlibrary lib1") +
+               Succeeds("property new -name p -type string -value v -inlibraries lib1") +
+               Succeeds("libdefs add -namealias extra -path " + Quote(Path("extra"))) +
+               Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+    });
+    ::kill(reader, SIGKILL);
+    gWaitProgram(reader);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(wrong, "");
+}
+
+// Records the wait and asks to stop it once the holder is named.
+class TCancellingHook final : public qor::core::TLockWaitHook {
+public:
+    void Begin(const std::string& what) override { began += what + "\n"; }
+    bool Poll(int, const std::string& holder) override
+    {
+        if (!holder.empty())
+            named = holder;
+        return !holder.empty();
+    }
+    void End() override { ++ended; }
+
+    std::string began, named;
+    int ended = 0;
+};
+
+TEST_F(SharedFoldersTest, AWaitForAnotherProgramNamesItAndCanBeCancelled)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    // A program of ours holds the library's folder.
+    const pid_t holder = gSpawnProgram([&] {
+        qor::core::detail::TFolderLock lock(Path("lib1"));
+        (void)!::write(ready[1], "r", 1);
+        char b;
+        (void)!::read(release[0], &b, 1);
+        return 0;
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const std::vector<std::string> before = Tree();
+    TCancellingHook hook;
+    qor::core::gSetLockWaitHook(&hook);
+    ExpectError("category add -intocategory {lib1 Logic} -cellnames inv",
+                {"locked by another program", "process " + std::to_string(holder), "cancelled", "nothing was changed"});
+    qor::core::gSetLockWaitHook(nullptr);
+    EXPECT_THAT(hook.began, HasSubstr(Path("lib1")));
+    EXPECT_THAT(hook.named, HasSubstr("process " + std::to_string(holder)));
+    EXPECT_EQ(hook.ended, 1);
+    EXPECT_EQ(Tree(), before);
+    (void)!::write(release[1], "g", 1);
+    EXPECT_EQ(gWaitProgram(holder), 0);
+    // Free again: the same change goes through without a wait.
+    ExpectOk("category add -intocategory {lib1 Logic} -cellnames inv");
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+TEST_F(SharedFoldersTest, HugeFilesAndIncludesOfIncludesAreBounded)
+{
+    MakeAndOpenDesign();
+    // A property file far larger than any real one.
+    {
+        std::ofstream out(Path("lib1/.cellarium-properties"));
+        const std::string line = "string\tp" + std::string(100, 'x');
+        for (int i = 0; i < 170000; ++i)
+            out << line << i << "\tv\n";
+    }
+    const auto size = fs::file_size(Path("lib1/.cellarium-properties"));
+    ASSERT_GT(size, 16u << 20);
+    ExpectError("property new -name q -type string -value v -inlibraries lib1", {"larger than 16 MiB"});
+    EXPECT_EQ(fs::file_size(Path("lib1/.cellarium-properties")), size);
+
+    // A category file far larger than any real one: said at the open.
+    {
+        std::ofstream out(Path("lib1/Big.Cat"));
+        for (int i = 0; i < 400000; ++i)
+            out << "cell c" << i << "\n";
+    }
+
+    // Every file included twice by the one above it: each is read once.
+    constexpr int kLevels = 12;
+    std::string defs = "DEFINE lib1 lib1\nINCLUDE level1.defs\nINCLUDE level1.defs\n";
+    WriteFile("lib.defs", defs);
+    for (int i = 1; i <= kLevels; ++i) {
+        const std::string next = "level" + std::to_string(i + 1) + ".defs";
+        WriteFile("level" + std::to_string(i) + ".defs",
+                  i == kLevels ? "# last\n" : "INCLUDE " + next + "\nINCLUDE " + next + "\n");
+    }
+    const std::size_t since = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    const std::string log = LogSince(since);
+    std::size_t repeats = 0;
+    for (std::size_t at = 0; (at = log.find("repeats a file included already", at)) != std::string::npos; ++at)
+        ++repeats;
+    EXPECT_EQ(repeats, static_cast<std::size_t>(kLevels)) << log;
+    EXPECT_THAT(log, HasSubstr("Big.Cat' is larger than 4 MiB"));
+}
+
+TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
+{
+    MakeAndOpenDesign();
+    const mode_t saved = ::umask(077);
+    ExpectOk("category new -name Private -inlibrary lib1");
+    ::umask(002);
+    ExpectOk("category new -name Team -inlibrary lib1");
+    ExpectOk("libdefs new -path " + Quote(Path("")) + " -name team.defs");
+    ::umask(saved);
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("lib1/Private.Cat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "umask 077";
+    ASSERT_EQ(::stat(Path("lib1/Team.Cat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u) << "umask 002: the team may write it";
+    ASSERT_EQ(::stat(Path("team.defs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    if (!IsRoot())
+        return;
+
+    // The team's files, in the team's group: a member's rewrite keeps both.
+    ShareWithTeam("lib1", kOtherUser, kTeamGroup);
+    ::chmod(m_root.c_str(), 0755);
+    std::string wrong = InChild(
+        [&] {
+            std::string found = Succeeds("category add -intocategory {lib1 Team} -cellnames inv");
+            struct stat after {};
+            ::stat(Path("lib1/Team.Cat").c_str(), &after);
+            if (after.st_gid != kTeamGroup || (after.st_mode & 0777) != 0664)
+                found += "\nthe rewritten file has group " + std::to_string(after.st_gid) + " and mode " +
+                         std::to_string(after.st_mode & 0777);
+            return found;
+        },
+        kNobody, kNobody, {kNobody, kTeamGroup});
+    EXPECT_EQ(wrong, "");
+
+    // A user outside the group may write the file but not give it the group: said.
+    ::chmod(Path("lib1").c_str(), 0777);
+    ::chmod(Path("lib1/Team.Cat").c_str(), 0666);
+    wrong = InChild(
+        [&] {
+            const std::size_t since = m_log->GetMessageCount();
+            std::string found = Succeeds("category add -intocategory {lib1 Team} -cellnames top");
+            if (LogSince(since).find("could not keep its group") == std::string::npos)
+                found += "\nno notice that the group was lost: " + LogSince(since);
+            return found;
+        },
+        kNobody, kNobody, {kNobody});
+    EXPECT_EQ(wrong, "");
+}
+
+TEST_F(SharedFoldersTest, OneCommandsOwnEarlierStepIsNotAnotherProgram)
+{
+    MakeAndOpenDesign();
+    WriteView("lib1/nand/symbol", "symbol");
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    ExpectOk("category new -name logic -inlibrary lib1 -addcells {top inv nand}");
+    ExpectOk("cell rename -cellmaps {{{lib1 top} top2} {{lib1 inv} inv2}}");
+    EXPECT_EQ(ReadFile("lib1/logic.Cat"), "cell top2\ncell inv2\ncell nand\n");
+}
+
+TEST_F(SharedFoldersTest, WhatAnotherProgramDeletedDoesNotComeBack)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
+    ExpectOk("category new -name Gone -inlibrary lib1 -addcells {top}");
+    // Another program deletes a cell and a category file.
+    fs::remove_all(Path("lib1/inv"));
+    fs::remove(Path("lib1/Gone.Cat"));
+    for (const std::string script : {"property new -name p -type string -value v -incells {{lib1 inv}}",
+                                     "view new -name extra -type layout -incell {lib1 inv}",
+                                     "category add -intocategory {lib1 Logic} -cellnames inv"})
+        ExpectError(script, {"'lib1/inv' no longer exists on disk", "libdefs open"});
+    ExpectError("category add -intocategory {lib1 Gone} -cellnames top", {"no longer exists on disk"});
+    EXPECT_FALSE(fs::exists(Path("lib1/inv")));
+    EXPECT_FALSE(fs::exists(Path("lib1/Gone.Cat")));
+    EXPECT_THAT(ReadFile("lib1/Logic.Cat"), ::testing::Not(HasSubstr("inv")));
+}
+
+TEST_F(SharedFoldersTest, ACategoryRenamedByAnotherProgramKeepsItsNewNameInTheOrder)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Old -inlibrary lib1 -addcells {top}");
+    ExpectOk("category new -name Other -inlibrary lib1");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    // The second program read the design before the rename.
+    const pid_t second = gSpawnProgram([&] {
+        char b;
+        if (::read(go[0], &b, 1) != 1)
+            return 2;
+        return Eval("category add -intocategory {lib1 Other} -cellnames inv") == TCL_OK ? 0 : 4;
+    });
+    ExpectOk("category rename -category {lib1 Old} -newname New");
+    (void)!::write(go[1], "g", 1);
+    EXPECT_EQ(gWaitProgram(second), 0);
+    const std::string order = ReadFile("lib1/categories.TopCat");
+    EXPECT_THAT(order, HasSubstr("New"));
+    EXPECT_THAT(order, ::testing::Not(HasSubstr("Old"))) << order;
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+TEST_F(SharedFoldersTest, AnUnreadableCellFolderIsReportedOnceAtOpen)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    MakeAndOpenDesign();
+    WriteView("lib1/secret/layout", "layout");
+    for (const auto& entry : fs::recursive_directory_iterator(m_root))
+        if (entry.is_directory())
+            ::chmod(entry.path().c_str(), 0755);
+    ::chmod(m_root.c_str(), 0755);
+    ::chown(Path("lib1/secret").c_str(), kOtherUser, kOtherUser);
+    ::chmod(Path("lib1/secret").c_str(), 0700);
+    const std::string wrong = InChild(
+        [&] {
+            const std::size_t since = m_log->GetMessageCount();
+            std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+            const std::string log = LogSince(since);
+            const std::string expected = "folder '" + Path("lib1/secret") + "' cannot be read (permission denied)";
+            const auto first = log.find(expected);
+            if (first == std::string::npos || log.find(expected, first + 1) != std::string::npos)
+                found += "\nnot reported once: " + log;
+            return found;
+        },
+        kNobody, kNobody, {kNobody});
+    EXPECT_EQ(wrong, "");
+}
+
+} // namespace
+} // namespace qor::cmd::test
