@@ -29,6 +29,7 @@
 #include "foundation/TextFile.h"
 #include "platform/appbase/OnlineHelp.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/kit/ReadableStyle.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
@@ -140,12 +141,13 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     return true;         // 27
 }
 
-// The looks are palettes on the Fusion style, so every platform shows the same.
+// The looks are palettes on the Fusion style, so every platform shows the same;
+// our style draws the edges Fusion leaves faint.
 void TCellariumApp::SetUpUiKit()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
-            app->setStyle(style);
+            app->setStyle(new kit::TReadableStyle(style));
     }
 }
 
