@@ -12,6 +12,7 @@
 #include "app/startup/Environment.h"
 #include "app/startup/ExitCommand.h"
 #include "app/startup/FileSystemWatcher.h"
+#include "app/startup/HandOverLimits.h"
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/ShellRegistration.h"
 #include "app/startup/StartupText.h"
@@ -109,6 +110,8 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     gParseCommandLine(m_commandLine, args);         // 4
     m_document = std::make_unique<TCellariumDoc>(); // 5
     StartLocalServer();                             // 6
+    if (!m_handOverRefusal.isEmpty())
+        return Fail(m_handOverRefusal);
     if (m_handedOver)
         return false;                      // the running instance opens the files
     RegisterShellIntegration();            // 7
@@ -165,7 +168,10 @@ void TCellariumApp::StartLocalServer()
         QStringList paths;
         for (const CStringU& file : m_commandLine.GetShellOpenFiles())
             paths.push_back(gToQString(file));
-        if (gHandOverToRunningInstance(socketPath, paths)) {
+        const bool written = gHandOverToRunningInstance(socketPath, paths);
+        if (RefuseOverLimitHandOver(socketPath, paths, written))
+            return;
+        if (written) {
             m_handedOver = true;
             return;
         }
@@ -182,6 +188,18 @@ void TCellariumApp::StartLocalServer()
                             1, qlog::eLogWarning));
     else
         m_instanceServer->Listen(socketPath); // another instance may be the one that listens
+}
+
+// A list beyond a bound of the hand-over went to the running instance, which
+// refuses it and logs why: this start says which bound and ends with an error.
+// With nobody running it opens the files itself.
+bool TCellariumApp::RefuseOverLimitHandOver(const QString& socketPath, const QStringList& paths, bool written)
+{
+    const QString broken = gHandOverLimitBroken(paths);
+    if (broken.isEmpty() || (!written && !gInstanceAnswers(socketPath)))
+        return false;
+    m_handOverRefusal = QStringLiteral("the running instance refuses these files: %1").arg(broken);
+    return true;
 }
 
 void TCellariumApp::StopLocalServer() { m_instanceServer.reset(); }
