@@ -180,10 +180,9 @@ private:
     void LoadSettings();
     void RestoreWindowRectangle();
     void SaveSettings();
+    /// Also when the window first shows: pane sizes stored while a small
+    /// window squeezed them are no choice of the user's.
     void FitPanesToWindow();
-    /// True when the window is large enough for every pane's need beside the
-    /// tables' minimum: only then is the pane layout the user's choice.
-    bool IsLayoutTheUsersChoice() const;
     void UpdateStatusIndicators();
     TTableSelection CurrentSelection() const;
 

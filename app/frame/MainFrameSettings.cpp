@@ -76,10 +76,7 @@ void TMainFrame::SaveSettings()
         m_profile.WriteSectionInt(cSection, QStringLiteral("ActiveTab"), m_tabsView->GetCurrentTab());
     m_profile.WriteSectionInt(cSection, QStringLiteral("ApplicationLook"), static_cast<int>(m_look));
     m_profile.WriteSectionInt(cSection, QStringLiteral("ShowFiles"), GetCommandState(cmd::cShowFiles) ? 1 : 0);
-    // Panes squeezed by a small window are no choice of the user's: the
-    // layout stored before stays.
-    if (IsLayoutTheUsersChoice())
-        m_profile.WriteSectionBinary(cSection, QStringLiteral("NormalLayout"), saveState());
+    m_profile.WriteSectionBinary(cSection, QStringLiteral("NormalLayout"), saveState());
     if (m_tabsView)
         m_tabsView->SaveLayout(m_profile);
     m_profile.Flush();

@@ -122,26 +122,4 @@ void TMainFrame::FitPanesToWindow()
     }
 }
 
-bool TMainFrame::IsLayoutTheUsersChoice() const
-{
-    const QWidget* tables = centralWidget();
-    if (tables == nullptr)
-        return true;
-    int width = tables->width(), needed = cTablesMinimumWidth;
-    for (Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
-        for (const auto& [id, pane] : m_panes)
-            if (dockWidgetArea(pane) == area && gIsDockedAndShown(pane)) {
-                width += pane->width();
-                needed += NeededPaneWidth(*pane);
-                break;
-            }
-    int height = tables->height(), neededHeight = cTablesMinimumHeight;
-    if (TDockingPane* commandLine = FindPane(cPaneCommandLine);
-        gIsDockedAndShown(commandLine) && dockWidgetArea(commandLine) == Qt::BottomDockWidgetArea) {
-        height += commandLine->height();
-        neededHeight += NeededCommandLineHeight();
-    }
-    return width >= needed && height >= neededHeight;
-}
-
 } // namespace qor::gui
