@@ -6,6 +6,7 @@
 #include "foundation/Format.h"
 #include "platform/core/actions/TInstancesAction.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/kit/Contrast.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -19,8 +20,8 @@ namespace qor::gui {
 
 namespace {
 
-const QColor cGrey(128, 128, 128);
-const QColor cRed(255, 0, 0);
+// Names in conflict; shown in a shade that reads on the look's background.
+const QColor cConflictRed(255, 0, 0);
 constexpr int cColumnCount = 6;
 
 } // namespace
@@ -129,6 +130,9 @@ void TConflictResolutionDlg::Refresh()
 {
     m_refreshing = true;
     const QColor text = m_report->palette().color(QPalette::Text);
+    const QColor base = m_report->palette().color(QPalette::Base);
+    const QColor grey = kit::gMutedText(text, base);
+    const QColor red = kit::gReadableOn(cConflictRed, base);
     for (const TConflictRow& row : m_rules.Rows()) {
         // Only the Resolution and the new names are the user's to change; a
         // read-only destination and a destination locked by its skipped
@@ -154,14 +158,14 @@ void TConflictResolutionDlg::Refresh()
         Item(row.id, eView)->setFont(viewFont);
         if (row.readOnly) {
             for (int c = 0; c < cColumnCount; ++c)
-                Item(row.id, c)->setForeground(cGrey);
+                Item(row.id, c)->setForeground(grey);
         } else {
-            Item(row.id, eName)->setForeground(m_rules.IsNameRed(row.id) ? cRed : text);
-            Item(row.id, eInfo)->setForeground(cGrey);
+            Item(row.id, eName)->setForeground(m_rules.IsNameRed(row.id) ? red : text);
+            Item(row.id, eInfo)->setForeground(grey);
             Item(row.id, eResolution)->setForeground(text);
-            Item(row.id, eLibrary)->setForeground(cGrey);
-            Item(row.id, eCell)->setForeground(m_rules.AreNewNamesRed(row.id) ? cRed : text);
-            Item(row.id, eView)->setForeground(m_rules.AreNewNamesRed(row.id) ? cRed : text);
+            Item(row.id, eLibrary)->setForeground(grey);
+            Item(row.id, eCell)->setForeground(m_rules.AreNewNamesRed(row.id) ? red : text);
+            Item(row.id, eView)->setForeground(m_rules.AreNewNamesRed(row.id) ? red : text);
         }
     }
     m_ok->setEnabled(m_rules.IsOkAllowed());

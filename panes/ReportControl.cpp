@@ -247,6 +247,10 @@ void TReportControl::SelectObjectsByName(const TObjects& objects)
                 wanted[i] = 1;
     }
     // Rows already selected stay; runs of newly selected rows become one range each.
+    // The first named row comes into sight, as a click on a found item does.
+    const auto first = std::find(wanted.begin(), wanted.end(), 1);
+    if (first != wanted.end())
+        scrollTo(m_items->index(static_cast<int>(first - wanted.begin()), 0));
     const std::vector<char> marks = SelectedRowMarks(*selectionModel(), rows.size());
     const int lastColumn = m_items->columnCount() - 1;
     QItemSelection added;

@@ -13,6 +13,7 @@
 #include "platform/core/TDmObject.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/kit/KeyboardContextMenu.h"
 #include "platform/kit/ReportHeader.h"
 
 #include <QMenu>
@@ -121,6 +122,7 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
                 m_onRows();
         });
         table->setContextMenuPolicy(Qt::CustomContextMenu);
+        kit::gOpenContextMenuByKeys(*table);
         QObject::connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
             QMenu menu(table);
             if (m_buildMenu)

@@ -9,6 +9,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -73,7 +74,23 @@ TBackstagePageRecent::TBackstagePageRecent(const TBackstageContext& context, con
     });
     connect(m_list, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { ShowItemMenu(position); });
+    m_list->installEventFilter(this);
     OnSetActive();
+}
+
+bool TBackstagePageRecent::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QListWidgetItem* item = m_list->currentItem();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item != nullptr &&
+            (item->flags() & Qt::ItemIsSelectable)) {
+            m_list->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+            OnItemClick();
+            return true;
+        }
+    }
+    return TBackstagePage::eventFilter(watched, event);
 }
 
 void TBackstagePageRecent::showEvent(QShowEvent* event)

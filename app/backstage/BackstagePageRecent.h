@@ -62,6 +62,8 @@ protected:
     /// @brief A click on an entry (the row is selected).
     virtual void OnItemClick() = 0;
     void showEvent(QShowEvent* event) override;
+    /// Enter on the list's current entry does what a click on it does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     const TBackstageContext& m_context;
     TRecentFileList m_recent;

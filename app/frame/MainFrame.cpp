@@ -156,21 +156,8 @@ void TMainFrame::PlaceForFirstStart(const QRect& area)
     setGeometry(rect);
     // The side panes get a fifth and a quarter of the width, and never less
     // than their toolbars and titles need.
-    // Tabbed panes show their titles side by side; a title bar also holds
-    // its buttons.
-    const auto needed = [this](std::initializer_list<unsigned> ids) {
-        int content = 0, titles = 0;
-        for (unsigned id : ids)
-            if (m_panes.count(id) != 0) {
-                TDockingPane* pane = m_panes[id];
-                if (pane->widget() != nullptr)
-                    content = std::max(content, pane->widget()->sizeHint().width());
-                titles += pane->fontMetrics().horizontalAdvance(pane->windowTitle()) + 48;
-            }
-        return std::max(content, titles);
-    };
-    const int left = std::max(rect.width() / 5, needed({cPaneLibraries, cPaneCategories}));
-    const int right = std::max(rect.width() / 4, needed({cPaneProperties}));
+    const int left = std::max(rect.width() / 5, NeededPaneWidth(*m_panes[cPaneLibraries]));
+    const int right = std::max(rect.width() / 4, NeededPaneWidth(*m_panes[cPaneProperties]));
     resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {left, right}, Qt::Horizontal);
     resizeDocks({m_panes[cPaneCommandLine]}, {rect.height() / 4}, Qt::Vertical);
 }

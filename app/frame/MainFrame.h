@@ -61,6 +61,16 @@ public:
     /// as its toolbar and title need.
     void PlaceForFirstStart(const QRect& area);
 
+    /// @brief The tables keep at least this width and height while panes
+    /// beside or under them can still give way.
+    static constexpr int cTablesMinimumWidth = 420;
+    static constexpr int cTablesMinimumHeight = 160;
+    /// @brief The width a side pane needs for its whole toolbar and title (tabbed
+    /// panes: all their titles side by side); the height the Command Line
+    /// needs for a few lines of the log and its input.
+    int NeededPaneWidth(const TDockingPane& pane) const;
+    int NeededCommandLineHeight() const;
+
     /// @brief Stores the window rectangle, look, Show Files and the pane layout
     /// in the profile. Runs once; later calls do nothing.
     void Destroy();
@@ -150,6 +160,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// A narrower window takes width from the panes first; a wider one gives
+    /// them back what they need (FitPanesToWindow).
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -167,6 +180,9 @@ private:
     void LoadSettings();
     void RestoreWindowRectangle();
     void SaveSettings();
+    /// Also when the window first shows: pane sizes stored while a small
+    /// window squeezed them are no choice of the user's.
+    void FitPanesToWindow();
     void UpdateStatusIndicators();
     TTableSelection CurrentSelection() const;
 

@@ -12,6 +12,7 @@
 #include "app/startup/Environment.h"
 #include "app/startup/ExitCommand.h"
 #include "app/startup/FileSystemWatcher.h"
+#include "app/startup/HandOverLimits.h"
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/LockWaitNotice.h"
 #include "app/startup/ShellRegistration.h"
@@ -30,6 +31,7 @@
 #include "foundation/TextFile.h"
 #include "platform/appbase/OnlineHelp.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/kit/ReadableStyle.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
@@ -109,6 +111,8 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     gParseCommandLine(m_commandLine, args);         // 4
     m_document = std::make_unique<TCellariumDoc>(); // 5
     StartLocalServer();                             // 6
+    if (!m_handOverRefusal.isEmpty())
+        return Fail(m_handOverRefusal);
     if (m_handedOver)
         return false;                      // the running instance opens the files
     RegisterShellIntegration();            // 7
@@ -141,12 +145,13 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     return true;         // 27
 }
 
-// The looks are palettes on the Fusion style, so every platform shows the same.
+// The looks are palettes on the Fusion style, so every platform shows the same;
+// our style draws the edges Fusion leaves faint.
 void TCellariumApp::SetUpUiKit()
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
-            app->setStyle(style);
+            app->setStyle(new kit::TReadableStyle(style));
     }
 }
 
@@ -164,7 +169,10 @@ void TCellariumApp::StartLocalServer()
         QStringList paths;
         for (const CStringU& file : m_commandLine.GetShellOpenFiles())
             paths.push_back(gToQString(file));
-        if (gHandOverToRunningInstance(socketPath, paths)) {
+        const bool written = gHandOverToRunningInstance(socketPath, paths);
+        if (RefuseOverLimitHandOver(socketPath, paths, written))
+            return;
+        if (written) {
             m_handedOver = true;
             return;
         }
@@ -181,6 +189,18 @@ void TCellariumApp::StartLocalServer()
                             1, qlog::eLogWarning));
     else
         m_instanceServer->Listen(socketPath); // another instance may be the one that listens
+}
+
+// A list beyond a bound of the hand-over went to the running instance, which
+// refuses it and logs why: this start says which bound and ends with an error.
+// With nobody running it opens the files itself.
+bool TCellariumApp::RefuseOverLimitHandOver(const QString& socketPath, const QStringList& paths, bool written)
+{
+    const QString broken = gHandOverLimitBroken(paths);
+    if (broken.isEmpty() || (!written && !gInstanceAnswers(socketPath)))
+        return false;
+    m_handOverRefusal = QStringLiteral("the running instance refuses these files: %1").arg(broken);
+    return true;
 }
 
 void TCellariumApp::StopLocalServer() { m_instanceServer.reset(); }

@@ -129,6 +129,7 @@ private:
     bool Fail(const QString& reason);
     void SetUpUiKit();
     void StartLocalServer();
+    bool RefuseOverLimitHandOver(const QString& socketPath, const QStringList& paths, bool written);
     void RegisterShellIntegration();
     void InitTcl();
     void InitDesignLibraries();
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<TTclEventPump> m_tclEvents;
     std::unique_ptr<TFileSystemWatcher> m_watcher;
     bool m_handedOver = false;
+    QString m_handOverRefusal; ///< why the running instance refuses this start's files
     std::unique_ptr<TFrameStateContext> m_stateContext;
     std::unique_ptr<TAppStateMachine> m_stateMachine; ///< terminated before the frame goes
     std::string m_docsPath;

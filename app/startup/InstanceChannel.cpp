@@ -1,5 +1,7 @@
 #include "app/startup/InstanceChannel.h"
 
+#include "app/startup/HandOverLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -257,7 +259,13 @@ void TInstanceServer::OnDeadline(QLocalSocket* socket)
         return;
     OnReadyRead(socket);
     if (m_incoming.count(socket) != 0)
-        Drop(socket);
+        Refuse(socket, gListTooSlowText());
+}
+
+void TInstanceServer::Refuse(QLocalSocket* socket, const QString& why)
+{
+    Report(gRefusedHandOverText(why));
+    Drop(socket);
 }
 
 void TInstanceServer::OnReadyRead(QLocalSocket* socket)
@@ -269,7 +277,7 @@ void TInstanceServer::OnReadyRead(QLocalSocket* socket)
     const QByteArray chunk = socket->read(cMaxListBytes + 1 - incoming.received);
     incoming.received += chunk.size();
     if (incoming.received > cMaxListBytes) {
-        Drop(socket); // more than any list of paths needs
+        Refuse(socket, gListTooLongText()); // more than any list of paths needs
         return;
     }
     incoming.buffer += chunk;
@@ -280,8 +288,13 @@ void TInstanceServer::OnReadyRead(QLocalSocket* socket)
             break;
         const char* frame = incoming.buffer.constData() + incoming.parsed;
         const quint32 length = qFromBigEndian<quint32>(frame);
-        if (length > cMaxFrameBytes || (length > 0 && incoming.paths.size() >= cMaxPaths)) {
-            Drop(socket); // a peer that breaks the rules gets nothing opened
+        // A peer that breaks a bound gets nothing opened.
+        if (length > cMaxFrameBytes) {
+            Refuse(socket, gPathTooLongText(length));
+            return;
+        }
+        if (length > 0 && incoming.paths.size() >= cMaxPaths) {
+            Refuse(socket, gTooManyPathsText(0));
             return;
         }
         if (static_cast<quint64>(left) < 4 + static_cast<quint64>(length))

@@ -61,7 +61,8 @@ public:
     ~TInstanceServer() override;
 
     /// @brief Who hears of trouble: a failed accept, listening given up or taken
-    /// up again, connections refused beyond the bound.
+    /// up again, connections refused beyond the bound, a list refused for a
+    /// bound it broke (HandOverLimits.h).
     void SetProblemHandler(std::function<void(const QString& text)> handler) { m_problem = std::move(handler); }
 
     /// @brief Listens on socketPath with owner-only access. A socket file left
@@ -81,6 +82,8 @@ private:
     void OnReadyRead(QLocalSocket* socket);
     void OnDeadline(QLocalSocket* socket);
     void Drop(QLocalSocket* socket);
+    /// Drops a connection that broke a bound and reports why.
+    void Refuse(QLocalSocket* socket, const QString& why);
     void CheckListening();
     enum class EOpenResult { eListening, eOtherInstance, eFailed };
     EOpenResult OpenServer(const QString& socketPath, QString* error);

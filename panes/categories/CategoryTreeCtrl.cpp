@@ -6,6 +6,7 @@
 #include "panes/PaneSupport.h"
 #include "platform/core/TCategory.h"
 #include "platform/core/TCore.h"
+#include "platform/kit/KeyboardContextMenu.h"
 #include "platform/vcsobj/TVcsObject.h"
 
 #include <QDrag>
@@ -61,6 +62,7 @@ TCategoryTreeCtrl::TCategoryTreeCtrl(const qor::core::TCore& model, QWidget* par
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::IgnoreAction);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    kit::gOpenContextMenuByKeys(*this);
 }
 
 int TCategoryTreeCtrl::GetItemType(const QTreeWidgetItem* item)

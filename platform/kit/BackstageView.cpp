@@ -200,6 +200,15 @@ void TBackstageView::keyPressEvent(QKeyEvent* event)
         OnCancel();
         return;
     }
+    // A button of a page passes Enter on (only a dialog's default button
+    // takes it): here Enter clicks the focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button != nullptr && button->isEnabled() && isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 

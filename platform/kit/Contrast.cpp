@@ -40,4 +40,12 @@ QColor gMutedText(const QColor& text, const QColor& background)
     return text;
 }
 
+QColor gReadableOn(QColor colour, const QColor& background)
+{
+    const bool dark = background.lightness() < 128;
+    for (int step = 0; step < 16 && gContrastRatio(colour, background) < kReadableContrast + 0.5; ++step)
+        colour = dark ? colour.lighter(115) : colour.darker(115);
+    return colour;
+}
+
 } // namespace kit

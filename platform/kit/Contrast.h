@@ -18,4 +18,8 @@ double gContrastRatio(const QColor& a, const QColor& b);
 /// has no room to spare.
 QColor gMutedText(const QColor& text, const QColor& background);
 
+/// @brief A signal colour (such as a warning red) made darker on a light
+/// background or lighter on a dark one until it reads as text there.
+QColor gReadableOn(QColor colour, const QColor& background);
+
 } // namespace kit

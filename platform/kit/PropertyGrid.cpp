@@ -1,9 +1,11 @@
 #include "platform/kit/PropertyGrid.h"
 
 #include "platform/kit/Contrast.h"
+#include "platform/kit/KeyboardContextMenu.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -95,6 +97,8 @@ TPropertyGrid::TPropertyGrid(QWidget* parent) : QWidget(parent), m_tree(new QTre
                             QAbstractItemView::SelectedClicked);
     m_tree->setItemDelegate(new TPropertyGridDelegate(this));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    gOpenContextMenuByKeys(*m_tree);
+    m_tree->installEventFilter(this);
     m_tree->setUniformRowHeights(true);
     m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_tree->header()->setStretchLastSection(true);
@@ -223,6 +227,34 @@ void TPropertyGrid::EditItem(QTreeWidgetItem* item)
     SelectItem(item);
     m_tree->setFocus(Qt::OtherFocusReason);
     m_tree->editItem(item, cValueColumn);
+}
+
+bool TPropertyGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_tree || event->type() != QEvent::KeyPress ||
+        m_tree->indexWidget(m_tree->currentIndex().siblingAtColumn(cValueColumn)) != nullptr)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (item == nullptr || IsReadOnly(item))
+        return QWidget::eventFilter(watched, event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool editKey = modifiers == Qt::NoModifier &&
+                         (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    const QString typed = key->text();
+    const bool character = !typed.isEmpty() && typed.at(0).isPrint() &&
+                           (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if (!editKey && !character)
+        return QWidget::eventFilter(watched, event);
+    EditItem(item);
+    if (character) {
+        QWidget* editor = m_tree->indexWidget(m_tree->currentIndex().siblingAtColumn(cValueColumn));
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setEditText(typed);
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setText(typed);
+    }
+    return true;
 }
 
 int TPropertyGrid::GetCount() const

@@ -9,6 +9,9 @@
 /// commit) while the row it was made on still exists. An editor that loses
 /// the focus commits what was typed; ResetContent first commits an open
 /// editor and reports a pending edit, so a typed value is never dropped.
+/// By keyboard: F2, Enter or a typed character edits the current row's
+/// value; Escape cancels, Enter commits; Shift+F10 or the Menu key asks for
+/// the row's context menu.
 
 #include <QString>
 #include <QStringList>
@@ -73,6 +76,11 @@ public:
     std::function<void(QTreeWidgetItem* item, const QPoint& globalPosition)> onContextMenu;
     /// @brief Called when the selected row changed.
     std::function<void()> onSelectionChanged;
+
+protected:
+    /// F2, Enter or a typed character on the current row opens its editor
+    /// (a character becomes the new text), as in the platform's own grids.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TPropertyGridDelegate;

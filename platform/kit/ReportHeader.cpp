@@ -13,7 +13,8 @@ namespace kit {
 
 namespace {
 
-constexpr int kSortArrowWidth = 9;
+constexpr int kSortArrowWidth = 7;
+constexpr int kSortArrowHeight = 9;
 
 // The filter button of a section drawn at section.
 QRect gButtonIn(const QRect& section)
@@ -62,7 +63,8 @@ QRect TReportHeader::ArrowRectIn(const QRect& section, int logical) const
         return QRect();
     const QRect button = gButtonIn(section);
     const int right = button.isNull() ? section.right() - 3 : button.left() - 2;
-    const QRect arrow(right - kSortArrowWidth + 1, section.center().y() - 2, kSortArrowWidth, 5);
+    const QRect arrow(right - kSortArrowWidth + 1, section.center().y() - kSortArrowHeight / 2, kSortArrowWidth,
+                      kSortArrowHeight);
     return arrow.left() > section.left() ? arrow : QRect();
 }
 
@@ -115,18 +117,21 @@ void TReportHeader::paintSection(QPainter* painter, const QRect& rect, int logic
     painter->restore();
     const QRect arrow = ArrowRectIn(rect, logical);
     if (!arrow.isNull()) {
+        // An arrow with a shaft, so that descending cannot be taken for the
+        // filter button's solid triangle beside it.
         painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().color(QPalette::ButtonText));
-        QPolygonF triangle;
-        if (sortIndicatorOrder() == Qt::AscendingOrder)
-            triangle << QPointF(arrow.left(), arrow.bottom() + 1) << QPointF(arrow.right() + 1, arrow.bottom() + 1)
-                     << QPointF(arrow.left() + arrow.width() / 2.0, arrow.top());
-        else
-            triangle << QPointF(arrow.left(), arrow.top()) << QPointF(arrow.right() + 1, arrow.top())
-                     << QPointF(arrow.left() + arrow.width() / 2.0, arrow.bottom() + 1);
-        painter->drawPolygon(triangle);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(palette().color(QPalette::ButtonText), 1));
+        const int x = arrow.left() + arrow.width() / 2;
+        const bool up = sortIndicatorOrder() == Qt::AscendingOrder;
+        const int tip = up ? arrow.top() : arrow.bottom();
+        const int step = up ? 1 : -1;
+        painter->drawLine(x, arrow.top(), x, arrow.bottom());
+        for (int thick = 0; thick < 2; ++thick) {
+            const int y = tip + thick * step;
+            painter->drawLine(x, y, arrow.left(), y + step * (arrow.width() / 2));
+            painter->drawLine(x, y, arrow.right(), y + step * (arrow.width() / 2));
+        }
         painter->restore();
     }
     if (rect.width() <= kNarrowColumn)

@@ -5,6 +5,8 @@
 #include "dialogs/category/CategoryDialogIds.h"
 #include "dialogs/property/PropertyDialogIds.h"
 
+#include "app/frame/DockingPane.h"
+#include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/PaneWindows.h"
 #include "command/CommandEngine.h"
@@ -301,6 +303,60 @@ TEST_F(PanesOnTheMainWindow, AValueTypedIntoTheGridIsCommittedWhenTheUserGoesEls
         ASSERT_NE(pane->GetRoot(), nullptr);
         EXPECT_EQ(pane->GetRoot()->text(0), QStringLiteral("Object: lib1/nand2; properties: 1")) << c.typed;
     }
+}
+
+// The grid is a Tab stop of the window: Tab from the Command Line reaches
+// it, and there Enter edits the selected value.
+TEST_F(PanesOnTheMainWindow, TabFromTheCommandLineReachesTheGridWhereEnterEdits)
+{
+    TMainFrame* frame = m_app->GetMainFrame();
+    frame->resize(1400, 900);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_EQ(Run("property new -name count -type integer -value 1 -incells {{lib1 inv}}"), TCL_OK);
+    ASSERT_EQ(Run("window activate -cellspane"), TCL_OK);
+    ASSERT_EQ(Run("window select -cellspane {{lib1 inv}}"), TCL_OK);
+    QTreeWidget* grid = m_panes->GetProperties()->GetGrid()->GetTree();
+    QWidget* commandLine = frame->FindPane(cPaneCommandLine)->widget();
+    commandLine->setFocus(Qt::OtherFocusReason);
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_NE(start, nullptr);
+    std::vector<std::string> visited;
+    for (int i = 0; i < 40 && QApplication::focusWidget() != grid; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        visited.push_back(now != nullptr
+                              ? now->metaObject()->className() + std::string(" ") + now->objectName().toStdString()
+                              : "(none)");
+        if (now == start)
+            break;
+    }
+    std::string chain;
+    for (const std::string& v : visited)
+        chain += v + ", ";
+    ASSERT_EQ(QApplication::focusWidget(), grid) << chain;
+
+    QTreeWidgetItem* count = nullptr;
+    for (int i = 0; i < m_panes->GetProperties()->GetGrid()->GetCount(); ++i)
+        if (m_panes->GetProperties()->GetGrid()->GetItem(i)->text(0) == QStringLiteral("count"))
+            count = m_panes->GetProperties()->GetGrid()->GetItem(i);
+    ASSERT_NE(count, nullptr);
+    QTest::keyClick(grid, Qt::Key_Home);
+    while (grid->currentItem() != count) {
+        QTreeWidgetItem* before = grid->currentItem();
+        QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_NE(grid->currentItem(), before) << "the row is reached by the arrows";
+    }
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "Enter edits the value";
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(Eval("property get -property count -incell {lib1 inv}"), "5");
 }
 
 } // namespace

@@ -486,6 +486,51 @@ TEST_F(BackstageFlowTest, AFolderClickOpensTheChosenFileAndClosesTheBackstage)
     EXPECT_EQ(backstage->GetOpenPage()->GetRecentFiles()->GetList().GetName(0).toStdString(), defs);
 }
 
+// A keyboard user opens a file: Enter on a focused tab, button or recent
+// entry does what a click does.
+TEST_F(BackstageFlowTest, EnterOnAFocusedEntryOrButtonDoesWhatAClickDoes)
+{
+    const std::string folder = fixture.Path("design");
+    std::filesystem::create_directories(folder);
+    const std::string defs = folder + "/top.defs";
+    std::ofstream(defs) << "# empty design\n";
+    TBackstagePageRecentFiles* files = backstage->GetOpenPage()->GetRecentFiles();
+    files->AddToList(QString::fromStdString(defs));
+    files->GetList().WriteList();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    backstage->GetView()->SetActiveTab(cmd::cBackstageOpen);
+    TBackstagePageOpenLibDefs* openPage = backstage->GetOpenPage();
+    const auto enterOn = [](QWidget* widget) {
+        widget->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_Return);
+    };
+
+    enterOn(openPage->findChild<QPushButton*>(QString::number(TBackstagePageOpenLibDefs::cComputerTabId)));
+    EXPECT_EQ(openPage->GetCurrentTab(), TBackstagePageOpenLibDefs::cComputerTabId);
+    int asked = 0;
+    {
+        qctrl::TOpenFileAnswerer cancel([&](const qctrl::TOpenFileRequest&) {
+            ++asked;
+            return std::optional<QString>();
+        });
+        enterOn(openPage->GetComputer()->findChild<QPushButton*>(QString::number(TBackstagePageComputer::cBrowseId)));
+    }
+    EXPECT_EQ(asked, 1) << "Enter on Browse asks for a file";
+
+    enterOn(openPage->findChild<QPushButton*>(QString::number(TBackstagePageOpenLibDefs::cRecentTabId)));
+    EXPECT_EQ(openPage->GetCurrentTab(), TBackstagePageOpenLibDefs::cRecentTabId);
+    QListWidget* recent = files->GetListBox();
+    const int row = gRowOf(recent, QString::fromStdString(defs));
+    ASSERT_GE(row, 0);
+    recent->setCurrentRow(row);
+    enterOn(recent);
+    EXPECT_TRUE(RanAction("libdefs open -path " + gQuotedPath(defs)));
+    EXPECT_EQ(gLoadedLibDefsPath().GetBytes(), defs);
+    EXPECT_FALSE(frame->IsBackstageShown());
+}
+
 TEST_F(BackstageFlowTest, BackAndEscapeCloseTheBackstagePagesSurviveARebuild)
 {
     kit::TBackstageView* view = backstage->GetView();

@@ -4,6 +4,7 @@
 #include "app/frame/FileDrop.h"
 #include "app/startup/CommandIdleQueue.h"
 #include "app/startup/FileSystemWatcher.h"
+#include "app/startup/HandOverLimits.h"
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/ShellRegistration.h"
 
@@ -316,6 +317,58 @@ TEST_F(InstanceChannelTest, ConnectionsAndBytesAreBounded)
     EXPECT_TRUE(HandOver(many)); // written whole, but the server refuses it
     gWaitFor([] { return false; }, 300);
     EXPECT_EQ(m_received.size(), 1u);
+}
+
+// Each bound is named alike by the sender, before it sends, and by the
+// server, which refuses the list and says why.
+TEST_F(InstanceChannelTest, EachBoundBrokenIsNamedBySenderAndServer)
+{
+    std::vector<QString> problems;
+    m_server.SetProblemHandler([&](const QString& text) { problems.push_back(text); });
+    ASSERT_TRUE(m_server.Listen(m_socket));
+    const auto paths = [](int count, int length) {
+        QStringList list;
+        for (int i = 0; i < count; ++i) {
+            const QString head = QStringLiteral("/d/%1/").arg(i);
+            list.push_back(head + QString(length - head.size(), u'p'));
+        }
+        return list;
+    };
+    struct TCase {
+        QStringList paths;
+        const char* sender;   ///< empty: within every bound
+        const char* receiver; ///< what the server's report holds
+    } cases[] = {
+        {paths(cMaxPaths, 40), "", ""},
+        {paths(cMaxPaths + 1, 40), "1025 files, more than the 1024 files one hand-over takes",
+         "more than the 1024 files one hand-over takes"},
+        {paths(1, static_cast<int>(cMaxFrameBytes)), "", ""},
+        {paths(1, static_cast<int>(cMaxFrameBytes) + 1), "a path of 4097 bytes, longer than the 4096 bytes",
+         "a path of 4097 bytes, longer than the 4096 bytes"},
+        {paths(300, 4000), "a list longer than the 1048576 bytes", "a list longer than the 1048576 bytes"},
+    };
+    for (const TCase& c : cases) {
+        const std::string sender = c.sender;
+        const std::string said = gHandOverLimitBroken(c.paths).toStdString();
+        if (sender.empty())
+            EXPECT_EQ(said, "") << c.paths.size();
+        else
+            EXPECT_NE(said.find(sender), std::string::npos) << said;
+        problems.clear();
+        m_received.clear();
+        HandOver(c.paths);
+        gWaitFor([&] { return !problems.empty() || !m_received.empty(); }, 2000);
+        if (sender.empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front().toStdString();
+            EXPECT_EQ(m_received.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(m_received.empty()) << sender;
+        ASSERT_EQ(problems.size(), 1u) << sender;
+        const std::string report = problems.front().toStdString();
+        EXPECT_NE(report.find("refused a hand-over of files from the desktop: "), std::string::npos) << report;
+        EXPECT_NE(report.find(c.receiver), std::string::npos) << report;
+    }
 }
 
 // With no descriptor left, accepting fails and the socket closes itself; the

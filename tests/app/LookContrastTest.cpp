@@ -9,12 +9,19 @@
 #include "app/frame/PaneWindows.h"
 #include "app/frame/Ribbon.h"
 #include "command/TclQuoting.h"
+#include "dialogs/ConflictReportView.h"
+#include "dialogs/ConflictResolutionDlg.h"
+#include "dialogs/ConflictRunner.h"
+#include "dialogs/DeleteRenameDialogs.h"
+#include "dialogs/MultiChoice.h"
 #include "dialogs/NewObjectDialogs.h"
+#include "foundation/ModalDialog.h"
 #include "panes/ReportControl.h"
 #include "panes/TabsView.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/categories/CategoryTreeCtrl.h"
 #include "panes/properties/PropertiesWnd.h"
+#include "platform/cmd/NameConflictStorage.h"
 #include "platform/core/TCore.h"
 #include "platform/kit/BackstageView.h"
 #include "platform/kit/Contrast.h"
@@ -22,11 +29,17 @@
 #include "platform/kit/RibbonBar.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -81,9 +94,9 @@ protected:
         QApplication::setFont(font);
         m_app = m_fixture.Start();
         ASSERT_TRUE(m_fixture.Started());
-        for (const char* cell : {"design/lib1/inv", "design/lib1/nand2", "design/lib1/dff"})
+        for (const char* cell : {"design/lib1/inv", "design/lib1/nand2", "design/lib1/dff", "design/lib2/inv"})
             std::filesystem::create_directories(m_fixture.Path(cell));
-        const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib1 lib1\n");
+        const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
         ASSERT_EQ(Run("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), TCL_OK);
         ASSERT_EQ(Run("property new -name count -type integer -value 12 -incells {{lib1 inv}}"), TCL_OK);
         ASSERT_EQ(Run("category new -name logic -inlibrary lib1 -addcells {inv nand2}"), TCL_OK);
@@ -178,6 +191,61 @@ protected:
         }
     }
 
+    /// A place whose every pixel Measure looks at (it leaves out a border).
+    static QRect Around(const QRect& rect) { return rect.adjusted(-3, -2, 3, 2); }
+    /// The places where a dialog is read: every text, and the edges of its
+    /// check boxes, option buttons and edit fields measured against the
+    /// dialog around them (a margin of the dialog's background on every side).
+    std::vector<TTextPlace> DialogPlaces(QWidget& dialog, const std::string& name)
+    {
+        std::vector<TTextPlace> places;
+        // Labels of controls that are off need not stand out.
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible() && label->isEnabled() && !label->text().isEmpty())
+                places.push_back({name + " label " + label->text().toStdString(), label, label->rect()});
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && !button->text().isEmpty())
+                places.push_back({name + " button " + button->text().toStdString(), button, button->rect()});
+        for (QAbstractButton* box : dialog.findChildren<QAbstractButton*>()) {
+            const bool check = qobject_cast<QCheckBox*>(box) != nullptr;
+            if (!box->isVisible() || !box->isEnabled() || box->isChecked() ||
+                (!check && qobject_cast<QRadioButton*>(box) == nullptr))
+                continue;
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()->subElementRect(
+                check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, box);
+            places.push_back(
+                {name + (check ? " check box " : " option button ") + box->text().toStdString(), &dialog,
+                 Around(QRect(box->mapTo(&dialog, indicator.topLeft()), indicator.size()).adjusted(-8, -6, 1, 6))});
+        }
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+            if (!field->isVisible() || !field->isEnabled() || field->hasFocus() ||
+                qobject_cast<QComboBox*>(field->parentWidget()) != nullptr)
+                continue;
+            // A strip across the left edge: mostly the dialog, then the edge.
+            const QRect edge(field->mapTo(&dialog, QPoint(0, 0)), QSize(1, field->height()));
+            places.push_back({name + " field edge " + field->objectName().toStdString(), &dialog,
+                              Around(edge.adjusted(-5, 4, 1, -4))});
+            if (field->text().isEmpty() && !field->placeholderText().isEmpty())
+                places.push_back(
+                    {name + " placeholder " + field->placeholderText().toStdString(), field, field->rect()});
+        }
+        return places;
+    }
+    /// The float and close buttons of the docking panes, on their captions.
+    std::vector<TTextPlace> PaneButtonPlaces()
+    {
+        std::vector<TTextPlace> places;
+        for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>())
+            for (QAbstractButton* button : dock->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+                if (button->isVisible() && button->objectName().startsWith(QLatin1String("qt_dockwidget_")))
+                    places.push_back(
+                        {"pane " + dock->windowTitle().toStdString() + " " + button->objectName().toStdString(), dock,
+                         Around(button->geometry())});
+        return places;
+    }
+
     TAppFixture m_fixture;
     std::unique_ptr<TCellariumApp> m_app;
     TMainFrame* m_frame = nullptr;
@@ -224,6 +292,79 @@ TEST_F(LookContrastTest, EveryTextOfEveryLookReadsWellOnItsBackground)
         EXPECT_GE(column.size(), 5u);
         Measure(column, look);
         m_frame->GetBackstage()->Show(false);
+    }
+}
+
+// What the first test did not look at: dialogs (every text, check box, option
+// button, field edge and placeholder, and the conflict dialog's toned-down
+// and red names) and the panes' float and close buttons.
+TEST_F(LookContrastTest, DialogsAndPaneButtonsOfEveryLookReadWell)
+{
+    const TObjectVector cells{qor::core::TCore::GetInstance().FindCell(CStringU("lib1"), CStringU("inv"))};
+    for (unsigned look = cLookFirst; look <= cLookLast; ++look) {
+        m_frame->OnApplicationLook(look);
+        QApplication::processEvents();
+        const std::vector<TTextPlace> buttons = PaneButtonPlaces();
+        EXPECT_GE(buttons.size(), 3u);
+        Measure(buttons, look);
+
+        {
+            TNewLibraryDlg dialog(m_frame->GetContext(), m_frame);
+            dialog.show();
+            QApplication::processEvents();
+            Measure(DialogPlaces(dialog, "new library"), look);
+        }
+        {
+            TDeleteCellsDlg dialog(m_frame->GetContext(), cells, m_frame);
+            dialog.EnsureInitialized();
+            dialog.show();
+            QApplication::processEvents();
+            const std::vector<TTextPlace> places = DialogPlaces(dialog, "delete");
+            EXPECT_GE(std::count_if(places.begin(), places.end(),
+                                    [](const TTextPlace& p) { return p.what.find("check box") != std::string::npos; }),
+                      3);
+            Measure(places, look);
+        }
+        {
+            TMultiChoiceDlg dialog({{CStringU("lib1"), false}, {CStringU("lib2"), true}}, m_frame);
+            dialog.show();
+            QApplication::processEvents();
+            dialog.List()->setFocus();
+            const std::vector<TTextPlace> places = DialogPlaces(dialog, "choices");
+            EXPECT_TRUE(std::any_of(places.begin(), places.end(), [](const TTextPlace& p) {
+                return p.what.find("placeholder") != std::string::npos;
+            }));
+            Measure(places, look);
+        }
+
+        // The conflict dialog as it opens: names in conflict in red, the
+        // library and the notes toned down.
+        qor::cmd::TNameConflictStorage::GetInstance().ClearConflicts();
+        {
+            const qor::cmd::TNameConflictScope scope;
+            ASSERT_EQ(Run("cell copy -cells {{lib1 inv}} -tolibrary lib2"), TCL_OK);
+        }
+        int measured = 0;
+        TModalDialogAnswerer answer([&](QDialog& d) {
+            auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
+            dialog.show();
+            QApplication::processEvents();
+            TConflictReportView* report = dialog.Report();
+            std::vector<TTextPlace> places;
+            for (const TConflictRow& row : dialog.Rules().Rows())
+                for (int column = 0; column < 6; ++column) {
+                    const QModelIndex index = dialog.IndexOf(row.id, column);
+                    if (index.data().toString().isEmpty() || report->selectionModel()->isSelected(index))
+                        continue;
+                    places.push_back({"conflict " + index.data().toString().toStdString(), report->viewport(),
+                                      report->visualRect(index)});
+                }
+            measured = static_cast<int>(places.size());
+            Measure(places, look);
+            dialog.reject();
+        });
+        gResolveNameConflicts(m_frame->GetContext());
+        EXPECT_GE(measured, 4) << "look " << look;
     }
 }
 

@@ -4,6 +4,7 @@
 // whole toolbars and titles.
 #include "AppTestSupport.h"
 
+#include "app/frame/DockingPane.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/Ribbon.h"
@@ -163,6 +164,65 @@ TEST_F(WindowFitTest, AtTheFirstStartSizeOnAFullHdScreenThePanesShowAllButtonsAn
             EXPECT_GE(tabBar->tabRect(i).width(), tabBar->fontMetrics().horizontalAdvance(tabBar->tabText(i)) + 8)
                 << tabBar->tabText(i).toStdString();
     EXPECT_GE(tabs, 2);
+}
+
+// A designer shrinks the window to 640 pixels and widens it again, then
+// starts anew: the panes give way before the tables, get back what their
+// toolbars and titles need, and a layout stored while squeezed is not
+// taken for the designer's choice.
+TEST_F(WindowFitTest, ShrinkingAndGrowingKeepsUsableWidthsAcrossARestart)
+{
+    const auto side = [this](unsigned id) { return m_frame->findChild<QDockWidget*>(QString::number(id)); };
+    const auto tables = [this] { return m_frame->centralWidget()->size(); };
+    const auto expectPanesWhole = [&](const std::string& when) {
+        QApplication::processEvents();
+        for (unsigned id : {cPaneLibraries, cPaneProperties}) {
+            auto* pane = dynamic_cast<TDockingPane*>(side(id));
+            ASSERT_NE(pane, nullptr);
+            EXPECT_GE(pane->width(), m_frame->NeededPaneWidth(*pane)) << when << " pane " << id;
+        }
+        EXPECT_GE(side(cPaneCommandLine)->height(), m_frame->NeededCommandLineHeight()) << when;
+        for (unsigned pane : {cPaneCategories, cPaneProperties}) {
+            side(pane)->raise();
+            QApplication::processEvents();
+            auto* toolBar = side(pane)->findChild<QToolBar*>();
+            for (QAction* action : toolBar->actions())
+                EXPECT_TRUE(toolBar->widgetForAction(action)->isVisible())
+                    << when << " pane " << pane << " " << action->text().toStdString();
+        }
+        side(cPaneLibraries)->raise();
+        for (QTabBar* tabBar : m_frame->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            for (int i = 0; i < tabBar->count(); ++i)
+                EXPECT_GE(tabBar->tabRect(i).width(), tabBar->fontMetrics().horizontalAdvance(tabBar->tabText(i)) + 8)
+                    << when << " " << tabBar->tabText(i).toStdString();
+    };
+
+    m_frame->PlaceForFirstStart(QRect(0, 0, 1920, 1040));
+    ShowAt(1632, 884);
+    expectPanesWhole("first start");
+    // The tables keep their minimum while the panes can give way, and lose
+    // little beyond it where the panes cannot shrink further.
+    for (const auto& [width, tablesAtLeast] :
+         {std::pair{1200, TMainFrame::cTablesMinimumWidth - 8}, std::pair{800, TMainFrame::cTablesMinimumWidth - 16},
+          std::pair{640, TMainFrame::cTablesMinimumWidth - 48}}) {
+        ShowAt(width, 600);
+        EXPECT_GE(tables().width(), tablesAtLeast) << "the panes give way first at " << width;
+        EXPECT_GE(side(cPaneCommandLine)->height(), m_frame->NeededCommandLineHeight()) << width;
+    }
+    ShowAt(1632, 884);
+    expectPanesWhole("grown again");
+
+    // Closed while small: the stored layout stays the one of the wide window.
+    ShowAt(640, 600);
+    m_frame->close();
+    m_app.reset();
+    qor::core::TCore::ResetInstance();
+    m_app = m_fixture.Start();
+    ASSERT_TRUE(m_fixture.Started());
+    m_frame = m_app->GetMainFrame();
+    m_frame->show();
+    ShowAt(1632, 884);
+    expectPanesWhole("after a restart");
 }
 
 } // namespace

@@ -164,6 +164,32 @@ TEST(DesktopE2eTest, ABusyInstanceStillTakesTheFilesAndTheSenderEndsAtOnce)
     EXPECT_EQ(gCount(transcript, open), 1u) << transcript;
 }
 
+// A list beyond the bounds of the hand-over fails loudly on both sides: the
+// sender names the bound and ends with an error, the running instance logs
+// that it refused the list, and nothing of it opens.
+TEST(DesktopE2eTest, AHandOverBeyondItsBoundsFailsLoudlyOnBothSides)
+{
+    TSandbox box;
+    TRunningCellarium running(box, {});
+    const std::string socket = box.Path("runtime/ZantrelEDA.Cellarium.sock");
+    ASSERT_TRUE(running.WaitFor([&](const std::string&) { return std::filesystem::exists(socket); }))
+        << running.Transcript();
+
+    std::vector<std::string> arguments{"-shellopen"};
+    for (int i = 0; i < 1025; ++i)
+        arguments.push_back(box.Path("many/lib" + std::to_string(i) + ".defs"));
+    const TRunResult handOver = box.Run(arguments);
+    EXPECT_NE(handOver.exitCode, 0) << handOver.transcript;
+    EXPECT_TRUE(gContains(handOver.transcript, "1025 files, more than the 1024 files one hand-over takes"))
+        << handOver.transcript;
+    EXPECT_FALSE(gContains(handOver.transcript, "libdefs open")) << handOver.transcript;
+
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) {
+        return gContains(t, "refused a hand-over of files from the desktop: more than the 1024 files");
+    })) << running.Transcript();
+    EXPECT_FALSE(gContains(running.Transcript(), "libdefs open")) << running.Transcript();
+}
+
 TEST(DesktopE2eTest, AStartFromTheDesktopWithNobodyRunningOpensItsFilesItself)
 {
     TSandbox box;

@@ -3,6 +3,7 @@
 // built, follows the model and turns drops and deletes into texts, and how
 // the Properties grid shows and edits values.
 #include "PaneFixture.h"
+#include "PopupWatch.h"
 
 #include "panes/CommandTable.h"
 #include "panes/GuiMessages.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace qor::gui;
 using panes_test::Str;
@@ -371,4 +373,119 @@ TEST_F(PropertiesPane, CopyPasteOnceAndGreyedRules)
     pane->GetGrid()->SelectItem(Row("owner"));
     pane->UpdateCommands();
     EXPECT_FALSE(pane->GetAction(eCmdCopyProperty)->isEnabled()); // two objects
+}
+
+// A keyboard user in the grid: Tab reaches it, F2, Enter or a typed character
+// edits the current value; Escape cancels, Enter or leaving commits.
+TEST_F(PropertiesPane, TheKeyboardEditsTheCurrentValue)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    pane->setParent(&window);
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> giveBack(pane.get(), [](QWidget* p) { p->setParent(nullptr); });
+    layout->addWidget(before);
+    layout->addWidget(pane.get());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    pane->Refill({Cell("lib1", "inv")});
+    QTreeWidget* tree = pane->GetGrid()->GetTree();
+    // The open editor (a closed one lingers until it is deleted).
+    const auto editor = [this]() -> QLineEdit* {
+        for (auto* edit : pane->GetGrid()->findChildren<QLineEdit*>(QStringLiteral("PropertyGridEditor")))
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(tree->hasFocus()) << "Tab leads into the grid";
+    tree->setCurrentItem(Row("owner"));
+
+    QTest::keyClick(tree, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr) << "F2 edits";
+    EXPECT_EQ(editor()->text(), QStringLiteral("alice"));
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("dave"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(run.empty()) << "Escape cancels";
+    EXPECT_TRUE(tree->hasFocus());
+
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_NE(editor(), nullptr) << "Enter edits";
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("dave"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(editor(), nullptr);
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(Str(run[0]), "property set -property owner -value dave -incells {{lib1 inv}}");
+
+    run.clear();
+    tree->setFocus();
+    tree->setCurrentItem(Row("runs"));
+    QTest::keyClicks(tree, QStringLiteral("4"));
+    ASSERT_NE(editor(), nullptr) << "a typed character edits";
+    EXPECT_EQ(editor()->text(), QStringLiteral("4")) << "and becomes the new text";
+    QTest::keyClicks(editor(), QStringLiteral("2"));
+    before->setFocus(); // leaving commits
+    settle();
+    ASSERT_EQ(run.size(), 1u);
+    EXPECT_EQ(Str(run[0]), "property set -property sim.runs -value 42 -incells {{lib1 inv}}");
+
+    // A read-only row stays as it is.
+    tree->setFocus();
+    tree->setCurrentItem(Row("sim"));
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_EQ(editor(), nullptr);
+}
+
+// Shift+F10 and the Menu key open the context menu at the current row.
+TEST_F(PropertiesPane, MenuKeysOpenTheContextMenuAtTheCurrentRow)
+{
+    pane->resize(400, 400);
+    pane->show();
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    pane->Refill({Cell("lib1", "inv")});
+    QTreeWidget* tree = pane->GetGrid()->GetTree();
+    tree->setFocus();
+    tree->setCurrentItem(Row("owner"));
+    const QRect row = QRect(tree->viewport()->mapToGlobal(tree->visualItemRect(Row("owner")).topLeft()),
+                            tree->visualItemRect(Row("owner")).size());
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                         std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+        const auto menu = panes_test::gMenuDuring([&] { QTest::keyClick(tree, key, modifiers); });
+        ASSERT_TRUE(menu.has_value()) << key;
+        EXPECT_EQ(menu->name, QString::number(TPropertiesWnd::cMenuId));
+        EXPECT_TRUE(row.contains(menu->topLeft)) << key;
+    }
+    EXPECT_FALSE(panes_test::gMenuDuring([&] { QTest::keyClick(tree, Qt::Key_F10); }).has_value())
+        << "F10 alone is not a menu key";
+}
+
+TEST_F(CategoriesPane, MenuKeysOpenTheContextMenuAtTheCurrentItem)
+{
+    pane->resize(400, 400);
+    pane->show();
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    QTreeWidget* tree = pane->GetTree();
+    tree->setFocus();
+    tree->setCurrentItem(Item("lib1", "logic", eItemCategory));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                         std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+        const auto menu = panes_test::gMenuDuring([&] { QTest::keyClick(tree, key, modifiers); });
+        ASSERT_TRUE(menu.has_value()) << key;
+        const QRect item = tree->visualItemRect(tree->currentItem());
+        EXPECT_TRUE(QRect(tree->viewport()->mapToGlobal(item.topLeft()), item.size()).contains(menu->topLeft));
+    }
 }

@@ -12,6 +12,7 @@
 #include "platform/kit/ReportHeader.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace testing_panes {
 namespace {
@@ -212,6 +216,30 @@ TEST_F(ReportControlTest, SelectionIsKeptByObjectAcrossSortAndFilter)
     EXPECT_EQ(table->GetSelectedCount(), 1u);
 }
 
+TEST_F(ReportControlTest, AScriptSelectionScrollsItsFirstRowIntoSight)
+{
+    const int rowHeight = table->rowHeight(0);
+    table->resize(800, table->GetHeader()->height() + rowHeight * 2 + 2 * table->frameWidth());
+    table->scrollToTop();
+    const int count = table->model()->rowCount();
+    ASSERT_GE(count, 4);
+    const auto rowObject = [&](int row) {
+        std::vector<std::string> name;
+        for (int column :
+             {table->FindColumn(attr::kLibrary), table->FindColumn(attr::kCell), table->FindColumn(attr::kView)})
+            name.push_back(table->model()->index(row, column).data().toString().toStdString());
+        return View(name[0].c_str(), name[1].c_str(), name[2].c_str());
+    };
+    const QModelIndex last = table->model()->index(count - 1, 0);
+    ASSERT_FALSE(table->viewport()->rect().contains(table->visualRect(last))) << "the last row starts out of sight";
+    table->SelectObjectsByName({rowObject(count - 1), rowObject(count - 2)});
+    const QModelIndex first = table->model()->index(count - 2, 0);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(first)));
+    table->scrollToTop();
+    table->SelectObjectsByName({rowObject(count - 1)}); // already selected: still brought into sight
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(last)));
+}
+
 TEST_F(ReportControlTest, ColumnMenuAndSavedLayout)
 {
     QMenu menu;
@@ -282,6 +310,47 @@ TEST_F(ReportControlTest, HeaderShowsTheSortArrowAndElidesTheCaptionBeforeArrowA
     ClickHeader(QPoint(header->sectionViewportPosition(type) + 10, header->height() / 2));
     EXPECT_TRUE(header->SortArrowRect(cell).isNull());
     EXPECT_FALSE(header->SortArrowRect(type).isNull());
+}
+
+// Widths of the runs of ink in each row of a place of the header, top down;
+// rows without ink are left out.
+std::vector<int> InkRowWidths(const QImage& image, const QRect& place, const QColor& ink)
+{
+    std::vector<int> widths;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+        int width = 0;
+        for (int x = place.left(); x <= place.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
+                    std::abs(pixel.blue() - ink.blue()) <
+                90)
+                ++width;
+        }
+        if (width > 0)
+            widths.push_back(width);
+    }
+    return widths;
+}
+
+TEST_F(ReportControlTest, TheDescendingSortArrowIsNotShapedLikeTheFilterButton)
+{
+    kit::TReportHeader* header = table->GetHeader();
+    const int cell = table->FindColumn(attr::kCell);
+    header->resizeSection(cell, 200);
+    ClickHeader(QPoint(header->sectionViewportPosition(cell) + 10, header->height() / 2));
+    ClickHeader(QPoint(header->sectionViewportPosition(cell) + 10, header->height() / 2));
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    const QImage shot = header->grab().toImage();
+    // The filter button's glyph is a solid triangle, widest at its top.
+    const std::vector<int> button =
+        InkRowWidths(shot, header->FilterButtonRect(cell), header->palette().color(QPalette::WindowText));
+    ASSERT_GE(button.size(), 3u);
+    EXPECT_EQ(button.front(), *std::max_element(button.begin(), button.end()));
+    const std::vector<int> arrow =
+        InkRowWidths(shot, header->SortArrowRect(cell), header->palette().color(QPalette::ButtonText));
+    ASSERT_GE(arrow.size(), 3u);
+    EXPECT_LT(arrow.front(), *std::max_element(arrow.begin(), arrow.end()))
+        << "a descending arrow widest at its top reads as a second filter button";
 }
 
 TEST_F(ReportControlTest, ACutCellShowsItsWholeTextAsToolTip)

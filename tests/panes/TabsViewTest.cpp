@@ -1,6 +1,7 @@
 // The tabs view over a real design: what each table holds for the shown
 // libraries, Show Files, objects coming and going, and who speaks for the
 // selection.
+#include "PopupWatch.h"
 #include "TableDesign.h"
 
 #include "panes/TabsView.h"
@@ -8,7 +9,9 @@
 #include "platform/core/TAttributes.h"
 #include "platform/core/TLibDefs.h"
 
+#include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 
 namespace testing_panes {
 namespace {
@@ -87,6 +90,34 @@ TEST_F(TabsViewTest, OnlyTheTableInFrontSpeaksAndATabChangeAlwaysDoes)
     const auto counts = view.GetCounts();
     EXPECT_EQ(counts.selected, 5u);
     EXPECT_EQ(counts.visible, 5u);
+}
+
+TEST_F(TabsViewTest, MenuKeysOpenTheTablesContextMenuAtTheCurrentRow)
+{
+    view.SetContextMenuBuilder([](QMenu& menu) {
+        menu.setObjectName(QStringLiteral("tableMenu"));
+        menu.addAction(QStringLiteral("Open"));
+    });
+    view.resize(800, 400);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.RefreshTables(Core().GetLibraries());
+    view.Flush();
+    view.SetCurrentTab(eViewsTab);
+    auto* table = view.GetTable(eViewsTab);
+    table->setFocus();
+    const QModelIndex current = table->model()->index(2, 0);
+    table->setCurrentIndex(current);
+    const QRect row(table->viewport()->mapToGlobal(table->visualRect(current).topLeft()),
+                    table->visualRect(current).size());
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                         std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+        const auto menu = panes_test::gMenuDuring([&] { QTest::keyClick(table, key, modifiers); });
+        ASSERT_TRUE(menu.has_value()) << key;
+        EXPECT_EQ(menu->name, QStringLiteral("tableMenu"));
+        EXPECT_TRUE(row.contains(menu->topLeft)) << key;
+    }
 }
 
 } // namespace
