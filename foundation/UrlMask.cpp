@@ -12,7 +12,9 @@ bool gIsSchemeChar(char c)
 
 bool gIsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool gIsLineEnd(char c) { return c == '\n' || c == '\r'; }
+/// A URL holds no blank: where one stands, the URL (and so its user
+/// information) has ended, whatever text follows.
+bool gIsLineEnd(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
 /// Where the scheme before "://" at position p starts; npos when there is none.
 std::size_t gSchemeStart(std::string_view text, std::size_t p)

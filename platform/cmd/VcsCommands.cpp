@@ -10,6 +10,8 @@
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
@@ -125,6 +127,29 @@ void gTakeInfo(const qvcs::TVcsInfoRecords& records)
         operations->UpdateVcsInfo(records);
     else
         qor::gui::gApplyVcsInfo(records, nullptr);
+}
+
+/// What the version-control operations of this command want the user to
+/// know beside their success, "; "-joined after text.
+CStringU gWithNotes(const CStringU& text)
+{
+    QStringList parts;
+    if (!text.IsEmpty())
+        parts << gToQString(text);
+    parts << qvcs::svn::TSvnClient::TakeNotes();
+    return gFromQString(parts.join(QStringLiteral("; ")));
+}
+
+/// The notes as warnings in the log, for a command whose result is data.
+void gLogNotes()
+{
+    const QStringList notes = qvcs::svn::TSvnClient::TakeNotes();
+    TCommandRegistry* registry = TCommandRegistry::GetInstance();
+    qlog::TLog* log = registry ? registry->GetLog() : nullptr;
+    if (!log)
+        return;
+    for (const QString& note : notes)
+        log->Add(qlog::TLogMessage("QOR", gFromQString(note), 1, qlog::eLogWarning, CStringU(), 0, false));
 }
 
 /// After a change: the columns follow. A failing refresh does not undo the
@@ -340,6 +365,7 @@ private:
                 rows.push_back(gTclList({slash.FormatObject(*record.object), record.status,
                                          record.version1 + record.version2, record.lockedBy, record.branch}));
             this->SetResult(gTclList(rows));
+            gLogNotes();
             return true;
         }
         case TVerb::RepoLock:
@@ -372,6 +398,7 @@ private:
             throw;
         }
         gRefreshQuietly(objects);
+        this->SetResult(gWithNotes(CStringU()));
         return true;
     }
 
@@ -388,7 +415,7 @@ private:
         }
         CStringU note;
         gRefreshQuietly(gTakeFromDisk(objects, note));
-        this->SetResult(note);
+        this->SetResult(gWithNotes(note));
         return true;
     }
 
@@ -469,6 +496,7 @@ private:
         const CStringU path = gDesignPath(m_path->GetValue(), "working copy folder");
         gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
         SetResult(path);
+        gLogNotes();
         return true;
     }
 
@@ -513,6 +541,32 @@ private:
 
     std::shared_ptr<TStringArgument> m_path;
     std::shared_ptr<TFlagArgument> m_force;
+};
+
+/// Releases what a stopped svn client left locked in a working copy. The
+/// client's own "svn cleanup", reachable from the program.
+class TWorkingCopyCleanup final : public TCommandImpl<TWorkingCopyCleanup> {
+public:
+    TWorkingCopyCleanup()
+        : TCommandImpl("workingcopy", "cleanup",
+                       "__$$Translatable$$_Release the locks a stopped Subversion client left in a working copy.")
+    {
+        m_path = AddValue<CStringU, arg::TPath>("a folder of the working copy (default: the open design's)");
+    }
+
+private:
+    bool DoExecute() override
+    {
+        qvcs::svn::TSvnClient::StartJournal();
+        const QString path = IsArgumentGiven(m_path)
+                                 ? gToQString(gDesignPath(m_path->GetValue(), "working copy folder"))
+                                 : gToQString(gVcs().GetWorkAreaRoot());
+        qvcs::svn::TSvnClient::Cleanup(path);
+        SetResult(gWithNotes(CStringU()));
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_path;
 };
 
 /// The libraries of the open design, or the objects under a given folder.
@@ -560,11 +614,12 @@ private:
             CStringU note;
             gTakeFromDisk(libraries, note);
             gRefreshQuietly(gWorkAreaObjects());
-            this->SetResult(note);
+            this->SetResult(gWithNotes(note));
             return true;
         }
         gRequireLibDefs();
         gTakeInfo(vcs.Refresh(gWorkAreaObjects()));
+        this->SetResult(gWithNotes(CStringU()));
         return true;
     }
 
@@ -623,6 +678,7 @@ void gRegisterWorkingCopyCommands(TCommandRegistry& registry)
     registry.RegisterCommand(std::make_shared<TWorkingCopyDelete>());
     registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<true>>());
     registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<false>>());
+    registry.RegisterCommand(std::make_shared<TWorkingCopyCleanup>());
 }
 
 void gRequireManageable(bool manage, const CStringU& folder)

@@ -2,14 +2,17 @@
 
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnStatusScanner.h"
+#include "platform/vcs/UrlCredentials.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 #include "platform/vcs/WorkingFiles.h"
 
 #include "platform/core/TModelError.h"
+#include "platform/core/Utils.h"
 
 #include "foundation/CStringUQt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -17,7 +20,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace qvcs::svn {
 
@@ -25,7 +30,10 @@ using qor::core::TModelError;
 
 namespace {
 
-[[noreturn]] void gThrow(const QString& message) { throw TModelError(gFromQString(gMaskUrlUserInfo(message))); }
+[[noreturn]] void gThrow(const QString& message)
+{
+    throw TModelError(gFromQString(gUnlinkable(gMaskUrlUserInfo(message))));
+}
 
 QString gQuote(const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); }
 
@@ -50,6 +58,12 @@ QStringList& gJournal()
 {
     static QStringList journal;
     return journal;
+}
+
+QStringList& gNotes()
+{
+    static QStringList notes;
+    return notes;
 }
 
 bool gIsReadOnly(const QString& command)
@@ -112,9 +126,100 @@ void gRequireVersioned(const QStringList& paths, bool wanted = true,
         gThrow(what.arg(gQuoteAll(wrong)));
 }
 
+/// The revision a commit made, from its answer ("Committed revision N.");
+/// empty when it made none.
+QString gCommittedRevision(const TSvnOutput& output)
+{
+    static const QRegularExpression committed(QStringLiteral("Committed revision ([0-9]+)\\."));
+    const QRegularExpressionMatch match = committed.match(QString::fromUtf8(output.out));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+/// Runs the steps after a commit: a failure among them says that the
+/// revision was made all the same.
+template <typename Steps>
+void gAfterCommit(const QString& revision, Steps steps)
+{
+    if (revision.isEmpty()) {
+        steps();
+        return;
+    }
+    try {
+        steps();
+    } catch (const std::exception& failure) {
+        gThrow(QStringLiteral("committed r%1, but %2").arg(revision, QString::fromUtf8(failure.what())));
+    }
+}
+
+/// Whether path (reported unversioned) is a folder that is an object of
+/// its own inside one of the committed objects: levels tells, per object,
+/// how many folder levels below it hold objects (a library: cells and
+/// their views; a cell: its views).
+bool gIsObjectFolder(const QString& path, const QStringList& objects, const QHash<QString, int>& levels)
+{
+    if (!QFileInfo(path).isDir())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& object : objects) {
+        const QString top = QDir::cleanPath(object);
+        if (!clean.startsWith(top + QLatin1Char('/')))
+            continue;
+        const qsizetype depth = clean.mid(top.size() + 1).count(QLatin1Char('/')) + 1;
+        if (depth <= levels.value(top, 0))
+            return true;
+    }
+    return false;
+}
+
+/// Says which externals the objects define: they were not fetched.
+void gNoteExternals(const QStringList& paths)
+{
+    QStringList lines;
+    for (qsizetype from = 0; from < paths.size(); from += 200) {
+        const QStringList words = gWords(
+            {QStringLiteral("propget"), QStringLiteral("svn:externals"), QStringLiteral("-R")}, paths.mid(from, 200));
+        const TSvnOutput output = gRunSvn(words);
+        if (output.Succeeded())
+            for (const QString& line : QString::fromUtf8(output.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                lines << line.trimmed();
+    }
+    if (lines.isEmpty())
+        return;
+    TSvnClient::AddNote(QStringLiteral("externals were not fetched (fetch them with svn if you trust them): %1")
+                            .arg(lines.join(QStringLiteral("; "))));
+}
+
 } // namespace
 
-void TSvnClient::StartJournal() { gJournal().clear(); }
+void TSvnClient::StartJournal()
+{
+    gJournal().clear();
+    gNotes().clear();
+    gForgetCancel();
+}
+
+QStringList TSvnClient::TakeNotes() { return std::exchange(gNotes(), QStringList()); }
+
+void TSvnClient::AddNote(const QString& note)
+{
+    const QString text = gUnlinkable(gMaskUrlUserInfo(note));
+    if (!gNotes().contains(text))
+        gNotes() << text;
+}
+
+void TSvnClient::Cleanup(const QString& path)
+{
+    const QString root = WorkingCopyRoot(path);
+    if (root.isEmpty())
+        gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
+    gRun(gWords({QStringLiteral("cleanup")}, {root}),
+         QStringLiteral("cannot clean up the working copy %1").arg(gQuote(root)));
+    for (const TSvnStatusEntry& entry : Status({root}, false))
+        if (entry.wcLocked)
+            gThrow(QStringLiteral("the working copy %1 is still locked at %2 after svn cleanup; is another svn "
+                                  "client working in it?")
+                       .arg(gQuote(root), gQuote(entry.path)));
+}
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
 {
@@ -282,23 +387,33 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
                  QStringLiteral("infinity")},
                 paths),
          QStringLiteral("cannot put %1 under version control").arg(gQuoteAll(paths)));
+    QString revision;
     try {
-        gRun(gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, targets),
-             QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
-    } catch (...) {
+        revision = gCommittedRevision(gRun(
+            gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, targets),
+            QStringLiteral("cannot commit %1").arg(gQuoteAll(paths))));
+    } catch (const std::exception& failure) {
         // Nothing reached the repository: leave the files as they were.
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, targets));
+        const QString text = QString::fromUtf8(failure.what());
+        if (text.contains(QLatin1String("E160020")) || text.contains(QLatin1String("E160024")))
+            gThrow(text + QStringLiteral("; others committed objects of these names meanwhile: update first, "
+                                         "nothing was put under version control"));
         throw;
     }
-    gRequireVersioned(paths, true, QStringLiteral("%1 did not come under version control"));
-    QStringList left;
-    for (const TSvnStatusEntry& entry : Status(paths, false))
-        if (entry.IsChanged())
-            left << entry.path;
-    if (!left.isEmpty())
-        gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
-    if (keepLock)
-        Lock(paths, message);
+    if (!revision.isEmpty())
+        AddNote(QStringLiteral("committed r%1").arg(revision));
+    gAfterCommit(revision, [&] {
+        gRequireVersioned(paths, true, QStringLiteral("%1 did not come under version control"));
+        QStringList left;
+        for (const TSvnStatusEntry& entry : Status(paths, false))
+            if (entry.IsChanged())
+                left << entry.path;
+        if (!left.isEmpty())
+            gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+        if (keepLock)
+            Lock(paths, message);
+    });
 }
 
 void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
@@ -309,30 +424,51 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     // Never an update: it would merge others' changes into the local files.
     // What the repository holds beyond this working copy decides whether
     // the objects can leave it without one.
-    std::set<QString> files, gone, changed;
+    // A folder object is refused as well when anything inside it changed:
+    // deleting the folder would delete a colleague's newer files from the
+    // head.
+    std::set<QString> files;
     for (const QString& path : paths)
         if (QFileInfo(path).isFile())
             files.insert(QDir::cleanPath(path));
+    std::map<QString, QStringList> gone, changed; // object -> entries
+    QString newest;                               // the revision the repository was compared at
     for (const TSvnStatusEntry& entry : Status(paths, true)) {
         if (entry.reposItem.isEmpty() || entry.reposItem == QLatin1String("none"))
             continue;
+        if (!entry.reposRevision.isEmpty())
+            newest = entry.reposRevision;
         const QString path = QDir::cleanPath(entry.path);
-        if (entry.reposItem == QLatin1String("deleted") || entry.reposItem == QLatin1String("replaced"))
-            gone.insert(path);
-        else if (files.count(path))
-            changed.insert(path);
+        for (const QString& object : paths) {
+            const QString clean = QDir::cleanPath(object);
+            if (path != clean && !path.startsWith(clean + QLatin1Char('/')))
+                continue;
+            const bool removed =
+                entry.reposItem == QLatin1String("deleted") || entry.reposItem == QLatin1String("replaced");
+            (removed && path == clean ? gone : changed)[clean] << path;
+        }
     }
     QStringList refused;
+    const QString since = newest.isEmpty() ? QString() : QStringLiteral(" (now r%1)").arg(newest);
     for (const QString& path : paths) {
         const QString clean = QDir::cleanPath(path);
         if (gone.count(clean))
-            refused << QStringLiteral("%1 was removed or replaced in the repository").arg(gQuote(path));
-        else if (changed.count(clean))
-            refused << QStringLiteral("%1 was changed in the repository since its last update").arg(gQuote(path));
+            refused << QStringLiteral("%1 was removed or replaced in the repository%2").arg(gQuote(path), since);
+        else if (changed.count(clean) && files.count(clean))
+            refused
+                << QStringLiteral("%1 was changed in the repository since its last update%2").arg(gQuote(path), since);
+        else if (changed.count(clean)) {
+            // The folder's own entry says little beside the files inside it.
+            QStringList inside = changed[clean];
+            if (inside.size() > 1)
+                inside.removeAll(clean);
+            refused << QStringLiteral("inside %1, %2 changed in the repository since its last update%3")
+                           .arg(gQuote(path), gQuoteAll(inside), since);
+        }
     }
     if (!refused.isEmpty())
         gThrow(QStringLiteral("cannot take these out of version control without an update, which would change "
-                              "their local content; update them first: %1")
+                              "their local content; update them first: %1; nothing was taken out")
                    .arg(refused.join(QStringLiteral("; "))));
     // A folder of an older revision (a partly committed object, or one
     // whose files others changed) cannot be deleted: its own revision comes
@@ -341,39 +477,88 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     for (const QString& path : paths)
         if (!files.count(QDir::cleanPath(path)))
             folders << path;
-    if (!folders.isEmpty())
-        gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty")}, folders),
-             QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(folders)));
+    for (qsizetype from = 0; from < folders.size(); from += 200)
+        gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
+                     QStringLiteral("--ignore-externals")},
+                    folders.mid(from, 200)),
+             QStringLiteral("cannot take %1 out of version control; nothing was taken out")
+                 .arg(gQuoteAll(folders.mid(from, 200))));
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local")}, paths),
          QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(paths)));
+    QString revision;
     try {
-        gRun(gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, paths),
-             QStringLiteral("cannot commit the removal of %1").arg(gQuoteAll(paths)));
+        revision = gCommittedRevision(gRun(
+            gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, paths),
+            QStringLiteral("cannot commit the removal of %1").arg(gQuoteAll(paths))));
     } catch (...) {
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths));
         throw;
     }
-    gRequireVersioned(paths, false, QStringLiteral("%1 is still under version control"));
+    if (!revision.isEmpty())
+        AddNote(QStringLiteral("committed r%1").arg(revision));
+    gAfterCommit(revision,
+                 [&] { gRequireVersioned(paths, false, QStringLiteral("%1 is still under version control")); });
 }
 
-void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock)
+void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock,
+                        const QHash<QString, int>& objectLevels,
+                        const std::function<bool(const QString& path)>& mustReadCleanly)
 {
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
     // svn commit takes only what is scheduled: new design files must be
     // added and removed ones deleted first, or they are silently left out.
-    QStringList added, removed, deleted;
-    for (const TSvnStatusEntry& entry : Status(paths, false)) {
-        if (entry.item == QLatin1String("unversioned"))
-            added << entry.path;
-        else if (entry.item == QLatin1String("missing"))
+    // A folder that is itself an object (a cell or view inside the committed
+    // library or cell) comes under version control only by Manage: one that
+    // is new, or was taken out, stays out.
+    QStringList added, removed, deleted, replaced;
+    const std::vector<TSvnStatusEntry> before = Status(paths, false);
+    for (const TSvnStatusEntry& entry : before) {
+        if (entry.item == QLatin1String("unversioned")) {
+            if (!gIsObjectFolder(entry.path, paths, objectLevels))
+                added << entry.path;
+        } else if (entry.item == QLatin1String("missing")) {
             removed << entry.path;
-        else if (entry.item == QLatin1String("deleted"))
+        } else if (entry.IsConflicted()) {
+            gThrow(QStringLiteral("%1 has a conflict; resolve it before committing; nothing was committed")
+                       .arg(gQuote(entry.path)));
+        } else if ((entry.item == QLatin1String("replaced") || entry.item == QLatin1String("deleted")) &&
+                   QFileInfo(entry.path).isDir()) {
+            // A folder scheduled for replacement or deletion that is still on
+            // disk: the local files were made beside what a colleague
+            // committed (a tree conflict resolved as "working"); committing
+            // would throw the colleague's object away.
+            replaced << QStringLiteral("%1 (committed in r%2)").arg(gQuote(entry.path), entry.commitRevision);
+        } else if (entry.item == QLatin1String("deleted")) {
             deleted << entry.path;
-        else if (entry.IsConflicted())
-            gThrow(QStringLiteral("%1 has a conflict; resolve it before committing").arg(gQuote(entry.path)));
+        }
     }
+    // A definitions, category or property file that still holds the
+    // markers of a conflict would hand them to every colleague.
+    QStringList unclean;
+    if (mustReadCleanly)
+        for (const TSvnStatusEntry& entry : before) {
+            if (!entry.IsChanged() || entry.item == QLatin1String("deleted") ||
+                entry.item == QLatin1String("missing") || !mustReadCleanly(entry.path))
+                continue;
+            QFile file(entry.path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray content = file.readAll();
+            if (const long long line =
+                    qor::core::utils::gConflictMarkerLine(std::string_view(content.constData(), content.size())))
+                unclean << QStringLiteral("%1 (line %2)").arg(gQuote(entry.path)).arg(line);
+        }
+    if (!unclean.isEmpty())
+        gThrow(QStringLiteral("these files still hold the conflict markers of an update: %1; resolve the conflict "
+                              "in the file, then commit; nothing was committed")
+                   .arg(unclean.join(QStringLiteral(", "))));
+    if (!replaced.isEmpty())
+        gThrow(QStringLiteral("committing would replace or delete what others committed and this working copy "
+                              "never received: %1; keep your files aside, revert these, update, and bring your "
+                              "work back in; nothing was committed")
+                   .arg(replaced.join(QStringLiteral(", "))));
     if (!added.isEmpty())
         gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
                      QStringLiteral("infinity")},
@@ -385,32 +570,38 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     QStringList head{QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message};
     if (keepLock)
         head << QStringLiteral("--no-unlock");
-    gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
-    if (!removed.isEmpty() || !deleted.isEmpty()) {
-        // A folder keeps its old revision when only a removal inside it was
-        // committed; bring the folders themselves (not what they hold) to
-        // the new one, so their version is that of the removal.
-        QStringList folders;
-        QSet<QString> seen;
-        for (const QString& path : removed + deleted) {
-            const QString folder = QFileInfo(path).absolutePath();
-            if (!seen.contains(folder) && QFileInfo(folder).isDir()) {
-                seen.insert(folder);
-                folders << folder;
+    const TSvnOutput committed = gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    const QString revision = gCommittedRevision(committed);
+    TSvnClient::AddNote(revision.isEmpty() ? QStringLiteral("nothing to commit")
+                                           : QStringLiteral("committed r%1").arg(revision));
+    gAfterCommit(revision, [&] {
+        if (!removed.isEmpty() || !deleted.isEmpty()) {
+            // A folder keeps its old revision when only a removal inside it
+            // was committed; bring the folders themselves (not what they
+            // hold) to the new one, so their version is that of the removal.
+            QStringList folders;
+            QSet<QString> seen;
+            for (const QString& path : removed + deleted) {
+                const QString folder = QFileInfo(path).absolutePath();
+                if (!seen.contains(folder) && QFileInfo(folder).isDir()) {
+                    seen.insert(folder);
+                    folders << folder;
+                }
             }
+            for (qsizetype from = 0; from < folders.size(); from += 200)
+                gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
+                             QStringLiteral("--ignore-externals")},
+                            folders.mid(from, 200)),
+                     QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders.mid(from, 200))));
         }
-        if (!folders.isEmpty())
-            gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
-                         QStringLiteral("--ignore-externals")},
-                        folders),
-                 QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders)));
-    }
-    QStringList left;
-    for (const TSvnStatusEntry& entry : Status(paths, false))
-        if (entry.IsChanged())
-            left << entry.path;
-    if (!left.isEmpty())
-        gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+        QStringList left;
+        for (const TSvnStatusEntry& entry : Status(paths, false))
+            if (entry.IsChanged() &&
+                !(entry.item == QLatin1String("unversioned") && gIsObjectFolder(entry.path, paths, objectLevels)))
+                left << entry.path;
+        if (!left.isEmpty())
+            gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+    });
 }
 
 void TSvnClient::Update(const QStringList& paths)
@@ -418,21 +609,91 @@ void TSvnClient::Update(const QStringList& paths)
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
-    gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"), QStringLiteral("postpone")}, paths),
-         QStringLiteral("cannot update %1").arg(gQuoteAll(paths)));
-    // A conflict ends the update with exit status 0.
-    QStringList conflicts, behind;
-    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+    // svn update takes its targets on the command line only: long lists go
+    // in batches. Externals are never fetched: their definitions come from
+    // any committer and may name what only this user can read.
+    constexpr qsizetype batch = 200;
+    qlonglong reached = -1;
+    QString failure;
+    for (qsizetype from = 0; from < paths.size() && failure.isEmpty(); from += batch) {
+        const QStringList part = paths.mid(from, batch);
+        try {
+            const TSvnOutput output = gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"),
+                                                   QStringLiteral("postpone"), QStringLiteral("--ignore-externals")},
+                                                  part),
+                                           QStringLiteral("cannot update %1").arg(gQuoteAll(part)));
+            static const QRegularExpression revision(QStringLiteral("(?:At|Updated to) revision ([0-9]+)\\."));
+            for (auto match = revision.globalMatch(QString::fromUtf8(output.out)); match.hasNext();)
+                reached = std::max(reached, match.next().captured(1).toLongLong());
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+            if (from > 0)
+                failure += QStringLiteral("; %1 of the %2 objects were updated before it").arg(from).arg(paths.size());
+        }
+    }
+    // What is in the working copy now, read without the server: after a
+    // failure it says how far the update came.
+    std::vector<TSvnStatusEntry> local;
+    try {
+        local = Status(paths, false);
+    } catch (const std::exception& error) {
+        gThrow((failure.isEmpty() ? QStringLiteral("updated, but") : failure + QStringLiteral(";")) +
+               QStringLiteral(" the state it left cannot be read: %1").arg(QString::fromUtf8(error.what())));
+    }
+    QStringList conflicts, incomplete, locked;
+    QSet<qlonglong> revisions;
+    for (const TSvnStatusEntry& entry : local) {
         if (entry.IsConflicted())
             conflicts << entry.path;
-        else if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
-            behind << entry.path;
+        if (entry.item == QLatin1String("incomplete"))
+            incomplete << entry.path;
+        if (entry.wcLocked)
+            locked << entry.path;
+        bool number = false;
+        const qlonglong revision = entry.revision.toLongLong(&number);
+        if (number && revision >= 0 && entry.IsVersioned() && entry.item != QLatin1String("added"))
+            revisions.insert(revision);
     }
+    QStringList left;
     if (!conflicts.isEmpty())
-        gThrow(QStringLiteral("the update left conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts)));
+        left << QStringLiteral("conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts));
+    if (!incomplete.isEmpty())
+        left << QStringLiteral("%1 incomplete; update again").arg(gQuoteAll(incomplete));
+    if (!locked.isEmpty())
+        left << QStringLiteral("the working copy locked at %1; run workingcopy cleanup, then update again")
+                    .arg(gQuoteAll(locked));
+    if (!failure.isEmpty()) {
+        QString state;
+        if (revisions.size() > 1) {
+            const auto [low, high] = std::minmax_element(revisions.begin(), revisions.end());
+            state = QStringLiteral("part of the update was applied: the objects now hold revisions %1 to %2")
+                        .arg(*low)
+                        .arg(*high);
+        } else if (revisions.size() == 1) {
+            state = QStringLiteral("the objects are all at r%1").arg(*revisions.begin());
+        }
+        if (!left.isEmpty())
+            state += (state.isEmpty() ? QString() : QStringLiteral("; it left ")) + left.join(QStringLiteral("; "));
+        gThrow(failure + (state.isEmpty() ? QString() : QStringLiteral("; ") + state));
+    }
+    const QString updated = reached < 0 ? QStringLiteral("updated") : QStringLiteral("updated to r%1").arg(reached);
+    if (!left.isEmpty())
+        gThrow(QStringLiteral("%1, but the update left %2").arg(updated, left.join(QStringLiteral("; "))));
+    // What the repository holds beyond the copy now: the update brought all.
+    QStringList behind;
+    try {
+        for (const TSvnStatusEntry& entry : Status(paths, true))
+            if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
+                behind << entry.path;
+    } catch (const std::exception& error) {
+        gThrow(QStringLiteral("%1; could not check that nothing newer is left: %2")
+                   .arg(updated, QString::fromUtf8(error.what())));
+    }
     if (!behind.isEmpty())
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
+    AddNote(updated);
+    gNoteExternals(paths);
 }
 
 void TSvnClient::Discard(const QStringList& paths)
@@ -711,14 +972,31 @@ void TSvnClient::Checkout(const QString& url, const QString& path, const QString
         if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             gThrow(QStringLiteral("%1 is not empty; give a new or empty folder").arg(gQuote(path)));
     }
-    QStringList words{QStringLiteral("checkout")};
-    if (!userName.isEmpty())
-        words << QStringLiteral("--username") << userName;
-    words << QStringLiteral("--") << gTarget(url) << path;
-    gRun(words, QStringLiteral("cannot check out %1 into %2").arg(gQuote(url), gQuote(path)));
+    // A password of the URL goes to svn on its standard input, never into
+    // the command line or the working copy.
+    const TUrlCredentials split = gSplitUrlCredentials(url);
+    const QString user = userName.isEmpty() ? split.userName : userName;
+    QStringList words{QStringLiteral("checkout"), QStringLiteral("--ignore-externals")};
+    if (!user.isEmpty())
+        words << QStringLiteral("--username") << user;
+    if (split.hasPassword)
+        words << QStringLiteral("--password-from-stdin");
+    words << QStringLiteral("--") << gTarget(split.url) << path;
+    const QString doing = QStringLiteral("cannot check out %1 into %2").arg(gQuote(split.url), gQuote(path));
+    const TSvnOutput output =
+        gRunSvn(words, 0, true, {}, split.hasPassword ? split.password.toUtf8() + '\n' : QByteArray());
+    gRequireEnded(output, words, doing);
+    if (!output.Succeeded())
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, words)));
+    gJournal() << QStringLiteral("svn checkout of %1").arg(gQuote(split.url));
+    if (split.hasPassword)
+        AddNote(QStringLiteral("the password of the URL was given to svn but not written into the working copy; "
+                               "store it in Subversion's credential store (run 'svn info URL' once in a terminal "
+                               "and let it save the password) so that later runs find it"));
     if (QDir::cleanPath(WorkingCopyRoot(path)) != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
         gThrow(QStringLiteral("checking out %1 into %2 did not happen: %2 is no working copy")
-                   .arg(gQuote(url), gQuote(path)));
+                   .arg(gQuote(split.url), gQuote(path)));
+    gNoteExternals({path});
 }
 
 } // namespace qvcs::svn

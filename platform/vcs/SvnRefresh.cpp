@@ -4,6 +4,7 @@
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
+#include "platform/core/TAttributes.h"
 #include "platform/core/TDmObject.h"
 #include "platform/core/TModelError.h"
 
@@ -218,17 +219,30 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
     std::vector<TSvnStatusEntry> entries;
     QHash<QString, qsizetype> entryOf; // path -> index in entries
     std::vector<std::pair<QString, std::future<QString>>> rootUrlRuns;
+    QStringList unreadRoots; // working copies whose repository was not read
     for (const auto& entry : byRoot)
         rootUrlRuns.emplace_back(entry.first, gStartRootUrl(entry.first));
     for (const auto& [root, paths] : byRoot) {
         const QStringList targets = paths.size() <= cNamedTargetLimit ? paths : QStringList{gCommonFolder(paths)};
         std::vector<TSvnStatusEntry> found;
-        try {
-            found = TSvnClient::Status(targets, true);
-        } catch (const qor::core::TModelError&) {
-            // Without the repository (no network) the local state still
-            // shows; only what the repository knows is missing.
+        bool remote = !gWasCancelled();
+        if (remote) {
+            try {
+                found = TSvnClient::Status(targets, true);
+            } catch (const qor::core::TModelError& error) {
+                // Without the repository (no network) the local state still
+                // shows; what the repository knows stays as it was shown.
+                remote = false;
+                TSvnClient::AddNote(
+                    QStringLiteral("the repository of %1 could not be reached (%2): the columns "
+                                   "show the local state; Repo Locked By and the newer-version "
+                                   "mark are kept from before")
+                        .arg(QLatin1Char('\'') + root + QLatin1Char('\''), QString::fromUtf8(error.what())));
+            }
+        }
+        if (!remote) {
             found = TSvnClient::Status(targets, false);
+            unreadRoots << root;
         }
         entries.reserve(entries.size() + found.size());
         for (TSvnStatusEntry& entry : found) {
@@ -285,6 +299,8 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
         }
         const TSvnStatusEntry& entry = entries[*own];
         const TSummary& summary = summaries[*own];
+        record.repositoryUnread = std::any_of(unreadRoots.begin(), unreadRoots.end(),
+                                              [&](const QString& root) { return gIsUnder(item.path, root); });
         record.status = gFromQString(gObjectStatusWord(entry.item, entry.IsConflicted(), summary.conflictedInside,
                                                        summary.obstructedInside, summary.changedInside,
                                                        entry.props == QLatin1String("modified")));
@@ -293,6 +309,15 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
         if (summary.newer)
             record.version2 = "*";
         record.lockedBy = gFromQString(summary.owners.join(QStringLiteral(", ")));
+        if (record.repositoryUnread) {
+            // What only the repository knows keeps the value last shown.
+            const qor::core::TAttributes& attributes = item.object->GetAttributes();
+            if (attributes.Contains(qor::core::attr::kRepoLockedBy))
+                record.lockedBy = attributes.Get(qor::core::attr::kRepoLockedBy)->GetValue();
+            if (attributes.Contains(qor::core::attr::kVersion) &&
+                attributes.Get(qor::core::attr::kVersion)->GetValue().EndsWith(CStringU("*")))
+                record.version2 = "*";
+        }
         if (entry.IsVersioned())
             record.branch = gFromQString(branchOf(item.path));
         records.push_back(std::move(record));

@@ -219,8 +219,8 @@ TEST_F(TVcsLocalWorkTest, ManagingAViewOfANewCellAddsTheCellFolderAlone)
 TEST_F(TVcsLocalWorkTest, UnmanageNeverChangesLocalContent)
 {
     ManageAll();
-    // A colleague changes the layout; the local file holds other, uncommitted work.
-    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    // The local file holds uncommitted work; a colleague changed another view.
+    CommitInOther("lib1/top/schematic/theirs.txt", "theirs\n");
     WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
     const auto before = WorkingCopyFiles();
     ASSERT_EQ(Eval("view unmanage -views {{lib1 top layout}}"), TCL_OK) << Result();
