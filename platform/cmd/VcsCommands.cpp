@@ -152,6 +152,32 @@ void gLogNotes()
         log->Add(qlog::TLogMessage("QOR", gFromQString(note), 1, qlog::eLogWarning, CStringU(), 0, false));
 }
 
+/// The libraries of the open design whose folders are on disk now: an
+/// update may take one away (a colleague removed it), which the user hears
+/// of by name.
+class TLibraryFolderWatch {
+public:
+    TLibraryFolderWatch()
+    {
+        for (const auto& library : TCore::GetInstance().GetLibraries(true))
+            if (library && QFileInfo(gToQString(library->GetPath())).isDir())
+                m_present.emplace_back(library->GetName(), library->GetPath());
+    }
+    /// What went missing since, or empty.
+    CStringU Gone() const
+    {
+        CStringU text;
+        for (const auto& [name, path] : m_present)
+            if (!QFileInfo(gToQString(path)).isDir())
+                text += gFormat("%slibrary %s went missing: its folder %s was removed by the update",
+                                text.IsEmpty() ? "" : "; ", name, gQuoted(path));
+        return text;
+    }
+
+private:
+    std::vector<std::pair<CStringU, CStringU>> m_present;
+};
+
 /// After a change: the columns follow. A failing refresh does not undo the
 /// change that succeeded, so it is left out quietly.
 void gRefreshQuietly(const TObjects& objects)
@@ -405,14 +431,20 @@ private:
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
+        const TLibraryFolderWatch libraries;
         try {
             operation();
-        } catch (...) {
+        } catch (const std::exception& failure) {
             // Part of the files may have changed (a conflict, say): the
             // model and its columns show what is on disk either way.
+            const CStringU gone = libraries.Gone();
             gRefreshQuietly(gTakeFromDiskQuietly(objects));
-            throw;
+            if (gone.IsEmpty())
+                throw;
+            throw TModelError(gFromStandardUtf8(failure.what()) + "; " + gone);
         }
+        if (const CStringU gone = libraries.Gone(); !gone.IsEmpty())
+            qvcs::svn::TSvnClient::AddNote(gToQString(gone));
         CStringU note;
         gRefreshQuietly(gTakeFromDisk(objects, note));
         this->SetResult(gWithNotes(note));
@@ -525,14 +557,27 @@ private:
                 return Fail(gFormat("the open library definitions file %s lies in %s; close it first",
                                     gQuoted(gFromQString(open)), gQuoted(gFromQString(path))));
         }
-        if (!m_force->GetValue()) {
-            QStringList changed;
-            for (const auto& entry : qvcs::svn::TSvnClient::Status({path}, false))
-                if (entry.IsChanged())
-                    changed << entry.path;
-            if (!changed.isEmpty())
-                return Fail(gFormat("%s holds changes that are not committed (%s); use -force to delete it anyway",
-                                    gQuoted(gFromQString(path)), gFromQString(changed.join(", "))));
+        QStringList changed, locked;
+        for (const auto& entry : qvcs::svn::TSvnClient::Status({path}, false)) {
+            if (entry.IsChanged())
+                changed << entry.path;
+            if (!entry.ownLockOwner.isEmpty())
+                locked << entry.path;
+        }
+        if (!m_force->GetValue() && !changed.isEmpty())
+            return Fail(gFormat("%s holds changes that are not committed (%s); use -force to delete it anyway",
+                                gQuoted(gFromQString(path)), gFromQString(changed.join(", "))));
+        // Its repository locks would outlive it, freed only by force: they
+        // are released first, or the copy stays.
+        if (!locked.isEmpty()) {
+            try {
+                qvcs::svn::TSvnClient::Unlock(locked);
+            } catch (const std::exception& failure) {
+                return Fail(gFormat("%s holds repository locks of %s that could not be released (%s); nothing was "
+                                    "deleted",
+                                    gQuoted(gFromQString(path)), gFromQString(locked.join(", ")),
+                                    gFromStandardUtf8(failure.what())));
+            }
         }
         if (!QDir(path).removeRecursively())
             return Fail(gFormat("cannot delete all of %s", gQuoted(gFromQString(path))));
@@ -601,16 +646,22 @@ private:
         if (Update) {
             const TObjects objects = gWorkAreaObjects();
             const TObjects libraries(objects.begin() + (objects.empty() ? 0 : 1), objects.end());
+            const TLibraryFolderWatch watch;
             try {
                 if (this->IsArgumentGiven(m_path))
                     qvcs::svn::TSvnClient::Update({gToQString(gDesignPath(m_path->GetValue(), "work area"))});
                 else
                     vcs.UpdateWorkArea();
-            } catch (...) {
+            } catch (const std::exception& failure) {
+                const CStringU gone = watch.Gone();
                 gTakeFromDiskQuietly(libraries);
                 gRefreshQuietly(gWorkAreaObjects());
-                throw;
+                if (gone.IsEmpty())
+                    throw;
+                throw TModelError(gFromStandardUtf8(failure.what()) + "; " + gone);
             }
+            if (const CStringU gone = watch.Gone(); !gone.IsEmpty())
+                qvcs::svn::TSvnClient::AddNote(gToQString(gone));
             CStringU note;
             gTakeFromDisk(libraries, note);
             gRefreshQuietly(gWorkAreaObjects());

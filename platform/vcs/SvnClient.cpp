@@ -88,6 +88,15 @@ void gRequireEnded(const TSvnOutput& output, const QStringList& arguments, const
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
 }
 
+/// A working copy of another format (E155036: older, run svn upgrade;
+/// E155021: newer than this client) answers every question with an
+/// error: that reason is the answer, not the half-written text beside it.
+void gRequireReadableCopy(const TSvnOutput& output, const QStringList& arguments, const QString& doing)
+{
+    if (output.err.contains("E155036") || output.err.contains("E155021"))
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
+}
+
 /// Runs svn; a failure throws with what was being done and the client's
 /// reason.
 TSvnOutput gRun(const QStringList& arguments, const QString& doing, const TSvnOutputSink& sink = {})
@@ -273,7 +282,9 @@ bool TSvnClient::IsVersioned(const QString& path)
     const QStringList words =
         gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("kind")}, {path});
     const TSvnOutput output = gRunSvn(words);
-    gRequireEnded(output, words, QStringLiteral("cannot tell whether %1 is under version control").arg(gQuote(path)));
+    const QString doing = QStringLiteral("cannot tell whether %1 is under version control").arg(gQuote(path));
+    gRequireEnded(output, words, doing);
+    gRequireReadableCopy(output, words, doing);
     return output.exitCode == 0;
 }
 
@@ -295,8 +306,9 @@ QStringList TSvnClient::VersionedAmong(const QStringList& paths)
     // all there.
     const QStringList words = gWords({QStringLiteral("info"), QStringLiteral("--xml")}, existing);
     const TSvnOutput output = gRunSvn(words);
-    gRequireEnded(output, words,
-                  QStringLiteral("cannot tell which of %1 are under version control").arg(gQuoteAll(existing)));
+    const QString doing = QStringLiteral("cannot tell which of %1 are under version control").arg(gQuoteAll(existing));
+    gRequireEnded(output, words, doing);
+    gRequireReadableCopy(output, words, doing);
     std::vector<TSvnInfoEntry> entries;
     QString error;
     if (!gParseInfo(output.out, entries, error))
@@ -327,7 +339,9 @@ QString TSvnClient::WorkingCopyRoot(const QString& path)
             const QStringList words =
                 gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root")}, {probe});
             const TSvnOutput output = gRunSvn(words);
-            gRequireEnded(output, words, QStringLiteral("cannot find the working copy of %1").arg(gQuote(path)));
+            const QString doing = QStringLiteral("cannot find the working copy of %1").arg(gQuote(path));
+            gRequireEnded(output, words, doing);
+            gRequireReadableCopy(output, words, doing);
             if (output.exitCode == 0)
                 return QString::fromUtf8(output.out).trimmed();
             // W155010: inside a working copy, but not versioned; anything
@@ -352,31 +366,44 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
     if (!already.isEmpty())
         gThrow(QStringLiteral("%1 is already under version control").arg(gQuoteAll(already)));
     // What to commit: for each object the highest folder above it that is
-    // not versioned yet (svn add --parents schedules that chain only). Each
-    // folder is asked about once, however many of the objects lie in it.
-    QHash<QString, bool> versionedFolders;
-    QSet<QString> foldersInCopy; // unversioned, but inside a working copy
-    auto isVersionedFolder = [&versionedFolders](const QString& folder) {
-        const auto known = versionedFolders.constFind(folder);
-        return known != versionedFolders.constEnd() ? *known : *versionedFolders.insert(folder, IsVersioned(folder));
-    };
+    // not versioned yet (svn add --parents schedules that chain only). The
+    // working copy is found on disk; which of the folders above the objects
+    // are versioned is asked in one svn run, however many objects and new
+    // cells there are.
+    TWorkingCopyRoots roots;
+    QHash<QString, QString> rootOf; // object -> its working copy's root
+    QStringList folders;
+    QSet<QString> listed;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString root = roots.RootOf(QFileInfo(clean).absolutePath());
+        if (root.isEmpty())
+            gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
+                       .arg(gQuote(path)));
+        rootOf.insert(path, root);
+        for (QString folder = QFileInfo(clean).absolutePath(); folder.size() >= root.size();
+             folder = QFileInfo(folder).absolutePath()) {
+            if (listed.contains(folder))
+                break;
+            listed.insert(folder);
+            folders << folder;
+            if (folder == root)
+                break;
+        }
+    }
+    const QStringList versionedList = VersionedAmong(folders);
+    const QSet<QString> versionedFolders(versionedList.begin(), versionedList.end());
     QStringList targets;
     QSet<QString> taken;
     for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         QString top = path;
-        QString parent = QFileInfo(path).absolutePath();
-        while (!isVersionedFolder(parent)) {
-            if (!foldersInCopy.contains(parent)) {
-                if (WorkingCopyRoot(parent).isEmpty())
-                    gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
-                               .arg(gQuote(path)));
-                foldersInCopy.insert(parent);
-            }
+        QString parent = QFileInfo(clean).absolutePath();
+        while (!versionedFolders.contains(parent)) {
+            if (parent.size() <= rootOf.value(path).size())
+                gThrow(QStringLiteral("%1 is not inside a versioned folder of a working copy").arg(gQuote(path)));
             top = parent;
-            const QString next = QFileInfo(parent).absolutePath();
-            if (next == parent)
-                gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
-            parent = next;
+            parent = QFileInfo(parent).absolutePath();
         }
         if (!taken.contains(top)) {
             taken.insert(top);
@@ -703,13 +730,19 @@ void TSvnClient::Discard(const QStringList& paths)
     gRequireVersioned(paths);
     gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths),
          QStringLiteral("cannot discard the changes of %1").arg(gQuoteAll(paths)));
-    QStringList left;
-    for (const TSvnStatusEntry& entry : Status(paths, false))
+    QStringList left, locked;
+    for (const TSvnStatusEntry& entry : Status(paths, false)) {
         if (entry.IsChanged() && entry.IsVersioned())
             left << entry.path;
+        if (!entry.ownLockOwner.isEmpty())
+            locked << entry.path;
+    }
     if (!left.isEmpty())
         gThrow(QStringLiteral("the changes of %1 were not discarded: %2 still changed")
                    .arg(gQuoteAll(paths), gQuoteAll(left)));
+    if (!locked.isEmpty())
+        AddNote(QStringLiteral("discarding keeps your repository locks of %1; repounlock releases them")
+                    .arg(gQuoteAll(locked)));
 }
 
 QStringList TSvnClient::VersionedFiles(const QStringList& paths)
@@ -734,18 +767,55 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         return;
     gRequireVersioned(paths);
     // Subversion locks files only; an object's lock is that of its files.
+    // All or nothing: svn keeps the locks it got when others are refused.
     const QStringList files = VersionedFiles(paths);
     if (files.isEmpty())
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
-    gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
-         QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
-    const QSet<QString> wanted(files.begin(), files.end());
-    QStringList unlocked;
+    QSet<QString> heldBefore;
     for (const TSvnStatusEntry& entry : Status(files, false))
-        if (entry.ownLockOwner.isEmpty() && wanted.contains(entry.path))
+        if (!entry.ownLockOwner.isEmpty())
+            heldBefore.insert(entry.path);
+    const QSet<QString> wanted(files.begin(), files.end());
+    QString failure;
+    try {
+        gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
+             QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    QStringList taken, unlocked;
+    for (const TSvnStatusEntry& entry : Status(files, false)) {
+        if (!wanted.contains(entry.path))
+            continue;
+        if (entry.ownLockOwner.isEmpty())
             unlocked << entry.path;
-    if (!unlocked.isEmpty())
-        gThrow(QStringLiteral("%1 was not locked: %2 hold no lock").arg(gQuoteAll(paths), gQuoteAll(unlocked)));
+        else if (!heldBefore.contains(entry.path))
+            taken << entry.path;
+    }
+    if (failure.isEmpty() && unlocked.isEmpty())
+        return;
+    // Who holds the others, and the ones taken given back.
+    QStringList others;
+    try {
+        for (const TSvnStatusEntry& entry : Status(unlocked, true))
+            if (!entry.reposLockOwner.isEmpty())
+                others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
+    } catch (const std::exception&) {
+    }
+    QString released;
+    if (!taken.isEmpty()) {
+        const QStringList words = gWords({QStringLiteral("unlock")}, taken);
+        const TSvnOutput output = gRunSvn(words);
+        released = output.Succeeded() ? QStringLiteral("the locks taken meanwhile were released, nothing was locked")
+                                      : QStringLiteral("locked: %1 (releasing them failed: %2)")
+                                            .arg(gQuoteAll(taken), gToQString(gFailureText(output, words)));
+    } else {
+        released = QStringLiteral("nothing was locked");
+    }
+    gThrow((failure.isEmpty() ? QStringLiteral("%1 was not locked").arg(gQuoteAll(paths)) : failure) +
+           (others.isEmpty() ? QStringLiteral("; not locked: %1").arg(gQuoteAll(unlocked))
+                             : QStringLiteral("; held by others: %1").arg(others.join(QStringLiteral(", ")))) +
+           QStringLiteral("; ") + released);
 }
 
 void TSvnClient::Unlock(const QStringList& paths)
@@ -965,6 +1035,17 @@ void TSvnClient::Checkout(const QString& url, const QString& path, const QString
         gThrow(QStringLiteral("no repository URL given"));
     if (path.trimmed().isEmpty())
         gThrow(QStringLiteral("no working copy folder given"));
+    // A working copy inside another one: the outer copy would see the inner
+    // one's files as new, and a commit of it would take them.
+    {
+        TWorkingCopyRoots roots;
+        const QString parent = QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).absolutePath();
+        const QString outer = roots.RootOf(parent);
+        if (!outer.isEmpty())
+            gThrow(QStringLiteral("%1 lies inside the working copy %2: make the new one outside it; nothing was "
+                                  "checked out")
+                       .arg(gQuote(path), gQuote(outer)));
+    }
     const QFileInfo folder(path);
     if (folder.exists()) {
         if (!folder.isDir())

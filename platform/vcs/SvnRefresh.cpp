@@ -97,6 +97,8 @@ struct TSummary {
     bool changedInside = false;
     bool conflictedInside = false;
     bool obstructedInside = false;
+    bool incompleteInside = false; ///< an update that did not finish
+    bool lockedInside = false;     ///< a client stopped in the middle
     // From the own entry and those inside. The version of an object is the
     // last revision that changed anything in it (a folder keeps an older
     // working revision after a commit of its files).
@@ -145,6 +147,9 @@ std::vector<TSummary> gSummarize(const std::vector<TSvnStatusEntry>& entries, co
         outer.conflictedInside = outer.conflictedInside || entry.IsConflicted() || inner.conflictedInside;
         outer.obstructedInside =
             outer.obstructedInside || entry.item == QLatin1String("obstructed") || inner.obstructedInside;
+        outer.incompleteInside =
+            outer.incompleteInside || entry.item == QLatin1String("incomplete") || inner.incompleteInside;
+        outer.lockedInside = outer.lockedInside || entry.wcLocked || inner.lockedInside;
         outer.lastChanged = std::max(outer.lastChanged, inner.lastChanged);
         outer.newer = outer.newer || inner.newer;
         for (const QString& owner : inner.owners)
@@ -158,13 +163,20 @@ std::vector<TSummary> gSummarize(const std::vector<TSvnStatusEntry>& entries, co
 }
 
 /// The status word of an object from its own entry's state and the states
-/// inside it: svn's own word for a conflict or obstruction anywhere in it,
-/// else its own state, "modified" when something inside changed.
+/// inside it: svn's own word for a conflict, an unfinished update, a lock
+/// left by a stopped client or an obstruction anywhere in it, else its own
+/// state, "modified" when something inside changed. An object an update
+/// left half done is never shown as "modified": its difference is the
+/// colleague's change not yet received, not the designer's.
 QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
-                          bool changedInside, bool propsModified)
+                          bool changedInside, bool propsModified, bool incomplete, bool locked)
 {
     if (ownConflicted || conflictedInside)
         return QStringLiteral("conflicted");
+    if (incomplete)
+        return QStringLiteral("incomplete");
+    if (locked)
+        return QStringLiteral("locked");
     if (ownItem == QLatin1String("normal")) {
         if (obstructedInside)
             return QStringLiteral("obstructed");
@@ -301,9 +313,11 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
         const TSummary& summary = summaries[*own];
         record.repositoryUnread = std::any_of(unreadRoots.begin(), unreadRoots.end(),
                                               [&](const QString& root) { return gIsUnder(item.path, root); });
-        record.status = gFromQString(gObjectStatusWord(entry.item, entry.IsConflicted(), summary.conflictedInside,
-                                                       summary.obstructedInside, summary.changedInside,
-                                                       entry.props == QLatin1String("modified")));
+        record.status = gFromQString(
+            gObjectStatusWord(entry.item, entry.IsConflicted(), summary.conflictedInside, summary.obstructedInside,
+                              summary.changedInside, entry.props == QLatin1String("modified"),
+                              entry.item == QLatin1String("incomplete") || summary.incompleteInside,
+                              entry.wcLocked || summary.lockedInside));
         if (entry.IsVersioned() && summary.lastChanged >= 0)
             record.version1 = gFromQString(QString::number(summary.lastChanged));
         if (summary.newer)

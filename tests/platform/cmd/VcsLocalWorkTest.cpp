@@ -33,6 +33,8 @@ TEST_F(TVcsLocalWorkTest, UpdateKeepsTheDefinitionOfAMissingLibraryFolder)
 
     for (const char* script : {"library update -libraries libC", "workingcopy update"}) {
         ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        if (std::string(script) == "library update -libraries libC")
+            EXPECT_TRUE(gHas(Result(), "library libC went missing")) << Result();
         EXPECT_EQ(ReadFile("wc/lib.defs"), "DEFINE lib1 lib1\nDEFINE libB ./libB\nDEFINE libC libC\n") << script;
         EXPECT_EQ(Status("wc/lib.defs"), "") << script;
         auto& core = qor::core::TCore::GetInstance();

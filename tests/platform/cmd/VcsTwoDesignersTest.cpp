@@ -283,6 +283,9 @@ TEST_F(TVcsTwoDesignersTest, ALockedWorkingCopyIsSaidSoAndCleanedUpByACommand)
     LockWorkingCopy();
     ExpectError("view commit -views {{lib1 top layout}} -description c", {"lib1/top/layout", "E155004"});
     ExpectError("view update -views {{lib1 top layout}}", {"locked", "workingcopy cleanup"});
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "locked")) << Result();
+    EXPECT_TRUE(gHas(Result(), "lib1/top/layout locked")) << Result();
     ASSERT_EQ(Eval("workingcopy cleanup"), TCL_OK) << Result();
     EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
     ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description c"), TCL_OK) << Result();
@@ -312,10 +315,11 @@ TEST_F(TVcsTwoDesignersTest, CancelAgainstAStalledServerLeavesNoLockAndAsksTheSe
     ManageAll();
     Serve(false);
     WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
-    struct TCancelOnce final : qvcs::svn::TSvnWaitHook {
-        bool done = false;
-        void Begin(const QString&) override {}
-        bool Poll(int elapsedMs) override { return !done && elapsedMs > 300 && (done = true); }
+    // The user cancels the commit once it waits for the server.
+    struct TCancelCommit final : qvcs::svn::TSvnWaitHook {
+        bool committing = false, done = false;
+        void Begin(const QString& doing) override { committing = doing == "svn commit"; }
+        bool Poll(int elapsedMs) override { return committing && !done && elapsedMs > 300 && (done = true); }
         void End() override {}
     } hook;
     m_server.Pause();
@@ -398,6 +402,58 @@ TEST_F(TVcsTwoDesignersTest, ExternalsAreNeverFetchedButNamed)
         << Result();
     EXPECT_FALSE(Exists("wc3/lib1/secret"));
     EXPECT_TRUE(gHas(Warnings(since), "externals were not fetched")) << Warnings(since);
+}
+
+TEST_F(TVcsTwoDesignersTest, ManyViewsAreManagedWithFewSvnRunsAndUpdatedAndUnmanagedInBatches)
+{
+    ManageAll();
+    std::string views;
+    for (int cell = 0; cell < 70; ++cell)
+        for (const char* view : {"layout", "schematic", "symbol"}) {
+            const std::string name = "c" + std::to_string(cell);
+            WriteView("wc/lib1/" + name + "/" + view, view);
+            views += " {lib1 " + name + " " + view + "}";
+        }
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    UseStandInSvn("exec svn \"$@\"");
+    ASSERT_EQ(Eval("view manage -views {" + views + "} -description many"), TCL_OK) << Result();
+    const std::string runs = SvnRuns();
+    UseRealSvn();
+    // Not a question per new cell folder: once about the objects, once about
+    // the folders above them, once after.
+    std::size_t infos = 0;
+    for (std::size_t at = runs.find("info "); at != std::string::npos; at = runs.find("info ", at + 1))
+        infos += at == 0 || runs[at - 1] == '\n';
+    EXPECT_LE(infos, 4u) << runs;
+    EXPECT_TRUE(gHas(Listing(), "lib1/c69/symbol/")) << Listing();
+
+    // More than svn takes on a command line.
+    CommitInOther("lib1/c0/layout/shapes.txt", "theirs\n");
+    ASSERT_EQ(Eval("view update -views {" + views + "}"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/c0/layout/shapes.txt"), "theirs\n");
+    ASSERT_EQ(Eval("view unmanage -views {" + views + "}"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(Listing(), "lib1/c5/layout")) << Listing();
+    EXPECT_TRUE(Exists("wc/lib1/c69/symbol"));
+}
+
+TEST_F(TVcsTwoDesignersTest, ALockIsAllOrNothingAndAWorkingCopyIsNotDeletedWithItsLocks)
+{
+    ManageAll();
+    CheckoutOther();
+    Svn({"lock", "--username", "colleague", "-m", "theirs", "--",
+         QString::fromStdString(Path("other/lib1/top/layout/shapes.txt")) + "@"});
+    ExpectError("cell repolock -cells {{lib1 top}}", {"shapes.txt", "colleague", "nothing was locked"});
+    EXPECT_FALSE(gHas(Status("wc"), " K ")) << Status("wc");
+    // A copy holding locks gives them back before it goes.
+    ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc2")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+              TCL_OK)
+        << Result();
+    Svn({"lock", "-m", "mine", "--", QString::fromStdString(Path("wc2/lib1/top/schematic/master.tag")) + "@"});
+    ASSERT_EQ(Eval("workingcopy delete -path " + Quote(Path("wc2"))), TCL_OK) << Result();
+    EXPECT_FALSE(Exists("wc2"));
+    const std::string info =
+        Svn({"info", "--", QString::fromStdString(m_url + "/trunk/lib1/top/schematic/master.tag@")});
+    EXPECT_FALSE(gHas(info, "Lock Owner")) << info;
 }
 
 } // namespace
