@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -926,38 +927,46 @@ QString gRelativeEntry(const QString& object, const QString& entry, bool isFolde
     return isFolder ? relative + QLatin1Char('/') : relative;
 }
 
-/// Makes the versioned contents of the object those of wanted (whose
-/// entries, as gListTree names them, are wantedSet): what wanted lacks is
-/// deleted, the rest written and added where it is new.
-void gApplyVersion(const QString& path, const QString& wanted, const QSet<QString>& wantedSet)
+/// Writes the content of file from over file to, whole or not at all.
+bool gCopyFileContent(const QString& from, const QString& to, QString& error)
 {
-    QStringList removed;
-    for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false)) {
-        if (!entry.IsVersioned() || entry.item == QLatin1String("deleted"))
-            continue;
-        const QString relative = gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir());
-        const bool underRemoved = std::any_of(removed.begin(), removed.end(), [&](const QString& folder) {
-            return entry.path.startsWith(folder + QLatin1Char('/'));
-        });
-        if (!relative.isEmpty() && !wantedSet.contains(relative) && !underRemoved)
-            removed << entry.path;
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot write %1: %2").arg(gQuote(to), target.errorString());
+        return false;
     }
-    if (!removed.isEmpty())
-        gRun(gWords({QStringLiteral("delete"), QStringLiteral("--force")}, removed),
-             QStringLiteral("cannot remove %1").arg(gQuoteAll(removed)));
-    QString error;
-    if (!gMirrorFiles(wanted, path, false, error))
-        gThrow(error);
-    QStringList fresh;
-    for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false))
-        if (entry.item == QLatin1String("unversioned") &&
-            wantedSet.contains(gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir())))
-            fresh << entry.path;
-    if (!fresh.isEmpty())
-        gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
-                     QStringLiteral("infinity")},
-                    fresh),
-             QStringLiteral("cannot add %1").arg(gQuoteAll(fresh)));
+    target.write(source.readAll());
+    if (!target.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(gQuote(to), target.errorString());
+        return false;
+    }
+    return true;
+}
+
+/// Makes the object's contents those of revision rev through svn itself:
+/// a reverse merge from the revision it was just updated to, so that
+/// changed files keep their history and files deleted since come back as
+/// copies of their old selves, history and all.
+void gMergeBack(const QString& path, const QString& url, const QString& rev)
+{
+    const std::vector<TSvnInfoEntry> info = TSvnClient::Info({path});
+    const QString base = info.empty() ? QString() : info.front().revision;
+    if (base.isEmpty())
+        gThrow(QStringLiteral("cannot read the revision of %1").arg(gQuote(path)));
+    if (rev == QLatin1String("HEAD") || rev.toLongLong() >= base.toLongLong())
+        return; // the update brought it already
+    // The target is the folder svn runs in: svn merge reads a name holding
+    // "@" as one with a peg revision, however it is written.
+    const QStringList words{QStringLiteral("merge"),      QStringLiteral("--accept"),    QStringLiteral("postpone"),
+                            QStringLiteral("-r"),         base + QLatin1Char(':') + rev, QStringLiteral("--"),
+                            url + QLatin1Char('@') + base};
+    const QString doing = QStringLiteral("cannot bring version %1 of %2 back").arg(rev, gQuote(path));
+    const TSvnOutput output = gRunSvn(words, 0, true, {}, {}, path);
+    gRequireEnded(output, words, doing);
+    if (!output.Succeeded())
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, words)));
+    gJournal() << QStringLiteral("svn merge of %1").arg(gQuote(path));
 }
 
 } // namespace
@@ -1012,7 +1021,15 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
         // The newest version underneath, so that the result is a change to commit.
         Discard({path});
         Update({path});
-        gApplyVersion(path, wanted, wantedSet);
+        if (QFileInfo(path).isDir()) {
+            gMergeBack(path, info.front().url, rev);
+        } else {
+            // A file keeps its history when its content changes; svn merge
+            // takes no file name holding "@" as its target.
+            QString error;
+            if (!gCopyFileContent(wanted, path, error))
+                gThrow(error);
+        }
     } catch (const std::exception& failure) {
         local.PutBack(path);
         gThrow(QString::fromUtf8(failure.what()) +

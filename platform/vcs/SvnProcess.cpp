@@ -205,7 +205,7 @@ bool gWasCancelled() { return gCancelled; }
 void gForgetCancel() { gCancelled = false; }
 
 TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWaitHook, const TSvnOutputSink& sink,
-                   const QByteArray& input)
+                   const QByteArray& input, const QString& folder)
 {
     // Every local user reads a process's command line, and svn keeps the
     // URL it checked out in the working copy: no password goes there.
@@ -245,7 +245,7 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LANGUAGE"));
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(gSvnRunFolder());
+    process.setWorkingDirectory(folder.isEmpty() ? gSvnRunFolder() : folder);
     process.setProgram(gSvnProgram());
     process.setArguments(words);
     if (input.isEmpty())

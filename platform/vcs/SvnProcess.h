@@ -101,8 +101,11 @@ using TSvnOutputSink = std::function<void(QByteArrayView piece)>;
 /// --password-from-stdin); else it reads nothing
 /// A password in a URL among the arguments never reaches the command line:
 /// it is taken out, the user name kept.
+/// @param folder when given, the folder svn runs in instead of
+/// gSvnRunFolder (svn merge takes no name holding "@" as its target, only
+/// the folder it runs in)
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true,
-                   const TSvnOutputSink& sink = {}, const QByteArray& input = {});
+                   const TSvnOutputSink& sink = {}, const QByteArray& input = {}, const QString& folder = {});
 
 /// @brief Whether the user cancelled an svn run since the last
 /// gForgetCancel: what follows then asks nothing of the server.

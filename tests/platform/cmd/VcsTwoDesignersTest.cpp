@@ -456,5 +456,22 @@ TEST_F(TVcsTwoDesignersTest, ALockIsAllOrNothingAndAWorkingCopyIsNotDeletedWithI
     EXPECT_FALSE(gHas(info, "Lock Owner")) << info;
 }
 
+TEST_F(TVcsTwoDesignersTest, RevertBringsFilesBackWithTheirHistory)
+{
+    ManageAll(); // r3
+    WriteFile("wc/lib1/top/layout/shapes.txt", "second\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description second"), TCL_OK) << Result();
+    fs::remove(Path("wc/lib1/top/layout/shapes.txt"));
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description gone"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view revert -view {lib1 top layout} -version 3"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description back"), TCL_OK) << Result();
+    EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+    // The file's history goes on from its old self.
+    const std::string log =
+        Svn({"log", "-q", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@")});
+    EXPECT_TRUE(gHas(log, "r3 ")) << log;
+}
+
 } // namespace
 } // namespace qor::cmd::test
