@@ -13,8 +13,8 @@
 /// after "scheme://" to the last "@" of the authority (which ends at the
 /// first "/", "?", "#", blank or line end) becomes "***". A URL whose
 /// authority has no "@" but a port that is no number is one whose password
-/// holds "/": everything from after "//" to the last "@" before the next
-/// blank (or the next URL) is hidden, or the whole authority when there is
-/// none. Text after a blank is never part of a URL.
+/// holds "/" or a blank: everything from after "//" to the last "@" before
+/// the line ends (or the next URL starts) is hidden, or the whole authority
+/// when there is none. Otherwise text after a blank is never part of a URL.
 std::string gMaskUrlUserInfo(std::string_view text);
 CStringU gMaskUrlUserInfo(const CStringU& text);

@@ -78,15 +78,18 @@ bool gIsReadOnly(const QString& command)
 /// steps were done before it.
 void gRequireEnded(const TSvnOutput& output, const QStringList& arguments, const QString& doing)
 {
+    // What became of the working copy a stopped client held comes last.
+    const QString afterStop = output.afterStop.isEmpty() ? QString() : QStringLiteral("; ") + output.afterStop;
     if (output.cancelled) {
         const QStringList& done = gJournal();
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
                QStringLiteral("; nothing after it was done") +
                (done.isEmpty() ? QStringLiteral(", nor anything before it")
-                               : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))));
+                               : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))) +
+               afterStop);
     }
     if (!output.started || output.timedOut)
-        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) + afterStop);
 }
 
 /// A working copy of another format (E155036: older, run svn upgrade;
@@ -540,12 +543,14 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     // A folder that is itself an object (a cell or view inside the committed
     // library or cell) comes under version control only by Manage: one that
     // is new, or was taken out, stays out.
-    QStringList added, removed, deleted, replaced;
+    QStringList added, removed, deleted, replaced, leftOut;
     const std::vector<TSvnStatusEntry> before = Status(paths, false);
     for (const TSvnStatusEntry& entry : before) {
         if (entry.item == QLatin1String("unversioned")) {
             if (!gIsObjectFolder(entry.path, paths, objectLevels))
                 added << entry.path;
+            else
+                leftOut << entry.path;
         } else if (entry.item == QLatin1String("missing")) {
             removed << entry.path;
         } else if (entry.IsConflicted()) {
@@ -602,6 +607,15 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     const QString revision = gCommittedRevision(committed);
     TSvnClient::AddNote(revision.isEmpty() ? QStringLiteral("nothing to commit")
                                            : QStringLiteral("committed r%1").arg(revision));
+    if (!leftOut.isEmpty()) {
+        // A new, renamed or unmanaged cell or view: said, so that nobody
+        // believes a colleague receives it.
+        const qsizetype shown = 10;
+        TSvnClient::AddNote(
+            QStringLiteral("not under version control, so not committed (Manage puts them there): %1%2")
+                .arg(gQuoteAll(leftOut.mid(0, shown)),
+                     leftOut.size() > shown ? QStringLiteral(" and %1 more").arg(leftOut.size() - shown) : QString()));
+    }
     gAfterCommit(revision, [&] {
         if (!removed.isEmpty() || !deleted.isEmpty()) {
             // A folder keeps its old revision when only a removal inside it

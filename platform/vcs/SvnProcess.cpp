@@ -359,12 +359,10 @@ CStringU gFailureText(const TSvnOutput& output, const QStringList& arguments)
     if (!output.started)
         return gFromQString(
             QStringLiteral("the Subversion client (%1) cannot be started; is it installed?").arg(gSvnProgram()));
-    const QString afterStop = output.afterStop.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(output.afterStop);
     if (output.timedOut)
-        return gFromQString(
-            QStringLiteral("%1 took longer than the time limit and was stopped%2").arg(command, afterStop));
+        return gFromQString(QStringLiteral("%1 took longer than the time limit and was stopped").arg(command));
     if (output.cancelled)
-        return gFromQString(QStringLiteral("%1 was cancelled%2").arg(command, afterStop));
+        return gFromQString(QStringLiteral("%1 was cancelled").arg(command));
     QStringList lines;
     for (const QString& line : QString::fromUtf8(output.err).split(QLatin1Char('\n'))) {
         QString trimmed = line.trimmed();

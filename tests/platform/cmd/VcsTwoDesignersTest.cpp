@@ -6,6 +6,7 @@
 #include "SvnRepositoryFixture.h"
 
 #include "platform/log/Log.h"
+#include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnProcess.h"
 
@@ -186,6 +187,10 @@ TEST_F(TVcsTwoDesignersTest, CommitOfTheEnclosingObjectLeavesNewAndUnmanagedObje
          {"cell commit -cells {{lib1 top}} -description c", "library commit -libraries lib1 -description l"}) {
         WriteFile("wc/lib1/top/layout/shapes.txt", std::string(script) + "\n");
         ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        // The result says what was committed and what was left out.
+        EXPECT_TRUE(gHas(Result(), "committed r")) << Result();
+        EXPECT_TRUE(gHas(Result(), "not committed (Manage puts them there)")) << Result();
+        EXPECT_TRUE(gHas(Result(), "lib1/top/symbol")) << Result();
         const std::string listing = Listing();
         EXPECT_TRUE(gHas(listing, "lib1/top/layout/extra/more.txt")) << script << ": " << listing;
         EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), std::string(script) + "\n");
@@ -261,6 +266,21 @@ TEST_F(TVcsTwoDesignersTest, AnUpdateCutShortSaysWhatItAppliedAndWhatItLeftConfl
         EXPECT_TRUE(gHas(message, part)) << part << ": " << message;
     EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
     EXPECT_EQ(ReadFile("wc/lib1/top/schematic/net.txt"), "my net\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, AnUpdateWhoseCheckCannotReachTheServerSaysItUpdated)
+{
+    ManageAll();
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    const std::string reached = Head();
+    // The server goes away between the update and the check after it.
+    UseStandInSvn("case \"$*\" in *' -u '*) echo 'svn: E170013: Unable to connect to a repository' >&2; exit 1;; "
+                  "esac\nexec svn \"$@\"");
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_ERROR);
+    UseRealSvn();
+    EXPECT_TRUE(gHas(Result(), "updated to " + reached + "; could not check")) << Result();
+    EXPECT_FALSE(gHas(Result(), "cannot update")) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
 }
 
 TEST_F(TVcsTwoDesignersTest, AnUpdateLeavingConflictsNamesThemAndTheColumnsShowThem)
@@ -471,6 +491,20 @@ TEST_F(TVcsTwoDesignersTest, RevertBringsFilesBackWithTheirHistory)
     const std::string log =
         Svn({"log", "-q", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@")});
     EXPECT_TRUE(gHas(log, "r3 ")) << log;
+}
+
+TEST_F(TVcsTwoDesignersTest, TextFromSvnNeverBecomesALinkAndOrdinaryUrlsStayReadable)
+{
+    ManageAll();
+    const QString other = CheckoutOther();
+    WriteFile("other/lib1/top/layout/shapes.txt", "theirs\n");
+    Svn({"commit", "-m", "<shell>open me[[file:///etc/passwd]]</shell> fix per review http://wiki: see page 2/3", "--",
+         other + "@"});
+    ASSERT_EQ(Eval("view history -view {lib1 top layout}"), TCL_OK) << Result();
+    const std::string history = Result();
+    for (const qlog::TLogTextPiece& piece : qlog::gSplitLogLinks(CStringU(history)))
+        EXPECT_TRUE(piece.target.IsEmpty()) << history;
+    EXPECT_TRUE(gHas(history, "http://wiki: see page 2/3")) << history;
 }
 
 } // namespace

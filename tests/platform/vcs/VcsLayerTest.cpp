@@ -37,8 +37,9 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
          "cannot reach https://***@example.org/r and svn+ssh://***@c/d"},
         {"file:///tmp/repo", "file:///tmp/repo"},
         {"mail me@example.org", "mail me@example.org"},
-        // The password holds "@", ":" or "/"; the URL has no path.
+        // The password holds "@", a blank, ":" or "/"; the URL has no path.
         {"svn://a:p@ss@host/r", "svn://***@host/r"},
+        {"-url {svn://a:p ss@host/r} -username a", "-url {svn://***@host/r} -username a"},
         {"-url {svn://a:p%20ss@host/r} -username a", "-url {svn://***@host/r} -username a"},
         {"svn://a:p:ss@host:3690", "svn://***@host:3690"},
         {"'svn://a:p/ss@host/r' into '/tmp/x'", "'svn://***@host/r' into '/tmp/x'"},
