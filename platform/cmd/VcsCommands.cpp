@@ -149,7 +149,7 @@ void gLogNotes()
     if (!log)
         return;
     for (const QString& note : notes)
-        log->Add(qlog::TLogMessage("QOR", gFromQString(note), 1, qlog::eLogWarning, CStringU(), 0, false));
+        log->Add(qlog::TLogMessage("VCS", gFromQString(note), 1, qlog::eLogWarning, CStringU(), 0, false));
 }
 
 /// The libraries of the open design whose folders are on disk now: an
