@@ -507,5 +507,24 @@ TEST_F(TVcsTwoDesignersTest, TextFromSvnNeverBecomesALinkAndOrdinaryUrlsStayRead
     EXPECT_TRUE(gHas(history, "http://wiki: see page 2/3")) << history;
 }
 
+TEST_F(TVcsTwoDesignersTest, AWorkingCopyOfAnotherFormatOrInsideAnotherIsSaidSo)
+{
+    ManageAll();
+    ExpectError("workingcopy new -path " + Quote(Path("wc/lib1/inner")) + " -vcstype svn -url " +
+                    Quote(m_url + "/trunk"),
+                {"inside the working copy", "nothing was checked out"});
+    EXPECT_FALSE(Exists("wc/lib1/inner"));
+    // A copy made by an older client.
+    QProcess sqlite;
+    sqlite.start("sqlite3", {QString::fromStdString(Path("wc/.svn/wc.db")), "PRAGMA user_version = 29;"});
+    ASSERT_TRUE(sqlite.waitForFinished(30000) && sqlite.exitCode() == 0);
+    for (const char* script : {"view commit -views {{lib1 top layout}} -description c",
+                               "view update -views {{lib1 top layout}}", "view repolock -views {{lib1 top layout}}"}) {
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        EXPECT_TRUE(gHas(Result(), "E155036")) << script << ": " << Result();
+        EXPECT_FALSE(gHas(Result(), "unreadable answer")) << script << ": " << Result();
+    }
+}
+
 } // namespace
 } // namespace qor::cmd::test
