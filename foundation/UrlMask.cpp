@@ -14,6 +14,10 @@ bool gIsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 bool gIsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+/// A URL holds no blank: where one stands, its authority has ended, and
+/// ordinary text follows (unless the authority is a cut "user:password").
+bool gEndsAuthority(char c) { return gIsLineEnd(c) || c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
 /// Where the scheme before "://" at position p starts; npos when there is none.
 std::size_t gSchemeStart(std::string_view text, std::size_t p)
 {
@@ -59,7 +63,8 @@ std::string gMaskUrlUserInfo(std::string_view text)
             continue;
         }
         std::size_t end = start;
-        while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' && !gIsLineEnd(text[end]))
+        while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' &&
+               !gEndsAuthority(text[end]))
             ++end;
         const std::string_view authority = text.substr(start, end - start);
         std::size_t hideEnd = std::string_view::npos; // the "@" that ends what is hidden

@@ -11,9 +11,10 @@
 
 /// @brief The text with the user information of every URL hidden: from
 /// after "scheme://" to the last "@" of the authority (which ends at the
-/// first "/", "?", "#" or line end) becomes "***". A URL whose authority has
-/// no "@" but a port that is no number is one whose password holds "/":
-/// everything from after "//" to the last "@" before the line ends (or the
-/// next URL starts) is hidden, or the whole authority when there is none.
+/// first "/", "?", "#", blank or line end) becomes "***". A URL whose
+/// authority has no "@" but a port that is no number is one whose password
+/// holds "/" or a blank: everything from after "//" to the last "@" before
+/// the line ends (or the next URL starts) is hidden, or the whole authority
+/// when there is none. Otherwise text after a blank is never part of a URL.
 std::string gMaskUrlUserInfo(std::string_view text);
 CStringU gMaskUrlUserInfo(const CStringU& text);

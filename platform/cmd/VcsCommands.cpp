@@ -10,6 +10,8 @@
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
@@ -126,6 +128,55 @@ void gTakeInfo(const qvcs::TVcsInfoRecords& records)
     else
         qor::gui::gApplyVcsInfo(records, nullptr);
 }
+
+/// What the version-control operations of this command want the user to
+/// know beside their success, "; "-joined after text.
+CStringU gWithNotes(const CStringU& text)
+{
+    QStringList parts;
+    if (!text.IsEmpty())
+        parts << gToQString(text);
+    parts << qvcs::svn::TSvnClient::TakeNotes();
+    return gFromQString(parts.join(QStringLiteral("; ")));
+}
+
+/// The notes as warnings in the log, for a command whose result is data.
+void gLogNotes()
+{
+    const QStringList notes = qvcs::svn::TSvnClient::TakeNotes();
+    TCommandRegistry* registry = TCommandRegistry::GetInstance();
+    qlog::TLog* log = registry ? registry->GetLog() : nullptr;
+    if (!log)
+        return;
+    for (const QString& note : notes)
+        log->Add(qlog::TLogMessage("VCS", gFromQString(note), 1, qlog::eLogWarning, CStringU(), 0, false));
+}
+
+/// The libraries of the open design whose folders are on disk now: an
+/// update may take one away (a colleague removed it), which the user hears
+/// of by name.
+class TLibraryFolderWatch {
+public:
+    TLibraryFolderWatch()
+    {
+        for (const auto& library : TCore::GetInstance().GetLibraries(true))
+            if (library && QFileInfo(gToQString(library->GetPath())).isDir())
+                m_present.emplace_back(library->GetName(), library->GetPath());
+    }
+    /// What went missing since, or empty.
+    CStringU Gone() const
+    {
+        CStringU text;
+        for (const auto& [name, path] : m_present)
+            if (!QFileInfo(gToQString(path)).isDir())
+                text += gFormat("%slibrary %s went missing: its folder %s was removed by the update",
+                                text.IsEmpty() ? "" : "; ", name, gQuoted(path));
+        return text;
+    }
+
+private:
+    std::vector<std::pair<CStringU, CStringU>> m_present;
+};
 
 /// After a change: the columns follow. A failing refresh does not undo the
 /// change that succeeded, so it is left out quietly.
@@ -340,6 +391,7 @@ private:
                 rows.push_back(gTclList({slash.FormatObject(*record.object), record.status,
                                          record.version1 + record.version2, record.lockedBy, record.branch}));
             this->SetResult(gTclList(rows));
+            gLogNotes();
             return true;
         }
         case TVerb::RepoLock:
@@ -372,23 +424,30 @@ private:
             throw;
         }
         gRefreshQuietly(objects);
+        this->SetResult(gWithNotes(CStringU()));
         return true;
     }
 
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
+        const TLibraryFolderWatch libraries;
         try {
             operation();
-        } catch (...) {
+        } catch (const std::exception& failure) {
             // Part of the files may have changed (a conflict, say): the
             // model and its columns show what is on disk either way.
+            const CStringU gone = libraries.Gone();
             gRefreshQuietly(gTakeFromDiskQuietly(objects));
-            throw;
+            if (gone.IsEmpty())
+                throw;
+            throw TModelError(gFromStandardUtf8(failure.what()) + "; " + gone);
         }
+        if (const CStringU gone = libraries.Gone(); !gone.IsEmpty())
+            qvcs::svn::TSvnClient::AddNote(gToQString(gone));
         CStringU note;
         gRefreshQuietly(gTakeFromDisk(objects, note));
-        this->SetResult(note);
+        this->SetResult(gWithNotes(note));
         return true;
     }
 
@@ -469,6 +528,7 @@ private:
         const CStringU path = gDesignPath(m_path->GetValue(), "working copy folder");
         gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
         SetResult(path);
+        gLogNotes();
         return true;
     }
 
@@ -497,14 +557,27 @@ private:
                 return Fail(gFormat("the open library definitions file %s lies in %s; close it first",
                                     gQuoted(gFromQString(open)), gQuoted(gFromQString(path))));
         }
-        if (!m_force->GetValue()) {
-            QStringList changed;
-            for (const auto& entry : qvcs::svn::TSvnClient::Status({path}, false))
-                if (entry.IsChanged())
-                    changed << entry.path;
-            if (!changed.isEmpty())
-                return Fail(gFormat("%s holds changes that are not committed (%s); use -force to delete it anyway",
-                                    gQuoted(gFromQString(path)), gFromQString(changed.join(", "))));
+        QStringList changed, locked;
+        for (const auto& entry : qvcs::svn::TSvnClient::Status({path}, false)) {
+            if (entry.IsChanged())
+                changed << entry.path;
+            if (!entry.ownLockOwner.isEmpty())
+                locked << entry.path;
+        }
+        if (!m_force->GetValue() && !changed.isEmpty())
+            return Fail(gFormat("%s holds changes that are not committed (%s); use -force to delete it anyway",
+                                gQuoted(gFromQString(path)), gFromQString(changed.join(", "))));
+        // Its repository locks would outlive it, freed only by force: they
+        // are released first, or the copy stays.
+        if (!locked.isEmpty()) {
+            try {
+                qvcs::svn::TSvnClient::Unlock(locked);
+            } catch (const std::exception& failure) {
+                return Fail(gFormat("%s holds repository locks of %s that could not be released (%s); nothing was "
+                                    "deleted",
+                                    gQuoted(gFromQString(path)), gFromQString(locked.join(", ")),
+                                    gFromStandardUtf8(failure.what())));
+            }
         }
         if (!QDir(path).removeRecursively())
             return Fail(gFormat("cannot delete all of %s", gQuoted(gFromQString(path))));
@@ -513,6 +586,32 @@ private:
 
     std::shared_ptr<TStringArgument> m_path;
     std::shared_ptr<TFlagArgument> m_force;
+};
+
+/// Releases what a stopped svn client left locked in a working copy. The
+/// client's own "svn cleanup", reachable from the program.
+class TWorkingCopyCleanup final : public TCommandImpl<TWorkingCopyCleanup> {
+public:
+    TWorkingCopyCleanup()
+        : TCommandImpl("workingcopy", "cleanup",
+                       "__$$Translatable$$_Release the locks a stopped Subversion client left in a working copy.")
+    {
+        m_path = AddValue<CStringU, arg::TPath>("a folder of the working copy (default: the open design's)");
+    }
+
+private:
+    bool DoExecute() override
+    {
+        qvcs::svn::TSvnClient::StartJournal();
+        const QString path = IsArgumentGiven(m_path)
+                                 ? gToQString(gDesignPath(m_path->GetValue(), "working copy folder"))
+                                 : gToQString(gVcs().GetWorkAreaRoot());
+        qvcs::svn::TSvnClient::Cleanup(path);
+        SetResult(gWithNotes(CStringU()));
+        return true;
+    }
+
+    std::shared_ptr<TStringArgument> m_path;
 };
 
 /// The libraries of the open design, or the objects under a given folder.
@@ -547,24 +646,31 @@ private:
         if (Update) {
             const TObjects objects = gWorkAreaObjects();
             const TObjects libraries(objects.begin() + (objects.empty() ? 0 : 1), objects.end());
+            const TLibraryFolderWatch watch;
             try {
                 if (this->IsArgumentGiven(m_path))
                     qvcs::svn::TSvnClient::Update({gToQString(gDesignPath(m_path->GetValue(), "work area"))});
                 else
                     vcs.UpdateWorkArea();
-            } catch (...) {
+            } catch (const std::exception& failure) {
+                const CStringU gone = watch.Gone();
                 gTakeFromDiskQuietly(libraries);
                 gRefreshQuietly(gWorkAreaObjects());
-                throw;
+                if (gone.IsEmpty())
+                    throw;
+                throw TModelError(gFromStandardUtf8(failure.what()) + "; " + gone);
             }
+            if (const CStringU gone = watch.Gone(); !gone.IsEmpty())
+                qvcs::svn::TSvnClient::AddNote(gToQString(gone));
             CStringU note;
             gTakeFromDisk(libraries, note);
             gRefreshQuietly(gWorkAreaObjects());
-            this->SetResult(note);
+            this->SetResult(gWithNotes(note));
             return true;
         }
         gRequireLibDefs();
         gTakeInfo(vcs.Refresh(gWorkAreaObjects()));
+        this->SetResult(gWithNotes(CStringU()));
         return true;
     }
 
@@ -623,6 +729,7 @@ void gRegisterWorkingCopyCommands(TCommandRegistry& registry)
     registry.RegisterCommand(std::make_shared<TWorkingCopyDelete>());
     registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<true>>());
     registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<false>>());
+    registry.RegisterCommand(std::make_shared<TWorkingCopyCleanup>());
 }
 
 void gRequireManageable(bool manage, const CStringU& folder)

@@ -3,6 +3,7 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
+#include "platform/core/Utils.h"
 
 #include "foundation/FileSystem.h"
 
@@ -665,6 +666,13 @@ bool UpdateSharedFile(const std::string& given,
             error = "cannot read '" + given + "': " + LastErrorText();
             return false;
         }
+    }
+    // A file an update left in conflict holds both sides: a change made
+    // from it would send the conflict markers to every colleague.
+    if (const long long marker = exists ? utils::gConflictMarkerLine(current) : 0) {
+        error = "'" + given + "' holds the conflict markers of an unresolved update (line " + std::to_string(marker) +
+                "): resolve the conflict in the file first; nothing was changed";
+        return false;
     }
     const std::optional<std::string> content = change(current, exists);
     if (!content)

@@ -11,6 +11,24 @@
 
 namespace qor::core::utils {
 
+long long gConflictMarkerLine(std::string_view content)
+{
+    long long line = 1;
+    for (std::size_t start = 0; start < content.size(); ++line) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string_view::npos)
+            end = content.size();
+        std::string_view text = content.substr(start, end - start);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        for (const std::string_view marker : {"<<<<<<<", "|||||||", "=======", ">>>>>>>"})
+            if (text.starts_with(marker) && (text.size() == marker.size() || text[marker.size()] == ' '))
+                return line;
+        start = end + 1;
+    }
+    return 0;
+}
+
 bool gIsModelDataFile(std::string_view fileName, bool inLibraryFolder)
 {
     if (fileName == detail::kPropertiesFile)

@@ -33,6 +33,11 @@ bool gIsCleanUtf8(std::string_view text);
 /// with inLibraryFolder also the category files, which belong to the library.
 bool gIsModelDataFile(std::string_view fileName, bool inLibraryFolder);
 
+/// @brief The first line (from 1) that is a conflict marker an unresolved
+/// merge leaves ("<<<<<<< .mine", "=======", ">>>>>>> .r2", "|||||||"
+/// alone or followed by a blank); 0 when there is none.
+long long gConflictMarkerLine(std::string_view content);
+
 /// @brief Time types of gGetTime.
 enum TTimeType : int {
     eTimeCreated = 0,         ///< "YYYY-MM-DD hh:mm:ss" (birth time where known, else status change)

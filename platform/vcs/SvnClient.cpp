@@ -2,22 +2,28 @@
 
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnStatusScanner.h"
+#include "platform/vcs/UrlCredentials.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 #include "platform/vcs/WorkingFiles.h"
 
 #include "platform/core/TModelError.h"
+#include "platform/core/Utils.h"
 
 #include "foundation/CStringUQt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace qvcs::svn {
 
@@ -25,7 +31,10 @@ using qor::core::TModelError;
 
 namespace {
 
-[[noreturn]] void gThrow(const QString& message) { throw TModelError(gFromQString(gMaskUrlUserInfo(message))); }
+[[noreturn]] void gThrow(const QString& message)
+{
+    throw TModelError(gFromQString(gUnlinkable(gMaskUrlUserInfo(message))));
+}
 
 QString gQuote(const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); }
 
@@ -52,6 +61,12 @@ QStringList& gJournal()
     return journal;
 }
 
+QStringList& gNotes()
+{
+    static QStringList notes;
+    return notes;
+}
+
 bool gIsReadOnly(const QString& command)
 {
     return command == QLatin1String("status") || command == QLatin1String("info") || command == QLatin1String("log");
@@ -63,14 +78,26 @@ bool gIsReadOnly(const QString& command)
 /// steps were done before it.
 void gRequireEnded(const TSvnOutput& output, const QStringList& arguments, const QString& doing)
 {
+    // What became of the working copy a stopped client held comes last.
+    const QString afterStop = output.afterStop.isEmpty() ? QString() : QStringLiteral("; ") + output.afterStop;
     if (output.cancelled) {
         const QStringList& done = gJournal();
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
                QStringLiteral("; nothing after it was done") +
                (done.isEmpty() ? QStringLiteral(", nor anything before it")
-                               : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))));
+                               : QStringLiteral("; done before it: ") + done.join(QStringLiteral("; "))) +
+               afterStop);
     }
     if (!output.started || output.timedOut)
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) + afterStop);
+}
+
+/// A working copy of another format (E155036: older, run svn upgrade;
+/// E155021: newer than this client) answers every question with an
+/// error: that reason is the answer, not the half-written text beside it.
+void gRequireReadableCopy(const TSvnOutput& output, const QStringList& arguments, const QString& doing)
+{
+    if (output.err.contains("E155036") || output.err.contains("E155021"))
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)));
 }
 
@@ -112,9 +139,100 @@ void gRequireVersioned(const QStringList& paths, bool wanted = true,
         gThrow(what.arg(gQuoteAll(wrong)));
 }
 
+/// The revision a commit made, from its answer ("Committed revision N.");
+/// empty when it made none.
+QString gCommittedRevision(const TSvnOutput& output)
+{
+    static const QRegularExpression committed(QStringLiteral("Committed revision ([0-9]+)\\."));
+    const QRegularExpressionMatch match = committed.match(QString::fromUtf8(output.out));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+/// Runs the steps after a commit: a failure among them says that the
+/// revision was made all the same.
+template <typename Steps>
+void gAfterCommit(const QString& revision, Steps steps)
+{
+    if (revision.isEmpty()) {
+        steps();
+        return;
+    }
+    try {
+        steps();
+    } catch (const std::exception& failure) {
+        gThrow(QStringLiteral("committed r%1, but %2").arg(revision, QString::fromUtf8(failure.what())));
+    }
+}
+
+/// Whether path (reported unversioned) is a folder that is an object of
+/// its own inside one of the committed objects: levels tells, per object,
+/// how many folder levels below it hold objects (a library: cells and
+/// their views; a cell: its views).
+bool gIsObjectFolder(const QString& path, const QStringList& objects, const QHash<QString, int>& levels)
+{
+    if (!QFileInfo(path).isDir())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& object : objects) {
+        const QString top = QDir::cleanPath(object);
+        if (!clean.startsWith(top + QLatin1Char('/')))
+            continue;
+        const qsizetype depth = clean.mid(top.size() + 1).count(QLatin1Char('/')) + 1;
+        if (depth <= levels.value(top, 0))
+            return true;
+    }
+    return false;
+}
+
+/// Says which externals the objects define: they were not fetched.
+void gNoteExternals(const QStringList& paths)
+{
+    QStringList lines;
+    for (qsizetype from = 0; from < paths.size(); from += 200) {
+        const QStringList words = gWords(
+            {QStringLiteral("propget"), QStringLiteral("svn:externals"), QStringLiteral("-R")}, paths.mid(from, 200));
+        const TSvnOutput output = gRunSvn(words);
+        if (output.Succeeded())
+            for (const QString& line : QString::fromUtf8(output.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                lines << line.trimmed();
+    }
+    if (lines.isEmpty())
+        return;
+    TSvnClient::AddNote(QStringLiteral("externals were not fetched (fetch them with svn if you trust them): %1")
+                            .arg(lines.join(QStringLiteral("; "))));
+}
+
 } // namespace
 
-void TSvnClient::StartJournal() { gJournal().clear(); }
+void TSvnClient::StartJournal()
+{
+    gJournal().clear();
+    gNotes().clear();
+    gForgetCancel();
+}
+
+QStringList TSvnClient::TakeNotes() { return std::exchange(gNotes(), QStringList()); }
+
+void TSvnClient::AddNote(const QString& note)
+{
+    const QString text = gUnlinkable(gMaskUrlUserInfo(note));
+    if (!gNotes().contains(text))
+        gNotes() << text;
+}
+
+void TSvnClient::Cleanup(const QString& path)
+{
+    const QString root = WorkingCopyRoot(path);
+    if (root.isEmpty())
+        gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
+    gRun(gWords({QStringLiteral("cleanup")}, {root}),
+         QStringLiteral("cannot clean up the working copy %1").arg(gQuote(root)));
+    for (const TSvnStatusEntry& entry : Status({root}, false))
+        if (entry.wcLocked)
+            gThrow(QStringLiteral("the working copy %1 is still locked at %2 after svn cleanup; is another svn "
+                                  "client working in it?")
+                       .arg(gQuote(root), gQuote(entry.path)));
+}
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
 {
@@ -168,7 +286,9 @@ bool TSvnClient::IsVersioned(const QString& path)
     const QStringList words =
         gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("kind")}, {path});
     const TSvnOutput output = gRunSvn(words);
-    gRequireEnded(output, words, QStringLiteral("cannot tell whether %1 is under version control").arg(gQuote(path)));
+    const QString doing = QStringLiteral("cannot tell whether %1 is under version control").arg(gQuote(path));
+    gRequireEnded(output, words, doing);
+    gRequireReadableCopy(output, words, doing);
     return output.exitCode == 0;
 }
 
@@ -190,8 +310,9 @@ QStringList TSvnClient::VersionedAmong(const QStringList& paths)
     // all there.
     const QStringList words = gWords({QStringLiteral("info"), QStringLiteral("--xml")}, existing);
     const TSvnOutput output = gRunSvn(words);
-    gRequireEnded(output, words,
-                  QStringLiteral("cannot tell which of %1 are under version control").arg(gQuoteAll(existing)));
+    const QString doing = QStringLiteral("cannot tell which of %1 are under version control").arg(gQuoteAll(existing));
+    gRequireEnded(output, words, doing);
+    gRequireReadableCopy(output, words, doing);
     std::vector<TSvnInfoEntry> entries;
     QString error;
     if (!gParseInfo(output.out, entries, error))
@@ -222,7 +343,9 @@ QString TSvnClient::WorkingCopyRoot(const QString& path)
             const QStringList words =
                 gWords({QStringLiteral("info"), QStringLiteral("--show-item"), QStringLiteral("wc-root")}, {probe});
             const TSvnOutput output = gRunSvn(words);
-            gRequireEnded(output, words, QStringLiteral("cannot find the working copy of %1").arg(gQuote(path)));
+            const QString doing = QStringLiteral("cannot find the working copy of %1").arg(gQuote(path));
+            gRequireEnded(output, words, doing);
+            gRequireReadableCopy(output, words, doing);
             if (output.exitCode == 0)
                 return QString::fromUtf8(output.out).trimmed();
             // W155010: inside a working copy, but not versioned; anything
@@ -247,31 +370,44 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
     if (!already.isEmpty())
         gThrow(QStringLiteral("%1 is already under version control").arg(gQuoteAll(already)));
     // What to commit: for each object the highest folder above it that is
-    // not versioned yet (svn add --parents schedules that chain only). Each
-    // folder is asked about once, however many of the objects lie in it.
-    QHash<QString, bool> versionedFolders;
-    QSet<QString> foldersInCopy; // unversioned, but inside a working copy
-    auto isVersionedFolder = [&versionedFolders](const QString& folder) {
-        const auto known = versionedFolders.constFind(folder);
-        return known != versionedFolders.constEnd() ? *known : *versionedFolders.insert(folder, IsVersioned(folder));
-    };
+    // not versioned yet (svn add --parents schedules that chain only). The
+    // working copy is found on disk; which of the folders above the objects
+    // are versioned is asked in one svn run, however many objects and new
+    // cells there are.
+    TWorkingCopyRoots roots;
+    QHash<QString, QString> rootOf; // object -> its working copy's root
+    QStringList folders;
+    QSet<QString> listed;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString root = roots.RootOf(QFileInfo(clean).absolutePath());
+        if (root.isEmpty())
+            gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
+                       .arg(gQuote(path)));
+        rootOf.insert(path, root);
+        for (QString folder = QFileInfo(clean).absolutePath(); folder.size() >= root.size();
+             folder = QFileInfo(folder).absolutePath()) {
+            if (listed.contains(folder))
+                break;
+            listed.insert(folder);
+            folders << folder;
+            if (folder == root)
+                break;
+        }
+    }
+    const QStringList versionedList = VersionedAmong(folders);
+    const QSet<QString> versionedFolders(versionedList.begin(), versionedList.end());
     QStringList targets;
     QSet<QString> taken;
     for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         QString top = path;
-        QString parent = QFileInfo(path).absolutePath();
-        while (!isVersionedFolder(parent)) {
-            if (!foldersInCopy.contains(parent)) {
-                if (WorkingCopyRoot(parent).isEmpty())
-                    gThrow(QStringLiteral("%1 is not inside a working copy; make one with workingcopy new first")
-                               .arg(gQuote(path)));
-                foldersInCopy.insert(parent);
-            }
+        QString parent = QFileInfo(clean).absolutePath();
+        while (!versionedFolders.contains(parent)) {
+            if (parent.size() <= rootOf.value(path).size())
+                gThrow(QStringLiteral("%1 is not inside a versioned folder of a working copy").arg(gQuote(path)));
             top = parent;
-            const QString next = QFileInfo(parent).absolutePath();
-            if (next == parent)
-                gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
-            parent = next;
+            parent = QFileInfo(parent).absolutePath();
         }
         if (!taken.contains(top)) {
             taken.insert(top);
@@ -282,23 +418,33 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
                  QStringLiteral("infinity")},
                 paths),
          QStringLiteral("cannot put %1 under version control").arg(gQuoteAll(paths)));
+    QString revision;
     try {
-        gRun(gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, targets),
-             QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
-    } catch (...) {
+        revision = gCommittedRevision(gRun(
+            gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, targets),
+            QStringLiteral("cannot commit %1").arg(gQuoteAll(paths))));
+    } catch (const std::exception& failure) {
         // Nothing reached the repository: leave the files as they were.
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, targets));
+        const QString text = QString::fromUtf8(failure.what());
+        if (text.contains(QLatin1String("E160020")) || text.contains(QLatin1String("E160024")))
+            gThrow(text + QStringLiteral("; others committed objects of these names meanwhile: update first, "
+                                         "nothing was put under version control"));
         throw;
     }
-    gRequireVersioned(paths, true, QStringLiteral("%1 did not come under version control"));
-    QStringList left;
-    for (const TSvnStatusEntry& entry : Status(paths, false))
-        if (entry.IsChanged())
-            left << entry.path;
-    if (!left.isEmpty())
-        gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
-    if (keepLock)
-        Lock(paths, message);
+    if (!revision.isEmpty())
+        AddNote(QStringLiteral("committed r%1").arg(revision));
+    gAfterCommit(revision, [&] {
+        gRequireVersioned(paths, true, QStringLiteral("%1 did not come under version control"));
+        QStringList left;
+        for (const TSvnStatusEntry& entry : Status(paths, false))
+            if (entry.IsChanged())
+                left << entry.path;
+        if (!left.isEmpty())
+            gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+        if (keepLock)
+            Lock(paths, message);
+    });
 }
 
 void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
@@ -309,30 +455,51 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     // Never an update: it would merge others' changes into the local files.
     // What the repository holds beyond this working copy decides whether
     // the objects can leave it without one.
-    std::set<QString> files, gone, changed;
+    // A folder object is refused as well when anything inside it changed:
+    // deleting the folder would delete a colleague's newer files from the
+    // head.
+    std::set<QString> files;
     for (const QString& path : paths)
         if (QFileInfo(path).isFile())
             files.insert(QDir::cleanPath(path));
+    std::map<QString, QStringList> gone, changed; // object -> entries
+    QString newest;                               // the revision the repository was compared at
     for (const TSvnStatusEntry& entry : Status(paths, true)) {
         if (entry.reposItem.isEmpty() || entry.reposItem == QLatin1String("none"))
             continue;
+        if (!entry.reposRevision.isEmpty())
+            newest = entry.reposRevision;
         const QString path = QDir::cleanPath(entry.path);
-        if (entry.reposItem == QLatin1String("deleted") || entry.reposItem == QLatin1String("replaced"))
-            gone.insert(path);
-        else if (files.count(path))
-            changed.insert(path);
+        for (const QString& object : paths) {
+            const QString clean = QDir::cleanPath(object);
+            if (path != clean && !path.startsWith(clean + QLatin1Char('/')))
+                continue;
+            const bool removed =
+                entry.reposItem == QLatin1String("deleted") || entry.reposItem == QLatin1String("replaced");
+            (removed && path == clean ? gone : changed)[clean] << path;
+        }
     }
     QStringList refused;
+    const QString since = newest.isEmpty() ? QString() : QStringLiteral(" (now r%1)").arg(newest);
     for (const QString& path : paths) {
         const QString clean = QDir::cleanPath(path);
         if (gone.count(clean))
-            refused << QStringLiteral("%1 was removed or replaced in the repository").arg(gQuote(path));
-        else if (changed.count(clean))
-            refused << QStringLiteral("%1 was changed in the repository since its last update").arg(gQuote(path));
+            refused << QStringLiteral("%1 was removed or replaced in the repository%2").arg(gQuote(path), since);
+        else if (changed.count(clean) && files.count(clean))
+            refused
+                << QStringLiteral("%1 was changed in the repository since its last update%2").arg(gQuote(path), since);
+        else if (changed.count(clean)) {
+            // The folder's own entry says little beside the files inside it.
+            QStringList inside = changed[clean];
+            if (inside.size() > 1)
+                inside.removeAll(clean);
+            refused << QStringLiteral("inside %1, %2 changed in the repository since its last update%3")
+                           .arg(gQuote(path), gQuoteAll(inside), since);
+        }
     }
     if (!refused.isEmpty())
         gThrow(QStringLiteral("cannot take these out of version control without an update, which would change "
-                              "their local content; update them first: %1")
+                              "their local content; update them first: %1; nothing was taken out")
                    .arg(refused.join(QStringLiteral("; "))));
     // A folder of an older revision (a partly committed object, or one
     // whose files others changed) cannot be deleted: its own revision comes
@@ -341,39 +508,90 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     for (const QString& path : paths)
         if (!files.count(QDir::cleanPath(path)))
             folders << path;
-    if (!folders.isEmpty())
-        gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty")}, folders),
-             QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(folders)));
+    for (qsizetype from = 0; from < folders.size(); from += 200)
+        gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
+                     QStringLiteral("--ignore-externals")},
+                    folders.mid(from, 200)),
+             QStringLiteral("cannot take %1 out of version control; nothing was taken out")
+                 .arg(gQuoteAll(folders.mid(from, 200))));
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local")}, paths),
          QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(paths)));
+    QString revision;
     try {
-        gRun(gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, paths),
-             QStringLiteral("cannot commit the removal of %1").arg(gQuoteAll(paths)));
+        revision = gCommittedRevision(gRun(
+            gWords({QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, paths),
+            QStringLiteral("cannot commit the removal of %1").arg(gQuoteAll(paths))));
     } catch (...) {
         gRunSvn(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths));
         throw;
     }
-    gRequireVersioned(paths, false, QStringLiteral("%1 is still under version control"));
+    if (!revision.isEmpty())
+        AddNote(QStringLiteral("committed r%1").arg(revision));
+    gAfterCommit(revision,
+                 [&] { gRequireVersioned(paths, false, QStringLiteral("%1 is still under version control")); });
 }
 
-void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock)
+void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock,
+                        const QHash<QString, int>& objectLevels,
+                        const std::function<bool(const QString& path)>& mustReadCleanly)
 {
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
     // svn commit takes only what is scheduled: new design files must be
     // added and removed ones deleted first, or they are silently left out.
-    QStringList added, removed, deleted;
-    for (const TSvnStatusEntry& entry : Status(paths, false)) {
-        if (entry.item == QLatin1String("unversioned"))
-            added << entry.path;
-        else if (entry.item == QLatin1String("missing"))
+    // A folder that is itself an object (a cell or view inside the committed
+    // library or cell) comes under version control only by Manage: one that
+    // is new, or was taken out, stays out.
+    QStringList added, removed, deleted, replaced, leftOut;
+    const std::vector<TSvnStatusEntry> before = Status(paths, false);
+    for (const TSvnStatusEntry& entry : before) {
+        if (entry.item == QLatin1String("unversioned")) {
+            if (!gIsObjectFolder(entry.path, paths, objectLevels))
+                added << entry.path;
+            else
+                leftOut << entry.path;
+        } else if (entry.item == QLatin1String("missing")) {
             removed << entry.path;
-        else if (entry.item == QLatin1String("deleted"))
+        } else if (entry.IsConflicted()) {
+            gThrow(QStringLiteral("%1 has a conflict; resolve it before committing; nothing was committed")
+                       .arg(gQuote(entry.path)));
+        } else if ((entry.item == QLatin1String("replaced") || entry.item == QLatin1String("deleted")) &&
+                   QFileInfo(entry.path).isDir()) {
+            // A folder scheduled for replacement or deletion that is still on
+            // disk: the local files were made beside what a colleague
+            // committed (a tree conflict resolved as "working"); committing
+            // would throw the colleague's object away.
+            replaced << QStringLiteral("%1 (committed in r%2)").arg(gQuote(entry.path), entry.commitRevision);
+        } else if (entry.item == QLatin1String("deleted")) {
             deleted << entry.path;
-        else if (entry.IsConflicted())
-            gThrow(QStringLiteral("%1 has a conflict; resolve it before committing").arg(gQuote(entry.path)));
+        }
     }
+    // A definitions, category or property file that still holds the
+    // markers of a conflict would hand them to every colleague.
+    QStringList unclean;
+    if (mustReadCleanly)
+        for (const TSvnStatusEntry& entry : before) {
+            if (!entry.IsChanged() || entry.item == QLatin1String("deleted") ||
+                entry.item == QLatin1String("missing") || !mustReadCleanly(entry.path))
+                continue;
+            QFile file(entry.path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray content = file.readAll();
+            if (const long long line =
+                    qor::core::utils::gConflictMarkerLine(std::string_view(content.constData(), content.size())))
+                unclean << QStringLiteral("%1 (line %2)").arg(gQuote(entry.path)).arg(line);
+        }
+    if (!unclean.isEmpty())
+        gThrow(QStringLiteral("these files still hold the conflict markers of an update: %1; resolve the conflict "
+                              "in the file, then commit; nothing was committed")
+                   .arg(unclean.join(QStringLiteral(", "))));
+    if (!replaced.isEmpty())
+        gThrow(QStringLiteral("committing would replace or delete what others committed and this working copy "
+                              "never received: %1; keep your files aside, revert these, update, and bring your "
+                              "work back in; nothing was committed")
+                   .arg(replaced.join(QStringLiteral(", "))));
     if (!added.isEmpty())
         gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
                      QStringLiteral("infinity")},
@@ -385,32 +603,47 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     QStringList head{QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message};
     if (keepLock)
         head << QStringLiteral("--no-unlock");
-    gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
-    if (!removed.isEmpty() || !deleted.isEmpty()) {
-        // A folder keeps its old revision when only a removal inside it was
-        // committed; bring the folders themselves (not what they hold) to
-        // the new one, so their version is that of the removal.
-        QStringList folders;
-        QSet<QString> seen;
-        for (const QString& path : removed + deleted) {
-            const QString folder = QFileInfo(path).absolutePath();
-            if (!seen.contains(folder) && QFileInfo(folder).isDir()) {
-                seen.insert(folder);
-                folders << folder;
-            }
-        }
-        if (!folders.isEmpty())
-            gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
-                         QStringLiteral("--ignore-externals")},
-                        folders),
-                 QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders)));
+    const TSvnOutput committed = gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    const QString revision = gCommittedRevision(committed);
+    TSvnClient::AddNote(revision.isEmpty() ? QStringLiteral("nothing to commit")
+                                           : QStringLiteral("committed r%1").arg(revision));
+    if (!leftOut.isEmpty()) {
+        // A new, renamed or unmanaged cell or view: said, so that nobody
+        // believes a colleague receives it.
+        const qsizetype shown = 10;
+        TSvnClient::AddNote(
+            QStringLiteral("not under version control, so not committed (Manage puts them there): %1%2")
+                .arg(gQuoteAll(leftOut.mid(0, shown)),
+                     leftOut.size() > shown ? QStringLiteral(" and %1 more").arg(leftOut.size() - shown) : QString()));
     }
-    QStringList left;
-    for (const TSvnStatusEntry& entry : Status(paths, false))
-        if (entry.IsChanged())
-            left << entry.path;
-    if (!left.isEmpty())
-        gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+    gAfterCommit(revision, [&] {
+        if (!removed.isEmpty() || !deleted.isEmpty()) {
+            // A folder keeps its old revision when only a removal inside it
+            // was committed; bring the folders themselves (not what they
+            // hold) to the new one, so their version is that of the removal.
+            QStringList folders;
+            QSet<QString> seen;
+            for (const QString& path : removed + deleted) {
+                const QString folder = QFileInfo(path).absolutePath();
+                if (!seen.contains(folder) && QFileInfo(folder).isDir()) {
+                    seen.insert(folder);
+                    folders << folder;
+                }
+            }
+            for (qsizetype from = 0; from < folders.size(); from += 200)
+                gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
+                             QStringLiteral("--ignore-externals")},
+                            folders.mid(from, 200)),
+                     QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders.mid(from, 200))));
+        }
+        QStringList left;
+        for (const TSvnStatusEntry& entry : Status(paths, false))
+            if (entry.IsChanged() &&
+                !(entry.item == QLatin1String("unversioned") && gIsObjectFolder(entry.path, paths, objectLevels)))
+                left << entry.path;
+        if (!left.isEmpty())
+            gThrow(QStringLiteral("these stayed uncommitted: %1").arg(gQuoteAll(left)));
+    });
 }
 
 void TSvnClient::Update(const QStringList& paths)
@@ -418,21 +651,91 @@ void TSvnClient::Update(const QStringList& paths)
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
-    gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"), QStringLiteral("postpone")}, paths),
-         QStringLiteral("cannot update %1").arg(gQuoteAll(paths)));
-    // A conflict ends the update with exit status 0.
-    QStringList conflicts, behind;
-    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+    // svn update takes its targets on the command line only: long lists go
+    // in batches. Externals are never fetched: their definitions come from
+    // any committer and may name what only this user can read.
+    constexpr qsizetype batch = 200;
+    qlonglong reached = -1;
+    QString failure;
+    for (qsizetype from = 0; from < paths.size() && failure.isEmpty(); from += batch) {
+        const QStringList part = paths.mid(from, batch);
+        try {
+            const TSvnOutput output = gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"),
+                                                   QStringLiteral("postpone"), QStringLiteral("--ignore-externals")},
+                                                  part),
+                                           QStringLiteral("cannot update %1").arg(gQuoteAll(part)));
+            static const QRegularExpression revision(QStringLiteral("(?:At|Updated to) revision ([0-9]+)\\."));
+            for (auto match = revision.globalMatch(QString::fromUtf8(output.out)); match.hasNext();)
+                reached = std::max(reached, match.next().captured(1).toLongLong());
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+            if (from > 0)
+                failure += QStringLiteral("; %1 of the %2 objects were updated before it").arg(from).arg(paths.size());
+        }
+    }
+    // What is in the working copy now, read without the server: after a
+    // failure it says how far the update came.
+    std::vector<TSvnStatusEntry> local;
+    try {
+        local = Status(paths, false);
+    } catch (const std::exception& error) {
+        gThrow((failure.isEmpty() ? QStringLiteral("updated, but") : failure + QStringLiteral(";")) +
+               QStringLiteral(" the state it left cannot be read: %1").arg(QString::fromUtf8(error.what())));
+    }
+    QStringList conflicts, incomplete, locked;
+    QSet<qlonglong> revisions;
+    for (const TSvnStatusEntry& entry : local) {
         if (entry.IsConflicted())
             conflicts << entry.path;
-        else if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
-            behind << entry.path;
+        if (entry.item == QLatin1String("incomplete"))
+            incomplete << entry.path;
+        if (entry.wcLocked)
+            locked << entry.path;
+        bool number = false;
+        const qlonglong revision = entry.revision.toLongLong(&number);
+        if (number && revision >= 0 && entry.IsVersioned() && entry.item != QLatin1String("added"))
+            revisions.insert(revision);
     }
+    QStringList left;
     if (!conflicts.isEmpty())
-        gThrow(QStringLiteral("the update left conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts)));
+        left << QStringLiteral("conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts));
+    if (!incomplete.isEmpty())
+        left << QStringLiteral("%1 incomplete; update again").arg(gQuoteAll(incomplete));
+    if (!locked.isEmpty())
+        left << QStringLiteral("the working copy locked at %1; run workingcopy cleanup, then update again")
+                    .arg(gQuoteAll(locked));
+    if (!failure.isEmpty()) {
+        QString state;
+        if (revisions.size() > 1) {
+            const auto [low, high] = std::minmax_element(revisions.begin(), revisions.end());
+            state = QStringLiteral("part of the update was applied: the objects now hold revisions %1 to %2")
+                        .arg(*low)
+                        .arg(*high);
+        } else if (revisions.size() == 1) {
+            state = QStringLiteral("the objects are all at r%1").arg(*revisions.begin());
+        }
+        if (!left.isEmpty())
+            state += (state.isEmpty() ? QString() : QStringLiteral("; it left ")) + left.join(QStringLiteral("; "));
+        gThrow(failure + (state.isEmpty() ? QString() : QStringLiteral("; ") + state));
+    }
+    const QString updated = reached < 0 ? QStringLiteral("updated") : QStringLiteral("updated to r%1").arg(reached);
+    if (!left.isEmpty())
+        gThrow(QStringLiteral("%1, but the update left %2").arg(updated, left.join(QStringLiteral("; "))));
+    // What the repository holds beyond the copy now: the update brought all.
+    QStringList behind;
+    try {
+        for (const TSvnStatusEntry& entry : Status(paths, true))
+            if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
+                behind << entry.path;
+    } catch (const std::exception& error) {
+        gThrow(QStringLiteral("%1; could not check that nothing newer is left: %2")
+                   .arg(updated, QString::fromUtf8(error.what())));
+    }
     if (!behind.isEmpty())
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
+    AddNote(updated);
+    gNoteExternals(paths);
 }
 
 void TSvnClient::Discard(const QStringList& paths)
@@ -442,13 +745,19 @@ void TSvnClient::Discard(const QStringList& paths)
     gRequireVersioned(paths);
     gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, paths),
          QStringLiteral("cannot discard the changes of %1").arg(gQuoteAll(paths)));
-    QStringList left;
-    for (const TSvnStatusEntry& entry : Status(paths, false))
+    QStringList left, locked;
+    for (const TSvnStatusEntry& entry : Status(paths, false)) {
         if (entry.IsChanged() && entry.IsVersioned())
             left << entry.path;
+        if (!entry.ownLockOwner.isEmpty())
+            locked << entry.path;
+    }
     if (!left.isEmpty())
         gThrow(QStringLiteral("the changes of %1 were not discarded: %2 still changed")
                    .arg(gQuoteAll(paths), gQuoteAll(left)));
+    if (!locked.isEmpty())
+        AddNote(QStringLiteral("discarding keeps your repository locks of %1; repounlock releases them")
+                    .arg(gQuoteAll(locked)));
 }
 
 QStringList TSvnClient::VersionedFiles(const QStringList& paths)
@@ -473,18 +782,55 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         return;
     gRequireVersioned(paths);
     // Subversion locks files only; an object's lock is that of its files.
+    // All or nothing: svn keeps the locks it got when others are refused.
     const QStringList files = VersionedFiles(paths);
     if (files.isEmpty())
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
-    gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
-         QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
-    const QSet<QString> wanted(files.begin(), files.end());
-    QStringList unlocked;
+    QSet<QString> heldBefore;
     for (const TSvnStatusEntry& entry : Status(files, false))
-        if (entry.ownLockOwner.isEmpty() && wanted.contains(entry.path))
+        if (!entry.ownLockOwner.isEmpty())
+            heldBefore.insert(entry.path);
+    const QSet<QString> wanted(files.begin(), files.end());
+    QString failure;
+    try {
+        gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
+             QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    QStringList taken, unlocked;
+    for (const TSvnStatusEntry& entry : Status(files, false)) {
+        if (!wanted.contains(entry.path))
+            continue;
+        if (entry.ownLockOwner.isEmpty())
             unlocked << entry.path;
-    if (!unlocked.isEmpty())
-        gThrow(QStringLiteral("%1 was not locked: %2 hold no lock").arg(gQuoteAll(paths), gQuoteAll(unlocked)));
+        else if (!heldBefore.contains(entry.path))
+            taken << entry.path;
+    }
+    if (failure.isEmpty() && unlocked.isEmpty())
+        return;
+    // Who holds the others, and the ones taken given back.
+    QStringList others;
+    try {
+        for (const TSvnStatusEntry& entry : Status(unlocked, true))
+            if (!entry.reposLockOwner.isEmpty())
+                others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
+    } catch (const std::exception&) {
+    }
+    QString released;
+    if (!taken.isEmpty()) {
+        const QStringList words = gWords({QStringLiteral("unlock")}, taken);
+        const TSvnOutput output = gRunSvn(words);
+        released = output.Succeeded() ? QStringLiteral("the locks taken meanwhile were released, nothing was locked")
+                                      : QStringLiteral("locked: %1 (releasing them failed: %2)")
+                                            .arg(gQuoteAll(taken), gToQString(gFailureText(output, words)));
+    } else {
+        released = QStringLiteral("nothing was locked");
+    }
+    gThrow((failure.isEmpty() ? QStringLiteral("%1 was not locked").arg(gQuoteAll(paths)) : failure) +
+           (others.isEmpty() ? QStringLiteral("; not locked: %1").arg(gQuoteAll(unlocked))
+                             : QStringLiteral("; held by others: %1").arg(others.join(QStringLiteral(", ")))) +
+           QStringLiteral("; ") + released);
 }
 
 void TSvnClient::Unlock(const QStringList& paths)
@@ -595,38 +941,46 @@ QString gRelativeEntry(const QString& object, const QString& entry, bool isFolde
     return isFolder ? relative + QLatin1Char('/') : relative;
 }
 
-/// Makes the versioned contents of the object those of wanted (whose
-/// entries, as gListTree names them, are wantedSet): what wanted lacks is
-/// deleted, the rest written and added where it is new.
-void gApplyVersion(const QString& path, const QString& wanted, const QSet<QString>& wantedSet)
+/// Writes the content of file from over file to, whole or not at all.
+bool gCopyFileContent(const QString& from, const QString& to, QString& error)
 {
-    QStringList removed;
-    for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false)) {
-        if (!entry.IsVersioned() || entry.item == QLatin1String("deleted"))
-            continue;
-        const QString relative = gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir());
-        const bool underRemoved = std::any_of(removed.begin(), removed.end(), [&](const QString& folder) {
-            return entry.path.startsWith(folder + QLatin1Char('/'));
-        });
-        if (!relative.isEmpty() && !wantedSet.contains(relative) && !underRemoved)
-            removed << entry.path;
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot write %1: %2").arg(gQuote(to), target.errorString());
+        return false;
     }
-    if (!removed.isEmpty())
-        gRun(gWords({QStringLiteral("delete"), QStringLiteral("--force")}, removed),
-             QStringLiteral("cannot remove %1").arg(gQuoteAll(removed)));
-    QString error;
-    if (!gMirrorFiles(wanted, path, false, error))
-        gThrow(error);
-    QStringList fresh;
-    for (const TSvnStatusEntry& entry : TSvnClient::Status({path}, false))
-        if (entry.item == QLatin1String("unversioned") &&
-            wantedSet.contains(gRelativeEntry(path, entry.path, QFileInfo(entry.path).isDir())))
-            fresh << entry.path;
-    if (!fresh.isEmpty())
-        gRun(gWords({QStringLiteral("add"), QStringLiteral("--parents"), QStringLiteral("--depth"),
-                     QStringLiteral("infinity")},
-                    fresh),
-             QStringLiteral("cannot add %1").arg(gQuoteAll(fresh)));
+    target.write(source.readAll());
+    if (!target.commit()) {
+        error = QStringLiteral("cannot write %1: %2").arg(gQuote(to), target.errorString());
+        return false;
+    }
+    return true;
+}
+
+/// Makes the object's contents those of revision rev through svn itself:
+/// a reverse merge from the revision it was just updated to, so that
+/// changed files keep their history and files deleted since come back as
+/// copies of their old selves, history and all.
+void gMergeBack(const QString& path, const QString& url, const QString& rev)
+{
+    const std::vector<TSvnInfoEntry> info = TSvnClient::Info({path});
+    const QString base = info.empty() ? QString() : info.front().revision;
+    if (base.isEmpty())
+        gThrow(QStringLiteral("cannot read the revision of %1").arg(gQuote(path)));
+    if (rev == QLatin1String("HEAD") || rev.toLongLong() >= base.toLongLong())
+        return; // the update brought it already
+    // The target is the folder svn runs in: svn merge reads a name holding
+    // "@" as one with a peg revision, however it is written.
+    const QStringList words{QStringLiteral("merge"),      QStringLiteral("--accept"),    QStringLiteral("postpone"),
+                            QStringLiteral("-r"),         base + QLatin1Char(':') + rev, QStringLiteral("--"),
+                            url + QLatin1Char('@') + base};
+    const QString doing = QStringLiteral("cannot bring version %1 of %2 back").arg(rev, gQuote(path));
+    const TSvnOutput output = gRunSvn(words, 0, true, {}, {}, path);
+    gRequireEnded(output, words, doing);
+    if (!output.Succeeded())
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, words)));
+    gJournal() << QStringLiteral("svn merge of %1").arg(gQuote(path));
 }
 
 } // namespace
@@ -681,7 +1035,15 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
         // The newest version underneath, so that the result is a change to commit.
         Discard({path});
         Update({path});
-        gApplyVersion(path, wanted, wantedSet);
+        if (QFileInfo(path).isDir()) {
+            gMergeBack(path, info.front().url, rev);
+        } else {
+            // A file keeps its history when its content changes; svn merge
+            // takes no file name holding "@" as its target.
+            QString error;
+            if (!gCopyFileContent(wanted, path, error))
+                gThrow(error);
+        }
     } catch (const std::exception& failure) {
         local.PutBack(path);
         gThrow(QString::fromUtf8(failure.what()) +
@@ -704,6 +1066,17 @@ void TSvnClient::Checkout(const QString& url, const QString& path, const QString
         gThrow(QStringLiteral("no repository URL given"));
     if (path.trimmed().isEmpty())
         gThrow(QStringLiteral("no working copy folder given"));
+    // A working copy inside another one: the outer copy would see the inner
+    // one's files as new, and a commit of it would take them.
+    {
+        TWorkingCopyRoots roots;
+        const QString parent = QFileInfo(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).absolutePath();
+        const QString outer = roots.RootOf(parent);
+        if (!outer.isEmpty())
+            gThrow(QStringLiteral("%1 lies inside the working copy %2: make the new one outside it; nothing was "
+                                  "checked out")
+                       .arg(gQuote(path), gQuote(outer)));
+    }
     const QFileInfo folder(path);
     if (folder.exists()) {
         if (!folder.isDir())
@@ -711,14 +1084,31 @@ void TSvnClient::Checkout(const QString& url, const QString& path, const QString
         if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             gThrow(QStringLiteral("%1 is not empty; give a new or empty folder").arg(gQuote(path)));
     }
-    QStringList words{QStringLiteral("checkout")};
-    if (!userName.isEmpty())
-        words << QStringLiteral("--username") << userName;
-    words << QStringLiteral("--") << gTarget(url) << path;
-    gRun(words, QStringLiteral("cannot check out %1 into %2").arg(gQuote(url), gQuote(path)));
+    // A password of the URL goes to svn on its standard input, never into
+    // the command line or the working copy.
+    const TUrlCredentials split = gSplitUrlCredentials(url);
+    const QString user = userName.isEmpty() ? split.userName : userName;
+    QStringList words{QStringLiteral("checkout"), QStringLiteral("--ignore-externals")};
+    if (!user.isEmpty())
+        words << QStringLiteral("--username") << user;
+    if (split.hasPassword)
+        words << QStringLiteral("--password-from-stdin");
+    words << QStringLiteral("--") << gTarget(split.url) << path;
+    const QString doing = QStringLiteral("cannot check out %1 into %2").arg(gQuote(split.url), gQuote(path));
+    const TSvnOutput output =
+        gRunSvn(words, 0, true, {}, split.hasPassword ? split.password.toUtf8() + '\n' : QByteArray());
+    gRequireEnded(output, words, doing);
+    if (!output.Succeeded())
+        gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, words)));
+    gJournal() << QStringLiteral("svn checkout of %1").arg(gQuote(split.url));
+    if (split.hasPassword)
+        AddNote(QStringLiteral("the password of the URL was given to svn but not written into the working copy; "
+                               "store it in Subversion's credential store (run 'svn info URL' once in a terminal "
+                               "and let it save the password) so that later runs find it"));
     if (QDir::cleanPath(WorkingCopyRoot(path)) != QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
         gThrow(QStringLiteral("checking out %1 into %2 did not happen: %2 is no working copy")
-                   .arg(gQuote(url), gQuote(path)));
+                   .arg(gQuote(split.url), gQuote(path)));
+    gNoteExternals({path});
 }
 
 } // namespace qvcs::svn

@@ -7,9 +7,11 @@
 
 #include "platform/vcs/SvnXml.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace qvcs::svn {
@@ -19,6 +21,14 @@ public:
     /// @brief Forgets the steps done so far: a cancelled run reports the
     /// steps done since (call at the start of each command).
     static void StartJournal();
+    /// @brief What the operations since StartJournal want the user to know
+    /// beside their success (the revision made or reached, externals left
+    /// out); emptied by the call.
+    static QStringList TakeNotes();
+    static void AddNote(const QString& note);
+    /// @brief Releases the locks a stopped client left in the working copy
+    /// holding path (svn cleanup, no server needed).
+    static void Cleanup(const QString& path);
 
     /// @brief Status of the paths and everything below them; with remote
     /// also what changed in the repository and its locks.
@@ -41,9 +51,16 @@ public:
     static void Unmanage(const QStringList& paths, const QString& message);
     /// @brief Schedules new and removed files inside the objects, commits,
     /// and checks that nothing stayed uncommitted. keepLock keeps the locks.
-    static void Commit(const QStringList& paths, const QString& message, bool keepLock);
+    /// objectLevels: per path, how many folder levels below it are objects
+    /// of their own (a library 2, a cell 1), which only Manage adds.
+    /// mustReadCleanly: files (definitions, category and property files)
+    /// that are refused while they hold conflict markers.
+    static void Commit(const QStringList& paths, const QString& message, bool keepLock,
+                       const QHash<QString, int>& objectLevels = {},
+                       const std::function<bool(const QString& path)>& mustReadCleanly = {});
     /// @brief Brings the objects to the latest revision; conflicts left
-    /// behind are an error naming them.
+    /// behind are an error naming them. A failure says what the update
+    /// left: the revisions now in the copy, conflicts, a lock.
     static void Update(const QStringList& paths);
     /// @brief Drops the local changes of the versioned files (new files
     /// that were never added stay).

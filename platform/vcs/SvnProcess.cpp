@@ -1,5 +1,8 @@
 #include "platform/vcs/SvnProcess.h"
 
+#include "platform/vcs/UrlCredentials.h"
+#include "platform/vcs/WorkingCopyRoots.h"
+
 #include "foundation/CStringUQt.h"
 #include "foundation/UrlMask.h"
 
@@ -117,6 +120,15 @@ QString gMaskUrlUserInfo(const QString& text)
     return QString::fromStdString(::gMaskUrlUserInfo(std::string_view(text.toStdString())));
 }
 
+QString gUnlinkable(const QString& text)
+{
+    // The log makes "<shell>caption[[target]]</shell>" a link; a joiner of
+    // no width after the "<" leaves the text as it reads, and no link.
+    QString out = text;
+    out.replace(QStringLiteral("<shell>"), QStringLiteral("<\u2060shell>"), Qt::CaseInsensitive);
+    return out;
+}
+
 QString gSvnRunFolder() { return QStringLiteral("/"); }
 
 QString gReportedPath(const QString& path)
@@ -145,12 +157,63 @@ bool gIsSvnAvailable()
 namespace {
 constexpr qsizetype cTargetsOnCommandLine = 200;
 TSvnWaitHook* gWaitHook = nullptr;
+bool gCancelled = false;
+
+bool gChangesWorkingCopy(const QString& command)
+{
+    static const QStringList readOnly{"status", "info", "log", "cat", "list", "propget", "export", "--version"};
+    return !readOnly.contains(command);
+}
+
+/// A client stopped in the middle leaves its working copy locked: svn
+/// cleanup (local, no server) releases it. Says what became of it.
+QString gCleanUpAfterStop(const QStringList& arguments)
+{
+    const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+    if (separator < 0 || arguments.isEmpty() || !gChangesWorkingCopy(arguments.front()))
+        return QString();
+    TWorkingCopyRoots finder;
+    QStringList roots;
+    for (QString target : arguments.mid(separator + 1)) {
+        if (target.endsWith(QLatin1Char('@')))
+            target.chop(1);
+        if (target.contains(QLatin1String("://")))
+            continue;
+        const QFileInfo info(target);
+        const QString folder = QDir::cleanPath(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+        const QString root = finder.RootOf(folder);
+        if (!root.isEmpty() && !roots.contains(root))
+            roots << root;
+    }
+    if (roots.isEmpty())
+        return QString();
+    QStringList words{QStringLiteral("cleanup"), QStringLiteral("--")};
+    for (const QString& root : roots)
+        words << gTarget(root);
+    const TSvnOutput cleanup = gRunSvn(words, 5 * 60 * 1000, false);
+    const QString quoted = QLatin1Char('\'') + roots.join(QStringLiteral("', '")) + QLatin1Char('\'');
+    if (cleanup.Succeeded())
+        return QStringLiteral("the working copy %1 was cleaned up after it").arg(quoted);
+    return QStringLiteral("the working copy %1 is left locked (%2): run workingcopy cleanup")
+        .arg(quoted, gToQString(gFailureText(cleanup, words)));
+}
 } // namespace
 
 void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
 
-TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHook, const TSvnOutputSink& sink)
+bool gWasCancelled() { return gCancelled; }
+void gForgetCancel() { gCancelled = false; }
+
+TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWaitHook, const TSvnOutputSink& sink,
+                   const QByteArray& input, const QString& folder)
 {
+    // Every local user reads a process's command line, and svn keeps the
+    // URL it checked out in the working copy: no password goes there.
+    QStringList arguments = argumentsGiven;
+    for (QString& word : arguments)
+        if (word.contains(QLatin1String("://")))
+            if (const TUrlCredentials split = gSplitUrlCredentials(word); split.hasPassword)
+                word = split.url;
     QStringList words;
     if (!arguments.isEmpty())
         words << arguments.front();
@@ -163,8 +226,8 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     // process is bounded.
     QTemporaryFile targetsFile(QDir::tempPath() + QStringLiteral("/cellarium-svn-targets-XXXXXX"));
     const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
-    static const QStringList takeTargets{"add",    "commit", "delete", "info",   "lock",
-                                         "unlock", "revert", "update", "resolve"};
+    // svn update takes no --targets: the caller asks in batches.
+    static const QStringList takeTargets{"add", "commit", "delete", "info", "lock", "unlock", "revert", "resolve"};
     if (separator > 0 && arguments.size() - separator - 1 > cTargetsOnCommandLine &&
         takeTargets.contains(arguments.front()) && targetsFile.open()) {
         targetsFile.write(arguments.mid(separator + 1).join(QLatin1Char('\n')).toUtf8());
@@ -182,10 +245,11 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("LANGUAGE"));
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(gSvnRunFolder());
+    process.setWorkingDirectory(folder.isEmpty() ? gSvnRunFolder() : folder);
     process.setProgram(gSvnProgram());
     process.setArguments(words);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (input.isEmpty())
+        process.setStandardInputFile(QProcess::nullDevice());
     // A streamed answer goes through a file that is read as it grows: svn
     // writes an answer entry by entry, and each write into a pipe would
     // wake this program (tens of thousands of times for a large status).
@@ -233,6 +297,10 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
         return output;
     }
     output.started = true;
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     const int limit = timeoutMs > 0 ? timeoutMs : cDefaultTimeoutMs;
     QElapsedTimer clock;
     clock.start();
@@ -278,6 +346,10 @@ TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs, bool withWaitHoo
         sink(std::exchange(output.out, QByteArray()));
     output.err = process.readAllStandardError();
     output.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (output.cancelled)
+        gCancelled = true;
+    if (output.cancelled || output.timedOut)
+        output.afterStop = gCleanUpAfterStop(arguments);
     return output;
 }
 
@@ -301,7 +373,20 @@ CStringU gFailureText(const TSvnOutput& output, const QStringList& arguments)
     }
     QString text = lines.isEmpty() ? QStringLiteral("%1 failed (exit status %2)").arg(command).arg(output.exitCode)
                                    : lines.join(QStringLiteral("; "));
-    return gFromQString(gMaskUrlUserInfo(text));
+    // The repository's internals say nothing to a designer; the path they
+    // name does.
+    static const QRegularExpression internals(QStringLiteral("filesystem '[^']*', transaction '[^']*', "));
+    text.remove(internals);
+    if (text.contains(QLatin1String("is out of date")) && !text.contains(QLatin1String("update first")))
+        text += QStringLiteral(" (update first)");
+    if (text.contains(QLatin1String("E155004")))
+        text += QStringLiteral(" (the working copy is locked: run workingcopy cleanup)");
+    // No password prompt is ever answered: the user stores one where svn
+    // finds it.
+    if (text.contains(QLatin1String("E170001")) || text.contains(QLatin1String("E215004")))
+        text += QStringLiteral(" (store your password in Subversion's credential store: run 'svn info URL' once "
+                               "in a terminal and let it save the password)");
+    return gFromQString(gUnlinkable(gMaskUrlUserInfo(text)));
 }
 
 } // namespace qvcs::svn

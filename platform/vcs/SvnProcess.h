@@ -21,6 +21,9 @@ struct TSvnOutput {
     bool started = false;   ///< false: the client could not be started
     bool timedOut = false;  ///< the run was stopped at the time limit
     bool cancelled = false; ///< the user stopped the run
+    /// After a stopped run that could change a working copy: whether the
+    /// copy was cleaned up after it, or is left locked.
+    QString afterStop;
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -65,6 +68,11 @@ QString gTarget(const QString& pathOrUrl);
 /// the foundation's masking of texts, for Qt strings.
 QString gMaskUrlUserInfo(const QString& text);
 
+/// @brief Text that came from svn (its messages, hook output, file names,
+/// log messages) made such that the log never shows it as a link: only
+/// the program's own messages carry links.
+QString gUnlinkable(const QString& text);
+
 /// @brief The folder every svn run starts in. svn reports some paths
 /// relative to its current folder, so the program sets that folder itself
 /// rather than inheriting whatever it was started from.
@@ -89,8 +97,20 @@ using TSvnOutputSink = std::function<void(QByteArrayView piece)>;
 /// worker thread: only the run on the main thread drives the wait notice
 /// @param sink when given, receives the standard output as it comes (so a
 /// long answer is read while svn still writes it) and out stays empty
+/// @param input when given, svn's standard input (a password for
+/// --password-from-stdin); else it reads nothing
+/// A password in a URL among the arguments never reaches the command line:
+/// it is taken out, the user name kept.
+/// @param folder when given, the folder svn runs in instead of
+/// gSvnRunFolder (svn merge takes no name holding "@" as its target, only
+/// the folder it runs in)
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true,
-                   const TSvnOutputSink& sink = {});
+                   const TSvnOutputSink& sink = {}, const QByteArray& input = {}, const QString& folder = {});
+
+/// @brief Whether the user cancelled an svn run since the last
+/// gForgetCancel: what follows then asks nothing of the server.
+bool gWasCancelled();
+void gForgetCancel();
 
 /// @brief The default time limit: generous, as a checkout of a large
 /// library over a slow network takes long.

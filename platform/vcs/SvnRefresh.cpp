@@ -4,6 +4,7 @@
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
+#include "platform/core/TAttributes.h"
 #include "platform/core/TDmObject.h"
 #include "platform/core/TModelError.h"
 
@@ -96,6 +97,8 @@ struct TSummary {
     bool changedInside = false;
     bool conflictedInside = false;
     bool obstructedInside = false;
+    bool incompleteInside = false; ///< an update that did not finish
+    bool lockedInside = false;     ///< a client stopped in the middle
     // From the own entry and those inside. The version of an object is the
     // last revision that changed anything in it (a folder keeps an older
     // working revision after a commit of its files).
@@ -144,6 +147,9 @@ std::vector<TSummary> gSummarize(const std::vector<TSvnStatusEntry>& entries, co
         outer.conflictedInside = outer.conflictedInside || entry.IsConflicted() || inner.conflictedInside;
         outer.obstructedInside =
             outer.obstructedInside || entry.item == QLatin1String("obstructed") || inner.obstructedInside;
+        outer.incompleteInside =
+            outer.incompleteInside || entry.item == QLatin1String("incomplete") || inner.incompleteInside;
+        outer.lockedInside = outer.lockedInside || entry.wcLocked || inner.lockedInside;
         outer.lastChanged = std::max(outer.lastChanged, inner.lastChanged);
         outer.newer = outer.newer || inner.newer;
         for (const QString& owner : inner.owners)
@@ -157,13 +163,20 @@ std::vector<TSummary> gSummarize(const std::vector<TSvnStatusEntry>& entries, co
 }
 
 /// The status word of an object from its own entry's state and the states
-/// inside it: svn's own word for a conflict or obstruction anywhere in it,
-/// else its own state, "modified" when something inside changed.
+/// inside it: svn's own word for a conflict, an unfinished update, a lock
+/// left by a stopped client or an obstruction anywhere in it, else its own
+/// state, "modified" when something inside changed. An object an update
+/// left half done is never shown as "modified": its difference is the
+/// colleague's change not yet received, not the designer's.
 QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool conflictedInside, bool obstructedInside,
-                          bool changedInside, bool propsModified)
+                          bool changedInside, bool propsModified, bool incomplete, bool locked)
 {
     if (ownConflicted || conflictedInside)
         return QStringLiteral("conflicted");
+    if (incomplete)
+        return QStringLiteral("incomplete");
+    if (locked)
+        return QStringLiteral("locked");
     if (ownItem == QLatin1String("normal")) {
         if (obstructedInside)
             return QStringLiteral("obstructed");
@@ -218,17 +231,30 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
     std::vector<TSvnStatusEntry> entries;
     QHash<QString, qsizetype> entryOf; // path -> index in entries
     std::vector<std::pair<QString, std::future<QString>>> rootUrlRuns;
+    QStringList unreadRoots; // working copies whose repository was not read
     for (const auto& entry : byRoot)
         rootUrlRuns.emplace_back(entry.first, gStartRootUrl(entry.first));
     for (const auto& [root, paths] : byRoot) {
         const QStringList targets = paths.size() <= cNamedTargetLimit ? paths : QStringList{gCommonFolder(paths)};
         std::vector<TSvnStatusEntry> found;
-        try {
-            found = TSvnClient::Status(targets, true);
-        } catch (const qor::core::TModelError&) {
-            // Without the repository (no network) the local state still
-            // shows; only what the repository knows is missing.
+        bool remote = !gWasCancelled();
+        if (remote) {
+            try {
+                found = TSvnClient::Status(targets, true);
+            } catch (const qor::core::TModelError& error) {
+                // Without the repository (no network) the local state still
+                // shows; what the repository knows stays as it was shown.
+                remote = false;
+                TSvnClient::AddNote(
+                    QStringLiteral("the repository of %1 could not be reached (%2): the columns "
+                                   "show the local state; Repo Locked By and the newer-version "
+                                   "mark are kept from before")
+                        .arg(QLatin1Char('\'') + root + QLatin1Char('\''), QString::fromUtf8(error.what())));
+            }
+        }
+        if (!remote) {
             found = TSvnClient::Status(targets, false);
+            unreadRoots << root;
         }
         entries.reserve(entries.size() + found.size());
         for (TSvnStatusEntry& entry : found) {
@@ -285,14 +311,27 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
         }
         const TSvnStatusEntry& entry = entries[*own];
         const TSummary& summary = summaries[*own];
-        record.status = gFromQString(gObjectStatusWord(entry.item, entry.IsConflicted(), summary.conflictedInside,
-                                                       summary.obstructedInside, summary.changedInside,
-                                                       entry.props == QLatin1String("modified")));
+        record.repositoryUnread = std::any_of(unreadRoots.begin(), unreadRoots.end(),
+                                              [&](const QString& root) { return gIsUnder(item.path, root); });
+        record.status = gFromQString(
+            gObjectStatusWord(entry.item, entry.IsConflicted(), summary.conflictedInside, summary.obstructedInside,
+                              summary.changedInside, entry.props == QLatin1String("modified"),
+                              entry.item == QLatin1String("incomplete") || summary.incompleteInside,
+                              entry.wcLocked || summary.lockedInside));
         if (entry.IsVersioned() && summary.lastChanged >= 0)
             record.version1 = gFromQString(QString::number(summary.lastChanged));
         if (summary.newer)
             record.version2 = "*";
         record.lockedBy = gFromQString(summary.owners.join(QStringLiteral(", ")));
+        if (record.repositoryUnread) {
+            // What only the repository knows keeps the value last shown.
+            const qor::core::TAttributes& attributes = item.object->GetAttributes();
+            if (attributes.Contains(qor::core::attr::kRepoLockedBy))
+                record.lockedBy = attributes.Get(qor::core::attr::kRepoLockedBy)->GetValue();
+            if (attributes.Contains(qor::core::attr::kVersion) &&
+                attributes.Get(qor::core::attr::kVersion)->GetValue().EndsWith(CStringU("*")))
+                record.version2 = "*";
+        }
         if (entry.IsVersioned())
             record.branch = gFromQString(branchOf(item.path));
         records.push_back(std::move(record));

@@ -220,6 +220,7 @@ bool TSvnStatusScanner::Finish(std::vector<TSvnStatusEntry>& entries, QString& e
         entries.insert(entries.end(), std::make_move_iterator(m_entries.begin()),
                        std::make_move_iterator(m_entries.end()));
     m_entries.clear();
+    m_targetStart = 0;
     return true;
 }
 
@@ -427,16 +428,28 @@ bool TSvnStatusScanner::StartElement(std::string_view name, const std::vector<TA
     }
     if (m_inEntry && name == "wc-status") {
         m_inWc = true;
-        QString treeConflicted;
+        QString treeConflicted, locked;
         const bool read = Value(attributes, "item", m_entry.item) && Value(attributes, "props", m_entry.props) &&
                           Value(attributes, "revision", m_entry.revision) &&
-                          Value(attributes, "tree-conflicted", treeConflicted);
+                          Value(attributes, "tree-conflicted", treeConflicted) &&
+                          Value(attributes, "wc-locked", locked);
         m_entry.treeConflicted = treeConflicted == QLatin1String("true");
+        m_entry.wcLocked = locked == QLatin1String("true");
         return read;
     }
     if (m_inEntry && name == "repos-status") {
         m_inRepos = true;
         return Value(attributes, "item", m_entry.reposItem);
+    }
+    if (!m_inEntry && name == "against") {
+        // Closes a target: its entries were compared with this revision.
+        QString revision;
+        if (!Value(attributes, "revision", revision))
+            return false;
+        for (size_t i = m_targetStart; i < m_entries.size(); ++i)
+            m_entries[i].reposRevision = revision;
+        m_targetStart = m_entries.size();
+        return true;
     }
     if (m_inWc && name == "commit")
         return Value(attributes, "revision", m_entry.commitRevision);

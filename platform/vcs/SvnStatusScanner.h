@@ -59,6 +59,7 @@ private:
     std::vector<TAttribute> m_attributes;
 
     std::vector<TSvnStatusEntry> m_entries;
+    size_t m_targetStart = 0; ///< first entry of the target being read
     TSvnStatusEntry m_entry;
     bool m_inEntry = false, m_inWc = false, m_inRepos = false, m_inLock = false, m_inOwner = false;
     QString m_owner;

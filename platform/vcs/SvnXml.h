@@ -14,11 +14,13 @@ struct TSvnStatusEntry {
     QString item;  ///< wc-status item: normal, modified, added, unversioned, missing, conflicted, ...
     QString props; ///< wc-status props
     bool treeConflicted = false;
+    bool wcLocked = false;  ///< the working copy is locked here (a client stopped in the middle)
     QString revision;       ///< working revision (empty when none)
     QString commitRevision; ///< last changed revision
     QString ownLockOwner;   ///< owner of a lock whose token this working copy holds
     QString reposItem;      ///< repos-status item (with -u): none, modified, added, deleted, ...
     QString reposLockOwner; ///< owner of the lock in the repository (with -u)
+    QString reposRevision;  ///< the repository revision the entry was compared with (with -u)
 
     bool IsConflicted() const { return item == "conflicted" || props == "conflicted" || treeConflicted; }
     bool IsVersioned() const { return item != "unversioned" && item != "ignored" && item != "external"; }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <map>
@@ -96,7 +97,31 @@ void TVcsIfc::Unmanage(const TObjects& objects)
 
 void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keepLock)
 {
-    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock);
+    // A library's cells and their views, and a cell's views, are objects of
+    // their own: the commit leaves the new or unmanaged ones out.
+    QHash<QString, int> levels;
+    for (const auto& object : objects)
+        if (object && object->GetType() == qor::core::eContainerObject) {
+            const auto kind = static_cast<const qor::core::TContainerDmObject&>(*object).GetKind();
+            if (kind == qor::core::TContainerKind::Library)
+                levels.insert(gPathOf(*object), 2);
+            else if (kind == qor::core::TContainerKind::Cell)
+                levels.insert(gPathOf(*object), 1);
+        }
+    // The files the model reads its definitions, categories and properties
+    // from must read cleanly.
+    QSet<QString> definitions;
+    for (const auto& object : objects)
+        if (object && object->GetType() == qor::core::eLibDefsObject)
+            definitions.insert(gPathOf(*object));
+    const auto mustReadCleanly = [&](const QString& path) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            return false;
+        return definitions.contains(QDir::cleanPath(path)) ||
+               qor::core::utils::gIsModelDataFile(file.fileName().toStdString(), true);
+    };
+    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock, levels, mustReadCleanly);
 }
 
 void TVcsIfc::Update(const TObjects& objects) { TSvnClient::Update(gPaths(objects)); }
@@ -136,8 +161,8 @@ std::vector<THistoryEntry> TVcsIfc::History(const std::shared_ptr<TBaseObject>& 
         throw TModelError(CStringU("no object given"));
     std::vector<THistoryEntry> history;
     for (const auto& entry : TSvnClient::History(gPathOf(*object)))
-        history.push_back({gFromQString(entry.revision), gFromQString(entry.author), gFromQString(entry.date),
-                           gFromQString(entry.message)});
+        history.push_back({gFromQString(entry.revision), gFromQString(qvcs::svn::gUnlinkable(entry.author)),
+                           gFromQString(entry.date), gFromQString(qvcs::svn::gUnlinkable(entry.message))});
     return history;
 }
 

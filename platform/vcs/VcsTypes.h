@@ -19,6 +19,9 @@ struct TVcsInfoRecord {
     CStringU version2; ///< "*" when the repository holds a newer one
     CStringU lockedBy; ///< owner(s) of repository locks
     CStringU branch;   ///< "trunk", "branches/x", "tags/x" or empty
+    /// The repository was not read (unreachable, or the user cancelled):
+    /// version2 and lockedBy are unknown, not empty.
+    bool repositoryUnread = false;
 };
 using TVcsInfoRecords = std::vector<TVcsInfoRecord>;
 

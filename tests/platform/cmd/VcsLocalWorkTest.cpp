@@ -33,6 +33,8 @@ TEST_F(TVcsLocalWorkTest, UpdateKeepsTheDefinitionOfAMissingLibraryFolder)
 
     for (const char* script : {"library update -libraries libC", "workingcopy update"}) {
         ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        if (std::string(script) == "library update -libraries libC")
+            EXPECT_TRUE(gHas(Result(), "library libC went missing")) << Result();
         EXPECT_EQ(ReadFile("wc/lib.defs"), "DEFINE lib1 lib1\nDEFINE libB ./libB\nDEFINE libC libC\n") << script;
         EXPECT_EQ(Status("wc/lib.defs"), "") << script;
         auto& core = qor::core::TCore::GetInstance();
@@ -219,8 +221,8 @@ TEST_F(TVcsLocalWorkTest, ManagingAViewOfANewCellAddsTheCellFolderAlone)
 TEST_F(TVcsLocalWorkTest, UnmanageNeverChangesLocalContent)
 {
     ManageAll();
-    // A colleague changes the layout; the local file holds other, uncommitted work.
-    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    // The local file holds uncommitted work; a colleague changed another view.
+    CommitInOther("lib1/top/schematic/theirs.txt", "theirs\n");
     WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
     const auto before = WorkingCopyFiles();
     ASSERT_EQ(Eval("view unmanage -views {{lib1 top layout}}"), TCL_OK) << Result();

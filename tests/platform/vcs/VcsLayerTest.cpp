@@ -40,6 +40,7 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
         // The password holds "@", a blank, ":" or "/"; the URL has no path.
         {"svn://a:p@ss@host/r", "svn://***@host/r"},
         {"-url {svn://a:p ss@host/r} -username a", "-url {svn://***@host/r} -username a"},
+        {"-url {svn://a:p%20ss@host/r} -username a", "-url {svn://***@host/r} -username a"},
         {"svn://a:p:ss@host:3690", "svn://***@host:3690"},
         {"'svn://a:p/ss@host/r' into '/tmp/x'", "'svn://***@host/r' into '/tmp/x'"},
         {"svn://a:p/ss@host/r\nnext line x@y", "svn://***@host/r\nnext line x@y"},
@@ -48,6 +49,10 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
         {"svn://host:3690/r and http://[::1]:80/x", "svn://host:3690/r and http://[::1]:80/x"},
         {"svn://a:b@h/r svn://c@h/s", "svn://***@h/r svn://***@h/s"},
         {"http://a:p/ss@h1/r http://b@h2/s", "http://***@h1/r http://***@h2/s"},
+        // A blank ends a URL: ordinary text after one is never masked.
+        {"fix per review http://wiki: see page 2/3", "fix per review http://wiki: see page 2/3"},
+        {"visit http://localhost:8080 now", "visit http://localhost:8080 now"},
+        {"see http://host/x then mail a@b.org", "see http://host/x then mail a@b.org"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(gMaskUrlUserInfo(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;

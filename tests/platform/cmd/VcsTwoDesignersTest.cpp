@@ -1,0 +1,530 @@
+// Two designers on one repository, each with a working copy: nothing one
+// of them committed goes missing from the head through the other's verbs,
+// and every refusal or failure says what was and was not done. "wc" is
+// this program's copy; "other" the colleague's, changed with the real svn.
+
+#include "SvnRepositoryFixture.h"
+
+#include "platform/log/Log.h"
+#include "platform/log/LogLink.h"
+#include "platform/log/LogMessage.h"
+#include "platform/vcs/SvnProcess.h"
+
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+/// A real svnserve on 127.0.0.1 at a free port serving the folder that
+/// holds the repository; stopped when the test ends.
+class TSvnServer {
+public:
+    ~TSvnServer() { Stop(); }
+    bool Start(const std::string& root)
+    {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ::close(probe);
+            return false;
+        }
+        port = ntohs(address.sin_port);
+        ::close(probe);
+        m_process.start("svnserve", {"-d", "--foreground", "-r", QString::fromStdString(root), "--listen-host",
+                                     "127.0.0.1", "--listen-port", QString::number(port)});
+        if (!m_process.waitForStarted(30000))
+            return false;
+        // Ready when it takes a connection.
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+            const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(client);
+            if (connected)
+                return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+    void Pause() { ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP); }
+    void Resume() { ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT); }
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        Resume();
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    std::string Url(const std::string& path) const { return "svn://127.0.0.1:" + std::to_string(port) + "/" + path; }
+
+    int port = 0;
+
+private:
+    QProcess m_process;
+};
+
+class TVcsTwoDesignersTest : public TSvnRepositoryFixture {
+protected:
+    /// The youngest revision of the repository, as "rN".
+    std::string Head()
+    {
+        std::string number = Svn({"info", "--show-item", "revision", "--", QString::fromStdString(m_url + "@")});
+        number.erase(number.find_last_not_of(" \n") + 1);
+        return "r" + number;
+    }
+    /// The text of a file at the head of trunk.
+    std::string HeadText(const std::string& relative)
+    {
+        return Svn({"cat", "--", QString::fromStdString(m_url + "/trunk/" + relative + "@")});
+    }
+    /// From here on svn runs through a stand-in that runs body (a shell
+    /// script; "$@" are svn's words) and records every run's words in
+    /// "svn-runs", one run a line.
+    void UseStandInSvn(const std::string& body)
+    {
+        const std::string script = Path("stand-in-svn");
+        WriteFile("stand-in-svn", "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\n" + body + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        qputenv("CELLARIUM_SVN", QByteArray::fromStdString(script));
+    }
+    /// What the stand-in recorded.
+    std::string SvnRuns() const { return Exists("svn-runs") ? ReadFile("svn-runs") : std::string(); }
+    /// Locks the working copy as a client stopped in the middle leaves it.
+    void LockWorkingCopy()
+    {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {QString::fromStdString(Path("wc/.svn/wc.db")),
+                                 "INSERT INTO WC_LOCK (wc_id, local_dir_relpath, locked_levels) VALUES (1, '', -1);"});
+        ASSERT_TRUE(sqlite.waitForFinished(30000) && sqlite.exitCode() == 0) << sqlite.readAllStandardError().data();
+        ASSERT_TRUE(gHas(Svn({"status", "--", QString::fromStdString(Path("wc")) + "@"}), "L")) << "not locked";
+    }
+    /// Serves the repository through svnserve (anyone may write, or only
+    /// alice with password "se cret&1") and moves "wc" to it.
+    void Serve(bool withPassword)
+    {
+        WriteFile("repo/conf/svnserve.conf", withPassword ? "[general]\nanon-access = read\nauth-access = write\n"
+                                                            "password-db = passwd\n"
+                                                          : "[general]\nanon-access = write\n");
+        WriteFile("repo/conf/passwd", "[users]\nalice = se cret&1\n");
+        ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+        Svn({"relocate", "--", QString::fromStdString(m_server.Url("repo/trunk")), QString::fromStdString(Path("wc"))});
+    }
+    /// The texts of the log's warnings from index since on.
+    std::string Warnings(std::size_t since) const
+    {
+        std::string texts;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
+                texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        return texts;
+    }
+
+    TSvnServer m_server;
+
+    /// From here on svn runs through a stand-in that answers the named
+    /// sub-command with an error and passes the rest to the real client.
+    void FailSvnCommand(const std::string& command)
+    {
+        const std::string script = Path("failing-svn");
+        WriteFile("failing-svn", "#!/bin/sh\n"
+                                 "if [ \"$1\" = " +
+                                     command +
+                                     " ]; then echo 'svn: E200042: stand-in failure' >&2; exit 1; fi\n"
+                                     "exec svn \"$@\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+        qputenv("CELLARIUM_SVN", QByteArray::fromStdString(script));
+    }
+};
+
+TEST_F(TVcsTwoDesignersTest, UnmanageOfAnObjectWhoseFilesAColleagueChangedIsRefusedNamingThemAndTheRevision)
+{
+    ManageAll();
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    const std::string theirs = Head();
+    const auto before = WorkingCopyFiles();
+    for (const char* script : {"view unmanage -views {{lib1 top layout}}", "cell unmanage -cells {{lib1 top}}",
+                               "library unmanage -libraries lib1"}) {
+        ExpectError(script, {"lib1/top/layout/shapes.txt", theirs, "update", "nothing was taken out"});
+        EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "theirs\n") << script;
+        EXPECT_EQ(Head(), theirs) << script;
+    }
+    EXPECT_EQ(WorkingCopyFiles(), before);
+    // After an update the view can leave the repository, keeping the files.
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view unmanage -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
+    EXPECT_FALSE(gHas(Listing(), "lib1/top/layout")) << Listing();
+}
+
+TEST_F(TVcsTwoDesignersTest, CommitOfTheEnclosingObjectLeavesNewAndUnmanagedObjectsOut)
+{
+    ManageAll();
+    ASSERT_EQ(Eval("view unmanage -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view new -name symbol -incell {lib1 top} -type symbol"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("cell new -name fresh -inlibrary lib1"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view new -name layout -incell {lib1 fresh} -type layout"), TCL_OK) << Result();
+    // New data of a managed view is committed with it.
+    WriteFile("wc/lib1/top/layout/shapes.txt", "edited\n");
+    WriteFile("wc/lib1/top/layout/extra/more.txt", "more\n");
+
+    for (const char* script :
+         {"cell commit -cells {{lib1 top}} -description c", "library commit -libraries lib1 -description l"}) {
+        WriteFile("wc/lib1/top/layout/shapes.txt", std::string(script) + "\n");
+        ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        // The result says what was committed and what was left out.
+        EXPECT_TRUE(gHas(Result(), "committed r")) << Result();
+        EXPECT_TRUE(gHas(Result(), "not committed (Manage puts them there)")) << Result();
+        EXPECT_TRUE(gHas(Result(), "lib1/top/symbol")) << Result();
+        const std::string listing = Listing();
+        EXPECT_TRUE(gHas(listing, "lib1/top/layout/extra/more.txt")) << script << ": " << listing;
+        EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), std::string(script) + "\n");
+        for (const char* out : {"lib1/top/schematic", "lib1/top/symbol", "lib1/fresh"})
+            EXPECT_FALSE(gHas(listing, out)) << script << ": " << out << " in " << listing;
+    }
+    // Manage brings them in.
+    ASSERT_EQ(Eval("view manage -views {{lib1 top schematic}} -description back"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "lib1/top/schematic/")) << Listing();
+}
+
+TEST_F(TVcsTwoDesignersTest, ACellOfOneNameMadeByBothNeverReplacesTheColleagues)
+{
+    ManageAll();
+    CommitInOther("lib1/shared/layout/master.tag", "layout\n");
+    CommitInOther("lib1/shared/layout/layout.oa", "their layout\n");
+    const std::string theirs = Head();
+    ASSERT_EQ(Eval("cell new -name shared -inlibrary lib1"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view new -name layout -incell {lib1 shared} -type layout"), TCL_OK) << Result();
+    WriteFile("wc/lib1/shared/layout/layout.oa", "my layout\n");
+
+    // Manage fails naming the cell, without the repository's internals.
+    ASSERT_EQ(Eval("cell manage -cells {{lib1 shared}} -description mine"), TCL_ERROR);
+    const std::string refusal = Result();
+    EXPECT_TRUE(gHas(refusal, "lib1/shared")) << refusal;
+    EXPECT_TRUE(gHas(refusal, "update first")) << refusal;
+    EXPECT_FALSE(gHas(refusal, "transaction")) << refusal;
+    EXPECT_FALSE(gHas(refusal, "filesystem")) << refusal;
+    EXPECT_EQ(Head(), theirs);
+
+    // The update meets the local cell; resolved as the local one, its commit
+    // would replace the colleague's: refused, naming their revision.
+    EXPECT_EQ(Eval("library update -libraries lib1"), TCL_ERROR) << Result();
+    Svn({"resolve", "--accept", "working", "-R", "--", QString::fromStdString(Path("wc/lib1"))});
+    ExpectError("cell commit -cells {{lib1 shared}} -description mine",
+                {"lib1/shared", theirs, "nothing was committed"});
+    ExpectError("library commit -libraries lib1 -description mine", {"lib1/shared", theirs, "nothing was committed"});
+    EXPECT_EQ(Head(), theirs);
+    EXPECT_EQ(HeadText("lib1/shared/layout/layout.oa"), "their layout\n");
+    EXPECT_EQ(ReadFile("wc/lib1/shared/layout/layout.oa"), "my layout\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, AFailureAfterTheCommitSaysWhichRevisionWasMade)
+{
+    ManageAll();
+    fs::remove(Path("wc/lib1/top/layout/shapes.txt"));
+    FailSvnCommand("update");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description gone"), TCL_ERROR);
+    UseRealSvn();
+    const std::string made = Head();
+    EXPECT_TRUE(gHas(Result(), "committed " + made + ", but")) << Result();
+    EXPECT_TRUE(gHas(Result(), "stand-in failure")) << Result();
+    EXPECT_FALSE(gHas(Listing(), "shapes.txt")) << Listing();
+}
+
+TEST_F(TVcsTwoDesignersTest, AnUpdateCutShortSaysWhatItAppliedAndWhatItLeftConflicted)
+{
+    ManageAll();
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    CommitInOther("lib1/top/schematic/net.txt", "their net\n");
+    WriteFile("wc/lib1/top/schematic/net.txt", "my net\n");
+    // A client that brings two views and then loses the server.
+    UseStandInSvn("if [ \"$1\" = update ]; then\n"
+                  "  svn update --non-interactive --accept postpone -- " +
+                  Quote(Path("wc/lib1/top/layout")) +
+                  "@ >/dev/null\n"
+                  "  echo 'svn: E210002: Network connection closed unexpectedly' >&2; exit 1\n"
+                  "fi\nexec svn \"$@\"");
+    ASSERT_EQ(Eval("library update -libraries lib1"), TCL_ERROR);
+    const std::string message = Result();
+    UseRealSvn();
+    for (const char* part : {"E210002", "part of the update was applied", "revisions"})
+        EXPECT_TRUE(gHas(message, part)) << part << ": " << message;
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
+    EXPECT_EQ(ReadFile("wc/lib1/top/schematic/net.txt"), "my net\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, AnUpdateWhoseCheckCannotReachTheServerSaysItUpdated)
+{
+    ManageAll();
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    const std::string reached = Head();
+    // The server goes away between the update and the check after it.
+    UseStandInSvn("case \"$*\" in *' -u '*) echo 'svn: E170013: Unable to connect to a repository' >&2; exit 1;; "
+                  "esac\nexec svn \"$@\"");
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_ERROR);
+    UseRealSvn();
+    EXPECT_TRUE(gHas(Result(), "updated to " + reached + "; could not check")) << Result();
+    EXPECT_FALSE(gHas(Result(), "cannot update")) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "theirs\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, AnUpdateLeavingConflictsNamesThemAndTheColumnsShowThem)
+{
+    ManageAll();
+    CommitInOther("lib1/top/schematic/net.txt", "net\n");
+    ASSERT_EQ(Eval("view update -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "updated to r")) << Result();
+    CommitInOther("lib1/top/schematic/net.txt", "their net\n");
+    WriteFile("wc/lib1/top/schematic/net.txt", "my net\n");
+    ExpectError("library update -libraries lib1", {"updated to r", "conflicts", "lib1/top/schematic/net.txt"});
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "conflicted")) << Result();
+}
+
+TEST_F(TVcsTwoDesignersTest, ALockedWorkingCopyIsSaidSoAndCleanedUpByACommand)
+{
+    ManageAll();
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    LockWorkingCopy();
+    ExpectError("view commit -views {{lib1 top layout}} -description c", {"lib1/top/layout", "E155004"});
+    ExpectError("view update -views {{lib1 top layout}}", {"locked", "workingcopy cleanup"});
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "locked")) << Result();
+    EXPECT_TRUE(gHas(Result(), "lib1/top/layout locked")) << Result();
+    ASSERT_EQ(Eval("workingcopy cleanup"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description c"), TCL_OK) << Result();
+    EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "mine\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, DefinitionsHoldingConflictMarkersAreNeitherEditedNorCommitted)
+{
+    ManageAll();
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE theirs theirs\n");
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE mine mine\n");
+    EXPECT_EQ(Eval("workingcopy update"), TCL_ERROR);
+    const std::string conflicted = ReadFile("wc/lib.defs");
+    ASSERT_TRUE(gHas(conflicted, "<<<<<<<")) << conflicted;
+    ExpectError("libdefs remove -namealias lib1", {"lib.defs", "conflict", "line 2", "nothing was changed"});
+    EXPECT_EQ(ReadFile("wc/lib.defs"), conflicted);
+    // Marked resolved with the markers still in: the commit is refused.
+    Svn({"resolve", "--accept", "working", "--", QString::fromStdString(Path("wc/lib.defs")) + "@"});
+    const std::string head = Head();
+    ExpectError("libdefs commit -description resolved", {"lib.defs", "line 2", "conflict", "nothing was committed"});
+    EXPECT_EQ(Head(), head);
+    EXPECT_FALSE(gHas(HeadText("lib.defs"), "<<<<<<<"));
+}
+
+TEST_F(TVcsTwoDesignersTest, CancelAgainstAStalledServerLeavesNoLockAndAsksTheServerNothingMore)
+{
+    ManageAll();
+    Serve(false);
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    // The user cancels the commit once it waits for the server.
+    struct TCancelCommit final : qvcs::svn::TSvnWaitHook {
+        bool committing = false, done = false;
+        void Begin(const QString& doing) override { committing = doing == "svn commit"; }
+        bool Poll(int elapsedMs) override { return committing && !done && elapsedMs > 300 && (done = true); }
+        void End() override {}
+    } hook;
+    m_server.Pause();
+    UseStandInSvn("exec svn \"$@\"");
+    qvcs::svn::gSetSvnWaitHook(&hook);
+    const int code = Eval("view commit -views {{lib1 top layout}} -description c");
+    qvcs::svn::gSetSvnWaitHook(nullptr);
+    const std::string runs = SvnRuns();
+    UseRealSvn();
+    m_server.Resume();
+    ASSERT_EQ(code, TCL_ERROR);
+    EXPECT_TRUE(gHas(Result(), "cancelled")) << Result();
+    EXPECT_TRUE(gHas(Result(), "was cleaned up")) << Result();
+    // After the cancel, only local questions: no status against the server.
+    const std::string after = runs.substr(runs.find("commit"));
+    EXPECT_FALSE(gHas(after, " -u ")) << runs;
+    EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description again"), TCL_OK) << Result();
+    EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "mine\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, ARefreshWithoutTheServerKeepsWhatOnlyTheRepositoryKnowsAndWarns)
+{
+    ManageAll();
+    Serve(false);
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    Svn({"lock", "--username", "colleague", "-m", "mine now", "--",
+         QString::fromStdString(Path("other/lib1/top/layout/shapes.txt")) + "@"});
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    const std::string reached = Result();
+    EXPECT_TRUE(gHas(reached, "*")) << reached;
+    EXPECT_TRUE(gHas(reached, "colleague")) << reached;
+    m_server.Stop();
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(Result(), reached);
+    EXPECT_TRUE(gHas(Warnings(since), "could not be reached")) << Warnings(since);
+}
+
+TEST_F(TVcsTwoDesignersTest, APasswordInTheUrlReachesNeitherTheCommandLineNorTheWorkingCopy)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(Path("")));
+    ManageAll();
+    Serve(true);
+    UseStandInSvn("exec svn \"$@\"");
+    const std::size_t since = m_log->GetMessageCount();
+    const int code = Eval("workingcopy new -path " + Quote(Path("wc2")) + " -vcstype svn -url " +
+                          Quote(m_server.Url("repo/trunk").replace(6, 0, "alice:se%20cret%261@")));
+    const std::string runs = SvnRuns();
+    UseRealSvn();
+    qputenv("HOME", home);
+    ASSERT_EQ(code, TCL_OK) << Result();
+    EXPECT_FALSE(gHas(runs, "cret")) << runs;
+    EXPECT_TRUE(gHas(runs, "--username alice")) << runs;
+    const std::string url = Svn({"info", "--show-item", "url", "--", QString::fromStdString(Path("wc2")) + "@"});
+    EXPECT_TRUE(gHas(url, "svn://alice@127.0.0.1")) << url;
+    std::string database;
+    ASSERT_NO_THROW(database = ReadFile("wc2/.svn/wc.db"));
+    EXPECT_FALSE(gHas(database, "cret"));
+    EXPECT_TRUE(gHas(Warnings(since), "credential store")) << Warnings(since);
+    EXPECT_TRUE(Exists("wc2/lib1/top/layout/shapes.txt"));
+}
+
+TEST_F(TVcsTwoDesignersTest, ExternalsAreNeverFetchedButNamed)
+{
+    ManageAll();
+    Svn({"mkdir", "-m", "private", "--", QString::fromStdString(m_url + "/private@")});
+    CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+    const QString other = CheckoutOther();
+    Svn({"propset", "svn:externals", QString::fromStdString("secret " + m_url + "/private"), "--", other + "/lib1@"});
+    Svn({"commit", "-m", "external", "--", other + "@"});
+    ASSERT_EQ(Eval("library update -libraries lib1"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "externals were not fetched")) << Result();
+    EXPECT_TRUE(gHas(Result(), "/private")) << Result();
+    EXPECT_FALSE(Exists("wc/lib1/secret"));
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc3")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+              TCL_OK)
+        << Result();
+    EXPECT_FALSE(Exists("wc3/lib1/secret"));
+    EXPECT_TRUE(gHas(Warnings(since), "externals were not fetched")) << Warnings(since);
+}
+
+TEST_F(TVcsTwoDesignersTest, ManyViewsAreManagedWithFewSvnRunsAndUpdatedAndUnmanagedInBatches)
+{
+    ManageAll();
+    std::string views;
+    for (int cell = 0; cell < 70; ++cell)
+        for (const char* view : {"layout", "schematic", "symbol"}) {
+            const std::string name = "c" + std::to_string(cell);
+            WriteView("wc/lib1/" + name + "/" + view, view);
+            views += " {lib1 " + name + " " + view + "}";
+        }
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    UseStandInSvn("exec svn \"$@\"");
+    ASSERT_EQ(Eval("view manage -views {" + views + "} -description many"), TCL_OK) << Result();
+    const std::string runs = SvnRuns();
+    UseRealSvn();
+    // Not a question per new cell folder: once about the objects, once about
+    // the folders above them, once after.
+    std::size_t infos = 0;
+    for (std::size_t at = runs.find("info "); at != std::string::npos; at = runs.find("info ", at + 1))
+        infos += at == 0 || runs[at - 1] == '\n';
+    EXPECT_LE(infos, 4u) << runs;
+    EXPECT_TRUE(gHas(Listing(), "lib1/c69/symbol/")) << Listing();
+
+    // More than svn takes on a command line.
+    CommitInOther("lib1/c0/layout/shapes.txt", "theirs\n");
+    ASSERT_EQ(Eval("view update -views {" + views + "}"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/c0/layout/shapes.txt"), "theirs\n");
+    ASSERT_EQ(Eval("view unmanage -views {" + views + "}"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(Listing(), "lib1/c5/layout")) << Listing();
+    EXPECT_TRUE(Exists("wc/lib1/c69/symbol"));
+}
+
+TEST_F(TVcsTwoDesignersTest, ALockIsAllOrNothingAndAWorkingCopyIsNotDeletedWithItsLocks)
+{
+    ManageAll();
+    CheckoutOther();
+    Svn({"lock", "--username", "colleague", "-m", "theirs", "--",
+         QString::fromStdString(Path("other/lib1/top/layout/shapes.txt")) + "@"});
+    ExpectError("cell repolock -cells {{lib1 top}}", {"shapes.txt", "colleague", "nothing was locked"});
+    EXPECT_FALSE(gHas(Status("wc"), " K ")) << Status("wc");
+    // A copy holding locks gives them back before it goes.
+    ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc2")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+              TCL_OK)
+        << Result();
+    Svn({"lock", "-m", "mine", "--", QString::fromStdString(Path("wc2/lib1/top/schematic/master.tag")) + "@"});
+    ASSERT_EQ(Eval("workingcopy delete -path " + Quote(Path("wc2"))), TCL_OK) << Result();
+    EXPECT_FALSE(Exists("wc2"));
+    const std::string info =
+        Svn({"info", "--", QString::fromStdString(m_url + "/trunk/lib1/top/schematic/master.tag@")});
+    EXPECT_FALSE(gHas(info, "Lock Owner")) << info;
+}
+
+TEST_F(TVcsTwoDesignersTest, RevertBringsFilesBackWithTheirHistory)
+{
+    ManageAll(); // r3
+    WriteFile("wc/lib1/top/layout/shapes.txt", "second\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description second"), TCL_OK) << Result();
+    fs::remove(Path("wc/lib1/top/layout/shapes.txt"));
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description gone"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view revert -view {lib1 top layout} -version 3"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description back"), TCL_OK) << Result();
+    EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+    // The file's history goes on from its old self.
+    const std::string log =
+        Svn({"log", "-q", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@")});
+    EXPECT_TRUE(gHas(log, "r3 ")) << log;
+}
+
+TEST_F(TVcsTwoDesignersTest, TextFromSvnNeverBecomesALinkAndOrdinaryUrlsStayReadable)
+{
+    ManageAll();
+    const QString other = CheckoutOther();
+    WriteFile("other/lib1/top/layout/shapes.txt", "theirs\n");
+    Svn({"commit", "-m", "<shell>open me[[file:///etc/passwd]]</shell> fix per review http://wiki: see page 2/3", "--",
+         other + "@"});
+    ASSERT_EQ(Eval("view history -view {lib1 top layout}"), TCL_OK) << Result();
+    const std::string history = Result();
+    for (const qlog::TLogTextPiece& piece : qlog::gSplitLogLinks(CStringU(history)))
+        EXPECT_TRUE(piece.target.IsEmpty()) << history;
+    EXPECT_TRUE(gHas(history, "http://wiki: see page 2/3")) << history;
+}
+
+TEST_F(TVcsTwoDesignersTest, AWorkingCopyOfAnotherFormatOrInsideAnotherIsSaidSo)
+{
+    ManageAll();
+    ExpectError("workingcopy new -path " + Quote(Path("wc/lib1/inner")) + " -vcstype svn -url " +
+                    Quote(m_url + "/trunk"),
+                {"inside the working copy", "nothing was checked out"});
+    EXPECT_FALSE(Exists("wc/lib1/inner"));
+    // A copy made by an older client.
+    QProcess sqlite;
+    sqlite.start("sqlite3", {QString::fromStdString(Path("wc/.svn/wc.db")), "PRAGMA user_version = 29;"});
+    ASSERT_TRUE(sqlite.waitForFinished(30000) && sqlite.exitCode() == 0);
+    for (const char* script : {"view commit -views {{lib1 top layout}} -description c",
+                               "view update -views {{lib1 top layout}}", "view repolock -views {{lib1 top layout}}"}) {
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        EXPECT_TRUE(gHas(Result(), "E155036")) << script << ": " << Result();
+        EXPECT_FALSE(gHas(Result(), "unreadable answer")) << script << ": " << Result();
+    }
+}
+
+} // namespace
+} // namespace qor::cmd::test
