@@ -2,13 +2,18 @@
 // Library folders read by worker threads before the model is built from
 // them: the listings of each library and cell folder and the type of each
 // view. The model then builds its objects on one thread, in the same order
-// and with the same change messages as if it had read the disk itself.
-// Internal to the model.
+// and with the same change messages as if it had read the disk itself, and
+// it builds each library as soon as its folders are read: its load notices
+// come while the rest is still being read. Internal to the model.
 
 #include "foundation/CStringU.h"
 #include "platform/core/FileIo.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qor::core::detail {
@@ -24,16 +29,36 @@ struct TFolderReadAhead {
 };
 
 /// @brief The folders of a list of libraries, read in parallel. A folder
-/// named by several libraries (aliases) is read once.
+/// named by several libraries (aliases) is read once. The cells are read in
+/// the order of the libraries by threads of its own, which end before the
+/// object does.
 class TLibrariesReadAhead {
 public:
     explicit TLibrariesReadAhead(const std::vector<std::string>& libraryFolders);
-    /// @brief The folder of the i-th library given.
-    const TFolderReadAhead& Get(std::size_t i) const { return m_folders[m_index[i]]; }
+    ~TLibrariesReadAhead();
+    TLibrariesReadAhead(const TLibrariesReadAhead&) = delete;
+    TLibrariesReadAhead& operator=(const TLibrariesReadAhead&) = delete;
+
+    /// @brief The folder of the i-th library given, once it is read whole
+    /// (waits until then).
+    const TFolderReadAhead& Get(std::size_t i);
 
 private:
+    struct TCellRef {
+        std::size_t library, entry;
+    };
+    void ReadCells();
+
     std::vector<TFolderReadAhead> m_folders;
     std::vector<std::size_t> m_index;
+    std::vector<std::string> m_paths; ///< of m_folders
+    std::vector<TCellRef> m_cells;    ///< in the order of the libraries
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_read;
+    std::vector<std::size_t> m_unread; ///< per folder, its cells not read yet (under m_mutex)
+    std::vector<std::thread> m_workers;
 };
 
 /// @brief A folder's entries (without "." and ".."), sorted by name; empty

@@ -21,7 +21,8 @@ constexpr int kMaxProblemsPerFile = 20;
 
 TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
                                       std::vector<detail::TFileId>& stack, bool announce,
-                                      std::vector<TLibDefsProblem>& problems, std::string& error)
+                                      std::vector<TLibDefsProblem>& problems, std::string& error,
+                                      const TLibDefsFileRead* preread)
 {
     // The libraries of the outermost file and of all it includes are filled
     // together at its end, so that their folders can be read in parallel.
@@ -35,8 +36,12 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     } depth(readDepth);
     std::string text;
     detail::TFileId id;
-    if (!detail::ReadLibDefsFile(path, text, error, &id))
+    if (preread) {
+        text = preread->text;
+        id = {preread->device, preread->inode};
+    } else if (!detail::ReadLibDefsFile(path, text, error, &id)) {
         return nullptr;
+    }
     auto file = std::make_shared<TLibDefs>(detail::FromNative(path));
     file->m_readSize = text.size();
     file->m_readHash = std::hash<std::string>()(text);
@@ -95,7 +100,9 @@ void TCore::TImpl::FillPendingLibraries(bool announce)
     folders.reserve(pending.size());
     for (const auto& [library, folder] : pending)
         folders.push_back(folder);
-    const detail::TLibrariesReadAhead ahead(folders);
+    // Each library is built as soon as its folders are read, in the order
+    // of the definitions, while the workers read the next ones.
+    detail::TLibrariesReadAhead ahead(folders);
     for (std::size_t i = 0; i < pending.size(); ++i)
         FillLibrary(pending[i].first, announce, &ahead.Get(i));
 }
@@ -208,7 +215,7 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
 {
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
-    const detail::TLibrariesReadAhead ahead({path});
+    detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
     return library;
 }
