@@ -38,15 +38,15 @@ TLibrariesReadAhead::TLibrariesReadAhead(const std::vector<std::string>& library
         TFolderReadAhead& library = m_folders[i];
         library.entries = SortedEntries(m_paths[i]);
         library.folders.resize(library.entries.size());
+        library.reader = this;
     });
     // Cells are shared out one by one: libraries differ much in size.
-    m_unread.assign(m_folders.size(), 0);
     for (std::size_t l = 0; l < m_folders.size(); ++l)
         for (std::size_t e = 0; e < m_folders[l].entries.size(); ++e)
-            if (IsChildFolder(m_folders[l].entries[e])) {
+            if (IsChildFolder(m_folders[l].entries[e]))
                 m_cells.push_back({l, e});
-                ++m_unread[l];
-            }
+            else
+                m_folders[l].folders[e].read = true; // nothing to read
     const std::size_t threads = std::min(gWorkerCount(), m_cells.size());
     if (threads <= 1) {
         ReadCells();
@@ -76,17 +76,15 @@ void TLibrariesReadAhead::ReadCells()
             if (IsChildFolder(cell.entries[v]))
                 cell.viewTypes[v] = ReadViewType(Join(folder, cell.entries[v].name));
         const std::lock_guard lock(m_mutex);
-        if (--m_unread[l] == 0)
-            m_read.notify_all();
+        cell.read = true;
+        m_read.notify_all();
     }
 }
 
-const TFolderReadAhead& TLibrariesReadAhead::Get(std::size_t i)
+void TLibrariesReadAhead::WaitFor(const TFolderReadAhead& cell)
 {
-    const std::size_t folder = m_index[i];
     std::unique_lock lock(m_mutex);
-    m_read.wait(lock, [&] { return m_unread[folder] == 0; });
-    return m_folders[folder];
+    m_read.wait(lock, [&] { return cell.read; });
 }
 
 } // namespace qor::core::detail

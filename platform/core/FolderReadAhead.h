@@ -18,6 +18,8 @@
 
 namespace qor::core::detail {
 
+class TLibrariesReadAhead;
+
 /// @brief One folder as read ahead.
 struct TFolderReadAhead {
     std::vector<TDirEntry> entries; ///< sorted by name; empty when unreadable
@@ -26,12 +28,17 @@ struct TFolderReadAhead {
     std::vector<TFolderReadAhead> folders;
     /// a cell's: per entry, the view type of the sub-folder (view)
     std::vector<CStringU> viewTypes;
+    /// a library's: the reader of its cells, which may still be reading
+    /// them (see TLibrariesReadAhead::WaitFor)
+    TLibrariesReadAhead* reader = nullptr;
+    bool read = false; ///< a cell's: read whole (under the reader's lock)
 };
 
 /// @brief The folders of a list of libraries, read in parallel. A folder
-/// named by several libraries (aliases) is read once. The cells are read in
-/// the order of the libraries by threads of its own, which end before the
-/// object does.
+/// named by several libraries (aliases) is read once. The library folders
+/// are listed before the constructor returns; their cells are read in the
+/// order of the libraries by threads of its own, which end before the object
+/// does.
 class TLibrariesReadAhead {
 public:
     explicit TLibrariesReadAhead(const std::vector<std::string>& libraryFolders);
@@ -39,9 +46,11 @@ public:
     TLibrariesReadAhead(const TLibrariesReadAhead&) = delete;
     TLibrariesReadAhead& operator=(const TLibrariesReadAhead&) = delete;
 
-    /// @brief The folder of the i-th library given, once it is read whole
-    /// (waits until then).
-    const TFolderReadAhead& Get(std::size_t i);
+    /// @brief The folder of the i-th library given; its cells may still be
+    /// being read.
+    const TFolderReadAhead& Get(std::size_t i) const { return m_folders[m_index[i]]; }
+    /// @brief Waits until the cell (one of a library's folders) is read.
+    void WaitFor(const TFolderReadAhead& cell);
 
 private:
     struct TCellRef {
@@ -57,7 +66,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_read;
-    std::vector<std::size_t> m_unread; ///< per folder, its cells not read yet (under m_mutex)
     std::vector<std::thread> m_workers;
 };
 

@@ -100,8 +100,8 @@ void TCore::TImpl::FillPendingLibraries(bool announce)
     folders.reserve(pending.size());
     for (const auto& [library, folder] : pending)
         folders.push_back(folder);
-    // Each library is built as soon as its folders are read, in the order
-    // of the definitions, while the workers read the next ones.
+    // Each cell is built (and announced) as soon as its folders are read, in
+    // the order of the definitions, while the workers read the next ones.
     detail::TLibrariesReadAhead ahead(folders);
     for (std::size_t i = 0; i < pending.size(); ++i)
         FillLibrary(pending[i].first, announce, &ahead.Get(i));
@@ -264,6 +264,8 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
             continue;
         const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
+        if (below && ahead->reader)
+            ahead->reader->WaitFor(*below);
         auto child = ScanContainer(container, childKind, name, announce, below);
         if (ahead && i < ahead->viewTypes.size()) {
             child->m_viewType = ahead->viewTypes[i];
