@@ -152,8 +152,10 @@ TEST_F(CostGuardE2eTest, OpenTablesDumpAndSelectionGrowWithTheDesignAndReadEachF
                           design);
         for (const char* step : {"open", "columns", "dump", "select"})
             ExpectEachOnce(counts[i], step);
-        // The design is read: every view folder is listed.
-        EXPECT_GE(counts[i]["open"].FolderOpens(), shape.libraries * shape.cells * (shape.views + 1));
+        // The design is read: every library and cell folder is listed, every
+        // view's master.tag is read.
+        EXPECT_GE(counts[i]["open"].FolderOpens(), shape.libraries * (shape.cells + 1));
+        EXPECT_GE(counts[i]["open"].FileOpens(), shape.libraries * shape.cells * shape.views);
     }
     ExpectLinear(counts[0], counts[1], {"open", "columns", "dump", "select"});
 }

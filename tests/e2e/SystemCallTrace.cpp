@@ -93,7 +93,11 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
         if (space == std::string::npos)
             continue;
         const long thread = std::atol(line.c_str());
-        const std::string call = line.substr(space + 1);
+        // strace pads short thread numbers with blanks.
+        const auto start = line.find_first_not_of(' ', space);
+        if (start == std::string::npos)
+            continue;
+        const std::string call = line.substr(start);
         if (gStartsWith(call, "<... ")) {
             // The answer of an open that was interrupted by another thread's line.
             const auto found = pending.find(thread);
@@ -125,16 +129,21 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
             }
             if (!inTree(path))
                 continue;
+            // opendir opens with O_NONBLOCK: a listing. A folder opened
+            // otherwise (a lock, a base of relative names) is not listed.
             const bool folder = args.find("O_DIRECTORY") != std::string::npos;
-            ++(folder ? calls.folderOpens : calls.fileOpens)[path];
+            const bool listing = folder && args.find("O_NONBLOCK") != std::string::npos;
+            if (listing)
+                ++calls.folderOpens[path];
+            else if (!folder)
+                ++calls.fileOpens[path];
             if (call.find("<unfinished") != std::string::npos)
                 pending[thread] = {path, folder};
             else if (const long fd = gResult(call); folder && fd >= 0)
                 folders[{thread, static_cast<int>(fd)}] = path;
         } else if (name == "getdents64") {
-            const auto found = folders.find({thread, gFirstNumber(args)});
-            if (found != folders.end() && inTree(found->second))
-                ++calls.listings;
+            // Whatever is listed: during the steps that is the design.
+            ++calls.listings;
         } else if (name == "newfstatat" || name == "statx" || name == "stat" || name == "lstat") {
             if (inTree(gQuotedPath(args)))
                 ++calls.stats;

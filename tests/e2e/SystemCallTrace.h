@@ -12,9 +12,9 @@ namespace e2e {
 
 /// The calls of one step.
 struct TStepCalls {
-    std::map<std::string, int> folderOpens; ///< path -> openat of it as a folder
+    std::map<std::string, int> folderOpens; ///< path -> openat of it for a listing (opendir)
     std::map<std::string, int> fileOpens;   ///< path -> openat of it as a file
-    int listings = 0;                       ///< getdents64 of folders of the tree
+    int listings = 0;                       ///< getdents64, of any folder
     int stats = 0;                          ///< newfstatat, statx, stat, lstat of paths in the tree
     int readlinks = 0;                      ///< readlink, readlinkat of paths in the tree
     int svnRuns = 0;                        ///< execve of svn (anywhere)
