@@ -10,6 +10,8 @@
 // warm measurement follows an untimed warming run. --cold empties the page
 // cache before each cold measurement (needs root). Figures are medians of the
 // rounds; the machine's core count and load are printed with them.
+// "refresh" measures workingcopy refresh on the managed design that
+// bench_vcs_refresh makes (skipped until that exists).
 
 #include "bench/designgen/BareScan.h"
 #include "bench/designgen/DesignGenerator.h"
