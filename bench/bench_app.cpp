@@ -10,6 +10,8 @@
 // warm measurement follows an untimed warming run. --cold empties the page
 // cache before each cold measurement (needs root). Figures are medians of the
 // rounds; the machine's core count and load are printed with them.
+// "refresh" measures workingcopy refresh on the managed design that
+// bench_vcs_refresh makes (skipped until that exists).
 
 #include "bench/designgen/BareScan.h"
 #include "bench/designgen/DesignGenerator.h"
@@ -310,10 +312,11 @@ int main(int argc, char** argv)
     const std::string open = "libdefs open -path {" + design.libDefs.string() + "}\n";
     if (wanted("open")) {
         // The empty program: start-up and memory without a design.
-        std::vector<double> emptyPeak, typed, all, select, peak, files, filesPerRow;
+        std::vector<double> emptyPeak, opened, typed, all, select, peak, files, filesPerRow;
         for (int i = 0; i < rounds; ++i)
             emptyPeak.push_back(RunProgram("mark start").peakMb);
-        const std::string body = open + "window dump -viewspane -attributes {{View Type}} -output {" + out +
+        const std::string body = "mark openStart\n" + open + "mark opened\n" +
+                                 "window dump -viewspane -attributes {{View Type}} -output {" + out +
                                  "1}\nmark typed\n"
                                  "window dump -viewspane -output {" +
                                  out +
@@ -331,6 +334,7 @@ int main(int argc, char** argv)
                 std::printf("the program failed on the design (marks: %zu)\n", run.marks.size());
                 break;
             }
+            opened.push_back(run.Between("openStart", "opened"));
             typed.push_back(run.At("typed"));
             peak.push_back(run.marks.at("typed").peakMb);
             all.push_back(run.Between("typed", "all"));
@@ -347,6 +351,8 @@ int main(int argc, char** argv)
         }
         const double floorFiles = TimeMedian(rounds, [&] { gBareScanWithFiles(design.libraryFolders); });
         const double t = Median(typed), base = Median(emptyPeak);
+        Row("libdefs open alone", Format("%.2f s = %.2fx floor", Median(opened), Median(opened) / floor),
+            "<= 0.5x floor", Median(opened) <= 0.5 * floor);
         Row("start + open until Views table has View Type", Format("%.2f s = %.2fx floor", t, t / floor),
             "<= 1.0x floor (8 cores)", t <= floor);
         Row("dump of Views with every column", Format("%.2f s = %.2fx floor", Median(all), Median(all) / floor),
@@ -399,6 +405,32 @@ int main(int argc, char** argv)
         const double s = Median(shown), h = Median(hidden);
         Row("property new on 20,000 cells, Properties pane showing them",
             Format("%.2f s vs %.2f s not shown (+%.0f%%)", s, h, (s / h - 1) * 100), "<= +10%", s <= 1.1 * h);
+    }
+
+    if (wanted("refresh")) {
+        // The managed design of bench_vcs_refresh, refreshed in the whole
+        // program: the log and the tables take part.
+        const fs::path base = BenchRoot() / "cellarium-bench-vcs-20000";
+        if (!fs::exists(base / "ready")) {
+            std::printf("workingcopy refresh: skipped (run bench_vcs_refresh once: it makes the managed design)\n");
+        } else {
+            const std::string wc = (base / "wc").string();
+            const std::string body =
+                "libdefs open -path {" + wc + "/lib.defs}\nmark r0\nworkingcopy refresh\nmark r1\n";
+            RunProgram(body); // warming
+            std::vector<double> refresh;
+            for (int i = 0; i < rounds; ++i)
+                refresh.push_back(RunProgram(body).Between("r0", "r1"));
+            const std::string status = "svn status -u --xml -- '" + wc + "' > /dev/null";
+            const double svn = TimeMedian(rounds, [&] {
+                if (std::system(status.c_str()) != 0)
+                    std::printf("svn status failed\n");
+            });
+            const double r = Median(refresh);
+            Row("workingcopy refresh of 20,000 managed views",
+                Format("%.2f s = %.2fx svn status -u --xml (%.2f s)", r, r / svn, svn), "<= 2x svn status",
+                r <= 2 * svn);
+        }
     }
 
     if (cold && wanted("cold")) {

@@ -236,20 +236,28 @@ void TMainFrame::OnSetMessageString(const QString& prompt)
 
 void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId)
 {
+    const bool alarm = type == qlog::eLogWarning || type == qlog::eLogError;
     if (type == qlog::eLogAction) {
         // The command shows before it runs, so a message box it raises is seen
         // under its command.
         if (m_commandInput != nullptr)
             m_commandInput->UpdateRightNow();
+        struct TRunning {
+            int& depth;
+            explicit TRunning(int& d) : depth(d) { ++depth; }
+            ~TRunning() { --depth; }
+        } running(m_runningCommands);
         m_host.RunLogAction(actionId);
-    } else if (type == qlog::eLogWarning || type == qlog::eLogError) {
+    } else if (alarm) {
         TDockingPane* pane = FindPane(cPaneCommandLine);
         if (pane != nullptr && pane->IsClosed()) {
             pane->show();
             SetCommandState(cPaneCommandLine, true);
         }
     }
-    if (m_commandInput != nullptr)
+    // What a running command logs is shown when it ends: one repaint however
+    // many lines it logs. Warnings and errors are shown at once.
+    if (m_commandInput != nullptr && (m_runningCommands == 0 || alarm))
         m_commandInput->UpdateRightNow();
     update();
     m_host.OnLogMessageAdded();

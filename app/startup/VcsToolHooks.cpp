@@ -88,8 +88,16 @@ void TSpecifics::UpdateVcsInfo(const qvcs::TVcsInfoRecords& records)
 {
     if (!qor::core::TCore::GetInstance().IsLibDefsLoaded())
         return;
-    const auto matched =
-        gApplyVcsInfo(records, [](const CStringU& source, const CStringU& text) { gLog(source, text, 10, 1); });
+    const auto matched = gApplyVcsInfo(records, [](const CStringU& source, const std::vector<CStringU>& lines) {
+        qlog::TLog* log = qlog::TLog::GetApplicationLog();
+        if (log == nullptr)
+            return;
+        std::vector<qlog::TLogMessage> messages;
+        messages.reserve(lines.size());
+        for (const CStringU& text : lines)
+            messages.emplace_back(source, text, 10, qlog::eLogInfo, CStringU(), 0, false);
+        log->AddBatch(messages);
+    });
     std::vector<TAppliedVcsInfo> copies;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const qvcs::TVcsInfoRecord& record = records[i];

@@ -52,10 +52,15 @@ CStringU gJoinProblems(const std::vector<qor::core::TLibDefsProblem>& problems)
 
 qor::core::TOpenReport gOpenLibDefsAnnounced(const CStringU& path)
 {
+    return gOpenLibDefsAnnounced(path, TCore::ReadLibDefsForOpen(path));
+}
+
+qor::core::TOpenReport gOpenLibDefsAnnounced(const CStringU& path, qor::core::TLibDefsFileRead file)
+{
     qor::core::TMessageBroadcaster<TBeginOpenLibDefsMsg>::BroadcastMessage(TBeginOpenLibDefsMsg(path));
     qor::core::TOpenReport report;
     try {
-        report = TCore::GetInstance().OpenLibDefs(path);
+        report = TCore::GetInstance().OpenLibDefs(std::move(file));
     } catch (...) {
         qor::core::TMessageBroadcaster<TEndOpenLibDefsMsg>::BroadcastMessage(TEndOpenLibDefsMsg(false, {}));
         throw;
@@ -122,10 +127,11 @@ private:
         const CStringU path = gDesignPath(m_path->GetValue(), "library definitions file");
         // A file that cannot be read (missing, a folder, a pipe, a device,
         // unreadable) leaves the open design as it is and sends no messages.
-        if (const CStringU problem = TCore::LibDefsFileProblem(path); !problem.IsEmpty())
-            throw TModelError(problem);
+        qor::core::TLibDefsFileRead file = TCore::ReadLibDefsForOpen(path);
+        if (!file.problem.IsEmpty())
+            throw TModelError(file.problem);
 
-        const qor::core::TOpenReport report = gOpenLibDefsAnnounced(path);
+        const qor::core::TOpenReport report = gOpenLibDefsAnnounced(path, std::move(file));
         if (!report.opened)
             return Fail(
                 gFormat("cannot open library definitions file %s:%s", gQuoted(path), gJoinProblems(report.problems)));

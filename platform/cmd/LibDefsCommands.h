@@ -25,6 +25,8 @@ class TCommandRegistry;
 /// TBeginOpenLibDefsMsg and TEndOpenLibDefsMsg, the problems of single lines
 /// logged. @return the model's report; not opened: the open design stays.
 qor::core::TOpenReport gOpenLibDefsAnnounced(const CStringU& path);
+/// @brief The same for a file read already (it is not read again).
+qor::core::TOpenReport gOpenLibDefsAnnounced(const CStringU& path, qor::core::TLibDefsFileRead file);
 
 /// @brief Registers the libdefs verbs in the order of the command list:
 /// new, open, add, remove, include, swap, report.

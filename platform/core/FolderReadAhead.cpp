@@ -27,39 +27,65 @@ std::vector<TDirEntry> SortedEntries(const std::string& folder, std::string* unr
 TLibrariesReadAhead::TLibrariesReadAhead(const std::vector<std::string>& libraryFolders)
 {
     std::unordered_map<std::string, std::size_t> seen;
-    std::vector<const std::string*> distinct;
     m_index.reserve(libraryFolders.size());
     for (const auto& folder : libraryFolders) {
-        const auto [it, added] = seen.emplace(folder, distinct.size());
+        const auto [it, added] = seen.emplace(folder, m_paths.size());
         if (added)
-            distinct.push_back(&folder);
+            m_paths.push_back(folder);
         m_index.push_back(it->second);
     }
-    m_folders.resize(distinct.size());
-    gParallelFor(distinct.size(), [&](std::size_t i) {
+    m_folders.resize(m_paths.size());
+    gParallelFor(m_paths.size(), [&](std::size_t i) {
         TFolderReadAhead& library = m_folders[i];
-        library.entries = SortedEntries(*distinct[i], &library.unreadable);
+        library.entries = SortedEntries(m_paths[i], &library.unreadable);
         library.folders.resize(library.entries.size());
+        library.reader = this;
     });
     // Cells are shared out one by one: libraries differ much in size.
-    struct TCellRef {
-        std::size_t library, entry;
-    };
-    std::vector<TCellRef> cells;
     for (std::size_t l = 0; l < m_folders.size(); ++l)
         for (std::size_t e = 0; e < m_folders[l].entries.size(); ++e)
             if (IsChildFolder(m_folders[l].entries[e]))
-                cells.push_back({l, e});
-    gParallelFor(cells.size(), [&](std::size_t i) {
-        const auto [l, e] = cells[i];
-        const std::string folder = Join(*distinct[l], m_folders[l].entries[e].name);
+                m_cells.push_back({l, e});
+            else
+                m_folders[l].folders[e].read = true; // nothing to read
+    const std::size_t threads = std::min(gWorkerCount(), m_cells.size());
+    if (threads <= 1) {
+        ReadCells();
+        return;
+    }
+    m_workers.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t)
+        m_workers.emplace_back([this] { ReadCells(); });
+}
+
+TLibrariesReadAhead::~TLibrariesReadAhead()
+{
+    m_stop = true;
+    for (auto& worker : m_workers)
+        worker.join();
+}
+
+void TLibrariesReadAhead::ReadCells()
+{
+    for (std::size_t i; !m_stop && (i = m_next.fetch_add(1, std::memory_order_relaxed)) < m_cells.size();) {
+        const auto [l, e] = m_cells[i];
+        const std::string folder = Join(m_paths[l], m_folders[l].entries[e].name);
         TFolderReadAhead& cell = m_folders[l].folders[e];
         cell.entries = SortedEntries(folder, &cell.unreadable);
         cell.viewTypes.resize(cell.entries.size());
         for (std::size_t v = 0; v < cell.entries.size(); ++v)
             if (IsChildFolder(cell.entries[v]))
                 cell.viewTypes[v] = ReadViewType(Join(folder, cell.entries[v].name));
-    });
+        const std::lock_guard lock(m_mutex);
+        cell.read = true;
+        m_read.notify_all();
+    }
+}
+
+void TLibrariesReadAhead::WaitFor(const TFolderReadAhead& cell)
+{
+    std::unique_lock lock(m_mutex);
+    m_read.wait(lock, [&] { return cell.read; });
 }
 
 } // namespace qor::core::detail

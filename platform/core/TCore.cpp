@@ -44,33 +44,46 @@ TCore::~TCore() = default;
 
 // ---- open and close --------------------------------------------------------------
 
-CStringU TCore::LibDefsFileProblem(const CStringU& path)
+TLibDefsFileRead TCore::ReadLibDefsForOpen(const CStringU& path)
 {
-    const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
-    std::string text, error;
-    if (detail::ReadLibDefsFile(full, text, error))
-        return CStringU();
-    return CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " + detail::FromNative(error);
+    TLibDefsFileRead file;
+    file.path = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
+    std::string error;
+    detail::TFileId id;
+    if (detail::ReadLibDefsFile(file.path, file.text, error, &id)) {
+        file.device = id.device;
+        file.inode = id.inode;
+    } else {
+        file.problem = CStringU("library definitions file ") + Quote(detail::FromNative(file.path)) + " " +
+                       detail::FromNative(error);
+    }
+    return file;
 }
 
-TOpenReport TCore::OpenLibDefs(const CStringU& path)
+CStringU TCore::LibDefsFileProblem(const CStringU& path) { return ReadLibDefsForOpen(path).problem; }
+
+TOpenReport TCore::OpenLibDefs(const CStringU& path) { return OpenLibDefs(ReadLibDefsForOpen(path)); }
+
+TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
 {
     TOpenReport report;
-    const std::string full = detail::MakeAbsolute(detail::Native(path), CurrentDirectory());
+    const std::string full = file.path;
     // The open design stays when the new file cannot be read at all.
-    const CStringU problem = LibDefsFileProblem(detail::FromNative(full));
-    if (!problem.IsEmpty()) {
-        report.problems.push_back({detail::FromNative(full), 0, problem});
+    if (!file.problem.IsEmpty()) {
+        report.problems.push_back({detail::FromNative(full), 0, file.problem});
         return report;
     }
     CloseLibDefs();
-    // A change that a program ended half-way is finished or undone first.
-    for (const std::string& line : actions::TDiskTransaction::RecoverJournals(detail::DirName(full)))
+    // A change that a program ended half-way is finished or undone first;
+    // it may have changed the file, which is then read again.
+    const std::vector<std::string> recovered = actions::TDiskTransaction::RecoverJournals(detail::DirName(full));
+    for (const std::string& line : recovered)
         report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
+    const TLibDefsFileRead* preread = recovered.empty() ? &file : nullptr;
     std::unordered_map<std::string, TContainerPtr> defined;
     std::vector<detail::TFileId> stack;
     std::string error;
-    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, report.problems, error);
+    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, report.problems, error, preread);
     if (!m_libDefs) {
         report.problems.push_back({detail::FromNative(full), 0,
                                    CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " +

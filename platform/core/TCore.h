@@ -40,6 +40,15 @@ struct TOpenReport {
     std::vector<TLibDefsProblem> problems; ///< every problem of every file read
 };
 
+/// @brief A library definitions file read whole before it is opened: the
+/// check that it can be read and the open itself read it once.
+struct TLibDefsFileRead {
+    std::string path; ///< absolute
+    std::string text;
+    unsigned long long device = 0, inode = 0;
+    CStringU problem; ///< why it cannot be read; empty when it was read
+};
+
 /// @brief One change of a library's definition line, for the actions that
 /// change library folders and definitions as one transaction.
 struct TLibraryDefinitionChange {
@@ -90,6 +99,12 @@ public:
     /// rest loads; when the file cannot be read, nothing is open afterwards
     /// and report.opened is false.
     TOpenReport OpenLibDefs(const CStringU& path);
+    /// @brief OpenLibDefs of a file read by ReadLibDefsForOpen (read again
+    /// only when a change left half-way in its folder had to be finished).
+    TOpenReport OpenLibDefs(TLibDefsFileRead file);
+    /// @brief Reads a library definitions file for OpenLibDefs; its problem
+    /// says why it cannot be opened (as LibDefsFileProblem).
+    static TLibDefsFileRead ReadLibDefsForOpen(const CStringU& path);
     /// @brief Why a file cannot be opened as a library definitions file (it
     /// is missing, a folder, not a regular file, unreadable), checked without
     /// ever blocking; empty when it can be read.

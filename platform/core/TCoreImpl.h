@@ -33,9 +33,10 @@ struct TCore::TImpl {
     /// Reads a library definitions file and everything it names; `defined`
     /// holds the names defined so far, `stack` the files being read.
     /// Null with the reason in `error` when the file cannot be read.
+    /// `preread`: the file's text as read already (it is not read again).
     TLibDefsPtr ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
                             std::vector<detail::TFileId>& stack, bool announce, std::vector<TLibDefsProblem>& problems,
-                            std::string& error);
+                            std::string& error, const TLibDefsFileRead* preread = nullptr);
     /// Resolves one line (after parsing) into its member; false when it has
     /// a problem (reported through `report`).
     void ResolveLine(TLibDefs& file, TLibDefsLine& line, std::unordered_map<std::string, TContainerPtr>& defined,

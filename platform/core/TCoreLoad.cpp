@@ -25,7 +25,8 @@ constexpr long long kMaxBytesRead = 256LL * 1024 * 1024;
 
 TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
                                       std::vector<detail::TFileId>& stack, bool announce,
-                                      std::vector<TLibDefsProblem>& problems, std::string& error)
+                                      std::vector<TLibDefsProblem>& problems, std::string& error,
+                                      const TLibDefsFileRead* preread)
 {
     // The libraries of the outermost file and of all it includes are filled
     // together at its end, so that their folders can be read in parallel.
@@ -42,8 +43,12 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     } depth(readDepth);
     std::string text;
     detail::TFileId id;
-    if (!detail::ReadLibDefsFile(path, text, error, &id))
+    if (preread) {
+        text = preread->text;
+        id = {preread->device, preread->inode};
+    } else if (!detail::ReadLibDefsFile(path, text, error, &id)) {
         return nullptr;
+    }
     filesRead.push_back(id);
     bytesRead += static_cast<long long>(text.size());
     if (bytesRead > kMaxBytesRead) {
@@ -114,7 +119,9 @@ void TCore::TImpl::FillPendingLibraries(bool announce)
     folders.reserve(pending.size());
     for (const auto& [library, folder] : pending)
         folders.push_back(folder);
-    const detail::TLibrariesReadAhead ahead(folders);
+    // Each cell is built (and announced) as soon as its folders are read, in
+    // the order of the definitions, while the workers read the next ones.
+    detail::TLibrariesReadAhead ahead(folders);
     for (std::size_t i = 0; i < pending.size(); ++i)
         FillLibrary(pending[i].first, announce, &ahead.Get(i));
 }
@@ -239,7 +246,7 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
 {
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
-    const detail::TLibrariesReadAhead ahead({path});
+    detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
     return library;
 }
@@ -293,6 +300,8 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
             continue;
         const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
+        if (below && ahead->reader)
+            ahead->reader->WaitFor(*below);
         auto child = ScanContainer(container, childKind, name, announce, below);
         if (ahead && i < ahead->viewTypes.size()) {
             child->m_viewType = ahead->viewTypes[i];

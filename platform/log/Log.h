@@ -44,6 +44,11 @@ public:
     /// @return the action's identifier; 0 for other messages and for a
     ///         forwarding log.
     std::uint64_t Add(const TLogMessage& message);
+    /// @brief Stores messages that are not actions, in order, and then hands
+    /// the viewer one update for all of them (of the most severe type among
+    /// them), so that a long list is shown with one repaint. An action in
+    /// the list is added on its own, in its place, as Add does.
+    void AddBatch(const std::vector<TLogMessage>& messages);
     /// @brief Add, for the stream form.
     TLog& operator<<(const TLogMessage& message);
 
@@ -65,6 +70,8 @@ public:
 
 private:
     explicit TLog(const CStringU& name);
+    /// Stores one message; returns its action identifier (0: not an action).
+    std::uint64_t Store(const TLogMessage& message);
 
     CStringU m_name;
     bool m_forwarding = true;

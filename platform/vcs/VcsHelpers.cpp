@@ -171,7 +171,7 @@ void gCollectLibDefsObjects(const std::shared_ptr<qor::core::TLibDefs>& libDefs,
 
 std::vector<std::shared_ptr<TBaseObject>>
 gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
-              const std::function<void(const CStringU& source, const CStringU& text)>& log)
+              const std::function<void(const CStringU& source, const std::vector<CStringU>& lines)>& log)
 {
     std::vector<std::shared_ptr<TBaseObject>> matched;
     auto& core = qor::core::TCore::GetInstance();
@@ -185,9 +185,13 @@ gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
     for (const auto& object : objects)
         byName.emplace(gToStandardUtf8(object->GetName(slash)), object);
 
+    std::vector<CStringU> lines;
+    if (log)
+        lines.reserve(records.size());
     for (const qvcs::TVcsInfoRecord& record : records) {
         if (log)
-            log("VCSINF", gFormat("%s, %s, %s, %s", record.status, record.version1, record.version2, record.lockedBy));
+            lines.push_back(
+                gFormat("%s, %s, %s, %s", record.status, record.version1, record.version2, record.lockedBy));
         matched.emplace_back();
         if (!record.object)
             continue;
@@ -209,6 +213,9 @@ gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
         if (attributes.Contains(qor::core::attr::kVersion))
             attributes.Get(qor::core::attr::kVersion)->SetValue(record.version1 + record.version2);
     }
+    // One batch: the log shows thousands of records with one repaint.
+    if (log && !lines.empty())
+        log("VCSINF", lines);
     return matched;
 }
 

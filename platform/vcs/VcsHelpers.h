@@ -58,10 +58,11 @@ gToToolSpecificVcsObjects(const std::vector<std::shared_ptr<qor::core::TBaseObje
 /// @brief Writes refreshed values into the attributes of the open design's
 /// views and files ("Repo Locked By", "VC Status", "Branch", "Version" =
 /// version1 + version2) and logs one line per record through log (source
-/// "VCSINF"). Nothing at all when no library definitions file is open.
+/// "VCSINF"), all lines in one call after the last record is applied.
+/// Nothing at all when no library definitions file is open.
 /// @return per record, the model object it names (null when none).
 std::vector<std::shared_ptr<qor::core::TBaseObject>>
 gApplyVcsInfo(const qvcs::TVcsInfoRecords& records,
-              const std::function<void(const CStringU& source, const CStringU& text)>& log);
+              const std::function<void(const CStringU& source, const std::vector<CStringU>& lines)>& log);
 
 } // namespace qor::gui

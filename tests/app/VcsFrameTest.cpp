@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "app/commands/CommandIds.h"
+#include "app/frame/CommandInput.h"
 #include "app/frame/MainFrame.h"
 #include "command/TclQuoting.h"
 #include "dialogs/vcs/CommitDialog.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <tcl.h>
@@ -371,6 +373,47 @@ TEST_F(VcsFrameTest, AStalledClientCanBeCancelledAndNothingElseRunsMeanwhile)
     int number = 0;
     ASSERT_TRUE(pid >> number);
     EXPECT_NE(::kill(number, 0), 0);
+}
+
+TEST_F(VcsFrameTest, ACommandPaintsTheLogOnceHoweverManyLinesItLogs)
+{
+    MakeWorkingCopyWithDesign();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(Run("view new -name v" + std::to_string(i) + " -incell {lib1 top} -type layout"), TCL_OK);
+    ASSERT_EQ(Run("library manage -libraries lib1 -description first"), TCL_OK);
+    TMainFrame* frame = m_app->GetMainFrame();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QWidget* display = frame->GetCommandInput()->GetDisplay()->viewport();
+    ASSERT_TRUE(display->isVisible());
+    QCoreApplication::processEvents();
+    int paints = 0;
+    const TEventSpy spy([&](QObject* watched, QEvent* event) {
+        if (watched == display && event->type() == QEvent::Paint)
+            ++paints;
+    });
+    const auto linesOf = [&](const std::string& command, const std::string& source) {
+        const std::size_t before = Log().GetMessageCount();
+        paints = 0;
+        EXPECT_EQ(Run(command), TCL_OK) << command;
+        int lines = 0;
+        for (const TLogLine& line : gLogLines(Log(), before))
+            lines += line.source == source;
+        return lines;
+    };
+    // The command's echo before it runs, then what it logged when it ends.
+    for (const char* command : {"workingcopy refresh", "view refresh -views {{lib1 top v0} {lib1 top v1}}"}) {
+        EXPECT_GE(linesOf(command, "VCSINF"), 2) << command;
+        EXPECT_LE(paints, 2) << command;
+    }
+    EXPECT_GE(linesOf("workingcopy refresh", "VCSINF"), 41);
+    EXPECT_LE(paints, 2);
+    // The same for lines a script writes.
+    linesOf("for {set i 0} {$i < 200} {incr i} {puts \"line $i\"}", "");
+    EXPECT_TRUE(gHasLine(Log(), 1, "line 199"));
+    EXPECT_LE(paints, 2);
+    // What a command logged is on the screen when it has ended.
+    EXPECT_TRUE(frame->GetCommandInput()->GetDisplayedText().contains(QStringLiteral("line 199")));
 }
 
 TEST(VcsSheetCommand, ValuesAreQuotedAndTheSosPageIgnoresSubversionFields)

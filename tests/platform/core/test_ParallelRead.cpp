@@ -7,7 +7,13 @@
 #include "platform/core/TDmObject.h"
 #include "platform/core/WorkerPool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace qor::core;
 using testing_core::DesignFixture;
@@ -158,6 +164,64 @@ TEST_F(ParallelRead, ThousandsOfAliasesOfOneFolderAreReadOnceAndWarnedOfBriefly)
     EXPECT_EQ(Str(report.problems[0].reason),
               "library 'alias0' uses the folder of library 'a'; deleting or renaming either of them is refused");
     EXPECT_EQ(Str(report.problems[20].reason), "1980 more libraries use the folder of an earlier library");
+}
+
+TEST_F(ParallelRead, EachLibraryIsAnnouncedAsSoonAsItsFoldersAreReadWhileTheNextAreStillRead)
+{
+    // The last library's only view holds a master.tag that is a pipe: its
+    // read does not end until something writes to the pipe. The notices of
+    // the first library must come while that read still waits, so the pipe
+    // is written when they come. (A watchdog writes it after a long while,
+    // so that a model that announces nothing until everything is read fails
+    // instead of hanging.)
+    MakeView("libs/last", "slow", "layout", "layout");
+    const std::string pipe = Path("libs/last/slow/layout/master.tag");
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Write("lib.defs", "DEFINE a libs/a\nDEFINE last libs/last\n");
+    std::atomic<bool> released{false};
+    bool whileReading = false;
+    const auto release = [&] {
+        // Succeeds only while a reader has the pipe open: the read is running.
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        released = true;
+        return true;
+    };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!released)
+            if (!release())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    MessageLog log;
+    log.withLoads = true;
+    log.hook = [&](const std::string& entry) {
+        if (entry != "preLoad a/c1" || released)
+            return;
+        // The reader may not have reached the pipe yet: wait for it.
+        for (int i = 0; i < 3000 && !released; ++i) {
+            if (release()) {
+                whileReading = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    detail::gSetWorkerLimit(2);
+    Open();
+    watchdog.join();
+    EXPECT_TRUE(whileReading);
+    ASSERT_NE(Core().FindView(CStringU("last"), CStringU("slow"), CStringU("layout")), nullptr);
+    // The notices keep the order of the definitions.
+    const auto at = [&](const std::string& entry) {
+        return std::find(log.entries.begin(), log.entries.end(), entry) - log.entries.begin();
+    };
+    EXPECT_LT(at("preLoad a/c1"), at("preLoad last"));
+    EXPECT_LT(at("postLoad a"), at("preLoad last/slow"));
 }
 
 // Every object of the model, depth first.

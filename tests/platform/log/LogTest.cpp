@@ -66,6 +66,31 @@ TEST(LogTest, ActionsGetIdsThatResolveToTheirText)
     EXPECT_EQ(log->GetMessage(99).GetText(), CStringU(""));
 }
 
+TEST(LogTest, ABatchIsStoredInOrderAndHandedToTheViewerOnceAtItsMostSevereType)
+{
+    auto log = TLog::CreateLog("test");
+    TRecordingViewer viewer(*log);
+    log->RegisterViewer(&viewer);
+    log->AddBatch({gMessage("a", qlog::eLogInfo), gMessage("b", qlog::eLogWarning), gMessage("c", qlog::eLogInfo)});
+    ASSERT_EQ(log->GetMessageCount(), 3u);
+    EXPECT_EQ(log->GetMessage(0).GetText(), CStringU("a"));
+    EXPECT_EQ(log->GetMessage(2).GetText(), CStringU("c"));
+    ASSERT_EQ(viewer.calls.size(), 1u);
+    EXPECT_EQ(viewer.calls[0].type, qlog::eLogWarning);
+    EXPECT_EQ(viewer.calls[0].countAtCall, 3u); // after the last one
+
+    // An action in a batch is handed over on its own, in its place.
+    viewer.calls.clear();
+    log->AddBatch({gMessage("d", qlog::eLogInfo), gMessage("help", qlog::eLogAction), gMessage("e", qlog::eLogInfo)});
+    ASSERT_EQ(viewer.calls.size(), 3u);
+    EXPECT_EQ(viewer.calls[0].countAtCall, 4u);
+    EXPECT_EQ(viewer.calls[1].type, qlog::eLogAction);
+    EXPECT_NE(viewer.calls[1].id, 0u);
+    EXPECT_EQ(viewer.calls[2].countAtCall, 6u);
+    log->AddBatch({});
+    EXPECT_EQ(viewer.calls.size(), 3u); // nothing added: no hand-back
+}
+
 TEST(LogTest, ViewerGetsEveryMessageAfterItIsStoredAndMayAddMore)
 {
     auto log = TLog::CreateLog("test");

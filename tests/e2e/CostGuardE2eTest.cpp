@@ -1,0 +1,217 @@
+// What the program asks of the file system and of svn, counted with strace on
+// the real program driving generated designs: an open lists every folder once
+// and opens every file once, and no count of a step grows faster than the
+// design (the same script on a design twice the size makes at most twice the
+// calls, give or take the few of the step itself). Counts, never times: the
+// result does not depend on the machine.
+#include "RunCellarium.h"
+#include "SystemCallTrace.h"
+
+#include "bench/designgen/DesignShape.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// Calls a step makes whatever the size of the design (its library
+// definitions file, the design's own folder, a dump's output).
+constexpr int cFixedCalls = 12;
+
+struct TShape {
+    int libraries, cells, views;
+};
+
+/// Makes a design with the generator (no instances, categories or
+/// properties: the folders and view files are what is counted).
+void gMakeDesign(const std::string& folder, const TShape& shape)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral(CELLARIUM_GENDESIGN),
+                                {QString::fromStdString(folder), QStringLiteral("--libraries"),
+                                 QString::number(shape.libraries), QStringLiteral("--cells"),
+                                 QString::number(shape.cells), QStringLiteral("--views"), QString::number(shape.views),
+                                 QStringLiteral("--instances"), QStringLiteral("0"), QStringLiteral("--categories"),
+                                 QStringLiteral("0"), QStringLiteral("--properties"), QStringLiteral("0")}),
+              0);
+}
+
+/// The Tcl list of every view of a generated design, as the tables name them.
+std::string gAllViews(const TShape& shape)
+{
+    std::string list;
+    for (int l = 0; l < shape.libraries; ++l)
+        for (int c = 0; c < shape.cells; ++c)
+            for (int v = 0; v < shape.views; ++v)
+                list += "{lib" + std::to_string(l) + " cell" + std::to_string(c) + " " +
+                        cellarium::designgen::gViewNameOf(v) + "} ";
+    return "{" + list + "}";
+}
+
+class CostGuardE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        ASSERT_FALSE(m_strace.isEmpty()) << "strace is not installed; scripts/deps installs it";
+        ASSERT_TRUE(std::filesystem::exists(CELLARIUM_GENDESIGN)) << "no design generator: " CELLARIUM_GENDESIGN;
+    }
+
+    /// Runs the script (marks with "mark NAME") under strace; the calls per
+    /// step that touch tree.
+    std::map<std::string, TStepCalls> Trace(const std::string& name, const std::string& body, const std::string& tree)
+    {
+        const std::string marks = m_box.Path("marks");
+        const std::string script =
+            m_box.Write(name + ".tcl", "proc mark {name} {catch {close [open [file join {" + marks +
+                                           "} mark-$name]]}}\nif {[catch {\n" + body +
+                                           "\nmark end\n} message]} {\n  puts stderr $message\n  exit 1\n}\nexit 0\n");
+        const std::string trace = m_box.Path(name + ".trace");
+        QProcess process;
+        process.setProcessEnvironment(m_box.Environment());
+        process.setWorkingDirectory(QString::fromStdString(m_box.Root()));
+        process.start(m_strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-s"),
+                                 QStringLiteral("4096"), QStringLiteral("-e"), QString::fromLatin1(cTracedCalls),
+                                 QStringLiteral("-o"), QString::fromStdString(trace), QStringLiteral(CELLARIUM_BINARY),
+                                 QStringLiteral("-t"), QString::fromStdString(script)});
+        EXPECT_TRUE(process.waitForFinished(300000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return gParseTrace(trace, tree, marks);
+    }
+
+    /// The calls of the larger step are at most twice those of the smaller
+    /// one (its objects are twice as many).
+    static void ExpectLinear(const std::string& step, const TStepCalls& s, const TStepCalls& l)
+    {
+        const auto expect = [&](const char* what, int a, int b) {
+            EXPECT_LE(b, 2 * a + cFixedCalls)
+                << step << ": " << what << " grows faster than the design (" << a << " -> " << b << ")";
+        };
+        expect("folder opens", s.FolderOpens(), l.FolderOpens());
+        expect("file opens", s.FileOpens(), l.FileOpens());
+        expect("getdents64", s.listings, l.listings);
+        expect("stat calls", s.stats, l.stats);
+        expect("readlink calls", s.readlinks, l.readlinks);
+        expect("svn runs", s.svnRuns, l.svnRuns);
+    }
+
+    /// Each step of the run on the larger design against the same step on
+    /// the smaller one.
+    static void ExpectLinear(const std::map<std::string, TStepCalls>& small,
+                             const std::map<std::string, TStepCalls>& large, const std::vector<std::string>& steps)
+    {
+        for (const std::string& step : steps) {
+            ASSERT_TRUE(small.count(step) && large.count(step)) << "the script did not reach step " << step;
+            ExpectLinear(step, small.at(step), large.at(step));
+        }
+    }
+
+    /// No folder listed twice and no file opened twice in the step.
+    static void ExpectEachOnce(const std::map<std::string, TStepCalls>& steps, const std::string& step)
+    {
+        ASSERT_TRUE(steps.count(step)) << "the script did not reach step " << step;
+        const auto folder = steps.at(step).MostOpenedFolder();
+        EXPECT_LE(folder.second, 1) << step << ": folder " << folder.first << " opened " << folder.second << " times";
+        const auto file = steps.at(step).MostOpenedFile();
+        EXPECT_LE(file.second, 1) << step << ": file " << file.first << " opened " << file.second << " times";
+    }
+
+    TSandbox m_box;
+    QString m_strace;
+};
+
+TEST_F(CostGuardE2eTest, OpenTablesDumpAndSelectionGrowWithTheDesignAndReadEachFolderOnce)
+{
+    const TShape small{3, 40, 4}, large{6, 40, 4};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const TShape& shape = i ? large : small;
+        const std::string design = m_box.Path("design" + std::to_string(i));
+        gMakeDesign(design, shape);
+        const std::string out = m_box.Path("out" + std::to_string(i));
+        counts[i] = Trace("tables" + std::to_string(i),
+                          "set allViews " + gAllViews(shape) + "\nmark open\nlibdefs open -path {" + design +
+                              "/lib.defs}\n"
+                              "mark columns\nwindow dump -viewspane -output {" +
+                              out +
+                              "-views}\n"
+                              "mark dump\nwindow dump -librariespane -output {" +
+                              out + "-libraries}\nwindow dump -cellspane -output {" + out +
+                              "-cells}\nwindow dump -viewspane -output {" + out +
+                              "-views2}\nwindow dump -availablelibrariespane -output {" + out +
+                              "-available}\nwindow dump -categoriespane -output {" + out +
+                              "-categories}\nwindow dump -propertiespane -output {" + out +
+                              "-properties}\n"
+                              "mark select\nwindow activate -viewspane\nwindow select -viewspane $allViews\n",
+                          design);
+        for (const char* step : {"open", "columns", "dump", "select"})
+            ExpectEachOnce(counts[i], step);
+        // The design is read: every library and cell folder is listed, every
+        // view's master.tag is read.
+        EXPECT_GE(counts[i]["open"].FolderOpens(), shape.libraries * (shape.cells + 1));
+        EXPECT_GE(counts[i]["open"].FileOpens(), shape.libraries * shape.cells * shape.views);
+    }
+    ExpectLinear(counts[0], counts[1], {"open", "columns", "dump", "select"});
+}
+
+TEST_F(CostGuardE2eTest, LibrariesSideBySideInOneFolderListThatFolderAtMostOnce)
+{
+    const int sizes[2] = {1000, 2000};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string design = m_box.Path("libraries" + std::to_string(i));
+        gMakeDesign(design, {sizes[i], 1, 1});
+        counts[i] = Trace("libraries" + std::to_string(i),
+                          "mark open\nlibdefs open -path {" + design +
+                              "/lib.defs}\nmark dump\nwindow dump -availablelibrariespane -output {" +
+                              m_box.Path("available" + std::to_string(i)) + "}\n",
+                          design);
+        ExpectEachOnce(counts[i], "open");
+        ExpectEachOnce(counts[i], "dump");
+    }
+    ExpectLinear(counts[0], counts[1], {"open", "dump"});
+}
+
+TEST_F(CostGuardE2eTest, ARefreshRunsSvnAsOftenWhateverTheNumberOfViews)
+{
+    const auto svn = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("svn"), arguments);
+        return process.waitForFinished(120000) && process.exitCode() == 0;
+    };
+    const TShape shape{2, 10, 2};
+    const std::string design = m_box.Path("import");
+    gMakeDesign(design, shape);
+    const QString repo = QString::fromStdString(m_box.Path("repo"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("svnadmin"), {QStringLiteral("create"), repo}), 0);
+    const QString url = QStringLiteral("file://") + repo;
+    const std::string wc = m_box.Path("wc");
+    ASSERT_TRUE(svn({QStringLiteral("import"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("design"),
+                     QString::fromStdString(design), url}));
+    ASSERT_TRUE(svn({QStringLiteral("checkout"), QStringLiteral("-q"), url, QString::fromStdString(wc)}));
+    // The first library's views, then all: twice the objects.
+    const TShape half{1, shape.cells, shape.views};
+    const auto counts = Trace("refresh",
+                              "libdefs open -path {" + wc +
+                                  "/lib.defs}\n"
+                                  "mark refresh\nworkingcopy refresh\n"
+                                  "mark half\nview refresh -views " +
+                                  gAllViews(half) + "\nmark all\nview refresh -views " + gAllViews(shape) + "\n",
+                              wc);
+    for (const char* step : {"refresh", "half", "all"}) {
+        ASSERT_TRUE(counts.count(step)) << "the script did not reach step " << step;
+        EXPECT_GE(counts.at(step).svnRuns, 1) << step;
+        EXPECT_LE(counts.at(step).svnRuns, 2) << step;
+    }
+    EXPECT_EQ(counts.at("half").svnRuns, counts.at("all").svnRuns);
+    ExpectLinear("view refresh", counts.at("half"), counts.at("all"));
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,164 @@
+#include "SystemCallTrace.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <utility>
+
+namespace e2e {
+
+const char* const cTracedCalls = "trace=openat,open,getdents64,newfstatat,statx,stat,lstat,readlink,readlinkat,execve";
+
+int TStepCalls::FolderOpens() const
+{
+    int n = 0;
+    for (const auto& [path, count] : folderOpens)
+        n += count;
+    return n;
+}
+
+int TStepCalls::FileOpens() const
+{
+    int n = 0;
+    for (const auto& [path, count] : fileOpens)
+        n += count;
+    return n;
+}
+
+namespace {
+
+std::pair<std::string, int> gMost(const std::map<std::string, int>& counts)
+{
+    std::pair<std::string, int> most{"", 0};
+    for (const auto& [path, count] : counts)
+        if (count > most.second)
+            most = {path, count};
+    return most;
+}
+
+/// The first quoted argument of a call ("" when none).
+std::string gQuotedPath(const std::string& args)
+{
+    const auto open = args.find('"');
+    if (open == std::string::npos)
+        return "";
+    const auto close = args.find('"', open + 1);
+    return close == std::string::npos ? args.substr(open + 1) : args.substr(open + 1, close - open - 1);
+}
+
+/// The leading number of the arguments (a handle), or -1 (AT_FDCWD and others).
+int gFirstNumber(const std::string& args)
+{
+    if (args.empty() || args[0] < '0' || args[0] > '9')
+        return -1;
+    return std::stoi(args);
+}
+
+/// What a finished call returned ("= N" at the end), or -1.
+long gResult(const std::string& line)
+{
+    const auto at = line.rfind(") = ");
+    if (at == std::string::npos)
+        return -1;
+    const std::string rest = line.substr(at + 4);
+    return rest.empty() || rest[0] == '-' ? -1 : std::stol(rest);
+}
+
+bool gStartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+} // namespace
+
+std::pair<std::string, int> TStepCalls::MostOpenedFolder() const { return gMost(folderOpens); }
+std::pair<std::string, int> TStepCalls::MostOpenedFile() const { return gMost(fileOpens); }
+
+std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, const std::string& tree,
+                                              const std::string& marks)
+{
+    std::map<std::string, TStepCalls> steps;
+    std::string step;
+    const std::string markPrefix = marks + "/mark-";
+    const auto inTree = [&](const std::string& path) { return path == tree || gStartsWith(path, tree + "/"); };
+    // Per thread: the open folders (the program reads a folder on the thread
+    // that opened it), and an open whose answer comes on a later line.
+    std::map<std::pair<long, int>, std::string> folders;
+    struct TPending {
+        std::string path;
+        bool folder = false;
+    };
+    std::map<long, TPending> pending;
+
+    std::ifstream in(traceFile);
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const long thread = std::atol(line.c_str());
+        // strace pads short thread numbers with blanks.
+        const auto start = line.find_first_not_of(' ', space);
+        if (start == std::string::npos)
+            continue;
+        const std::string call = line.substr(start);
+        if (gStartsWith(call, "<... ")) {
+            // The answer of an open that was interrupted by another thread's line.
+            const auto found = pending.find(thread);
+            if (found == pending.end())
+                continue;
+            const long fd = gResult(call);
+            if (found->second.folder && fd >= 0)
+                folders[{thread, static_cast<int>(fd)}] = found->second.path;
+            pending.erase(found);
+            continue;
+        }
+        const auto paren = call.find('(');
+        if (paren == std::string::npos)
+            continue;
+        const std::string name = call.substr(0, paren);
+        const std::string args = call.substr(paren + 1);
+        TStepCalls& calls = steps[step];
+        if (name == "openat" || name == "open") {
+            std::string path = gQuotedPath(args);
+            const int at = name == "openat" ? gFirstNumber(args) : -1;
+            if (at >= 0 && !path.empty() && path[0] != '/') {
+                const auto base = folders.find({thread, at});
+                if (base != folders.end())
+                    path = base->second + "/" + path;
+            }
+            if (gStartsWith(path, markPrefix)) {
+                step = path.substr(markPrefix.size());
+                continue;
+            }
+            if (!inTree(path))
+                continue;
+            // opendir opens with O_NONBLOCK: a listing. A folder opened
+            // otherwise (a lock, a base of relative names) is not listed.
+            const bool folder = args.find("O_DIRECTORY") != std::string::npos;
+            const bool listing = folder && args.find("O_NONBLOCK") != std::string::npos;
+            if (listing)
+                ++calls.folderOpens[path];
+            else if (!folder)
+                ++calls.fileOpens[path];
+            if (call.find("<unfinished") != std::string::npos)
+                pending[thread] = {path, folder};
+            else if (const long fd = gResult(call); folder && fd >= 0)
+                folders[{thread, static_cast<int>(fd)}] = path;
+        } else if (name == "getdents64") {
+            // Whatever is listed: during the steps that is the design.
+            ++calls.listings;
+        } else if (name == "newfstatat" || name == "statx" || name == "stat" || name == "lstat") {
+            if (inTree(gQuotedPath(args)))
+                ++calls.stats;
+        } else if (name == "readlink" || name == "readlinkat") {
+            if (inTree(gQuotedPath(args)))
+                ++calls.readlinks;
+        } else if (name == "execve") {
+            const std::string program = gQuotedPath(args);
+            const auto slash = program.rfind('/');
+            if (program.substr(slash == std::string::npos ? 0 : slash + 1) == "svn" &&
+                (call.find("<unfinished") != std::string::npos || gResult(call) == 0))
+                ++calls.svnRuns;
+        }
+    }
+    return steps;
+}
+
+} // namespace e2e
