@@ -1,7 +1,10 @@
 #include "platform/cmd/Command.h"
 
+#include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/TclValue.h"
+#include "platform/core/actions/JournalStore.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/log/Log.h"
 
 #include "foundation/Format.h"
 
@@ -143,6 +146,23 @@ TCommandDescription TCommandBase::DoGetDescription() const
     return description;
 }
 
+namespace {
+
+// Changes of others (or unreadable journals) that a command met and left
+// alone: the user is told, as warnings of the command.
+void LogPendingChanges()
+{
+    const std::vector<std::string> notices = qor::core::actions::journal::TakeNotices();
+    if (notices.empty())
+        return;
+    TCommandRegistry* registry = TCommandRegistry::GetInstance();
+    if (qlog::TLog* log = registry ? registry->GetLog() : nullptr)
+        for (const std::string& notice : notices)
+            log->Add(qlog::TLogMessage("QOR", gFromStandardUtf8(notice), 1, qlog::eLogWarning, CStringU(), 0, false));
+}
+
+} // namespace
+
 int gRunCommand(const TCommandIfc& prototype, Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words)
 {
     try {
@@ -161,12 +181,15 @@ int gRunCommand(const TCommandIfc& prototype, Tcl_Interp* interp, const std::vec
             return TCL_OK;
         }
         Tcl_ResetResult(interp);
-        return command->Execute() ? TCL_OK : TCL_ERROR;
+        const bool done = command->Execute();
+        LogPendingChanges();
+        return done ? TCL_OK : TCL_ERROR;
     } catch (const std::exception& error) {
         Tcl_SetObjResult(interp, gStringToTclObj(gFromStandardUtf8(error.what())));
     } catch (...) {
         Tcl_SetObjResult(interp, Tcl_NewStringObj("unexpected failure of the command", -1));
     }
+    LogPendingChanges();
     Tcl_SetErrorCode(interp, "CELLARIUM", "EXCEPTION", static_cast<char*>(nullptr));
     return TCL_ERROR;
 }
