@@ -158,6 +158,7 @@ TEST_F(CrashRecoveryTest, ARecoveryKilledHalfWayIsTakenUpByTheNextOpen)
         for (int n = 1; n < 200 && RunKilledAt(command, n); ++n) {
             const bool journaled = !JournalsLeft().empty();
             Restore(snapshot);
+            fs::remove_all(m_stateHome); // that journal stands for the folder just replaced
             if (!journaled)
                 continue;
             ++pending;
