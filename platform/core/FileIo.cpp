@@ -60,6 +60,14 @@ bool FaultHere()
     return false;
 }
 
+void KillPointHere()
+{
+    // Counted only while the seam is to end the process: as an error it would
+    // make a step fail whose failure the caller rightly ignores.
+    if (faults::gFailAt > 0 && faults::gFailError == faults::kKillProcess)
+        FaultHere();
+}
+
 std::string Join(const std::string& a, const std::string& b)
 {
     if (a.empty())

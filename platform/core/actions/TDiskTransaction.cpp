@@ -798,28 +798,34 @@ detail::TFileId IdAt(int fd, const std::string& name)
 
 void RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
-    if (fromFd >= 0 && toFd >= 0 && !detail::FaultHere())
+    detail::KillPointHere();
+    if (fromFd >= 0 && toFd >= 0)
         ::renameat(fromFd, from.c_str(), toFd, to.c_str());
 }
 
 void ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
 #ifdef RENAME_EXCHANGE
-    if (fromFd >= 0 && toFd >= 0 && !detail::FaultHere())
+    detail::KillPointHere();
+    if (fromFd >= 0 && toFd >= 0)
         ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
 #endif
 }
 
 void RemoveAt(int fd, const std::string& name)
 {
-    if (ExistsAt(fd, name) && !detail::FaultHere())
+    if (ExistsAt(fd, name)) {
+        detail::KillPointHere();
         gRemoveTreeAt(fd, name);
+    }
 }
 
 void RemoveEmptyFolderAt(int fd, const std::string& name)
 {
-    if (ExistsAt(fd, name) && !detail::FaultHere())
+    if (ExistsAt(fd, name)) {
+        detail::KillPointHere();
         ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    }
 }
 
 bool IsStepDone(const TParsedJournal& journal, const TJournalStep& step)
@@ -896,8 +902,8 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
     if (fd < 0)
         return false;
     const std::string line = std::string("R\t") + (complete ? "complete" : "rollback") + "\n";
-    const bool ok = !detail::FaultHere() &&
-                    ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    detail::KillPointHere();
+    const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -998,10 +1004,10 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                                         " steps (process " + std::to_string(parts.pid) + ") was rolled back");
         }
         // The marker first: a journal without one is still found here.
-        if (!detail::FaultHere())
-            ::unlinkat(designFd, marker.c_str(), 0);
-        if (!detail::FaultHere())
-            ::unlinkat(storeFd, name.c_str(), 0);
+        detail::KillPointHere();
+        ::unlinkat(designFd, marker.c_str(), 0);
+        detail::KillPointHere();
+        ::unlinkat(storeFd, name.c_str(), 0);
         ::fsync(designFd);
         ::fsync(storeFd);
     }
@@ -1045,8 +1051,8 @@ void TDiskTransaction::StartJournal()
     // Only a sign for others that a change is pending; a read-only folder
     // simply has none.
     const std::string marker = detail::Join(designFolder, m_journal->marker);
-    const int fd =
-        detail::FaultHere() ? -1 : ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    detail::KillPointHere();
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0)
         ::close(fd);
 }
@@ -1118,11 +1124,11 @@ void TDiskTransaction::DropJournal() noexcept
         return;
     ::close(m_journal->fd);
     // The marker first: a journal without one is still found by its owner.
-    if (!detail::FaultHere())
-        ::unlink(detail::Join(m_journal->designFolder, m_journal->marker).c_str());
+    detail::KillPointHere();
+    ::unlink(detail::Join(m_journal->designFolder, m_journal->marker).c_str());
     const std::string path = detail::Join(m_journal->store, m_journal->storeName);
-    if (!detail::FaultHere())
-        ::unlink(path.c_str());
+    detail::KillPointHere();
+    ::unlink(path.c_str());
     detail::SyncFolderOf(path);
     m_journal.reset();
 }

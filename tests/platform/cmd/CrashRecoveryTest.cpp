@@ -225,7 +225,8 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
         const auto now = Listing();
         EXPECT_TRUE(now == expectedOld || now == expectedNew)
             << "killed at step " << n << ": against the old state" << gDescribeDifference(expectedOld, now)
-            << "; against the new state" << gDescribeDifference(expectedNew, now);
+            << "; against the new state" << gDescribeDifference(expectedNew, now) << "; the order file holds "
+            << ReadFile("lib1/categories.TopCat");
         Restore(snapshot);
     }
     EXPECT_GT(halfDone, 0) << "no kill left the change half-way";
