@@ -154,7 +154,7 @@ bool CurrentText(const fs::path& path, std::string& text)
 }
 
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
-                    std::vector<std::string>* report = nullptr);
+                    std::vector<std::string>* report = nullptr, std::size_t* completed = nullptr);
 
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
@@ -439,7 +439,7 @@ bool TDiskTransaction::UpdateSharedFile(
     }
     // Both locks in one go, in their fixed order: never one after the other.
     detail::TFolderLock lock(std::vector<std::string>{fileFolder, journalFolder});
-    RecoverJournals(journalFolder);
+    RecoverBeforeChange(journalFolder);
     return detail::UpdateSharedFile(path, change, error);
 }
 
@@ -465,7 +465,7 @@ void TDiskTransaction::Commit()
     detail::TFolderLock lock(folders);
     bool othersPending = false;
     if (!journalFolder.empty())
-        othersPending = RecoverPending(journalFolder, DesignFolders());
+        othersPending = RecoverBeforeChange(journalFolder);
     for (const TStep& step : m_steps) {
         if (step.kind != EKind::PlaceFile)
             continue;
@@ -911,7 +911,7 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
 // Recovers the user's own journals of the design in `folder` and reports
 // every other pending change. @return whether a change stays pending.
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
-                    std::vector<std::string>* report)
+                    std::vector<std::string>* report, std::size_t* completed)
 {
     bool othersPending = false;
     detail::TFolderLock lock(folder);
@@ -984,6 +984,8 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                 continue;
             }
         }
+        if (parsed.decision == 1 && completed)
+            ++*completed;
         if (parsed.decision == 1)
             CompleteSteps(parsed);
         else
@@ -1131,6 +1133,18 @@ void TDiskTransaction::DropJournal() noexcept
     ::unlink(path.c_str());
     detail::SyncFolderOf(path);
     m_journal.reset();
+}
+
+bool TDiskTransaction::RecoverBeforeChange(const std::string& folder)
+{
+    std::size_t completed = 0;
+    const bool othersPending = RecoverPending(detail::MakeAbsolute(folder, "/"), DesignFolders(), nullptr, &completed);
+    // The open model does not know what that change made.
+    if (completed > 0)
+        throw TModelError(CStringU("a change of several files that another program of yours left half-way was "
+                                   "completed first; nothing else was changed: open the library definitions file "
+                                   "again (libdefs open) to see the design as it is now, then repeat the command"));
+    return othersPending;
 }
 
 std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder)

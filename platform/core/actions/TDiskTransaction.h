@@ -97,6 +97,12 @@ public:
     };
     static std::vector<std::string> RecoverJournals(const std::string& folder, const TDesignFolders& designFolders);
 
+    /// @brief RecoverJournals before a change of the open design; when a
+    /// change of another program was completed, the open model is out of date
+    /// and TModelError is thrown (nothing else is done).
+    /// @return whether another change stays pending (left alone).
+    static bool RecoverBeforeChange(const std::string& folder);
+
     /// @brief The folders a journal of the open design may name: its
     /// definitions folders, its library folders and their parents.
     static TDesignFolders DesignFolders();

@@ -219,8 +219,15 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
             continue;
         }
         ++halfDone;
-        // The design stays open: no fresh start repairs the disk here.
-        ExpectOk(single);
+        // The design stays open: no fresh start repairs the disk here. A
+        // change completed on the way leaves this program's design out of
+        // date: it says so, changes nothing else, and the repeat after an
+        // open does what it says.
+        if (Eval(single) != TCL_OK) {
+            EXPECT_NE(Result().find("open the library definitions file again"), std::string::npos) << Result();
+            ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+            ExpectOk(single);
+        }
         EXPECT_FALSE(hasJournal()) << "killed at step " << n;
         const auto now = Listing();
         EXPECT_TRUE(now == expectedOld || now == expectedNew)
