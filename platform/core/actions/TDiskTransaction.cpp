@@ -489,9 +489,12 @@ void TDiskTransaction::Commit()
         else if (step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder && step.replace)
             step.aside = HiddenSibling(step.to, "replaced");
     }
+    // One step is one rename, whole by itself after a power cut: its journal
+    // only names the temporary, and needs no flush.
+    const bool several = m_steps.size() > 1;
     if (!journalFolder.empty()) {
         StartJournal();
-        AppendToJournal(JournalStepsText() + "C\n", true);
+        AppendToJournal(JournalStepsText() + "C\n", several);
     }
     size_t taken = 0;
     try {
@@ -504,9 +507,10 @@ void TDiskTransaction::Commit()
                 ::close(fd);
             }
         }
-        for (const std::string& folder : folders)
-            if (!folder.empty())
-                detail::SyncFolderOf(detail::Join(folder, "x"));
+        if (several)
+            for (const std::string& folder : folders)
+                if (!folder.empty())
+                    detail::SyncFolderOf(detail::Join(folder, "x"));
         for (; taken < m_steps.size(); ++taken)
             Take(m_steps[taken]);
         for (const std::string& folder : folders)
