@@ -68,7 +68,6 @@ std::string StoreFolder(bool create, std::string& error)
     const std::string store = detail::Join(app, "journals");
     if (create) {
         // The parts above are the user's: made when missing, never changed.
-        std::string path;
         for (std::size_t i = 1; i <= base.size(); ++i)
             if (i == base.size() || base[i] == '/')
                 if (::mkdir(base.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) {
