@@ -9,7 +9,8 @@ function(cellarium_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # The journals of changes go to a state folder of the build, not the home folder.
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
     TIMEOUT 600)
 endfunction()
 
@@ -20,6 +21,7 @@ function(cellarium_add_test_custom_main)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # The journals of changes go to a state folder of the build, not the home folder.
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
     TIMEOUT 600)
 endfunction()

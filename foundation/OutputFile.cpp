@@ -1,6 +1,7 @@
 #include "foundation/OutputFile.h"
 
 #include "foundation/FileSystem.h"
+#include "foundation/TemporaryNames.h"
 
 #include <atomic>
 #include <cerrno>
@@ -213,8 +214,7 @@ int gCreateTemporaryIn(const std::string& folder, std::string& name)
     // Short and fixed: a 255-byte file name still leaves room for it.
     static std::atomic<unsigned> counter{0};
     for (int tries = 0; tries < 100; ++tries) {
-        name = (folder == "/" ? "" : folder) + "/.cellarium-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++);
+        name = (folder == "/" ? "" : folder) + "/" + qor::gTemporaryName("out", counter++);
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -229,6 +229,8 @@ bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, C
         error = gFromStandardUtf8(std::string(step) + " '" + target.path + "': " + gGetErrorReason(code));
         return false;
     };
+    // What a killed dump of this host left in the same folder goes first.
+    qor::gRemoveDeadTemporaries(Folder(target.path));
     std::string temporary;
     const int fd = gCreateTemporaryIn(Folder(target.path), temporary);
     if (fd < 0)

@@ -208,8 +208,7 @@ private:
         }
         for (const TCategoryPtr& category : doomed)
             gRequireWritableLibraryOf(*category);
-        for (const TCategoryPtr& category : doomed)
-            TCore::GetInstance().DeleteCategory(category);
+        TCore::GetInstance().DeleteCategories(doomed);
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/TclValue.h"
 #include "platform/core/FileNotices.h"
+#include "platform/core/actions/JournalStore.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
@@ -149,11 +150,14 @@ TCommandDescription TCommandBase::DoGetDescription() const
 
 namespace {
 
-// What the command's writes could not do as asked though they succeeded
-// (a rewritten file that lost its group) is said as a warning.
-void LogFileNotices()
+// What a command met and left alone or could not do as asked though it
+// succeeded (another user's pending change, a rewritten file that lost its
+// group) is said as warnings of the command.
+void LogCommandNotices()
 {
-    const std::vector<std::string> notices = qor::core::gTakeFileNotices();
+    std::vector<std::string> notices = qor::core::actions::journal::TakeNotices();
+    for (std::string& notice : qor::core::gTakeFileNotices())
+        notices.push_back(std::move(notice));
     TCommandRegistry* registry = TCommandRegistry::GetInstance();
     qlog::TLog* log = registry ? registry->GetLog() : nullptr;
     if (!log)
@@ -170,7 +174,7 @@ int gRunCommand(const TCommandIfc& prototype, Tcl_Interp* interp, const std::vec
         ~TNotices()
         {
             try {
-                LogFileNotices();
+                LogCommandNotices();
             } catch (...) {
             }
         }

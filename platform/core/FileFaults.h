@@ -22,5 +22,8 @@ namespace qor::core::detail {
 /// @brief Counts one file operation; true (with errno set) when the seam
 /// makes this one fail.
 bool FaultHere();
+/// @brief A point where the seam may end the process (a step of a recovery,
+/// a marker, a clean-up) but never makes a step fail.
+void KillPointHere();
 
 } // namespace qor::core::detail

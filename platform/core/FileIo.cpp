@@ -62,6 +62,14 @@ bool FaultHere()
     return false;
 }
 
+void KillPointHere()
+{
+    // Counted only while the seam is to end the process: as an error it would
+    // make a step fail whose failure the caller rightly ignores.
+    if (faults::gFailAt > 0 && faults::gFailError == faults::kKillProcess)
+        FaultHere();
+}
+
 std::string Join(const std::string& a, const std::string& b)
 {
     if (a.empty())
@@ -354,13 +362,12 @@ std::string TemporarySibling(const std::string& path, const char* purpose)
 {
     // Short and fixed: derived names never exceed the file-name limit,
     // whatever the length of the name they stand beside.
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned long> counter{0};
     std::string dir = DirName(path);
     if (dir.empty())
         dir = ".";
     for (;;) {
-        std::string candidate = Join(dir, std::string(".cellarium-") + purpose + "-" + std::to_string(::getpid()) +
-                                              "-" + std::to_string(counter++));
+        std::string candidate = Join(dir, gTemporaryName(purpose, counter++));
         if (!Exists(candidate))
             return candidate;
     }
@@ -368,28 +375,11 @@ std::string TemporarySibling(const std::string& path, const char* purpose)
 
 bool IsTemporaryName(const std::string& name, long* pid)
 {
-    static const std::string prefix = ".cellarium-";
-    if (name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    // purpose-pid-n: the purpose is letters, the others digits.
-    std::size_t i = prefix.size();
-    const std::size_t purpose = i;
-    while (i < name.size() && name[i] >= 'a' && name[i] <= 'z')
-        ++i;
-    if (i == purpose || i >= name.size() || name[i] != '-')
-        return false;
-    auto digits = [&](std::size_t from, std::size_t& end) {
-        end = from;
-        while (end < name.size() && name[end] >= '0' && name[end] <= '9')
-            ++end;
-        return end > from && end - from < 18;
-    };
-    std::size_t end1 = 0, end2 = 0;
-    if (!digits(i + 1, end1) || end1 >= name.size() || name[end1] != '-' || !digits(end1 + 1, end2) ||
-        end2 != name.size())
+    TTemporaryName parts;
+    if (!gParseTemporaryName(name, &parts))
         return false;
     if (pid)
-        *pid = std::stol(name.substr(i + 1, end1 - i - 1));
+        *pid = parts.pid;
     return true;
 }
 
@@ -397,22 +387,6 @@ bool IsJournalName(const std::string& name)
 {
     static const std::string prefix = std::string(".cellarium-") + kJournalPurpose + "-";
     return name.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool IsProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
-
-void RemoveLeftoverTemporaries(const std::string& folder)
-{
-    std::vector<TDirEntry> entries;
-    if (!ListDir(folder, entries))
-        return;
-    for (const auto& e : entries) {
-        long pid = 0;
-        if (!IsTemporaryName(e.name, &pid) || !IsProcessGone(pid) || IsJournalName(e.name))
-            continue;
-        std::string ignored;
-        RemoveTree(Join(folder, e.name), ignored);
-    }
 }
 
 bool SyncFolderOf(const std::string& path)

@@ -3,6 +3,7 @@
 // standard UTF-8). Internal to the model library.
 
 #include "foundation/CStringU.h"
+#include "foundation/TemporaryNames.h"
 
 #include <functional>
 #include <optional>
@@ -117,18 +118,14 @@ bool IsTrustedLink(const std::string& link, const struct stat& st);
 /// (it does not grow with the name of @p path).
 std::string TemporarySibling(const std::string& path, const char* purpose);
 /// @brief Whether @p name is one of our temporary names
-/// (".cellarium-<purpose>-<process id>-<n>"); @p pid receives the id of the
-/// process that made it.
+/// (".cellarium-<purpose>-<host>-<process id>-<n>", see gParseTemporaryName);
+/// @p pid receives the id of the process that made it.
 bool IsTemporaryName(const std::string& name, long* pid = nullptr);
 /// @brief The purpose in the temporary name of the journal of a change of
 /// several files; such a journal is recovered, never removed as a leftover.
 inline constexpr const char* kJournalPurpose = "journal";
 /// @brief Whether @p name is the temporary name of a journal.
 bool IsJournalName(const std::string& name);
-/// @brief Whether no process of this id runs any more.
-bool IsProcessGone(long pid);
-/// @brief Removes the temporaries in @p folder whose process is gone.
-void RemoveLeftoverTemporaries(const std::string& folder);
 /// @brief fsync of the folder that holds @p path.
 bool SyncFolderOf(const std::string& path);
 /// @brief Creates a file with its whole content only when no file of that

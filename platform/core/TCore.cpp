@@ -2,6 +2,7 @@
 
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
+#include "platform/core/actions/JournalStore.h"
 #include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
@@ -74,16 +75,32 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
         return report;
     }
     CloseLibDefs();
-    // A change that a program ended half-way is finished or undone first;
-    // it may have changed the file, which is then read again.
-    const std::vector<std::string> recovered = actions::TDiskTransaction::RecoverJournals(detail::DirName(full));
-    for (const std::string& line : recovered)
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
-    const TLibDefsFileRead* preread = recovered.empty() ? &file : nullptr;
     std::unordered_map<std::string, TContainerPtr> defined;
     std::vector<detail::TFileId> stack;
     std::string error;
-    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, report.problems, error, preread);
+    std::vector<TLibDefsProblem> problems;
+    m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, problems, error, &file);
+    // A change that a program of this user ended half-way is finished or
+    // undone first, within the folders of the design as read; the design is
+    // read again when that changed anything.
+    m_impl->Relink();
+    actions::TDiskTransaction::TDesignFolders folders = actions::TDiskTransaction::DesignFolders();
+    folders.trees.push_back(detail::DirName(full));
+    const std::vector<std::string> recovered =
+        actions::TDiskTransaction::RecoverJournals(detail::DirName(full), folders);
+    for (const std::string& line : recovered)
+        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
+    for (const std::string& line : actions::journal::TakeNotices())
+        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
+    if (!recovered.empty()) {
+        m_libDefs.reset();
+        defined.clear();
+        stack.clear();
+        problems.clear();
+        error.clear();
+        m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, problems, error);
+    }
+    report.problems.insert(report.problems.end(), problems.begin(), problems.end());
     if (!m_libDefs) {
         report.problems.push_back({detail::FromNative(full), 0,
                                    CStringU("library definitions file ") + Quote(detail::FromNative(full)) + " " +
@@ -91,7 +108,6 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
         return report;
     }
     m_impl->Relink();
-    m_impl->RemoveLeftovers(detail::DirName(full));
     m_impl->WarnSharedFolders(report.problems);
     m_impl->categories = std::make_shared<TCategories>();
     // A cycle of categories written by hand is reported when read.
@@ -491,28 +507,6 @@ void TCore::TImpl::RequireWritable(const std::string& path, const CStringU& what
         throw TModelError(what + " " + Quote(detail::FromNative(path)) + " does not exist");
     if (!detail::IsWritableByBits(path))
         throw TModelError(what + " " + Quote(detail::FromNative(path)) + " is read-only");
-}
-
-void TCore::TImpl::RemoveLeftovers(const std::string& libDefsFolder) const
-{
-    // Temporaries stand beside what they replace: beside the definitions
-    // file, a library folder, a cell or view folder, or the files in them.
-    detail::RemoveLeftoverTemporaries(libDefsFolder);
-    for (const auto& library : libraries) {
-        if (library->IsMissing())
-            continue;
-        const std::string folder = detail::Native(library->GetPath());
-        detail::RemoveLeftoverTemporaries(detail::DirName(folder));
-        detail::RemoveLeftoverTemporaries(folder);
-        for (const auto& cell : library->GetObjects()) {
-            if (cell->GetType() != eContainerObject)
-                continue;
-            detail::RemoveLeftoverTemporaries(detail::Native(cell->GetPath()));
-            for (const auto& view : std::static_pointer_cast<TContainerDmObject>(cell)->GetObjects())
-                if (view->GetType() == eContainerObject)
-                    detail::RemoveLeftoverTemporaries(detail::Native(view->GetPath()));
-        }
-    }
 }
 
 void TCore::TImpl::RequireOpen() const

@@ -282,6 +282,10 @@ public:
     /// library's last category and no order file remains,
     /// TPreDestroyMessage<TLibraryCategories> too.
     void DeleteCategory(const TCategoryPtr& category);
+    /// @brief Deletes several categories, of one library or several, as one
+    /// change on disk (all or nothing), with the messages of DeleteCategory
+    /// for each.
+    void DeleteCategories(const std::vector<TCategoryPtr>& categories);
     /// @brief Member lines naming a cell of a library are renamed (newName
     /// non-empty) or removed (empty) in every category of that library, with
     /// the member messages; used when a cell is renamed or deleted.

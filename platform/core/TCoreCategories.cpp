@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace qor::core {
 
@@ -430,6 +431,115 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
         Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
         library->m_objects.erase(list);
         library->m_library->categories.reset();
+    }
+}
+
+void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
+{
+    if (categories.size() == 1)
+        return DeleteCategory(categories.front());
+    m_impl->RequireOpen();
+    // Grouped by library, in the order given.
+    std::vector<std::pair<TContainerPtr, std::vector<TCategoryPtr>>> byLibrary;
+    for (const auto& category : categories) {
+        auto library = category ? category->GetParent() : nullptr;
+        if (!library || FindCategory(library->GetName(), category->GetName()) != category)
+            throw TModelError(CStringU("not a category of the open design"));
+        auto it = std::find_if(byLibrary.begin(), byLibrary.end(), [&](const auto& e) { return e.first == library; });
+        if (it == byLibrary.end())
+            byLibrary.push_back({library, {}});
+        it = std::find_if(byLibrary.begin(), byLibrary.end(), [&](const auto& e) { return e.first == library; });
+        if (std::find(it->second.begin(), it->second.end(), category) == it->second.end())
+            it->second.push_back(category);
+    }
+    std::vector<std::string> folders;
+    for (const auto& [library, doomed] : byLibrary) {
+        TImpl::RequireWritable(detail::Native(library->GetPath()), CStringU("library folder"));
+        folders.push_back(detail::Native(library->GetPath()));
+    }
+    detail::TFolderLock lock(folders);
+    // Every library's files change in one transaction: the parents lose
+    // their member lines, the files go, and the order files follow.
+    actions::TDiskTransaction disk;
+    std::vector<std::shared_ptr<TLibraryCategories>> lists;
+    std::map<TCategoryPtr, std::pair<std::vector<TCategoryPtr>, std::vector<std::shared_ptr<TBaseObject>>>> before;
+    try {
+        for (const auto& [library, doomed] : byLibrary) {
+            TImpl::ForgetCategories(*library);
+            auto list = detail::LoadedCategories(*library);
+            lists.push_back(list);
+            std::vector<CStringU> gone;
+            for (const auto& category : doomed) {
+                gone.push_back(category->GetName());
+                before[category] = {list->GetParentCategories(category), category->GetMembers()};
+            }
+            const auto isGone = [&](const CStringU& name) {
+                return std::find(gone.begin(), gone.end(), name) != gone.end();
+            };
+            for (const auto& other : list->m_categories) {
+                if (isGone(other->GetName()))
+                    continue;
+                auto names = other->GetMemberNames();
+                const auto before = names.size();
+                names.erase(
+                    std::remove_if(names.begin(), names.end(),
+                                   [&](const TCategoryMemberName& n) { return n.isCategory && isGone(n.name); }),
+                    names.end());
+                if (names.size() == before)
+                    continue;
+                std::string old;
+                detail::ReadFile(detail::Native(other->GetPath()), old);
+                disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
+            }
+            for (const auto& category : doomed)
+                disk.StageRemove(detail::Native(category->GetPath()));
+            std::vector<CStringU> order = TImpl::MergedTopOrder(*list, list->m_order, gone);
+            const bool all = list->m_categories.size() == doomed.size();
+            if (all && order.empty()) {
+                if (detail::Exists(detail::Native(list->GetPath())))
+                    disk.StageRemove(detail::Native(list->GetPath()));
+            } else if (detail::Exists(detail::Native(list->GetPath()))) {
+                // Children of deleted categories that no kept category holds become top-level.
+                for (const auto& category : doomed)
+                    for (const auto& m : category->GetMembers()) {
+                        if (!gIsCategory(m) || isGone(m->GetName()) ||
+                            std::find(order.begin(), order.end(), m->GetName()) != order.end())
+                            continue;
+                        const auto parents = list->GetParentCategories(m);
+                        if (std::all_of(parents.begin(), parents.end(),
+                                        [&](const TCategoryPtr& p) { return isGone(p->GetName()); }))
+                            order.push_back(m->GetName());
+                    }
+                disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
+            }
+        }
+        disk.Commit();
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw TModelError(
+            CStringU("cannot delete the categories; nothing was changed: ") +
+            detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
+    }
+    for (std::size_t i = 0; i < byLibrary.size(); ++i) {
+        const auto& [library, doomed] = byLibrary[i];
+        const auto& list = lists[i];
+        for (const auto& category : doomed) {
+            const auto& [parents, members] = before[category];
+            for (const auto& parent : parents) {
+                parent->m_loaded = false;
+                Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(parent, category));
+            }
+            Broadcast(TPreDestroyMessage<TCategory>(category));
+            library->m_objects.erase(category);
+            list->m_categories.erase(std::remove(list->m_categories.begin(), list->m_categories.end(), category),
+                                     list->m_categories.end());
+            InvalidateCells(members);
+        }
+        TImpl::ForgetCategories(*library);
+        if (list->m_categories.empty()) {
+            Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
+            library->m_objects.erase(list);
+            library->m_library->categories.reset();
+        }
     }
 }
 

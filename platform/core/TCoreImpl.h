@@ -94,9 +94,6 @@ struct TCore::TImpl {
     std::vector<TLibDefsProblem> lastIncludeProblems;
     /// Throws when the path's permission bits do not allow writing.
     static void RequireWritable(const std::string& path, const CStringU& what);
-    /// Removes the temporaries left by programs that ended half-way, in the
-    /// folders of the open design.
-    void RemoveLeftovers(const std::string& libDefsFolder) const;
     /// Throws when no file is open.
     void RequireOpen() const;
     /// The open file and every file it includes, depth first.

@@ -54,7 +54,7 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
     // All locks at once, in their fixed order, so the commit below waits for nothing.
     detail::TFolderLock lock(folders);
     if (!journalFolder.empty())
-        actions::TDiskTransaction::RecoverJournals(journalFolder);
+        actions::TDiskTransaction::RecoverBeforeChange(journalFolder);
     actions::TDiskTransaction disk;
     std::size_t i = 0;
     try {

@@ -5,10 +5,14 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/actions/JournalStore.h"
+
+#include "foundation/TemporaryNames.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -149,6 +153,9 @@ bool CurrentText(const fs::path& path, std::string& text)
     return detail::ReadRegularFile(path.string(), text, error);
 }
 
+bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
+                    std::vector<std::string>* report = nullptr, std::size_t* completed = nullptr);
+
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
     throw TModelError(gFromStandardUtf8("'" + path.string() +
@@ -205,6 +212,15 @@ fs::path TDiskTransaction::HiddenSibling(const fs::path& path, const char* purpo
     return detail::TemporarySibling(path.string(), purpose);
 }
 
+struct TDiskTransaction::TJournal {
+    int fd = -1;
+    std::string designFolder; ///< absolute and clean
+    std::string store, storeName, marker;
+    std::vector<std::string> folders;
+};
+
+TDiskTransaction::TDiskTransaction() = default;
+
 TDiskTransaction::~TDiskTransaction()
 {
     std::error_code ec;
@@ -212,11 +228,14 @@ TDiskTransaction::~TDiskTransaction()
         for (TStep& step : m_steps)
             if (step.kind == EKind::PlaceCopy || step.kind == EKind::PlaceFile)
                 fs::remove_all(step.from, ec);
+    // The journal names them: it goes only after they are gone.
+    DropJournal();
 }
 
 fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace)
 {
     fs::path temporary = HiddenSibling(to, "copy");
+    NoteTemporary(temporary);
     try {
         if (detail::FaultHere())
             ThrowErrno("cannot copy", from);
@@ -233,6 +252,7 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
 fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
 {
     fs::path temporary = HiddenSibling(to, "new");
+    NoteTemporary(temporary);
     if (detail::FaultHere() || ::mkdir(temporary.c_str(), 0777) != 0)
         ThrowErrno("cannot create the folder", temporary);
     m_steps.push_back(MakeStep(EKind::PlaceCopy, temporary, to, false));
@@ -251,6 +271,7 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
     if (asRead && !(existed && asRead(current)))
         ThrowChanged(given);
     fs::path temporary = HiddenSibling(path, "write");
+    NoteTemporary(temporary);
     WriteWholeFile(temporary, bytes);
     std::error_code ec;
     // Keep the permission bits of the file it replaces.
@@ -418,24 +439,33 @@ bool TDiskTransaction::UpdateSharedFile(
     }
     // Both locks in one go, in their fixed order: never one after the other.
     detail::TFolderLock lock(std::vector<std::string>{fileFolder, journalFolder});
-    RecoverJournals(journalFolder);
+    RecoverBeforeChange(journalFolder);
     return detail::UpdateSharedFile(path, change, error);
 }
 
 void TDiskTransaction::Commit()
 {
-    // The journal stands beside the open library definitions file, under its
-    // folder's lock, so every program of ours on the design sees it.
+    // The journal is the user's own; beside the open library definitions file
+    // stands its marker, and every program of ours takes that folder's lock.
     const std::string journalFolder = JournalFolder();
     std::vector<std::string> folders{journalFolder};
+    std::vector<std::string> worked; // where this change adds, moves or removes names
+    bool copies = false;
     for (const TStep& step : m_steps) {
         folders.push_back(step.to.parent_path().string());
         if (!step.from.empty())
             folders.push_back(step.from.parent_path().string());
+        if (step.kind != EKind::PlaceFile) {
+            worked.push_back(step.to.parent_path().string());
+            if (step.kind == EKind::Move)
+                worked.push_back(step.from.parent_path().string());
+        }
+        copies = copies || step.kind == EKind::PlaceCopy;
     }
     detail::TFolderLock lock(folders);
+    bool othersPending = false;
     if (!journalFolder.empty())
-        RecoverJournals(journalFolder);
+        othersPending = RecoverBeforeChange(journalFolder);
     for (const TStep& step : m_steps) {
         if (step.kind != EKind::PlaceFile)
             continue;
@@ -449,6 +479,7 @@ void TDiskTransaction::Commit()
     for (TStep& step : m_steps) {
         if (!step.from.empty())
             step.fromId = IdOf(step.from);
+        step.toId = IdOf(step.to);
         if (step.kind == EKind::CreateFolder)
             step.existed = Exists(step.to);
         if (step.kind == EKind::PlaceFile && step.existed)
@@ -458,15 +489,28 @@ void TDiskTransaction::Commit()
         else if (step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder && step.replace)
             step.aside = HiddenSibling(step.to, "replaced");
     }
-    std::string journal;
-    if (m_steps.size() > 1 && !journalFolder.empty()) {
-        journal = detail::TemporarySibling(detail::Join(journalFolder, "x"), detail::kJournalPurpose);
-        std::string error;
-        if (!detail::WriteFileAtomic(journal, JournalText(), error))
-            throw fs::filesystem_error(error, fs::path(journal), std::error_code(errno, std::generic_category()));
+    // One step is one rename, whole by itself after a power cut: its journal
+    // only names the temporary, and needs no flush.
+    const bool several = m_steps.size() > 1;
+    if (!journalFolder.empty()) {
+        StartJournal();
+        AppendToJournal(JournalStepsText() + "C\n", several);
     }
     size_t taken = 0;
     try {
+        // For a power cut: the staged data and the names of the staged
+        // temporaries are on disk before the first rename.
+        if (copies) {
+            const int fd = ::open(folders.back().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::syncfs(fd);
+                ::close(fd);
+            }
+        }
+        if (several)
+            for (const std::string& folder : folders)
+                if (!folder.empty())
+                    detail::SyncFolderOf(detail::Join(folder, "x"));
         for (; taken < m_steps.size(); ++taken)
             Take(m_steps[taken]);
         for (const std::string& folder : folders)
@@ -477,15 +521,17 @@ void TDiskTransaction::Commit()
         // raced): Undo looks at what was done.
         for (size_t i = std::min(taken + 1, m_steps.size()); i-- > 0;)
             Undo(m_steps[i]);
-        if (!journal.empty())
-            ::unlink(journal.c_str());
+        std::error_code ec;
+        for (TStep& step : m_steps)
+            if (step.kind == EKind::PlaceCopy || step.kind == EKind::PlaceFile)
+                fs::remove_all(step.from, ec);
+        DropJournal();
         throw;
     }
-    // Done once the journal is gone; what stays aside is only leftovers now.
-    if (!journal.empty()) {
-        ::unlink(journal.c_str());
-        detail::SyncFolderOf(journal);
-    }
+    // Done: what stays aside is dropped; a recovery that meets the journal
+    // now only finishes that.
+    if (m_journal)
+        AppendToJournal("R\tcomplete\n", false);
     m_committed = true;
     std::error_code ec;
     for (TStep& step : m_steps) {
@@ -494,9 +540,17 @@ void TDiskTransaction::Commit()
         if (step.exchanged)
             fs::remove_all(step.from, ec);
     }
+    DropJournal();
+    // What a killed program of this host left where this change worked;
+    // never while another change is pending there (its kept-aside old
+    // data looks like any temporary).
+    if (!othersPending) {
+        std::sort(worked.begin(), worked.end());
+        worked.erase(std::unique(worked.begin(), worked.end()), worked.end());
+        for (const std::string& folder : worked)
+            gRemoveDeadTemporaries(folder);
+    }
 }
-
-// ---- the journal ----------------------------------------------------------------------
 
 namespace {
 
@@ -537,132 +591,598 @@ std::vector<std::string> SplitTabs(const std::string& line)
 
 } // namespace
 
-std::string TDiskTransaction::JournalText() const
+// ---- the journal ----------------------------------------------------------------------
+//
+// One line per record, tab-separated, written in the order things happen:
+//   cellarium change journal 2
+//   F <k> <device>:<inode> <path>   folder k, relative to the definitions folder
+//   F <k> made <parent k> <name>    folder k, made by this change in folder parent k
+//   T <k> <name>                    a temporary about to be made in folder k
+//   S <kind> <replace> <existed> <from id> <old to id> <from k> <from> <to k> <to> <aside>
+//                                   (ids as <device>:<inode>)
+//   C                               the steps follow; none was taken before
+//   R complete|rollback             what the end of the change (or its recovery) does
+// Every name is one component in its folder.
+
+namespace {
+
+constexpr const char* kJournalHeader = "cellarium change journal 2";
+
+bool IsOneName(const std::string& name)
 {
-    // One line per step in the order taken: what it does and every name its
-    // undo needs. Steps are found done or not from the disk itself.
-    std::string text = "# cellarium change journal 1\n";
-    for (const TStep& step : m_steps)
-        text += std::to_string(static_cast<int>(step.kind)) + "\t" + (step.replace ? "1" : "0") + "\t" +
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && name.size() < 256;
+}
+
+bool IsTemporary(const std::string& name) { return IsOneName(name) && gParseTemporaryName(name); }
+
+template <class T>
+bool ParseNumber(const std::string& text, T& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && !text.empty();
+}
+
+bool ParseId(const std::string& text, detail::TFileId& id)
+{
+    const auto colon = text.find(':');
+    return colon != std::string::npos && ParseNumber(text.substr(0, colon), id.device) &&
+           ParseNumber(text.substr(colon + 1), id.inode);
+}
+
+// Whether `inner` is `outer` or lies inside it (both absolute and clean).
+bool IsInsideFolder(const std::string& inner, const std::string& outer)
+{
+    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                              (outer.back() == '/' || inner[outer.size()] == '/'));
+}
+
+struct TJournalFolder {
+    bool made = false;
+    detail::TFileId id;
+    std::string path; ///< relative to the definitions folder
+    int parent = -1;
+    std::string name;
+    int fd = -1;
+};
+
+struct TJournalStep {
+    int kind = 0; ///< TDiskTransaction::EKind
+    bool replace = false, existed = false;
+    detail::TFileId fromId, toId;
+    int fromK = -1, toK = -1;
+    std::string from, to, aside;
+};
+
+struct TParsedJournal {
+    std::vector<TJournalFolder> folders;
+    std::vector<std::pair<int, std::string>> temporaries;
+    std::vector<TJournalStep> steps;
+    bool committed = false;
+    int decision = 0; ///< 1 complete, 2 roll back
+    ~TParsedJournal()
+    {
+        for (const TJournalFolder& folder : folders)
+            if (folder.fd >= 0)
+                ::close(folder.fd);
+    }
+};
+
+// Kinds as TDiskTransaction::EKind numbers them.
+enum { kPlaceCopy, kPlaceFile, kCreateFolder, kMove, kRemove };
+
+bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string& reason)
+{
+    reason = "it is not a journal of changes";
+    std::size_t start = 0;
+    bool first = true;
+    const auto folderOk = [&](int k) { return k >= 0 && static_cast<std::size_t>(k) < journal.folders.size(); };
+    // A last line without its line end was cut by the kill: what it
+    // announces had not begun.
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        if (first) {
+            if (line != kJournalHeader)
+                return false;
+            first = false;
+            continue;
+        }
+        std::vector<std::string> f = SplitTabs(line);
+        for (std::string& field : f)
+            field = UnescapeField(field);
+        const std::string& what = f[0];
+        if (what == "F" && f.size() >= 4) {
+            TJournalFolder folder;
+            int k = -1;
+            if (!ParseNumber(f[1], k) || static_cast<std::size_t>(k) != journal.folders.size())
+                return false;
+            if (f[2] == "made" && f.size() == 5) {
+                folder.made = true;
+                if (!ParseNumber(f[3], folder.parent) || !folderOk(folder.parent) || !IsOneName(f[4]))
+                    return false;
+                folder.name = f[4];
+            } else if (f.size() == 4 && ParseId(f[2], folder.id) && !f[3].empty() && f[3][0] != '/') {
+                folder.path = f[3];
+            } else {
+                return false;
+            }
+            journal.folders.push_back(std::move(folder));
+        } else if (what == "T" && f.size() == 3) {
+            int k = -1;
+            if (!ParseNumber(f[1], k) || !folderOk(k) || !IsTemporary(f[2]))
+                return false;
+            journal.temporaries.emplace_back(k, f[2]);
+        } else if (what == "S" && f.size() == 11 && !journal.committed) {
+            TJournalStep step;
+            if (!ParseNumber(f[1], step.kind) || step.kind < kPlaceCopy || step.kind > kRemove ||
+                (f[2] != "0" && f[2] != "1") || (f[3] != "0" && f[3] != "1") || !ParseId(f[4], step.fromId) ||
+                !ParseId(f[5], step.toId) || !ParseNumber(f[6], step.fromK) || !ParseNumber(f[8], step.toK) ||
+                !folderOk(step.toK) || !IsOneName(f[9]))
+                return false;
+            step.replace = f[2] == "1";
+            step.existed = f[3] == "1";
+            step.from = f[7];
+            step.to = f[9];
+            step.aside = f[10];
+            const bool hasFrom = step.kind == kPlaceCopy || step.kind == kPlaceFile || step.kind == kMove;
+            if (hasFrom != (step.fromK >= 0) || (hasFrom && (!folderOk(step.fromK) || !IsOneName(step.from))))
+                return false;
+            // Staged and kept-aside names are temporaries beside their target.
+            if ((step.kind == kPlaceCopy || step.kind == kPlaceFile) &&
+                (step.fromK != step.toK || !IsTemporary(step.from)))
+                return false;
+            if (!step.aside.empty() && !IsTemporary(step.aside))
+                return false;
+            if (step.kind == kRemove && step.aside.empty())
+                return false;
+            journal.steps.push_back(std::move(step));
+        } else if (what == "C" && f.size() == 1) {
+            journal.committed = true;
+        } else if (what == "R" && f.size() == 2 && (f[1] == "complete" || f[1] == "rollback") && journal.committed) {
+            journal.decision = f[1] == "complete" ? 1 : 2;
+        } else {
+            return false;
+        }
+    }
+    // Killed while the journal was being started: nothing had begun.
+    if (first && std::string(kJournalHeader).compare(0, text.size(), text) != 0)
+        return false;
+    reason.clear();
+    return true;
+}
+
+// Opens every folder the journal names, each checked to be the very folder
+// the change worked in and to belong to the design.
+bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder,
+                        const TDiskTransaction::TDesignFolders& allowed, std::string& reason)
+{
+    for (TJournalFolder& folder : journal.folders) {
+        if (folder.made) {
+            const int parent = journal.folders[static_cast<std::size_t>(folder.parent)].fd;
+            folder.fd = parent < 0
+                            ? -1
+                            : ::openat(parent, folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            continue;
+        }
+        const std::string path = detail::MakeAbsolute(folder.path, designFolder);
+        const bool inside = std::any_of(allowed.trees.begin(), allowed.trees.end(),
+                                        [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
+                            std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
+        if (!inside) {
+            reason = "it names folder '" + path + "', which is not a folder of the design";
+            return false;
+        }
+        folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st;
+        if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 ||
+            detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+                folder.id) {
+            reason = "folder '" + path + "' is no longer the folder that the change worked in";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The recovery's own steps, each one a point where it may be killed too.
+bool ExistsAt(int fd, const std::string& name)
+{
+    struct stat st;
+    return fd >= 0 && !name.empty() && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+detail::TFileId IdAt(int fd, const std::string& name)
+{
+    struct stat st;
+    if (fd < 0 || name.empty() || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+void RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+    detail::KillPointHere();
+    if (fromFd >= 0 && toFd >= 0)
+        ::renameat(fromFd, from.c_str(), toFd, to.c_str());
+}
+
+void ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+#ifdef RENAME_EXCHANGE
+    detail::KillPointHere();
+    if (fromFd >= 0 && toFd >= 0)
+        ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
+#endif
+}
+
+void RemoveAt(int fd, const std::string& name)
+{
+    if (ExistsAt(fd, name)) {
+        detail::KillPointHere();
+        gRemoveTreeAt(fd, name);
+    }
+}
+
+void RemoveEmptyFolderAt(int fd, const std::string& name)
+{
+    if (ExistsAt(fd, name)) {
+        detail::KillPointHere();
+        ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+bool IsStepDone(const TParsedJournal& journal, const TJournalStep& step)
+{
+    const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd;
+    switch (step.kind) {
+    case kCreateFolder:
+        return !step.existed && ExistsAt(to, step.to);
+    case kRemove:
+        return ExistsAt(to, step.aside);
+    default:
+        return step.fromId != detail::TFileId{} && IdAt(to, step.to) == step.fromId;
+    }
+}
+
+void CompleteSteps(const TParsedJournal& journal)
+{
+    for (const TJournalStep& step : journal.steps) {
+        const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd;
+        if (!step.aside.empty())
+            RemoveAt(to, step.aside);
+        // After a swap the old target stands at the source's name.
+        const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd : -1;
+        if (step.kind == kMove && step.replace && step.toId != detail::TFileId{} && IdAt(from, step.from) == step.toId)
+            RemoveAt(from, step.from);
+    }
+}
+
+void RollBackSteps(const TParsedJournal& journal)
+{
+    // Newest first; each step is looked at on the disk, so a roll-back that
+    // was itself cut short goes on where it stopped.
+    for (std::size_t i = journal.steps.size(); i-- > 0;) {
+        const TJournalStep& step = journal.steps[i];
+        const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd;
+        const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd : -1;
+        const bool taken = IsStepDone(journal, step);
+        switch (step.kind) {
+        case kCreateFolder:
+            if (taken)
+                RemoveEmptyFolderAt(to, step.to);
+            break;
+        case kRemove:
+            if (taken && !ExistsAt(to, step.to))
+                RenameAt(to, step.aside, to, step.to);
+            break;
+        case kPlaceFile:
+            if (taken && step.existed && ExistsAt(to, step.aside))
+                RenameAt(to, step.aside, to, step.to);
+            else if (taken && !step.existed)
+                RemoveAt(to, step.to);
+            else if (!taken && step.existed && ExistsAt(to, step.aside) && IdAt(to, step.aside) == IdAt(to, step.to))
+                RemoveAt(to, step.aside); // only linked
+            else if (!taken && step.existed && ExistsAt(to, step.aside) && !ExistsAt(to, step.to))
+                RenameAt(to, step.aside, to, step.to);
+            break;
+        case kPlaceCopy:
+        case kMove:
+            if (taken && ExistsAt(from, step.from))
+                ExchangeAt(from, step.from, to, step.to);
+            else if (taken)
+                RenameAt(to, step.to, from, step.from);
+            if (!step.aside.empty() && ExistsAt(to, step.aside) && !ExistsAt(to, step.to))
+                RenameAt(to, step.aside, to, step.to);
+            break;
+        }
+    }
+}
+
+// Writes the decision of a recovery into its journal before it acts.
+bool NoteDecision(int storeFd, const std::string& name, bool complete)
+{
+    const int fd = ::openat(storeFd, name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::string line = std::string("R\t") + (complete ? "complete" : "rollback") + "\n";
+    detail::KillPointHere();
+    const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Recovers the user's own journals of the design in `folder` and reports
+// every other pending change. @return whether a change stays pending.
+bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
+                    std::vector<std::string>* report, std::size_t* completed)
+{
+    bool othersPending = false;
+    detail::TFolderLock lock(folder);
+    std::vector<detail::TDirEntry> entries;
+    if (!detail::ListDir(folder, entries))
+        return false;
+    std::vector<std::string> markers;
+    for (const auto& entry : entries)
+        if (detail::IsJournalName(entry.name))
+            markers.push_back(entry.name);
+    std::string error;
+    const std::string store = journal::StoreFolder(false, error);
+    const std::string key = journal::DesignKey(folder);
+    std::vector<std::string> own; // markers of the journals in the store
+    std::vector<detail::TDirEntry> stored;
+    if (!store.empty() && !key.empty() && detail::ListDir(store, stored))
+        for (const auto& entry : stored)
+            if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
+                own.push_back(entry.name.substr(key.size() + 1));
+    const std::string me = detail::CurrentUser();
+    const auto pending = [&](const std::string& user, const std::string& host, const std::string& name,
+                             const std::string& why) {
+        othersPending = true;
+        journal::AddNotice("an unfinished change of user " + user + " on host " + (host.empty() ? "unknown" : host) +
+                           " is pending in '" + folder + "' (" + name + "); nothing was done with it" +
+                           (why.empty() ? "" : ": " + why));
+    };
+    for (const std::string& marker : markers) {
+        if (std::find(own.begin(), own.end(), marker) != own.end())
+            continue;
+        TTemporaryName parts;
+        const bool named = gParseTemporaryName(marker, &parts);
+        const std::string owner = detail::OwnerName(detail::Join(folder, marker));
+        // A change of ours that runs now holds the lock until it is done.
+        if (named && parts.host == gHostTag() && owner == me && !gIsProcessGone(parts.pid))
+            continue;
+        pending(owner, parts.host, marker, "");
+    }
+    if (own.empty())
+        return othersPending;
+    const int storeFd = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int designFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& marker : own) {
+        TTemporaryName parts;
+        if (!gParseTemporaryName(marker, &parts) || parts.purpose != detail::kJournalPurpose) {
+            pending(me, parts.host, marker, "its name is not a journal's");
+            continue;
+        }
+        if (parts.host != gHostTag()) {
+            pending(me, parts.host, marker, "it was written on another host");
+            continue;
+        }
+        if (!gIsProcessGone(parts.pid))
+            continue; // still at work
+        const std::string name = journal::StoreName(key, marker);
+        std::string text, reason;
+        TParsedJournal parsed;
+        if (storeFd < 0 || designFd < 0 || !journal::ReadOwnJournal(storeFd, name, text, reason) ||
+            !ParseJournal(text, parsed, reason) || !OpenJournalFolders(parsed, folder, allowed, reason)) {
+            pending(me, parts.host, marker, reason.empty() ? "its folders cannot be opened" : reason);
+            continue;
+        }
+        std::size_t done = 0;
+        for (const TJournalStep& step : parsed.steps)
+            done += IsStepDone(parsed, step) ? 1 : 0;
+        if (parsed.committed && parsed.decision == 0) {
+            parsed.decision = done == parsed.steps.size() ? 1 : 2;
+            if (!NoteDecision(storeFd, name, parsed.decision == 1)) {
+                pending(me, parts.host, marker, "its recovery cannot be written down");
+                continue;
+            }
+        }
+        if (parsed.decision == 1 && completed)
+            ++*completed;
+        if (parsed.decision == 1)
+            CompleteSteps(parsed);
+        else
+            RollBackSteps(parsed);
+        for (const auto& [k, temporary] : parsed.temporaries)
+            RemoveAt(parsed.folders[static_cast<std::size_t>(k)].fd, temporary);
+        for (const TJournalFolder& journalFolder : parsed.folders)
+            if (journalFolder.fd >= 0)
+                ::fsync(journalFolder.fd);
+        if (report) {
+            const std::string steps = std::to_string(parsed.steps.size());
+            report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +
+                                                      std::to_string(parts.pid) + ") was rolled back"
+                              : parsed.decision == 1
+                                  ? "a change interrupted after all of its " + steps + " steps (process " +
+                                        std::to_string(parts.pid) + ") was completed"
+                                  : "a change interrupted after " + std::to_string(done) + " of its " + steps +
+                                        " steps (process " + std::to_string(parts.pid) + ") was rolled back");
+        }
+        // The marker first: a journal without one is still found here.
+        detail::KillPointHere();
+        ::unlinkat(designFd, marker.c_str(), 0);
+        detail::KillPointHere();
+        ::unlinkat(storeFd, name.c_str(), 0);
+        ::fsync(designFd);
+        ::fsync(storeFd);
+    }
+    if (storeFd >= 0)
+        ::close(storeFd);
+    if (designFd >= 0)
+        ::close(designFd);
+    return othersPending;
+}
+
+} // namespace
+
+void TDiskTransaction::StartJournal()
+{
+    if (m_journal)
+        return;
+    const std::string designFolder = JournalFolder();
+    if (designFolder.empty())
+        return;
+    auto j = std::make_unique<TJournal>();
+    j->designFolder = detail::MakeAbsolute(designFolder, "/");
+    std::string error;
+    j->store = journal::StoreFolder(true, error);
+    if (j->store.empty())
+        throw fs::filesystem_error("cannot keep the journal of the change: " + error, fs::path(designFolder),
+                                   std::make_error_code(std::errc::permission_denied));
+    const std::string key = journal::DesignKey(designFolder);
+    if (key.empty())
+        ThrowErrno("cannot read the folder", designFolder);
+    j->marker = detail::BaseName(detail::TemporarySibling(detail::Join(designFolder, "x"), detail::kJournalPurpose));
+    j->storeName = journal::StoreName(key, j->marker);
+    const std::string path = detail::Join(j->store, j->storeName);
+    j->fd = detail::FaultHere()
+                ? -1
+                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (j->fd < 0)
+        ThrowErrno("cannot write the journal", path);
+    m_journal = std::move(j);
+    ::fchmod(m_journal->fd, 0600);
+    AppendToJournal(std::string(kJournalHeader) + "\n", false);
+    // Only a sign for others that a change is pending; a read-only folder
+    // simply has none.
+    const std::string marker = detail::Join(designFolder, m_journal->marker);
+    detail::KillPointHere();
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void TDiskTransaction::AppendToJournal(const std::string& line, bool flush)
+{
+    if (!m_journal)
+        return;
+    const fs::path path = fs::path(m_journal->store) / m_journal->storeName;
+    if (detail::FaultHere() || ::write(m_journal->fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ThrowErrno("cannot write the journal", path);
+    if (flush && (::fsync(m_journal->fd) != 0 || !detail::SyncFolderOf(path.string())))
+        ThrowErrno("cannot write the journal", path);
+}
+
+int TDiskTransaction::JournalFolderIndex(const fs::path& given)
+{
+    const std::string folder = detail::MakeAbsolute(given.string(), "/");
+    auto& folders = m_journal->folders;
+    const auto it = std::find(folders.begin(), folders.end(), folder);
+    if (it != folders.end())
+        return static_cast<int>(it - folders.begin());
+    struct stat st;
+    std::string line;
+    if (::stat(folder.c_str(), &st) == 0) {
+        const std::string relative = fs::path(folder).lexically_relative(m_journal->designFolder).string();
+        line = EscapeField(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) + "\t" +
+               EscapeField(relative.empty() ? "." : relative);
+    } else {
+        // Made by this change (a cell folder that a rename moves views into).
+        const int parent = JournalFolderIndex(fs::path(folder).parent_path());
+        line = "made\t" + std::to_string(parent) + "\t" + EscapeField(fs::path(folder).filename().string());
+    }
+    folders.push_back(folder);
+    const int k = static_cast<int>(folders.size() - 1);
+    AppendToJournal("F\t" + std::to_string(k) + "\t" + line + "\n", false);
+    return k;
+}
+
+void TDiskTransaction::NoteTemporary(const fs::path& path)
+{
+    StartJournal();
+    if (!m_journal)
+        return;
+    const int k = JournalFolderIndex(path.parent_path());
+    AppendToJournal("T\t" + std::to_string(k) + "\t" + EscapeField(path.filename().string()) + "\n", false);
+}
+
+std::string TDiskTransaction::JournalStepsText()
+{
+    // Steps are found done or not from the disk itself.
+    std::string text;
+    for (const TStep& step : m_steps) {
+        const int fromK = step.from.empty() ? -1 : JournalFolderIndex(step.from.parent_path());
+        const int toK = JournalFolderIndex(step.to.parent_path());
+        text += "S\t" + std::to_string(static_cast<int>(step.kind)) + "\t" + (step.replace ? "1" : "0") + "\t" +
                 (step.existed ? "1" : "0") + "\t" + std::to_string(step.fromId.device) + ":" +
-                std::to_string(step.fromId.inode) + "\t" + EscapeField(step.from.string()) + "\t" +
-                EscapeField(step.to.string()) + "\t" + EscapeField(step.aside.string()) + "\n";
+                std::to_string(step.fromId.inode) + "\t" + std::to_string(step.toId.device) + ":" +
+                std::to_string(step.toId.inode) + "\t" + std::to_string(fromK) + "\t" +
+                EscapeField(step.from.filename().string()) + "\t" + std::to_string(toK) + "\t" +
+                EscapeField(step.to.filename().string()) + "\t" + EscapeField(step.aside.filename().string()) + "\n";
+    }
     return text;
+}
+
+void TDiskTransaction::DropJournal() noexcept
+{
+    if (!m_journal)
+        return;
+    ::close(m_journal->fd);
+    // The marker first: a journal without one is still found by its owner.
+    detail::KillPointHere();
+    ::unlink(detail::Join(m_journal->designFolder, m_journal->marker).c_str());
+    const std::string path = detail::Join(m_journal->store, m_journal->storeName);
+    detail::KillPointHere();
+    ::unlink(path.c_str());
+    detail::SyncFolderOf(path);
+    m_journal.reset();
+}
+
+bool TDiskTransaction::RecoverBeforeChange(const std::string& folder)
+{
+    std::size_t completed = 0;
+    const bool othersPending = RecoverPending(detail::MakeAbsolute(folder, "/"), DesignFolders(), nullptr, &completed);
+    // The open model does not know what that change made.
+    if (completed > 0)
+        throw TModelError(CStringU("a change of several files that another program of yours left half-way was "
+                                   "completed first; nothing else was changed: open the library definitions file "
+                                   "again (libdefs open) to see the design as it is now, then repeat the command"));
+    return othersPending;
 }
 
 std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder)
 {
+    return RecoverJournals(folder, DesignFolders());
+}
+
+std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder,
+                                                           const TDesignFolders& designFolders)
+{
     std::vector<std::string> report;
-    detail::TFolderLock lock(folder);
-    std::vector<detail::TDirEntry> entries;
-    if (!detail::ListDir(folder, entries))
-        return report;
-    for (const auto& entry : entries) {
-        long pid = 0;
-        if (!detail::IsJournalName(entry.name) || !detail::IsTemporaryName(entry.name, &pid))
-            continue;
-        const std::string path = detail::Join(folder, entry.name);
-        std::string text;
-        if (!detail::ReadFile(path, text))
-            continue;
-        std::vector<TStep> steps;
-        bool whole = true;
-        for (const std::string& line : detail::SplitLines(text)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            const auto f = SplitTabs(line);
-            if (f.size() != 7) {
-                whole = false;
-                break;
-            }
-            TStep step;
-            step.kind = static_cast<EKind>(std::stoi(f[0]));
-            step.replace = f[1] == "1";
-            step.existed = f[2] == "1";
-            const auto colon = f[3].find(':');
-            step.fromId = {std::stoull(f[3].substr(0, colon)), std::stoull(f[3].substr(colon + 1))};
-            step.from = UnescapeField(f[4]);
-            step.to = UnescapeField(f[5]);
-            step.aside = UnescapeField(f[6]);
-            steps.push_back(std::move(step));
-        }
-        if (!whole)
-            continue; // written whole or not at all: a torn one cannot be ours
-        auto isDone = [](const TStep& step) {
-            switch (step.kind) {
-            case EKind::CreateFolder:
-                return !step.existed && Exists(step.to);
-            case EKind::Remove:
-                return Exists(step.aside);
-            default:
-                return IdOf(step.to) == step.fromId;
-            }
-        };
-        std::size_t done = 0;
-        for (const TStep& step : steps)
-            done += isDone(step) ? 1 : 0;
-        std::error_code ec;
-        if (done == steps.size()) {
-            // Every step was taken: finish by dropping what was kept for the undo.
-            for (const TStep& step : steps) {
-                if (!step.aside.empty())
-                    fs::remove_all(step.aside, ec);
-                if (step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder && step.kind != EKind::Remove &&
-                    Exists(step.from))
-                    fs::remove_all(step.from, ec); // the old target after a swap
-            }
-            report.push_back("a change interrupted after all of its " + std::to_string(steps.size()) +
-                             " steps (process " + std::to_string(pid) + ") was completed");
-        } else {
-            // Put back every step taken, newest first; the old state is whole
-            // because nothing kept aside is removed before the journal is.
-            for (std::size_t i = steps.size(); i-- > 0;) {
-                TStep& step = steps[i];
-                const bool taken = isDone(step);
-                switch (step.kind) {
-                case EKind::CreateFolder:
-                    if (taken)
-                        fs::remove(step.to, ec);
-                    break;
-                case EKind::Remove:
-                    if (taken)
-                        fs::rename(step.aside, step.to, ec);
-                    break;
-                case EKind::PlaceFile:
-                    if (taken && step.existed)
-                        fs::rename(step.aside, step.to, ec);
-                    else if (taken)
-                        fs::remove(step.to, ec);
-                    else if (step.existed && IdOf(step.aside) == IdOf(step.to))
-                        fs::remove(step.aside, ec); // only linked
-                    else if (step.existed && Exists(step.aside) && !Exists(step.to))
-                        fs::rename(step.aside, step.to, ec);
-                    fs::remove(step.from, ec);
-                    break;
-                case EKind::PlaceCopy:
-                case EKind::Move:
-                    if (taken && Exists(step.from)) {
-#ifdef RENAME_EXCHANGE
-                        ::renameat2(AT_FDCWD, step.from.c_str(), AT_FDCWD, step.to.c_str(), RENAME_EXCHANGE);
-#endif
-                    } else if (taken) {
-                        fs::rename(step.to, step.from, ec);
-                    }
-                    if (!step.aside.empty() && Exists(step.aside) && !Exists(step.to))
-                        fs::rename(step.aside, step.to, ec);
-                    if (step.kind == EKind::PlaceCopy)
-                        fs::remove_all(step.from, ec);
-                    break;
-                }
-            }
-            report.push_back("a change interrupted after " + std::to_string(done) + " of its " +
-                             std::to_string(steps.size()) + " steps (process " + std::to_string(pid) +
-                             ") was rolled back");
-        }
-        ::unlink(path.c_str());
-        detail::SyncFolderOf(path);
-    }
+    RecoverPending(detail::MakeAbsolute(folder, "/"), designFolders, &report);
     return report;
+}
+
+TDiskTransaction::TDesignFolders TDiskTransaction::DesignFolders()
+{
+    TDesignFolders folders;
+    TCore& core = TCore::GetInstance();
+    const auto addFile = [&](const TLibDefsPtr& file) {
+        if (!file)
+            return;
+        const std::string path = detail::Native(file->GetPath());
+        folders.trees.push_back(detail::MakeAbsolute(detail::DirName(path), "/"));
+        folders.trees.push_back(detail::MakeAbsolute(detail::DirName(detail::WriteTarget(path)), "/"));
+    };
+    addFile(core.GetLibDefs());
+    for (const TContainerPtr& library : core.GetLibraries(true)) {
+        const std::string path = detail::MakeAbsolute(detail::Native(library->GetPath()), "/");
+        folders.trees.push_back(path);
+        folders.exact.push_back(detail::DirName(path));
+        addFile(core.FindDefiningLibDefs(library->GetName()));
+    }
+    return folders;
 }
 
 } // namespace qor::core::actions

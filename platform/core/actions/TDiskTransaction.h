@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ namespace qor::core::actions {
 
 class TDiskTransaction {
 public:
-    TDiskTransaction() = default;
+    TDiskTransaction();
     TDiskTransaction(const TDiskTransaction&) = delete;
     TDiskTransaction& operator=(const TDiskTransaction&) = delete;
     /// @brief Removes whatever was staged and not committed.
@@ -79,11 +80,32 @@ public:
     /// what was copied so far stays for the caller to remove.
     static void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
-    /// @brief Finishes or undoes the changes whose journal is left in
-    /// @p folder (their program ended half-way): completed when every step
-    /// was taken, else rolled back, so that no data is lost either way.
+    /// @brief Finishes or undoes the changes of the design whose definitions
+    /// are in @p folder that a program of this user on this host ended
+    /// half-way: completed when every step was taken, else rolled back, so
+    /// that no data is lost either way. Only journals of the user's own state
+    /// folder are acted on, and only in the folders of the open design
+    /// (@p designFolders; by default those of the open model); any other
+    /// pending change is left alone and reported through journal::AddNotice.
+    /// The recovery is journaled too: a recovery killed half-way goes on the
+    /// same way the next time.
     /// @return one line per journal, saying which was done.
     static std::vector<std::string> RecoverJournals(const std::string& folder);
+    struct TDesignFolders {
+        std::vector<std::string> trees; ///< a journal may name these and any folder inside them
+        std::vector<std::string> exact; ///< and these themselves (the parents of library folders)
+    };
+    static std::vector<std::string> RecoverJournals(const std::string& folder, const TDesignFolders& designFolders);
+
+    /// @brief RecoverJournals before a change of the open design; when a
+    /// change of another program was completed, the open model is out of date
+    /// and TModelError is thrown (nothing else is done).
+    /// @return whether another change stays pending (left alone).
+    static bool RecoverBeforeChange(const std::string& folder);
+
+    /// @brief The folders a journal of the open design may name: its
+    /// definitions folders, its library folders and their parents.
+    static TDesignFolders DesignFolders();
 
     /// @brief detail::UpdateSharedFile for a file of the open design, after
     /// finishing or undoing a change that a program left half-way (a quick
@@ -116,17 +138,29 @@ private:
         bool exchanged = false;      ///< the old target now stands at `from`
         bool movedAside = false;     ///< the old target was moved to `aside`
         detail::TFileId fromId;      ///< identity of `from` when the journal was written
+        detail::TFileId toId;        ///< identity of the old `to` then (none when there was none)
         std::filesystem::path aside; ///< where an existing target was moved or linked
     };
 
     static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);
+    struct TJournal;
+    /// Starts the journal when the design is open and it is not started yet.
+    void StartJournal();
+    /// Names a temporary in the journal before it is made.
+    void NoteTemporary(const std::filesystem::path& path);
+    /// The journal's number of a folder ("F" line written on first use).
+    int JournalFolderIndex(const std::filesystem::path& folder);
+    void AppendToJournal(const std::string& line, bool flush);
+    /// Removes the staged temporaries, the marker and the journal.
+    void DropJournal() noexcept;
     void Take(TStep& step);
-    /// The journal: every step with the names its undo needs.
-    std::string JournalText() const;
+    /// The journal's lines of the steps: every name their undo needs.
+    std::string JournalStepsText();
     void Undo(TStep& step) noexcept;
 
     std::vector<TStep> m_steps;
     bool m_committed = false;
+    std::unique_ptr<TJournal> m_journal;
 };
 
 } // namespace qor::core::actions

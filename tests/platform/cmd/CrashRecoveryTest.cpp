@@ -19,6 +19,17 @@ class CrashRecoveryTest : public TObjectCommandFixture {
 protected:
     TDiskListing Listing() const { return gDiskListing(m_root); }
 
+    // The journals that stay in the user's own folder.
+    std::string JournalsLeft() const
+    {
+        std::string names;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(m_stateHome, ec))
+            if (entry.is_regular_file())
+                names += " " + entry.path().filename().string();
+        return names;
+    }
+
     void Restore(const fs::path& snapshot)
     {
         fs::remove_all(m_root);
@@ -45,6 +56,7 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
     ExpectOk("view new -name symbol -incell {lib1 top} -type symbol");
     ExpectOk("cell new -name leaf -inlibrary lib2");
     ExpectOk("view new -name symbol -incell {lib2 leaf} -type symbol");
+    ExpectOk("category new -name Other -inlibrary lib2 -addcells leaf");
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
     ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
@@ -69,8 +81,12 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         "view delete -views {{lib1 top schematic}} -hierarchy",
         "category rename -category {lib1 Sub} -newname Inner",
         "category rename -category {lib1 Logic} -newname Outer",
+        "cell rename -cell {lib1 inv} -newname top -overwrite",
+        "view rename -view {lib1 inv symbol} -newname schematic -overwrite",
         "category delete -categories {{lib1 Sub}}",
         "category delete -categories {{lib1 Logic}}",
+        "category delete -categories {{lib1 Sub} {lib1 Logic}}",
+        "category delete -libraries {lib1 lib2}",
         "property set -property owner -value you -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
         "property delete -properties owner -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
     };
@@ -93,11 +109,75 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
             EXPECT_TRUE(now == before || now == after)
                 << "killed at step " << n << ": against the old state" << gDescribeDifference(before, now)
                 << "; against the new state" << gDescribeDifference(after, now);
+            EXPECT_TRUE(JournalsLeft().empty()) << "killed at step " << n << ": " << JournalsLeft();
+            if (now == before) {
+                // Done again, the command does what it says.
+                EXPECT_EQ(Eval(command), TCL_OK) << "killed at step " << n << ": " << Result();
+                const auto again = Listing();
+                EXPECT_TRUE(again == after)
+                    << "killed at step " << n << ", then repeated:" << gDescribeDifference(after, again);
+            }
             Restore(snapshot);
             if (!killed)
                 break;
         }
         EXPECT_GT(n, 2);
+    }
+    fs::remove_all(snapshot);
+}
+
+// The open that recovers a change may itself be killed at any of its steps:
+// the next open goes on the same way and still ends at the old or the new state.
+TEST_F(CrashRecoveryTest, ARecoveryKilledHalfWayIsTakenUpByTheNextOpen)
+{
+    MakeAndOpenDesign();
+    ExpectOk("view new -name symbol -incell {lib1 top} -type symbol");
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
+    ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
+    WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    fs::remove_all(snapshot);
+    fs::copy(m_root, snapshot, fs::copy_options::recursive);
+    const std::string open = "libdefs open -path " + Quote(Path("lib.defs"));
+
+    const std::vector<std::string> commands = {
+        "cell copy -cell {lib1 inv} -newname top -tolibrary lib1 -overwrite",
+        "cell rename -cell {lib1 inv} -newname top -overwrite",
+        "category delete -categories {{lib1 Sub} {lib1 Logic}}",
+        "library rename -library lib2 -newname lr -replaceinstances",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto before = Listing();
+        ASSERT_FALSE(RunKilledAt(command, 0));
+        const auto after = Listing();
+        Restore(snapshot);
+        int pending = 0;
+        for (int n = 1; n < 200 && RunKilledAt(command, n); ++n) {
+            const bool journaled = !JournalsLeft().empty();
+            Restore(snapshot);
+            fs::remove_all(m_stateHome); // that journal stands for the folder just replaced
+            if (!journaled)
+                continue;
+            ++pending;
+            for (int m = 1; m < 100; ++m) {
+                ASSERT_TRUE(RunKilledAt(command, n));
+                const bool killed = RunKilledAt(open, m);
+                ASSERT_EQ(Eval(open), TCL_OK) << Result();
+                const auto now = Listing();
+                EXPECT_TRUE(now == before || now == after)
+                    << "killed at step " << n << ", its recovery at step " << m << ": against the old state"
+                    << gDescribeDifference(before, now) << "; against the new state" << gDescribeDifference(after, now);
+                EXPECT_TRUE(JournalsLeft().empty()) << "killed at step " << n << ", its recovery at step " << m;
+                Restore(snapshot);
+                if (!killed)
+                    break;
+            }
+        }
+        Restore(snapshot);
+        EXPECT_GT(pending, 0) << "no kill left the change pending";
     }
     fs::remove_all(snapshot);
 }
@@ -139,13 +219,21 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
             continue;
         }
         ++halfDone;
-        // The design stays open: no fresh start repairs the disk here.
-        ExpectOk(single);
+        // The design stays open: no fresh start repairs the disk here. A
+        // change completed on the way leaves this program's design out of
+        // date: it says so, changes nothing else, and the repeat after an
+        // open does what it says.
+        if (Eval(single) != TCL_OK) {
+            EXPECT_NE(Result().find("open the library definitions file again"), std::string::npos) << Result();
+            ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+            ExpectOk(single);
+        }
         EXPECT_FALSE(hasJournal()) << "killed at step " << n;
         const auto now = Listing();
         EXPECT_TRUE(now == expectedOld || now == expectedNew)
             << "killed at step " << n << ": against the old state" << gDescribeDifference(expectedOld, now)
-            << "; against the new state" << gDescribeDifference(expectedNew, now);
+            << "; against the new state" << gDescribeDifference(expectedNew, now) << "; the order file holds "
+            << ReadFile("lib1/categories.TopCat");
         Restore(snapshot);
     }
     EXPECT_GT(halfDone, 0) << "no kill left the change half-way";

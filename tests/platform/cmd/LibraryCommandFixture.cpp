@@ -29,6 +29,9 @@ void TLibraryCommandFixture::SetUp()
     std::string pattern = (fs::temp_directory_path() / "cellarium-cmd-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
+    // The journals of changes are the user's own: each test keeps its own.
+    m_stateHome = m_root.string() + ".state";
+    ::setenv("XDG_STATE_HOME", m_stateHome.c_str(), 1);
 }
 
 void TLibraryCommandFixture::TearDown()
@@ -46,6 +49,7 @@ void TLibraryCommandFixture::TearDown()
              it.increment(ignored))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(m_root, ignored);
+        fs::remove_all(m_stateHome, ignored);
     }
 }
 

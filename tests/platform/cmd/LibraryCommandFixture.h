@@ -57,6 +57,7 @@ protected:
     Tcl_Interp* m_interp = nullptr;
     std::unique_ptr<qlog::TLog> m_log;
     std::filesystem::path m_root;
+    std::string m_stateHome; ///< XDG_STATE_HOME of the test: where the journals of changes go
 };
 
 } // namespace qor::cmd::test

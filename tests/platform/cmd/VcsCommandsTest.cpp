@@ -1,6 +1,7 @@
 // The version-control verbs on a real Subversion repository made for each
 // test with svnadmin and reached through file:// URLs.
 
+#include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
 
 #include "platform/cmd/CommandRegistry.h"
@@ -12,11 +13,13 @@
 #include "platform/vcs/VcsHelpers.h"
 
 #include "foundation/CStringUQt.h"
+#include "foundation/TemporaryNames.h"
 
 #include <QDir>
 #include <QProcess>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace qor::cmd::test {
 namespace {
@@ -331,6 +334,47 @@ TEST_F(TVcsCommandsTest, WorkingCopyUpdateBringsNewObjectsIntoTheModel)
     EXPECT_TRUE(Exists("other/lib1"));
     ASSERT_EQ(Eval("workingcopy delete -path " + Quote(Path("other")) + " -force"), TCL_OK) << Result();
     EXPECT_FALSE(Exists("other"));
+}
+
+// Journals of unfinished changes that someone committed arrive with an
+// update and then belong to the user: they are reported, never acted on.
+TEST_F(TVcsCommandsTest, AJournalBroughtByAnUpdateIsReportedAndNeverActedOn)
+{
+    ManageAll();
+    const fs::path home = m_root.string() + ".home";
+    fs::remove_all(home);
+    fs::create_directories(home / ".ssh");
+    WriteFile("../" + home.filename().string() + "/.ssh/id", "private key\n");
+    struct stat homeStat {};
+    ASSERT_EQ(::stat(home.c_str(), &homeStat), 0);
+    const std::string host = gHostTag();
+    const std::map<std::string, std::string> journals = {
+        {".cellarium-journal-7-0", "# cellarium change journal 1\n2\t0\t0\t0:0\t\t/\t" + home.string() + "/.ssh\n"},
+        {".cellarium-journal-" + host + "-999999-0",
+         "cellarium change journal 2\nF\t0\t" + std::to_string(homeStat.st_dev) + ":" +
+             std::to_string(homeStat.st_ino) + "\t../../" + home.filename().string() +
+             "\nS\t4\t0\t0\t0:0\t-1\t\t0\t.ssh\t.cellarium-removed-" + host + "-999999-1\nC\n"},
+    };
+    for (const auto& [name, text] : journals)
+        CommitInOther(name, text);
+    const auto homeBefore = gDiskListing(home);
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("cell copy -cell {lib1 top} -newname top2 -tolibrary lib1"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    EXPECT_EQ(gDiskListing(home), homeBefore);
+    std::vector<std::string> texts;
+    for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+        texts.emplace_back(gToStandardUtf8(m_log->GetMessage(i).GetText()));
+    for (const auto& [name, text] : journals) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile("wc/" + name), text);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+            return t.find("an unfinished change of user ") != std::string::npos && t.find(name) != std::string::npos &&
+                   t.find("nothing was done with it") != std::string::npos;
+        })) << "not reported";
+    }
+    fs::remove_all(home);
 }
 
 TEST_F(TVcsCommandsTest, SelectionsSplitIntoManagedUnmanagedAndUncommitted)

@@ -1,0 +1,166 @@
+#include "foundation/TemporaryNames.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qor {
+
+namespace {
+
+const std::string kPrefix = ".cellarium-";
+
+bool IsDigits(const std::string& text)
+{
+    return !text.empty() && text.size() < 18 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsLetters(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+}
+
+} // namespace
+
+namespace {
+
+std::string ComputeHostTag()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        std::snprintf(name, sizeof name, "host");
+    std::string host(name);
+    if (host.size() > 64)
+        host.resize(64);
+    for (char& c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'))
+            c = '_';
+    // Process numbers are only unique within one PID namespace.
+    struct stat st;
+    if (::stat("/proc/self/ns/pid", &st) == 0) {
+        char ns[32];
+        std::snprintf(ns, sizeof ns, "_%llx", static_cast<unsigned long long>(st.st_ino));
+        host += ns;
+    }
+    return host;
+}
+
+} // namespace
+
+const std::string& gHostTag()
+{
+    // Computed again in a child process, which may live in a namespace of its own.
+    static thread_local pid_t computedIn = 0;
+    static thread_local std::string tag;
+    const pid_t self = ::getpid();
+    if (computedIn != self) {
+        tag = ComputeHostTag();
+        computedIn = self;
+    }
+    return tag;
+}
+
+std::string gTemporaryName(const char* purpose, unsigned long n)
+{
+    return kPrefix + purpose + "-" + gHostTag() + "-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+}
+
+bool gParseTemporaryName(const std::string& name, TTemporaryName* parts)
+{
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    std::vector<std::string> fields;
+    for (std::size_t i = kPrefix.size();;) {
+        const std::size_t dash = name.find('-', i);
+        fields.push_back(name.substr(i, dash == std::string::npos ? std::string::npos : dash - i));
+        if (dash == std::string::npos)
+            break;
+        i = dash + 1;
+    }
+    TTemporaryName found;
+    const std::size_t n = fields.size();
+    if (n < 2 || !IsDigits(fields[n - 1]) || !IsDigits(fields[n - 2]))
+        return false;
+    found.pid = std::stol(fields[n - 2]);
+    if (n == 4 && IsLetters(fields[0]) && !fields[1].empty() &&
+        fields[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._") ==
+            std::string::npos) {
+        found.purpose = fields[0];
+        found.host = fields[1];
+    } else if (n == 3 && IsLetters(fields[0])) {
+        found.purpose = fields[0];
+    } else if (n != 2) {
+        return false;
+    }
+    if (parts)
+        *parts = found;
+    return true;
+}
+
+bool gIsProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+bool gIsOwnDeadTemporary(const std::string& name)
+{
+    TTemporaryName parts;
+    return gParseTemporaryName(name, &parts) && parts.host == gHostTag() && gIsProcessGone(parts.pid);
+}
+
+} // namespace qor
+
+namespace qor {
+
+bool gRemoveTreeAt(int folderFd, const std::string& name)
+{
+    if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string child = entry->d_name;
+        if (child != "." && child != "..")
+            names.push_back(child);
+    }
+    bool ok = true;
+    for (const std::string& child : names)
+        ok = gRemoveTreeAt(::dirfd(dir), child) && ok;
+    ::closedir(dir);
+    return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 && ok;
+}
+
+void gRemoveDeadTemporaries(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        TTemporaryName parts;
+        const std::string name = entry->d_name;
+        if (gParseTemporaryName(name, &parts) && parts.purpose != "journal" && gIsOwnDeadTemporary(name))
+            names.push_back(name);
+    }
+    for (const std::string& name : names)
+        gRemoveTreeAt(::dirfd(dir), name);
+    ::closedir(dir);
+}
+
+} // namespace qor

@@ -1,0 +1,53 @@
+#pragma once
+// Names of the hidden temporaries that whole-or-nothing writes and changes
+// leave beside their targets while they work: ".cellarium-<purpose>-<host>-
+// <process>-<n>". The host tells whose process the number is: a design is
+// shared between hosts and PID namespaces, and only a temporary of this
+// host whose process is gone may be taken for a leftover.
+
+#include <string>
+
+namespace qor {
+
+/// @brief This host as it goes into temporary names: its host name (letters,
+/// digits and dots; other characters as '_', at most 64) and its PID
+/// namespace, so that two namespaces on one machine count as two hosts.
+const std::string& gHostTag();
+
+/// @brief ".cellarium-<purpose>-<host>-<this process>-<n>" (at most 160 bytes).
+std::string gTemporaryName(const char* purpose, unsigned long n);
+
+struct TTemporaryName {
+    std::string purpose;
+    std::string host; ///< empty in the names of older versions (".cellarium-<purpose>-<pid>-<n>")
+    long pid = 0;
+};
+
+/// @brief Whether @p name is one of our temporary names; its parts in @p parts.
+/// Names of older versions without a host (".cellarium-<purpose>-<pid>-<n>",
+/// ".cellarium-<pid>-<n>") are recognised too, so that they never travel along
+/// with a copy, but they name no host.
+bool gParseTemporaryName(const std::string& name, TTemporaryName* parts = nullptr);
+
+/// @brief Whether no process of this id runs on this host any more.
+bool gIsProcessGone(long pid);
+
+/// @brief Whether @p name is a temporary of this host whose process is gone:
+/// the only kind a program may remove as a leftover.
+bool gIsOwnDeadTemporary(const std::string& name);
+
+} // namespace qor
+
+namespace qor {
+
+/// @brief Removes @p name in the folder open as @p folderFd and, when it is
+/// a folder, everything in it, never following a link (each folder is opened
+/// through its parent's descriptor). @return false when something stayed.
+bool gRemoveTreeAt(int folderFd, const std::string& name);
+
+/// @brief Removes the temporaries in @p folder that gIsOwnDeadTemporary
+/// finds, except journal markers (those are a recovery's). Only the folder
+/// itself is listed, never below it.
+void gRemoveDeadTemporaries(const std::string& folder);
+
+} // namespace qor

@@ -1,0 +1,47 @@
+#pragma once
+// Where the journals of changes of several files live, and the checks a
+// journal passes before a recovery acts on it.
+//
+// A design folder is shared (a group, NFS, a working copy that others commit
+// to), so a journal found there proves nothing about who wrote it. The
+// journal itself is kept in the user's own state folder, which nobody else
+// can write, under a key made of the identity of the design's definitions
+// folder; beside the design stands only an empty marker that tells other
+// programs a change is pending. A marker is never acted on.
+
+#include <string>
+#include <vector>
+
+namespace qor::core::actions::journal {
+
+/// @brief The user's own folder of journals ($XDG_STATE_HOME, else
+/// ~/.local/state, then Cellarium/journals), made with mode 0700 when
+/// @p create is set. @return "" with the reason in @p error when it is
+/// missing, cannot be made, or is not a folder of the user's own that
+/// nobody else may enter (a link is refused).
+std::string StoreFolder(bool create, std::string& error);
+
+/// @brief The key of the journals of a design: device, inode and birth time
+/// of its definitions folder, so a copy, a restored backup or another
+/// folder that reuses the inode has journals of its own. "" when unreadable.
+std::string DesignKey(const std::string& designFolder);
+
+/// @brief The name of a journal in the store: "<key>~<marker>".
+std::string StoreName(const std::string& key, const std::string& marker);
+
+/// @brief The limit of a journal's size; a larger one is never read.
+inline constexpr long long kMaxJournalBytes = 1 << 20;
+
+/// @brief Reads the journal @p name in the store open as @p storeFd, only
+/// when it is a regular file of the user's own, mode 0600, with one link and
+/// at most kMaxJournalBytes (opened without following a link or blocking on
+/// a pipe). @return false with the reason in @p reason.
+bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std::string& reason);
+
+/// @brief Adds a warning about a pending change that was left alone, for the
+/// command that found it to show.
+void AddNotice(const std::string& text);
+/// @brief The warnings added since the last call.
+std::vector<std::string> TakeNotices();
+
+} // namespace qor::core::actions::journal
