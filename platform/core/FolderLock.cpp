@@ -55,15 +55,12 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
 {
     const std::string path = Join(folder, kLockFileName);
     constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    // Mostly there already; made once, by whoever comes first.
-    fd = ::open(path.c_str(), kFlags);
-    bool made = false;
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-        made = fd >= 0;
-        if (!made && errno == EEXIST)
-            fd = ::open(path.c_str(), kFlags);
-    }
+    // Its holder removes it when done, so mostly it is made here; one that is
+    // there belongs to a holder (or a waiter) and is opened as it is.
+    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST)
+        fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
             return EOpened::NotWritable; // nothing of ours can be written there either

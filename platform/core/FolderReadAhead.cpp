@@ -4,6 +4,7 @@
 #include "platform/core/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace qor::core::detail {
@@ -13,7 +14,17 @@ namespace {
 // Entries that the model takes for child containers (it also checks the names).
 bool IsChildFolder(const TDirEntry& entry) { return entry.isDir && entry.name[0] != '.'; }
 
+std::function<void(const std::string&)> cellReadHook;
+std::atomic<bool> hasCellReadHook{false};
+
 } // namespace
+
+void gSetCellReadHook(std::function<void(const std::string& folder)> hook)
+{
+    hasCellReadHook = false;
+    cellReadHook = std::move(hook);
+    hasCellReadHook = static_cast<bool>(cellReadHook);
+}
 
 std::vector<TDirEntry> SortedEntries(const std::string& folder, std::string* unreadable)
 {
@@ -71,6 +82,8 @@ void TLibrariesReadAhead::ReadCells()
         const auto [l, e] = m_cells[i];
         const std::string folder = Join(m_paths[l], m_folders[l].entries[e].name);
         TFolderReadAhead& cell = m_folders[l].folders[e];
+        if (hasCellReadHook)
+            cellReadHook(folder);
         cell.entries = SortedEntries(folder, &cell.unreadable);
         cell.viewTypes.resize(cell.entries.size());
         for (std::size_t v = 0; v < cell.entries.size(); ++v)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,5 +75,9 @@ private:
 /// @brief A folder's entries (without "." and ".."), sorted by name; empty
 /// when the folder cannot be read (@p unreadable then says why).
 std::vector<TDirEntry> SortedEntries(const std::string& folder, std::string* unreadable = nullptr);
+
+/// @brief A seam for tests: @p hook is called on the reading thread before
+/// each cell folder is read (nullptr: none), so a test can hold one read.
+void gSetCellReadHook(std::function<void(const std::string& folder)> hook);
 
 } // namespace qor::core::detail

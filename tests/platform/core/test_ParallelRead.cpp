@@ -3,6 +3,7 @@
 
 #include "DesignFixture.h"
 
+#include "platform/core/FolderReadAhead.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TDmObject.h"
 #include "platform/core/WorkerPool.h"
@@ -168,52 +169,36 @@ TEST_F(ParallelRead, ThousandsOfAliasesOfOneFolderAreReadOnceAndWarnedOfBriefly)
 
 TEST_F(ParallelRead, EachLibraryIsAnnouncedAsSoonAsItsFoldersAreReadWhileTheNextAreStillRead)
 {
-    // The last library's only view holds a master.tag that is a pipe: its
-    // read does not end until something writes to the pipe. The notices of
-    // the first library must come while that read still waits, so the pipe
-    // is written when they come. (A watchdog writes it after a long while,
-    // so that a model that announces nothing until everything is read fails
-    // instead of hanging.)
+    // The read of the last library's cell is held until the notices of the
+    // first library come, so those must come while that read still waits. (It
+    // is let go after a long while anyway, so that a model that announces
+    // nothing until everything is read fails instead of hanging.)
     MakeView("libs/last", "slow", "layout", "layout");
-    const std::string pipe = Path("libs/last/slow/layout/master.tag");
-    fs::remove(pipe);
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Write("lib.defs", "DEFINE a libs/a\nDEFINE last libs/last\n");
-    std::atomic<bool> released{false};
-    bool whileReading = false;
-    const auto release = [&] {
-        // Succeeds only while a reader has the pipe open: the read is running.
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        released = true;
-        return true;
-    };
-    std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !released; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!released)
-            if (!release())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::atomic<bool> held{false}, released{false};
+    detail::gSetCellReadHook([&](const std::string& folder) {
+        if (folder.size() < 5 || folder.compare(folder.size() - 5, 5, "/slow") != 0)
+            return;
+        held = true;
+        for (int i = 0; i < 6000 && !released; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
+    bool whileReading = false;
     MessageLog log;
     log.withLoads = true;
     log.hook = [&](const std::string& entry) {
         if (entry != "preLoad a/c1" || released)
             return;
-        // The reader may not have reached the pipe yet: wait for it.
-        for (int i = 0; i < 3000 && !released; ++i) {
-            if (release()) {
-                whileReading = true;
-                return;
-            }
+        // The reader may not have reached the held cell yet: wait for it.
+        for (int i = 0; i < 3000 && !held; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        whileReading = held && !released;
+        released = true;
     };
     detail::gSetWorkerLimit(2);
     Open();
-    watchdog.join();
+    released = true;
+    detail::gSetCellReadHook(nullptr);
     EXPECT_TRUE(whileReading);
     ASSERT_NE(Core().FindView(CStringU("last"), CStringU("slow"), CStringU("layout")), nullptr);
     // The notices keep the order of the definitions.
