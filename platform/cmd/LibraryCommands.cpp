@@ -7,11 +7,13 @@
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
 #include "platform/cmd/VcsCommands.h"
+#include "platform/cmd/VcsMoves.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/TInstancesAction.h"
+#include "platform/core/actions/TLibraryFolders.h"
 
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
@@ -259,9 +261,15 @@ private:
         qor::core::TUpdateInstancesInfo update;
         update.update = m_replaceInstances->GetValue();
         update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
+        std::vector<TVcsMove> candidates;
+        for (const auto& [library, name] : map)
+            candidates.push_back({library->GetPath(), qor::core::actions::gRenamedLibraryFolder(*library, name)});
+        const std::vector<TVcsMove> moves = gVersionedMoves(candidates, false);
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryRename(map, update), error))
             return Fail(error);
+        if (const CStringU failed = gRecordVcsMoves(moves, false); !failed.IsEmpty())
+            return Fail(gFormat("renamed, but version control does not know them as moved: %s", failed));
         return true;
     }
 

@@ -600,10 +600,25 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     if (!removed.isEmpty())
         gRun(gWords({QStringLiteral("delete")}, removed),
              QStringLiteral("cannot schedule the removed files %1").arg(gQuoteAll(removed)));
+    // svn commits a move only with both its sides: the place a renamed
+    // object left goes with it, wherever that is.
+    QStringList targets = paths;
+    for (const TSvnStatusEntry& entry : before) {
+        if (entry.movedFrom.isEmpty())
+            continue;
+        // svn writes it relative to the moved entry ("../old").
+        const QString from = QDir::cleanPath(QDir(entry.path).absoluteFilePath(entry.movedFrom));
+        const bool inside = std::any_of(targets.begin(), targets.end(), [&](const QString& target) {
+            const QString clean = QDir::cleanPath(target);
+            return from == clean || from.startsWith(clean + QLatin1Char('/'));
+        });
+        if (!inside)
+            targets << from;
+    }
     QStringList head{QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message};
     if (keepLock)
         head << QStringLiteral("--no-unlock");
-    const TSvnOutput committed = gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    const TSvnOutput committed = gRun(gWords(head, targets), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
     const QString revision = gCommittedRevision(committed);
     TSvnClient::AddNote(revision.isEmpty() ? QStringLiteral("nothing to commit")
                                            : QStringLiteral("committed r%1").arg(revision));

@@ -529,17 +529,28 @@ TEST_F(TVcsTwoDesignersTest, RenameAndCopyOfManagedObjectsKeepTheirHistoryAfterT
     for (const char* revision : {"{3 ", "{4 "})
         EXPECT_TRUE(gHas(history("lib1 renamed twin"), revision)) << revision << " in " << history("lib1 renamed twin");
     EXPECT_EQ(Status("wc/lib1/renamed/twin"), "");
+    // The commit of a renamed view alone takes the place it left as well.
+    ASSERT_EQ(Eval("view rename -view {lib1 renamed sch} -newname symbol"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view commit -views {{lib1 renamed symbol}} -description alone"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "lib1/renamed/symbol/")) << Listing();
+    EXPECT_FALSE(gHas(Listing(), "lib1/renamed/sch/")) << Listing();
+    // So does a library's.
+    ASSERT_EQ(Eval("library rename -library lib1 -newname libx"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library commit -libraries libx -description library"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "libx/renamed/symbol/")) << Listing();
+    EXPECT_FALSE(gHas(Listing(), "lib1/")) << Listing();
+    EXPECT_TRUE(gHas(history("libx renamed layout"), "{4 ")) << history("libx renamed layout");
     // A colleague's copy receives the moves as they are.
     CheckoutOther();
-    EXPECT_TRUE(Exists("other/lib1/renamed/twin/shapes.txt"));
-    EXPECT_FALSE(Exists("other/lib1/top"));
+    EXPECT_TRUE(Exists("other/libx/renamed/twin/shapes.txt"));
+    EXPECT_FALSE(Exists("other/lib1"));
     // Moving a folder inside which a colleague committed would delete their
     // change from the head: refused until an update.
-    CommitInOther("lib1/renamed/sch/theirs.txt", "theirs\n");
-    ExpectError("cell rename -cell {lib1 renamed} -newname again",
-                {"lib1/renamed/sch", "update first", "nothing was renamed"});
-    EXPECT_TRUE(Exists("wc/lib1/renamed/layout/shapes.txt"));
-    EXPECT_FALSE(Exists("wc/lib1/again"));
+    CommitInOther("libx/renamed/symbol/theirs.txt", "theirs\n");
+    ExpectError("cell rename -cell {libx renamed} -newname again",
+                {"libx/renamed/symbol", "update first", "nothing was renamed"});
+    EXPECT_TRUE(Exists("wc/libx/renamed/layout/shapes.txt"));
+    EXPECT_FALSE(Exists("wc/libx/again"));
 }
 
 TEST_F(TVcsTwoDesignersTest, TextFromSvnNeverBecomesALinkAndOrdinaryUrlsStayReadable)
