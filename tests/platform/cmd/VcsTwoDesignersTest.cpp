@@ -540,6 +540,10 @@ TEST_F(TVcsTwoDesignersTest, RenameAndCopyOfManagedObjectsKeepTheirHistoryAfterT
     EXPECT_TRUE(gHas(Listing(), "libx/renamed/symbol/")) << Listing();
     EXPECT_FALSE(gHas(Listing(), "lib1/")) << Listing();
     EXPECT_TRUE(gHas(history("libx renamed layout"), "{4 ")) << history("libx renamed layout");
+    ASSERT_EQ(Eval("library copy -library libx -newname liby -path " + Quote(Path("wc/liby")) + " -manage"), TCL_OK)
+        << Result();
+    EXPECT_TRUE(gHas(Listing(), "liby/renamed/twin/shapes.txt")) << Listing();
+    EXPECT_TRUE(gHas(history("liby renamed layout"), "{4 ")) << history("liby renamed layout");
     // A colleague's copy receives the moves as they are.
     CheckoutOther();
     EXPECT_TRUE(Exists("other/libx/renamed/twin/shapes.txt"));
