@@ -1,5 +1,6 @@
 #include "panes/Model.h"
 
+#include "platform/cmd/DeferredWork.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TBaseObject.h"
@@ -192,19 +193,35 @@ void gSortObjects(TModel::TObjects& objects, const std::vector<TSortKey>& keys)
     objects = std::move(sorted);
 }
 
+namespace {
+
+// Counts the commands that ended: changes that came during one command
+// share its number.
+std::uint64_t gEndedCommands = 0;
+const int gCommandEndKey = 0;
+
+std::uint64_t gCurrentCommand()
+{
+    qor::cmd::gDeferUntilCommandEnd(&gCommandEndKey, [] { ++gEndedCommands; });
+    return gEndedCommands;
+}
+
+} // namespace
+
 TModel::TModel(std::vector<CStringU> columns) : m_columns(std::move(columns)) { m_filters.Reset(m_columns); }
 
 void TModel::SetObjects(TObjects objects)
 {
     m_pending.clear();
     m_objects = std::move(objects);
+    ForgetVacancies();
     m_restricted.reset();
     m_stale = true;
 }
 
 void TModel::AddObjects(const TObjects& objects)
 {
-    m_pending.push_back({false, objects});
+    m_pending.push_back({false, objects, gCurrentCommand(), {}});
     m_stale = true;
 }
 
@@ -212,7 +229,13 @@ void TModel::RemoveObjects(const TObjects& objects)
 {
     if (objects.empty())
         return;
-    m_pending.push_back({true, objects});
+    // Named now, while they are whole: by the time the change is applied
+    // the parent of a destroyed object may be gone.
+    std::vector<CStringU> names;
+    names.reserve(objects.size());
+    for (const auto& object : objects)
+        names.push_back(object ? qor::cmd::gSlashName(*object) : CStringU());
+    m_pending.push_back({true, objects, gCurrentCommand(), std::move(names)});
     m_stale = true;
 }
 
@@ -263,72 +286,137 @@ void TModel::SetSortKeys(std::vector<TSortKey> keys)
     m_stale = true;
 }
 
+void TModel::ForgetVacancies()
+{
+    m_vacated.clear();
+    m_slots.clear();
+}
+
 void TModel::ApplyPending()
 {
     std::vector<TPending> pending;
     pending.swap(m_pending);
     if (pending.empty())
         return;
-    // Each removed object takes away the first object of its name. An
-    // object removed and added again in the same batch (a reload from disk)
-    // takes its old place, so its row stays where it was.
-    std::vector<bool> gone(m_objects.size(), false);
-    std::unordered_map<CStringU, std::deque<std::size_t>> live, vacated;
-    bool indexed = false, erased = false;
+    // Each removed object takes away the first object of its name and
+    // leaves a hole. An object of that name added during the same command
+    // (a reload from disk) fills the first hole, so its row stays where it
+    // was, even when the tables were flushed between.
+    if (m_vacated.empty() &&
+        std::none_of(pending.begin(), pending.end(), [](const TPending& step) { return step.remove; })) {
+        // Only additions and no hole to fill: appended.
+        for (const TPending& step : pending) {
+            for (const auto& object : step.objects)
+                if (object)
+                    m_objects.push_back(object);
+            m_restricted.reset();
+        }
+        return;
+    }
+    if (m_slots.empty())
+        m_slots = m_objects;
+    // A removed object is found as itself first: one whose parent is gone
+    // no longer knows its full name. Else the first object of its name.
+    std::unordered_map<const qor::core::TBaseObject*, std::deque<std::size_t>> same;
+    std::unordered_map<CStringU, std::deque<std::size_t>> live;
+    bool indexed = false, changed = false, erased = false;
     const auto index = [&] {
         if (indexed)
             return;
         indexed = true;
-        for (std::size_t i = 0; i < m_objects.size(); ++i)
-            if (m_objects[i] && !gone[i])
-                live[qor::cmd::gSlashName(*m_objects[i])].push_back(i);
+        for (std::size_t i = 0; i < m_slots.size(); ++i)
+            if (m_slots[i]) {
+                same[m_slots[i].get()].push_back(i);
+                live[qor::cmd::gSlashName(*m_slots[i])].push_back(i);
+            }
+    };
+    const auto take = [&](std::deque<std::size_t>& slots, const qor::core::TBaseObject* object) {
+        while (!slots.empty() && (!m_slots[slots.front()] || (object && m_slots[slots.front()].get() != object)))
+            slots.pop_front();
+        if (slots.empty())
+            return std::optional<std::size_t>();
+        const std::size_t slot = slots.front();
+        slots.pop_front();
+        return std::optional<std::size_t>(slot);
     };
     for (TPending& step : pending) {
+        if (!m_vacated.empty() && step.command != m_vacatedCommand) {
+            // Holes of an earlier command are closed.
+            TObjects kept;
+            kept.reserve(m_slots.size());
+            for (auto& object : m_slots)
+                if (object)
+                    kept.push_back(std::move(object));
+            m_slots = std::move(kept);
+            m_vacated.clear();
+            live.clear();
+            same.clear();
+            indexed = false;
+        }
         if (step.remove) {
             index();
-            for (const auto& object : step.objects) {
+            for (std::size_t i = 0; i < step.objects.size(); ++i) {
+                const auto& object = step.objects[i];
                 if (!object)
                     continue;
-                const CStringU name = qor::cmd::gSlashName(*object);
-                const auto found = live.find(name);
-                if (found == live.end() || found->second.empty())
+                const CStringU& name = step.names[i];
+                std::optional<std::size_t> slot;
+                if (const auto found = same.find(object.get()); found != same.end())
+                    slot = take(found->second, object.get());
+                if (!slot)
+                    if (const auto found = live.find(name); found != live.end())
+                        slot = take(found->second, nullptr);
+                if (!slot)
                     continue;
-                const std::size_t slot = found->second.front();
-                found->second.pop_front();
-                gone[slot] = true;
-                vacated[name].push_back(slot);
-                erased = true;
+                m_slots[*slot] = nullptr;
+                m_vacated[name].push_back(*slot);
+                m_vacatedCommand = step.command;
+                changed = erased = true;
             }
             continue;
         }
         for (const auto& object : step.objects) {
-            if (object && indexed) {
+            changed = true;
+            if (object && (indexed || !m_vacated.empty())) {
                 const CStringU name = qor::cmd::gSlashName(*object);
-                const auto slots = vacated.find(name);
-                if (slots != vacated.end() && !slots->second.empty()) {
-                    const std::size_t slot = slots->second.front();
-                    slots->second.pop_front();
-                    m_objects[slot] = object;
-                    gone[slot] = false;
-                    live[name].push_front(slot);
+                const auto holes = m_vacated.find(name);
+                if (holes != m_vacated.end() && !holes->second.empty()) {
+                    const std::size_t slot = holes->second.front();
+                    holes->second.pop_front();
+                    m_slots[slot] = object;
+                    if (indexed) {
+                        live[name].push_front(slot);
+                        same[object.get()].push_front(slot);
+                    }
                     continue;
                 }
-                live[name].push_back(m_objects.size());
+                if (indexed) {
+                    live[name].push_back(m_slots.size());
+                    same[object.get()].push_back(m_slots.size());
+                }
             }
-            m_objects.push_back(object);
-            gone.push_back(false);
+            m_slots.push_back(object);
         }
         m_restricted.reset();
     }
-    if (!erased)
+    if (erased)
+        m_restricted.reset();
+    if (!changed) {
+        if (m_vacated.empty())
+            m_slots.clear();
         return;
-    TObjects kept;
-    kept.reserve(m_objects.size());
-    for (std::size_t i = 0; i < m_objects.size(); ++i)
-        if (!gone[i])
-            kept.push_back(std::move(m_objects[i]));
-    m_objects = std::move(kept);
-    m_restricted.reset();
+    }
+    m_objects.clear();
+    m_objects.reserve(m_slots.size());
+    for (const auto& object : m_slots)
+        if (object)
+            m_objects.push_back(object);
+    // Without holes waiting the rows are m_objects alone.
+    bool waiting = false;
+    for (const auto& [name, holes] : m_vacated)
+        waiting = waiting || !holes.empty();
+    if (!waiting)
+        ForgetVacancies();
 }
 
 void TModel::Rebuild()

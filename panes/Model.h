@@ -11,10 +11,12 @@
 #include "panes/ColumnFilter.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor::core {
@@ -47,9 +49,10 @@ public:
     /// @brief Appends (no duplicate check); ends Show only selected, even
     /// when the list is empty.
     void AddObjects(const TObjects& objects);
-    /// @brief For each given object, removes the first object with the same
-    /// "/" name. When at least one went, Show only selected ends; when none
-    /// did, nothing changes.
+    /// @brief For each given object, removes that object, else the first
+    /// object with its "/" name (read now). An object of that name added
+    /// during the same command takes the removed row's place. When at least
+    /// one went, Show only selected ends; when none did, nothing changes.
     void RemoveObjects(const TObjects& objects);
     /// @brief The given objects (the selected rows, in row order) become the
     /// base list; every column filter is cleared.
@@ -102,13 +105,23 @@ private:
     struct TPending {
         bool remove = false;
         TObjects objects;
+        std::uint64_t command = 0;   ///< the command during which the change came
+        std::vector<CStringU> names; ///< removals: the objects' "/" names when removed
     };
     const TObjects& Base() const { return m_restricted ? *m_restricted : m_objects; }
     void ApplyPending();
     void Rebuild();
 
+    void ForgetVacancies();
+
     std::vector<CStringU> m_columns;
     TObjects m_objects;
+    /// m_objects with a hole where a removed object was, while an object of
+    /// its name may still come back during the same command (a reload from
+    /// disk is a removal and an addition, perhaps with a flush between).
+    TObjects m_slots;
+    std::unordered_map<CStringU, std::deque<std::size_t>> m_vacated; ///< name -> holes in m_slots
+    std::uint64_t m_vacatedCommand = 0;
     std::optional<TObjects> m_restricted; ///< the base list while restricted
     std::vector<TPending> m_pending;
     TColumnFilters m_filters;

@@ -9,6 +9,7 @@
 #include "command/TclQuoting.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
+#include "panes/PaneSupport.h"
 #include "platform/cmd/DeferredWork.h"
 #include "platform/core/TCategory.h"
 #include "platform/core/TCore.h"
@@ -241,7 +242,13 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
         const auto library = object->GetAttributes().Get(CStringU("Library"));
         if (library && targets.tabsView != nullptr && PassesLibraryFilter(library->GetValue()))
             targets.tabsView->AddObject(object);
-        if (gObjectKind(object) == qvcs::eVcsCell && targets.categoriesPane != nullptr)
+        const auto kind = gObjectKind(object);
+        // A library shows in the Categories pane only while the Libraries pane
+        // lets it through: one read again from disk passes, a new one waits
+        // for the library definitions message that lists it.
+        const bool shown =
+            kind == qvcs::eVcsCell || (kind == qvcs::eVcsLibrary && PassesLibraryFilter(gSlashName(object)));
+        if (shown && targets.categoriesPane != nullptr)
             targets.categoriesPane->OnObjectCreated(object);
     });
 }

@@ -7,11 +7,13 @@
 #include "command/CategoryCommandTexts.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
+#include "panes/PaneSupport.h"
 #include "panes/categories/CategoryDialogs.h"
 #include "panes/categories/CategoryTreeCtrl.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCategory.h"
 #include "platform/core/TCore.h"
+#include "platform/core/TDmObject.h"
 #include "platform/ctrl/MessageBox.h"
 #include "platform/ctrl/Translate.h"
 #include "platform/vcsobj/TVcsObject.h"
@@ -185,6 +187,13 @@ bool TCategoriesWnd::IsTopLevel(const QTreeWidgetItem* item) const
 
 void TCategoriesWnd::OnObjectCreated(const TObjectPtr& cell)
 {
+    if (gObjectKind(cell) == qvcs::eVcsLibrary) {
+        // A library read again from disk comes back with its categories.
+        if (m_tree->FindLibraryItem(gSlashName(cell)) == nullptr)
+            m_tree->AddLibrary(std::static_pointer_cast<qor::core::TContainerDmObject>(cell));
+        UpdateCommands();
+        return;
+    }
     auto& core = m_context.Model();
     const auto categories = core.GetCategories();
     if (!categories)

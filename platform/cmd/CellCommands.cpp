@@ -3,6 +3,7 @@
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/InstancesActionCommand.h"
 #include "platform/cmd/VcsCommands.h"
+#include "platform/cmd/VcsMoves.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
@@ -184,14 +185,27 @@ private:
             options.viewTypesToCopy.insert(type);
         }
         gRequireManageable(options.manage, library->GetPath());
+        // A managed copy of a managed cell is svn's copy, with its history.
+        std::vector<TVcsMove> candidates;
+        if (options.manage)
+            for (const auto& [cell, name] : map)
+                candidates.push_back({cell->GetPath(), library->GetPath() + "/" + name});
+        const std::vector<TVcsMove> moves = gVersionedMoves(candidates, true);
         gRunObjectAction(qor::core::actions::gMakeCellCopy(map, m_library->GetValue(), options),
                          TConflictHandling::StoreInScope);
         std::vector<std::shared_ptr<qor::core::TBaseObject>> copies;
         for (const auto& [cell, name] : map)
             if (auto copy = TCore::GetInstance().FindCell(m_library->GetValue(), name))
                 copies.push_back(std::move(copy));
+        const CStringU failed = gRecordVcsMoves(moves, true);
+        std::set<CStringU> copied;
+        for (const TVcsMove& move : moves)
+            copied.insert(move.to);
         CStringU error;
-        return gManageCreated(options.manage, copies, error) || Fail(error);
+        if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>()))
+            return Fail(error);
+        return failed.IsEmpty() ||
+               Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }
 
     std::shared_ptr<TStringPairListArgument> m_cells, m_maps;
@@ -230,10 +244,16 @@ private:
         if (map.empty())
             return Fail(gFormat("no cell given: use -%s or -%s", arg::TCellMaps::mfcName.GetWord(),
                                 arg::TCell::mfcName.GetWord()));
-        for (const auto& [cell, name] : map)
+        std::vector<TVcsMove> candidates;
+        for (const auto& [cell, name] : map) {
             gRequireWritable(*gRequireLibrary(cell->GetLibraryName()), "library");
+            candidates.push_back({cell->GetPath(), cell->GetParent()->GetPath() + "/" + name});
+        }
+        const std::vector<TVcsMove> moves = gVersionedMoves(candidates, false);
         gRunObjectAction(qor::core::actions::gMakeCellRename(map, ReadUpdateOptions(), Overwrite()),
                          TConflictHandling::StoreInScope);
+        if (const CStringU failed = gRecordVcsMoves(moves, false); !failed.IsEmpty())
+            return Fail(gFormat("renamed, but version control does not know them as moved: %s", failed));
         return true;
     }
 

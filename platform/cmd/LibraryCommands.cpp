@@ -7,11 +7,13 @@
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
 #include "platform/cmd/VcsCommands.h"
+#include "platform/cmd/VcsMoves.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/TInstancesAction.h"
+#include "platform/core/actions/TLibraryFolders.h"
 
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
@@ -198,14 +200,22 @@ private:
         options.update.update = options.replaceInstances;
         options.update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
         options.overwrite = m_overwrite->GetValue();
+        // A managed copy of a managed library is svn's copy, with its history.
+        const std::vector<TVcsMove> moves =
+            m_manage->GetValue() ? gVersionedMoves({{library->GetPath(), path}}, true) : std::vector<TVcsMove>();
         CStringU error;
         const std::vector<qor::core::TLibraryCopy> copies{{library, newName, m_path->GetValue()}};
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryCopy(copies, options), error))
             return Fail(error);
         const std::shared_ptr<qor::core::TBaseObject> copy = TCore::GetInstance().FindLibrary(newName);
-        if (copy && !gManageCreated(m_manage->GetValue(), {copy}, error))
+        const CStringU failed = gRecordVcsMoves(moves, true);
+        std::set<CStringU> copied;
+        if (copy && !moves.empty())
+            copied.insert(copy->GetPath());
+        if (copy &&
+            !gManageCreated(m_manage->GetValue(), {copy}, error, failed.IsEmpty() ? copied : std::set<CStringU>()))
             return Fail(error);
-        return true;
+        return failed.IsEmpty() || Fail(gFormat("copied, but version control does not know it as a copy: %s", failed));
     }
 
     std::shared_ptr<TStringArgument> m_library, m_newName, m_path;
@@ -259,9 +269,15 @@ private:
         qor::core::TUpdateInstancesInfo update;
         update.update = m_replaceInstances->GetValue();
         update.libraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
+        std::vector<TVcsMove> candidates;
+        for (const auto& [library, name] : map)
+            candidates.push_back({library->GetPath(), qor::core::actions::gRenamedLibraryFolder(*library, name)});
+        const std::vector<TVcsMove> moves = gVersionedMoves(candidates, false);
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryRename(map, update), error))
             return Fail(error);
+        if (const CStringU failed = gRecordVcsMoves(moves, false); !failed.IsEmpty())
+            return Fail(gFormat("renamed, but version control does not know them as moved: %s", failed));
         return true;
     }
 

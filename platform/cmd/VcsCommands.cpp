@@ -742,20 +742,29 @@ void gRequireManageable(bool manage, const CStringU& folder)
                                   arg::TManage::mfcName.GetWord(), gQuoted(folder)));
 }
 
-bool gManageCreated(bool manage, const TObjects& objects, CStringU& error)
+bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const std::set<CStringU>& copiedPaths)
 {
     if (!manage || objects.empty())
         return true;
     try {
         // An object that replaced a managed one is managed already: its
-        // change is for a commit.
-        TObjects fresh;
-        for (const auto& object : objects)
-            if (object && !gVcs().HasVersionControl(object))
+        // change is for a commit. A copy svn made is committed as one.
+        TObjects fresh, copied;
+        for (const auto& object : objects) {
+            if (!object)
+                continue;
+            if (copiedPaths.count(object->GetPath()))
+                copied.push_back(object);
+            else if (!gVcs().HasVersionControl(object))
                 fresh.push_back(object);
-        if (fresh.empty())
+        }
+        if (fresh.empty() && copied.empty())
             return true;
-        gVcs().Manage(fresh, CStringU("New objects."), false);
+        if (!fresh.empty())
+            gVcs().Manage(fresh, CStringU("New objects."), false);
+        if (!copied.empty())
+            gVcs().Commit(copied, CStringU("New objects."), false);
+        fresh.insert(fresh.end(), copied.begin(), copied.end());
         gRefreshQuietly(fresh);
     } catch (const std::exception& failure) {
         error = gFormat("created, but not put under version control: %s", gFromStandardUtf8(failure.what()));

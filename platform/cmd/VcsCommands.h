@@ -23,6 +23,7 @@
 #include "foundation/CStringU.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace qor::core {
@@ -48,8 +49,11 @@ void gRegisterDmFileVcsCommands(TCommandRegistry& registry);
 /// @throws qor::core::TModelError otherwise.
 void gRequireManageable(bool manage, const CStringU& folder);
 /// @brief After a creating verb given -manage made its objects: puts them
-/// under version control. @return false with the reason in error (the
-/// objects stay, unmanaged).
-bool gManageCreated(bool manage, const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects, CStringU& error);
+/// under version control. Those at copiedPaths are copies svn made of a
+/// managed source (gRecordVcsMoves): they are committed, keeping the
+/// source's history. @return false with the reason in error (the objects
+/// stay, unmanaged).
+bool gManageCreated(bool manage, const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects, CStringU& error,
+                    const std::set<CStringU>& copiedPaths = {});
 
 } // namespace qor::cmd

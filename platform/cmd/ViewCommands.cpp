@@ -3,6 +3,7 @@
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/InstancesActionCommand.h"
 #include "platform/cmd/VcsCommands.h"
+#include "platform/cmd/VcsMoves.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
@@ -200,14 +201,27 @@ private:
         qor::core::TCopyOptions options = ReadCopyOptions();
         options.update.inCopiedOnly = m_inCopiedViews->GetValue() && options.update.update;
         gRequireManageable(options.manage, library->GetPath());
+        // A managed copy of a managed view is svn's copy, with its history.
+        std::vector<TVcsMove> candidates;
+        if (options.manage)
+            for (const auto& [view, names] : map)
+                candidates.push_back({view->GetPath(), library->GetPath() + "/" + names.first + "/" + names.second});
+        const std::vector<TVcsMove> moves = gVersionedMoves(candidates, true);
         gRunObjectAction(qor::core::actions::gMakeViewCopy(map, destination[0], destination[1], options),
                          TConflictHandling::StoreInScope);
         std::vector<std::shared_ptr<qor::core::TBaseObject>> copies;
         for (const auto& [view, names] : map)
             if (auto copy = TCore::GetInstance().FindView(destination[0], names.first, names.second))
                 copies.push_back(std::move(copy));
+        const CStringU failed = gRecordVcsMoves(moves, true);
+        std::set<CStringU> copied;
+        for (const TVcsMove& move : moves)
+            copied.insert(move.to);
         CStringU error;
-        return gManageCreated(options.manage, copies, error) || Fail(error);
+        if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>()))
+            return Fail(error);
+        return failed.IsEmpty() ||
+               Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }
 
     std::shared_ptr<TStringTripleListArgument> m_views;
@@ -250,10 +264,17 @@ private:
         if (map.empty())
             return Fail(gFormat("no view given: use -%s, -%s or -%s", arg::TViewMaps::mfcName.GetWord(),
                                 arg::TCellViewMaps::mfcName.GetWord(), arg::TView::mfcName.GetWord()));
-        for (const auto& [view, names] : map)
+        std::vector<TVcsMove> candidates;
+        for (const auto& [view, names] : map) {
             gRequireWritable(*view->GetParent(), "cell");
+            candidates.push_back(
+                {view->GetPath(), view->GetParent()->GetParent()->GetPath() + "/" + names.first + "/" + names.second});
+        }
+        const std::vector<TVcsMove> moves = gVersionedMoves(candidates, false);
         gRunObjectAction(qor::core::actions::gMakeViewRename(map, ReadUpdateOptions(), Overwrite()),
                          TConflictHandling::StoreInScope);
+        if (const CStringU failed = gRecordVcsMoves(moves, false); !failed.IsEmpty())
+            return Fail(gFormat("renamed, but version control does not know them as moved: %s", failed));
         return true;
     }
 

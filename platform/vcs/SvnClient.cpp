@@ -600,10 +600,25 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     if (!removed.isEmpty())
         gRun(gWords({QStringLiteral("delete")}, removed),
              QStringLiteral("cannot schedule the removed files %1").arg(gQuoteAll(removed)));
+    // svn commits a move only with both its sides: the place a renamed
+    // object left goes with it, wherever that is.
+    QStringList targets = paths;
+    for (const TSvnStatusEntry& entry : before) {
+        if (entry.movedFrom.isEmpty())
+            continue;
+        // svn writes it relative to the moved entry ("../old").
+        const QString from = QDir::cleanPath(QDir(entry.path).absoluteFilePath(entry.movedFrom));
+        const bool inside = std::any_of(targets.begin(), targets.end(), [&](const QString& target) {
+            const QString clean = QDir::cleanPath(target);
+            return from == clean || from.startsWith(clean + QLatin1Char('/'));
+        });
+        if (!inside)
+            targets << from;
+    }
     QStringList head{QStringLiteral("commit"), QStringLiteral("--force-log"), QStringLiteral("-m"), message};
     if (keepLock)
         head << QStringLiteral("--no-unlock");
-    const TSvnOutput committed = gRun(gWords(head, paths), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
+    const TSvnOutput committed = gRun(gWords(head, targets), QStringLiteral("cannot commit %1").arg(gQuoteAll(paths)));
     const QString revision = gCommittedRevision(committed);
     TSvnClient::AddNote(revision.isEmpty() ? QStringLiteral("nothing to commit")
                                            : QStringLiteral("committed r%1").arg(revision));
@@ -758,6 +773,88 @@ void TSvnClient::Discard(const QStringList& paths)
     if (!locked.isEmpty())
         AddNote(QStringLiteral("discarding keeps your repository locks of %1; repounlock releases them")
                     .arg(gQuoteAll(locked)));
+}
+
+QStringList TSvnClient::ChangedInRepository(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return {};
+    QStringList changed;
+    for (const TSvnStatusEntry& entry : Status(paths, true))
+        if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
+            changed << (entry.reposRevision.isEmpty()
+                            ? gQuote(entry.path)
+                            : QStringLiteral("%1 (now r%2)").arg(gQuote(entry.path), entry.reposRevision));
+    return changed;
+}
+
+void TSvnClient::RecordMove(const QString& from, const QString& to, bool copy)
+{
+    const QFileInfo target(to);
+    const QString aside =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".svn-copy");
+    // svn works on what is at the source: a moved folder goes back there
+    // for the move, a copy steps aside while svn makes its own.
+    const QString back = copy ? aside : from;
+    if (QFileInfo::exists(back) || !QDir().rename(to, back))
+        gThrow(QStringLiteral("cannot record %1 as %2 of %3: %4 could not be moved out of the way")
+                   .arg(gQuote(to), copy ? QStringLiteral("a copy") : QStringLiteral("the new place"), gQuote(from),
+                        gQuote(to)));
+    const auto restore = [&] {
+        if (QFileInfo::exists(to))
+            QDir(to).removeRecursively();
+        QDir().rename(back, to);
+    };
+    try {
+        if (!copy) {
+            QString revision;
+            QStringList theirs;
+            for (const TSvnStatusEntry& entry : Status({from}, true)) {
+                if (revision.isEmpty())
+                    revision = entry.reposRevision;
+                if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
+                    theirs << gQuote(entry.path);
+            }
+            if (!theirs.isEmpty())
+                gThrow(QStringLiteral("others changed %1 in the repository since the last update; update first")
+                           .arg(theirs.join(QStringLiteral(", "))));
+            // A folder older than files committed inside it (the designer's
+            // own commit) is out of date for svn's delete: everything inside
+            // comes to the revision just compared with, which changes no
+            // file, as nothing inside changed in the repository. Of one
+            // revision throughout, it moves with the history of each folder
+            // and file.
+            if (!revision.isEmpty())
+                gRun(gWords({QStringLiteral("update"), QStringLiteral("-r"), revision,
+                             QStringLiteral("--ignore-externals")},
+                            {from}),
+                     QStringLiteral("cannot bring %1 to r%2 before moving it").arg(gQuote(from), revision));
+        }
+        // Should a file still be of another revision, each moves as a copy
+        // of its own revision: its history goes with it all the same.
+        QStringList words{copy ? QStringLiteral("copy") : QStringLiteral("move")};
+        if (!copy)
+            words << QStringLiteral("--allow-mixed-revisions");
+        // The destination takes no peg revision: svn would keep an "@" as
+        // part of its name.
+        gRun(gWords(words, {from}) << to,
+             QStringLiteral("cannot record %1 as %2 of %3")
+                 .arg(gQuote(to), copy ? QStringLiteral("a copy") : QStringLiteral("the move"), gQuote(from)));
+    } catch (...) {
+        if (copy)
+            restore();
+        else if (!QFileInfo::exists(to))
+            QDir().rename(from, to);
+        throw;
+    }
+    if (!copy)
+        return;
+    // The copy holds what the program made (instances rewritten, views left
+    // out): svn's copy of the source steps aside for it.
+    QDir(to).removeRecursively();
+    if (!QDir().rename(aside, to))
+        gThrow(QStringLiteral("svn copied %1 to %2, but the copy made by the program stays at %3")
+                   .arg(gQuote(from), gQuote(to), gQuote(aside)));
 }
 
 QStringList TSvnClient::VersionedFiles(const QStringList& paths)

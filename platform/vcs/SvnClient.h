@@ -65,6 +65,18 @@ public:
     /// @brief Drops the local changes of the versioned files (new files
     /// that were never added stay).
     static void Discard(const QStringList& paths);
+    /// @brief What changed in the repository inside the paths since this
+    /// working copy's last update, as "'path' (now rN)" (asks the server).
+    static QStringList ChangedInRepository(const QStringList& paths);
+    /// @brief Tells svn that the folder the program moved or copied on disk
+    /// from a versioned object to `to` is that object moved or copied, so
+    /// that its history goes with it: svn moves it (or copies it and the
+    /// copy takes the files now at `to`). A moved folder is refused when
+    /// others changed anything inside it in the repository (the move would
+    /// delete that from the head); else it comes to the repository's
+    /// revision first, which changes no file, as svn deletes only a folder of
+    /// the latest revision. On failure the files stay at `to`.
+    static void RecordMove(const QString& from, const QString& to, bool copy);
     /// @brief Locks / unlocks the versioned files inside the objects.
     static void Lock(const QStringList& paths, const QString& message);
     static void Unlock(const QStringList& paths);

@@ -432,7 +432,7 @@ bool TSvnStatusScanner::StartElement(std::string_view name, const std::vector<TA
         const bool read = Value(attributes, "item", m_entry.item) && Value(attributes, "props", m_entry.props) &&
                           Value(attributes, "revision", m_entry.revision) &&
                           Value(attributes, "tree-conflicted", treeConflicted) &&
-                          Value(attributes, "wc-locked", locked);
+                          Value(attributes, "wc-locked", locked) && Value(attributes, "moved-from", m_entry.movedFrom);
         m_entry.treeConflicted = treeConflicted == QLatin1String("true");
         m_entry.wcLocked = locked == QLatin1String("true");
         return read;

@@ -21,6 +21,7 @@ struct TSvnStatusEntry {
     QString reposItem;      ///< repos-status item (with -u): none, modified, added, deleted, ...
     QString reposLockOwner; ///< owner of the lock in the repository (with -u)
     QString reposRevision;  ///< the repository revision the entry was compared with (with -u)
+    QString movedFrom;      ///< where svn moved the entry from, relative to it ("../old"); empty when not moved
 
     bool IsConflicted() const { return item == "conflicted" || props == "conflicted" || treeConflicted; }
     bool IsVersioned() const { return item != "unversioned" && item != "ignored" && item != "external"; }

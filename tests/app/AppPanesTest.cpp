@@ -13,10 +13,12 @@
 #include "command/TclQuoting.h"
 #include "foundation/ModalDialog.h"
 #include "panes/ReportControl.h"
+#include "panes/TableTab.h"
 #include "panes/TabsView.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/categories/CategoryTreeCtrl.h"
 #include "panes/properties/PropertiesWnd.h"
+#include "platform/cmd/DeferredWork.h"
 #include "platform/core/TCore.h"
 #include "platform/kit/PropertyGrid.h"
 
@@ -190,6 +192,36 @@ TEST_F(PanesOnTheMainWindow, CategoriesAreMadeEditedCopiedAndRenamedThroughTheir
     EXPECT_EQ(Tree(), "lib1 group lib2 grp_copy ");
     EXPECT_TRUE(std::filesystem::exists(m_fixture.Path("design/lib1/group.Cat")));
     EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("design/lib1/grp.Cat")));
+}
+
+// A library read again from disk (after an update, say) keeps its place in
+// the Categories pane, with what its category files now hold, and its rows
+// keep their places in the tables.
+TEST_F(PanesOnTheMainWindow, ALibraryReadAgainFromDiskStaysInTheCategoriesPane)
+{
+    ASSERT_EQ(Run("category new -name logic -inlibrary lib1 -addcells inv"), TCL_OK);
+    ASSERT_EQ(Run("category new -name io -inlibrary lib2 -addcells buf"), TCL_OK);
+    const std::string before = Tree();
+    ASSERT_NE(before.find("lib1 logic"), std::string::npos) << before;
+    TReportControl* cells = m_app->GetMainFrame()->GetTabsView()->GetTable(eCellsTab);
+    const auto rows = [&] {
+        std::string names;
+        for (const auto& cell : cells->GetModel().GetVisible())
+            names += std::string(cell->GetName().GetContent()) + " ";
+        return names;
+    };
+    const std::string rowsBefore = rows();
+    // A colleague's category, as an update brings it.
+    m_fixture.WriteFile("design/lib1/seq.Cat", "cell dff\n");
+    auto& core = qor::core::TCore::GetInstance();
+    core.ReloadContainer(core.FindLibrary(CStringU("lib1")));
+    qor::cmd::gRunDeferredWork();
+    const std::string after = Tree();
+    EXPECT_NE(after.find("lib1 "), std::string::npos) << after;
+    EXPECT_NE(after.find("logic"), std::string::npos) << after;
+    EXPECT_NE(after.find("seq"), std::string::npos) << after;
+    EXPECT_NE(after.find("lib2 io"), std::string::npos) << after;
+    EXPECT_EQ(rows(), rowsBefore);
 }
 
 TEST_F(PanesOnTheMainWindow, APropertyOfEachEditableTypeIsAddedAndReadBack)

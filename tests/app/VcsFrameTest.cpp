@@ -328,6 +328,68 @@ TEST_F(VcsFrameTest, AConflictedViewKeepsItsRowAndShowsTheConflict)
     EXPECT_EQ(rows(), (std::vector<std::string>{"layout,conflicted", "zz,normal"}));
 }
 
+// An update reads the cell or library again from disk: its rows keep their
+// places in the Views table and the library stays in the Categories pane,
+// with what a colleague added to a category.
+TEST_F(VcsFrameTest, AnUpdatedCellOrLibraryKeepsItsRowsAndItsCategories)
+{
+    MakeWorkingCopyWithDesign();
+    for (const char* cell : {"alpha", "omega"}) {
+        ASSERT_EQ(Run(std::string("cell new -name ") + cell + " -inlibrary lib1"), TCL_OK);
+        for (const char* view : {"layout", "schematic"})
+            ASSERT_EQ(Run(std::string("view new -name ") + view + " -incell {lib1 " + cell + "} -type " + view),
+                      TCL_OK);
+    }
+    ASSERT_EQ(Run("category new -name logic -inlibrary lib1 -addcells top"), TCL_OK);
+    ASSERT_EQ(Run("library manage -libraries lib1 -description first"), TCL_OK);
+    const std::string other = m_fixture.Path("other");
+    ASSERT_TRUE(
+        qvcs::svn::gRunSvn({"checkout", "--", QString::fromStdString(m_url + "@"), QString::fromStdString(other)})
+            .Succeeded());
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    const auto rows = [&] {
+        const std::string out = m_fixture.Path("rows.txt");
+        EXPECT_EQ(Run("window dump -viewspane -attributes {Cell View} -output " + Quote(out)), TCL_OK);
+        std::ifstream file(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    const auto categories = [&] {
+        const std::string out = m_fixture.Path("categories.txt");
+        EXPECT_EQ(Run("window dump -categoriespane -output " + Quote(out)), TCL_OK);
+        std::ifstream file(out);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    const std::vector<std::string> before = rows();
+    ASSERT_GE(before.size(), 5u);
+    ASSERT_NE(categories().find("logic"), std::string::npos) << categories();
+
+    // The colleague changes a view of each cell and puts alpha into logic.
+    int round = 0;
+    const auto colleagueCommits = [&] {
+        ++round;
+        for (const char* cell : {"top", "alpha", "omega"})
+            m_fixture.WriteFile(("other/lib1/" + std::string(cell) + "/layout/shapes.txt").c_str(),
+                                "theirs " + std::to_string(round) + "\n");
+        std::ofstream(other + "/lib1/logic.Cat", std::ios::app) << (round == 1 ? "cell alpha\n" : "");
+        for (const char* cell : {"top", "alpha", "omega"})
+            qvcs::svn::gRunSvn({"add", "-q", "--force", "--", QString::fromStdString(other + "/lib1/" + cell + "@")});
+        ASSERT_TRUE(
+            qvcs::svn::gRunSvn({"commit", "-m", "theirs", "--", QString::fromStdString(other + "@")}).Succeeded());
+    };
+    colleagueCommits();
+    EXPECT_EQ(Run("cell update -cells {{lib1 alpha}}"), TCL_OK);
+    EXPECT_EQ(rows(), before);
+    colleagueCommits();
+    EXPECT_EQ(Run("library update -libraries lib1"), TCL_OK);
+    EXPECT_EQ(rows(), before);
+    const std::string tree = categories();
+    EXPECT_NE(tree.find("lib1"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("logic"), std::string::npos) << tree;
+}
+
 TEST_F(VcsFrameTest, AStalledClientCanBeCancelledAndNothingElseRunsMeanwhile)
 {
     MakeWorkingCopyWithDesign();

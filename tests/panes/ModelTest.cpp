@@ -5,6 +5,7 @@
 #include "panes/Model.h"
 #include "panes/PerTabCollector.h"
 #include "panes/ViewCommandRules.h"
+#include "platform/cmd/DeferredWork.h"
 
 #include "platform/cmd/ModelLookup.h"
 #include "platform/core/TAttributes.h"
@@ -172,6 +173,30 @@ TEST_F(ModelTest, AnObjectReadAgainFromDiskKeepsItsRow)
     EXPECT_EQ(model.GetRowObject(1), reread);
     model.RemoveObjects({views[0]});
     EXPECT_EQ(Names(model.GetVisible()), (std::vector<std::string>(before.begin() + 1, before.end())));
+}
+
+TEST_F(ModelTest, AReloadKeepsItsRowAcrossFlushesUntilTheCommandEnds)
+{
+    TModel model = Model();
+    const TObjects views = Views();
+    model.SetObjects(views);
+    const std::vector<std::string> before = Names(model.GetVisible());
+    // The tables may be flushed between the removal and the addition (a
+    // repaint while the cell is read again): the row waits for its object.
+    const std::shared_ptr<qor::core::TBaseObject> reread =
+        Core().ReloadContainer(std::static_pointer_cast<qor::core::TContainerDmObject>(views[1]));
+    model.RemoveObjects({views[1]});
+    EXPECT_EQ(model.GetVisible().size(), views.size() - 1);
+    model.AddObjects({reread});
+    EXPECT_EQ(Names(model.GetVisible()), before);
+    EXPECT_EQ(model.GetRowObject(1), reread);
+    // Once the command ended, an object of a removed name is a new row.
+    model.RemoveObjects({reread});
+    EXPECT_EQ(model.GetVisible().size(), views.size() - 1);
+    qor::cmd::gRunDeferredWork();
+    model.AddObjects({reread});
+    EXPECT_EQ(Names(model.GetVisible()).back(), before[1]);
+    EXPECT_EQ(model.GetObjectCount(), views.size());
 }
 
 TEST_F(ModelTest, CollectorSortsObjectsIntoTheThreeTables)

@@ -493,6 +493,70 @@ TEST_F(TVcsTwoDesignersTest, RevertBringsFilesBackWithTheirHistory)
     EXPECT_TRUE(gHas(log, "r3 ")) << log;
 }
 
+// svn moves and copies what the program renames and copies, so history goes
+// with it; the cell folder, older than the view committed inside it, is
+// brought up to date first, or deleting it would be "out of date".
+TEST_F(TVcsTwoDesignersTest, RenameAndCopyOfManagedObjectsKeepTheirHistoryAfterTheDesignersOwnCommit)
+{
+    ManageAll(); // r3
+    WriteFile("wc/lib1/top/layout/shapes.txt", "second\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description second"), TCL_OK) << Result();
+    ASSERT_EQ(Head(), "r4");
+    ASSERT_EQ(Eval("cell rename -cell {lib1 top} -newname renamed"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view rename -view {lib1 renamed schematic} -newname sch"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library commit -libraries lib1 -description moved"), TCL_OK) << Result();
+    EXPECT_EQ(Head(), "r5");
+    const std::string listing = Listing();
+    EXPECT_TRUE(gHas(listing, "lib1/renamed/layout/shapes.txt")) << listing;
+    EXPECT_TRUE(gHas(listing, "lib1/renamed/sch/")) << listing;
+    EXPECT_FALSE(gHas(listing, "lib1/top/")) << listing;
+    EXPECT_EQ(HeadText("lib1/renamed/layout/shapes.txt"), "second\n");
+    const auto history = [&](const std::string& view) {
+        EXPECT_EQ(Eval("view history -view {" + view + "}"), TCL_OK) << Result();
+        return Result();
+    };
+    for (const char* revision : {"{3 ", "{4 ", "{5 "})
+        EXPECT_TRUE(gHas(history("lib1 renamed layout"), revision))
+            << revision << " in " << history("lib1 renamed layout");
+    EXPECT_TRUE(gHas(history("lib1 renamed sch"), "{3 ")) << history("lib1 renamed sch");
+
+    // A managed copy of a managed view is committed as svn's copy; the
+    // copy keeps what the program wrote into it.
+    WriteFile("wc/lib1/renamed/layout/shapes.txt", "third\n");
+    ASSERT_EQ(Eval("view copy -view {lib1 renamed layout} -newname twin -tocell {lib1 renamed} -manage"), TCL_OK)
+        << Result();
+    EXPECT_EQ(HeadText("lib1/renamed/twin/shapes.txt"), "third\n");
+    for (const char* revision : {"{3 ", "{4 "})
+        EXPECT_TRUE(gHas(history("lib1 renamed twin"), revision)) << revision << " in " << history("lib1 renamed twin");
+    EXPECT_EQ(Status("wc/lib1/renamed/twin"), "");
+    // The commit of a renamed view alone takes the place it left as well.
+    ASSERT_EQ(Eval("view rename -view {lib1 renamed sch} -newname symbol"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view commit -views {{lib1 renamed symbol}} -description alone"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "lib1/renamed/symbol/")) << Listing();
+    EXPECT_FALSE(gHas(Listing(), "lib1/renamed/sch/")) << Listing();
+    // So does a library's.
+    ASSERT_EQ(Eval("library rename -library lib1 -newname libx"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library commit -libraries libx -description library"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "libx/renamed/symbol/")) << Listing();
+    EXPECT_FALSE(gHas(Listing(), "lib1/")) << Listing();
+    EXPECT_TRUE(gHas(history("libx renamed layout"), "{4 ")) << history("libx renamed layout");
+    ASSERT_EQ(Eval("library copy -library libx -newname liby -path " + Quote(Path("wc/liby")) + " -manage"), TCL_OK)
+        << Result();
+    EXPECT_TRUE(gHas(Listing(), "liby/renamed/twin/shapes.txt")) << Listing();
+    EXPECT_TRUE(gHas(history("liby renamed layout"), "{4 ")) << history("liby renamed layout");
+    // A colleague's copy receives the moves as they are.
+    CheckoutOther();
+    EXPECT_TRUE(Exists("other/libx/renamed/twin/shapes.txt"));
+    EXPECT_FALSE(Exists("other/lib1"));
+    // Moving a folder inside which a colleague committed would delete their
+    // change from the head: refused until an update.
+    CommitInOther("libx/renamed/symbol/theirs.txt", "theirs\n");
+    ExpectError("cell rename -cell {libx renamed} -newname again",
+                {"libx/renamed/symbol", "update first", "nothing was renamed"});
+    EXPECT_TRUE(Exists("wc/libx/renamed/layout/shapes.txt"));
+    EXPECT_FALSE(Exists("wc/libx/again"));
+}
+
 TEST_F(TVcsTwoDesignersTest, TextFromSvnNeverBecomesALinkAndOrdinaryUrlsStayReadable)
 {
     ManageAll();
