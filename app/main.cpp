@@ -6,12 +6,31 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace {
+
+// A change holds the lock file of every folder it changes until it ends, so a
+// command over thousands of cells needs as many descriptors: the usual soft
+// limit (1024) would refuse it where the hard limit allows it.
+void RaiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    RaiseOpenFileLimit();
     QApplication application(argc, argv); // without a usable screen Qt says why and ends here
     qor::gui::gInstallCrashHandler();
     QApplication::setApplicationName(QStringLiteral("Cellarium"));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 
 namespace e2e {
@@ -57,6 +59,40 @@ TEST(DesignE2eTest, LibDefsNamedOnTheCommandLineIsOpened)
     EXPECT_TRUE(run.HasLine("> libdefs open -path " + libDefs)) << run.transcript;
     EXPECT_TRUE(run.Errors().empty()) << run.transcript;
     EXPECT_TRUE(std::filesystem::is_directory(design + "/lib1/from_cmdline")) << run.transcript;
+}
+
+TEST(DesignE2eTest, AChangeOfHundredsOfCellsIsNotRefusedByTheUsualSoftLimitOfOpenFiles)
+{
+    // A change holds a lock file in each folder it changes; started under a
+    // soft limit below that number, the program takes what the hard limit
+    // allows instead of refusing the change.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max < 2048)
+        GTEST_SKIP() << "the hard limit of open files is too low to show it";
+    TSandbox box;
+    const std::string design = box.Path("demo");
+    MAKE_DESIGN(design, QStringLiteral("--libraries"), QStringLiteral("1"), QStringLiteral("--cells"),
+                QStringLiteral("600"));
+    const std::string script = box.Write("work.tcl", gExitingScript("libdefs open -path {" + design +
+                                                                    "/lib.defs}\n"
+                                                                    "set cells {}\n"
+                                                                    "foreach c [glob -tails -directory " +
+                                                                    design +
+                                                                    "/lib0 -type d *] {lappend cells [list lib0 $c]}\n"
+                                                                    "property new -name n -type string -value v "
+                                                                    "-incells $cells"));
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const TRunResult run = box.Run({"-t", script});
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(run.exitCode, 0) << run.transcript;
+    EXPECT_TRUE(run.Errors().empty()) << run.transcript;
+    int written = 0;
+    for (const auto& cell : std::filesystem::directory_iterator(design + "/lib0"))
+        written += std::filesystem::exists(cell.path() / ".cellarium-properties");
+    EXPECT_EQ(written, 600);
 }
 
 } // namespace
