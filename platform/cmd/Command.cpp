@@ -5,8 +5,6 @@
 #include "platform/core/FileNotices.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/ctrl/Translate.h"
-#include "platform/log/Log.h"
-#include "platform/log/LogMessage.h"
 
 #include "foundation/Format.h"
 
@@ -155,15 +153,12 @@ namespace {
 // group) is said as warnings of the command.
 void LogCommandNotices()
 {
-    std::vector<std::string> notices = qor::core::actions::journal::TakeNotices();
-    for (std::string& notice : qor::core::gTakeFileNotices())
-        notices.push_back(std::move(notice));
-    TCommandRegistry* registry = TCommandRegistry::GetInstance();
-    qlog::TLog* log = registry ? registry->GetLog() : nullptr;
-    if (!log)
-        return;
-    for (const auto& notice : notices)
-        log->Add(qlog::TLogMessage("QOR", gFromStandardUtf8(notice), 1, qlog::eLogWarning, CStringU(), 0, false));
+    std::vector<CStringU> notices;
+    for (const std::string& notice : qor::core::actions::journal::TakeNotices())
+        notices.push_back(gFromStandardUtf8(notice));
+    for (const std::string& notice : qor::core::gTakeFileNotices())
+        notices.push_back(gFromStandardUtf8(notice));
+    gLogCommandWarnings("QOR", notices);
 }
 
 } // namespace

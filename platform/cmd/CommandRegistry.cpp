@@ -2,6 +2,8 @@
 #include "platform/cmd/DeferredWork.h"
 
 #include "platform/cmd/Argument.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
 
 #include "foundation/Format.h"
 #include "foundation/MessageQuote.h"
@@ -270,6 +272,16 @@ bool TCommandRegistry::CheckCommandText(const CStringU& text, CStringU& error) c
     }
     Tcl_RestoreInterpState(m_interp, saved);
     return ok;
+}
+
+void gLogCommandWarnings(const char* source, const std::vector<CStringU>& texts)
+{
+    TCommandRegistry* registry = TCommandRegistry::GetInstance();
+    qlog::TLog* log = registry ? registry->GetLog() : nullptr;
+    if (!log)
+        return;
+    for (const CStringU& text : texts)
+        log->Add(qlog::TLogMessage(source, text, 1, qlog::eLogWarning, CStringU(), 0, false));
 }
 
 } // namespace qor::cmd

@@ -73,4 +73,8 @@ private:
     std::map<std::string, std::unique_ptr<TNoun>> m_nouns;
 };
 
+/// @brief Logs @p texts as warnings of the running command under @p source
+/// ("QOR", "VCS"); nothing when no registry or log is there.
+void gLogCommandWarnings(const char* source, const std::vector<CStringU>& texts);
+
 } // namespace qor::cmd

@@ -10,8 +10,6 @@
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
-#include "platform/log/Log.h"
-#include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
@@ -143,13 +141,10 @@ CStringU gWithNotes(const CStringU& text)
 /// The notes as warnings in the log, for a command whose result is data.
 void gLogNotes()
 {
-    const QStringList notes = qvcs::svn::TSvnClient::TakeNotes();
-    TCommandRegistry* registry = TCommandRegistry::GetInstance();
-    qlog::TLog* log = registry ? registry->GetLog() : nullptr;
-    if (!log)
-        return;
-    for (const QString& note : notes)
-        log->Add(qlog::TLogMessage("VCS", gFromQString(note), 1, qlog::eLogWarning, CStringU(), 0, false));
+    std::vector<CStringU> notes;
+    for (const QString& note : qvcs::svn::TSvnClient::TakeNotes())
+        notes.push_back(gFromQString(note));
+    gLogCommandWarnings("VCS", notes);
 }
 
 /// The libraries of the open design whose folders are on disk now: an
