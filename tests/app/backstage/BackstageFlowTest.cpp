@@ -347,8 +347,7 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     QTest::keyClicks(alias, QStringLiteral("ext"));
     QTest::keyClicks(path, QStringLiteral("design/extlib"));
     EXPECT_FALSE(add->isEnabled()) << "relative to the program's folder only";
-    path->selectAll();
-    QTest::keyClicks(path, QStringLiteral("extlib"));
+    typing::gTypeOver(path, QStringLiteral("extlib"));
     EXPECT_TRUE(add->isEnabled()) << "relative to the open file's folder";
     QTest::keyClick(path, Qt::Key_Return);
     EXPECT_TRUE(RanAction("libdefs add -namealias ext -path extlib"));
@@ -369,8 +368,8 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     // open file.
     std::ofstream(folder + "/shared.defs") << "# shared\n";
     auto* includeField = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId));
-    alias->clear();
-    path->clear();
+    typing::gTypeInto(alias, QString());
+    typing::gTypeInto(path, QString());
     QTest::keyClicks(includeField, QStringLiteral("shared.defs"));
     QTest::keyClick(includeField, Qt::Key_Return);
     EXPECT_TRUE(RanAction("libdefs include -path shared.defs"));

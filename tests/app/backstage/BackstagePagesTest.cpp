@@ -117,7 +117,7 @@ TEST_F(BackstagePagesTest, CreateQuotesBothValuesUsesLibDefsForAnEmptyNameAndRes
     TBackstagePageNewLibDefs page(context.run);
     QLineEdit* path = page.GetPathField()->Edit();
     typing::gTypeInto(path, QStringLiteral("/home/u/new dir"));
-    page.GetNameField()->clear();
+    typing::gTypeInto(page.GetNameField(), QString());
     page.GetCreateButton()->click();
     typing::gTypeInto(path, QStringLiteral("/home/u/x"));
     typing::gTypeInto(page.GetNameField(), QStringLiteral("top.defs"));
@@ -128,7 +128,7 @@ TEST_F(BackstagePagesTest, CreateQuotesBothValuesUsesLibDefsForAnEmptyNameAndRes
     EXPECT_TRUE(path->text().isEmpty());
     EXPECT_FALSE(page.GetCreateButton()->isEnabled());
     typing::gTypeInto(path, QStringLiteral("x"));
-    path->clear();
+    typing::gTypeInto(path, QString());
     EXPECT_FALSE(page.GetCreateButton()->isEnabled()) << "typing and deleting all of it";
 }
 
