@@ -2,6 +2,7 @@
 // what each returns, and the texts the panes build from them on a real
 // design (run through the real command road).
 #include "DialogFixture.h"
+#include "tests/foundation/Typing.h"
 
 #include "dialogs/category/CategoryDialogIds.h"
 #include "dialogs/category/CategoryDialogs.h"
@@ -57,9 +58,9 @@ TEST_F(CategoryDialogs, NewOffersTheLibraryAndNeedsAName)
     EXPECT_EQ(Texts(dialog.findChild<QListWidget*>(QString::number(cIdAvailableCategories))),
               (QStringList{"lib1/mid", "lib1/other", "lib1/top"}));
     EXPECT_FALSE(ok->isEnabled());
-    name->setText(QStringLiteral("n"));
+    typing::gTypeInto(name, QStringLiteral("n"));
     EXPECT_TRUE(ok->isEnabled());
-    name->clear();
+    typing::gTypeInto(name, QString());
     EXPECT_FALSE(ok->isEnabled());
 
     // Everything right and back: both lists as they were, sorted.
@@ -110,7 +111,7 @@ TEST_F(CategoryDialogs, CopyAndRenameProposeNamesAndReturnWhatWasTyped)
     EXPECT_EQ(library->currentText(), QStringLiteral("lib1"));
     EXPECT_EQ(copy.findChild<QLineEdit*>(QString::number(cIdCategoryCopyName))->text(), QStringLiteral("top_copy"));
     EXPECT_FALSE(copy.findChild<QCheckBox*>(QString::number(cIdOverwrite))->isChecked());
-    library->setCurrentText(QStringLiteral("typed lib"));
+    typing::gTypeInto(library, QStringLiteral("typed lib"));
     copy.accept();
     EXPECT_EQ(std::string(copy.GetDestinationLibrary().GetContent()), "typed lib");
 
@@ -118,7 +119,7 @@ TEST_F(CategoryDialogs, CopyAndRenameProposeNamesAndReturnWhatWasTyped)
     rename.EnsureInitialized();
     EXPECT_EQ(rename.windowTitle(), QStringLiteral("Rename Category \"lib1/top\""));
     EXPECT_EQ(rename.findChild<QLineEdit*>(QString::number(cIdCategoryRenameName))->text(), QStringLiteral("top_ren"));
-    rename.findChild<QLineEdit*>(QString::number(cIdCategoryRenameName))->clear();
+    typing::gTypeInto(rename.findChild<QLineEdit*>(QString::number(cIdCategoryRenameName)), QString());
     EXPECT_TRUE(rename.findChild<QPushButton*>(QString::number(cIdOk))->isEnabled()); // any input goes to the command
 }
 
@@ -182,9 +183,9 @@ TEST(PropertyNewDialog, OkFollowsTheWholeTextPatterns)
     EXPECT_EQ(type->currentText(), QStringLiteral("string"));
     EXPECT_TRUE(value->text().isEmpty());
     EXPECT_FALSE(ok->isEnabled());
-    name->setText(QStringLiteral("two words"));
+    typing::gTypeInto(name, QStringLiteral("two words"));
     EXPECT_FALSE(ok->isEnabled());
-    name->setText(QStringLiteral("size"));
+    typing::gTypeInto(name, QStringLiteral("size"));
     EXPECT_TRUE(ok->isEnabled());
 
     const auto choose = [type](const char* text) {
@@ -194,19 +195,19 @@ TEST(PropertyNewDialog, OkFollowsTheWholeTextPatterns)
     };
     choose("boolean");
     EXPECT_EQ(value->text(), QStringLiteral("True"));
-    value->setText(QStringLiteral("Truex")); // typed, kept, marked, OK off
+    typing::gTypeInto(value, QStringLiteral("Truex")); // typed, kept, marked, OK off
     EXPECT_EQ(value->text(), QStringLiteral("Truex"));
     EXPECT_TRUE(value->property("invalid").toBool());
     EXPECT_FALSE(ok->isEnabled());
-    value->setText(QStringLiteral("yes"));
+    typing::gTypeInto(value, QStringLiteral("yes"));
     EXPECT_TRUE(ok->isEnabled());
     choose("integer");
     EXPECT_EQ(value->text(), QStringLiteral("0"));
     choose("float");
     EXPECT_EQ(value->text(), QStringLiteral("0.0"));
-    value->setText(QStringLiteral("1e5"));
+    typing::gTypeInto(value, QStringLiteral("1e5"));
     EXPECT_FALSE(ok->isEnabled());
-    value->setText(QStringLiteral("1.e5"));
+    typing::gTypeInto(value, QStringLiteral("1.e5"));
     dialog.accept();
     EXPECT_EQ(std::string(dialog.GetResult().typeName.GetContent()), "float");
     EXPECT_EQ(std::string(dialog.GetResult().value.GetContent()), "1.e5");

@@ -2,6 +2,7 @@
 // command texts OK runs (a table per dialog), with what they do on disk.
 #include "DialogFixture.h"
 #include "DialogKeysTest.h"
+#include "tests/foundation/Typing.h"
 
 #include "dialogs/CopyDialogIds.h"
 #include "dialogs/CopyDialogs.h"
@@ -54,9 +55,7 @@ void SetCombo(QWidget& dialog, int id, const char* text)
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     } else {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(QString::fromUtf8(text));
-        emit combo->lineEdit()->editingFinished();
+        typing::gTypeInto(combo, QString::fromUtf8(text));
     }
 }
 
@@ -106,21 +105,23 @@ TEST_F(ObjectDialogsTest, NewLibraryOkRuleAndText)
         {"", root, 2, "", false},
     };
     for (const TCase& c : cases) {
-        Find<QLineEdit>(dialog, cIdLibraryName)->setText(QString::fromUtf8(c.name));
-        Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(c.path));
-        Find<QRadioButton>(dialog, cIdTechnologyFirst + c.choice)->click();
+        typing::gTypeInto(Find<QLineEdit>(dialog, cIdLibraryName), QString::fromUtf8(c.name));
+        typing::gTypeInto(Find<TBrowseEdit>(dialog, cIdPath)->Edit(), QString::fromStdString(c.path));
+        // The library is typed while the field is on, then the choice made (local turns it off).
+        Find<QRadioButton>(dialog, cIdTechnologyFirst)->click();
         SetCombo(dialog, cIdTechLibrary, c.tech);
+        Find<QRadioButton>(dialog, cIdTechnologyFirst + c.choice)->click();
         EXPECT_EQ(Ok(dialog), c.ok) << c.name << " " << c.choice << " " << c.tech;
         EXPECT_EQ(Find<QComboBox>(dialog, cIdTechLibrary)->isEnabled(), c.choice != 2);
     }
-    Find<QLineEdit>(dialog, cIdLibraryName)->setText(QStringLiteral("newlib"));
-    Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(root));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdLibraryName), QStringLiteral("newlib"));
+    typing::gTypeInto(Find<TBrowseEdit>(dialog, cIdPath)->Edit(), QString::fromStdString(root));
     Find<QRadioButton>(dialog, cIdTechnologyFirst)->click();
     SetCombo(dialog, cIdTechLibrary, "LIB1");
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library new -name newlib -path " + root +
                                                                       "/newlib -tech reference -techlibrary lib1"}));
+    SetCombo(dialog, cIdTechLibrary, "leftover"); // typed while it could be, then left behind
     Find<QRadioButton>(dialog, cIdTechnologyFirst + 2)->click();
-    SetCombo(dialog, cIdTechLibrary, "leftover");
     Find<QCheckBox>(dialog, cIdManage)->setChecked(true);
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"library new -name newlib -path " + root +
@@ -142,11 +143,11 @@ TEST_F(ObjectDialogsTest, NewCellTakesTheSelectedLibraryAndAcceptsAnyValidLibrar
         {"lib1", "", false}, {"lib1", "new", true}, {"nolib", "new", true}, {"", "new", false}, {"lib1", "a{b", false}};
     for (const TCase& c : cases) {
         SetCombo(dialog, cIdNewInLibrary, c.library);
-        Find<QLineEdit>(dialog, cIdNewCellName)->setText(QString::fromUtf8(c.cell));
+        typing::gTypeInto(Find<QLineEdit>(dialog, cIdNewCellName), QString::fromUtf8(c.cell));
         EXPECT_EQ(Ok(dialog), c.ok) << c.library << "/" << c.cell;
     }
     SetCombo(dialog, cIdNewInLibrary, "lib1");
-    Find<QLineEdit>(dialog, cIdNewCellName)->setText(QStringLiteral("fresh"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdNewCellName), QStringLiteral("fresh"));
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"cell new -name fresh -inlibrary lib1"}));
 }
 
@@ -175,7 +176,7 @@ TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
     EXPECT_FALSE(Ok(dialog));
     SetCombo(dialog, cIdNewInLibrary, "lib1");
     SetCombo(dialog, cIdNewViewCell, "newcell");
-    Find<QLineEdit>(dialog, cIdNewViewName)->setText(QStringLiteral("lay2"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdNewViewName), QStringLiteral("lay2"));
     const std::vector<CStringU> texts = dialog.CommandTexts();
     EXPECT_EQ(Texts(texts), (std::vector<std::string>{"cell new -name newcell -inlibrary lib1",
                                                       "view new -name lay2 -incell {lib1 newcell} -type layout"}));
@@ -210,22 +211,24 @@ TEST_F(ObjectDialogsTest, CopyCellsOkRuleAndTexts)
                  {"lib2", "a b", false}};
     for (const TCase& c : cases) {
         SetCombo(dialog, cIdCopyDestination, c.library);
-        Find<QLineEdit>(dialog, cIdCopyCellSuffix)->setText(QString::fromUtf8(c.suffix));
+        typing::gTypeInto(Find<QLineEdit>(dialog, cIdCopyCellSuffix), QString::fromUtf8(c.suffix));
         EXPECT_EQ(Ok(dialog), c.ok) << c.library << " " << c.suffix;
     }
     SetCombo(dialog, cIdCopyDestination, "lib2");
-    Find<QLineEdit>(dialog, cIdCopyCellSuffix)->setText(QStringLiteral("_c"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdCopyCellSuffix), QStringLiteral("_c"));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
 
-    // Skipped libraries and views go along only with the hierarchy.
-    dialog.SkipLibraries()->SetText(CStringU("lib2"));
+    // Skipped libraries and views go along only with the hierarchy (typed while it was on).
+    Find<QCheckBox>(dialog, cIdCopyHierarchy)->click();
+    typing::gTypeInto(dialog.SkipLibraries()->Edit(), QStringLiteral("lib2"));
+    Find<QCheckBox>(dialog, cIdCopyHierarchy)->click();
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2"}));
     Find<QCheckBox>(dialog, cIdCopyHierarchy)->click();
     EXPECT_TRUE(Find<QWidget>(dialog, cIdSkipLibraries)->isEnabled() &&
                 Find<QWidget>(dialog, cIdCopyViews)->isEnabled());
-    dialog.ViewsToCopy()->SetText(CStringU("layout"));
+    typing::gTypeInto(dialog.ViewsToCopy()->Edit(), QStringLiteral("layout"));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell copy -cells {{lib1 cellA} {lib1 cellB}} -suffix _c -tolibrary lib2 "
                                         "-hierarchy -skiplibraries lib2 -viewstocopy layout -viewtypestocopy "
@@ -257,7 +260,7 @@ TEST_F(ObjectDialogsTest, CopyOneCellTakesANewNameAndRunsOnOk)
     TModalDialogAnswerer answer([](QDialog& d) {
         EXPECT_EQ(Find<QLabel>(d, cIdCopyCellSuffixLabel)->text(), QStringLiteral("New name:"));
         SetCombo(d, cIdCopyDestination, "lib2");
-        Find<QLineEdit>(d, cIdCopyCellSuffix)->setText(QStringLiteral("cellB2"));
+        typing::gTypeInto(Find<QLineEdit>(d, cIdCopyCellSuffix), QStringLiteral("cellB2"));
         Find<QPushButton>(d, cIdOk)->click();
     });
     EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
@@ -276,7 +279,7 @@ TEST_F(ObjectDialogsTest, CopyViewsFillsCellsOfTheChosenLibrary)
     EXPECT_EQ(Find<QComboBox>(dialog, cIdCopyDestinationCell)->count(), 1);
     EXPECT_EQ(dialog.InLibraries()->GetText(), CStringU("lib2")); // views: filled even while disabled
     SetCombo(dialog, cIdCopyDestinationCell, "cellA");
-    Find<QLineEdit>(dialog, cIdCopyViewSuffix)->setText(QStringLiteral("_v"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdCopyViewSuffix), QStringLiteral("_v"));
     EXPECT_TRUE(Ok(dialog));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"view copy -views {{lib1 cellA layout} {lib1 cellB layout}} -suffix _v "
@@ -292,11 +295,11 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
     dialog.EnsureInitialized();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy Library lib1"));
     EXPECT_FALSE(Ok(dialog));
-    Find<QLineEdit>(dialog, cIdCopyNewName)->setText(QStringLiteral("lib3"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdCopyNewName), QStringLiteral("lib3"));
     EXPECT_TRUE(Ok(dialog));
-    Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(root + "/missing"));
+    typing::gTypeInto(Find<TBrowseEdit>(dialog, cIdPath)->Edit(), QString::fromStdString(root + "/missing"));
     EXPECT_FALSE(Ok(dialog));
-    Find<TBrowseEdit>(dialog, cIdPath)->SetText(CStringU(root));
+    typing::gTypeInto(Find<TBrowseEdit>(dialog, cIdPath)->Edit(), QString::fromStdString(root));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root + "/lib3"}));
 }
@@ -333,8 +336,13 @@ TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
 
     const std::string head = "cell delete -cells {{lib1 cellA} {lib1 cellB}}";
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{head}));
-    Find<TMultiChoiceControl>(dialog, cIdSkipLibraries)->SetText(CStringU("lib2"));
-    Find<TMultiChoiceControl>(dialog, cIdInLibraries)->SetText(CStringU("lib2"));
+    // Typed while their options were on; neither applies with the options off.
+    Find<QCheckBox>(dialog, cIdDeleteHierarchy)->click();
+    with->click();
+    typing::gTypeInto(Find<TMultiChoiceControl>(dialog, cIdSkipLibraries)->Edit(), QStringLiteral("lib2"));
+    typing::gTypeInto(Find<TMultiChoiceControl>(dialog, cIdInLibraries)->Edit(), QStringLiteral("lib2"));
+    Find<QCheckBox>(dialog, cIdDeleteHierarchy)->click();
+    with->click();
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{head})); // neither applies yet
     Find<QCheckBox>(dialog, cIdDeleteHierarchy)->click();
     with->click();
@@ -361,9 +369,9 @@ TEST_F(ObjectDialogsTest, RenameLibraryTakesAValidNameAndEveryLibraryForInstance
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rename Library lib1"));
     EXPECT_FALSE(Ok(dialog));
     EXPECT_FALSE(Find<QWidget>(dialog, cIdInLibraries)->isEnabled());
-    Find<QLineEdit>(dialog, cIdLibraryName)->setText(QStringLiteral("bad$name"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdLibraryName), QStringLiteral("bad$name"));
     EXPECT_FALSE(Ok(dialog));
-    Find<QLineEdit>(dialog, cIdLibraryName)->setText(QStringLiteral("libX"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdLibraryName), QStringLiteral("libX"));
     EXPECT_TRUE(Ok(dialog));
     EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{"library rename -library lib1 -newname libX"}));
     Find<QCheckBox>(dialog, cIdUpdateInstances)->click();
@@ -389,14 +397,14 @@ TEST_F(ObjectDialogsTest, RenameOneCellOrViewByKind)
     for (const TCase& c : cases) {
         TRenameSingleDlg dialog(Context(), c.object);
         dialog.EnsureInitialized();
-        Find<QLineEdit>(dialog, cIdRenameNewName)->setText(QString::fromUtf8(c.name));
+        typing::gTypeInto(Find<QLineEdit>(dialog, cIdRenameNewName), QString::fromUtf8(c.name));
         EXPECT_EQ(Ok(dialog), c.ok) << c.name;
         if (c.ok)
             EXPECT_EQ(Texts(dialog.CommandTexts()), (std::vector<std::string>{c.text}));
     }
     TRenameSingleDlg dialog(Context(), Cell("lib1", "cellA"));
     TModalDialogAnswerer answer([](QDialog& d) {
-        Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellB"));
+        typing::gTypeInto(Find<QLineEdit>(d, cIdRenameNewName), QStringLiteral("cellB"));
         Find<QCheckBox>(d, cIdOverwrite)->setChecked(true);
         Find<QPushButton>(d, cIdOk)->click();
     });
@@ -437,9 +445,9 @@ TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_ren"));
     EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("cellB_ren"));
     EXPECT_TRUE(Ok(dialog));
-    Find<QLineEdit>(dialog, cIdRenameSuffix)->setText(QString());
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdRenameSuffix), QString());
     EXPECT_FALSE(Ok(dialog));
-    Find<QLineEdit>(dialog, cIdRenameSuffix)->setText(QStringLiteral("_x"));
+    typing::gTypeInto(Find<QLineEdit>(dialog, cIdRenameSuffix), QStringLiteral("_x"));
     grid->selectRow(1);
     dialog.OnApplyOnSelection();
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_ren"));
@@ -447,7 +455,11 @@ TEST_F(ObjectDialogsTest, RenameSeveralAppliesTheSuffixToSelectedRowsOrAll)
     grid->clearSelection();
     dialog.OnApplyOnSelection();
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("cellA_x"));
-    grid->item(0, 2)->setText(QStringLiteral("typed"));
+    // A new name typed over in the grid: F2 on the cell, the name, Tab.
+    typing::gFocus(grid);
+    grid->setCurrentCell(0, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    typing::gTypeInto(qobject_cast<QLineEdit*>(QApplication::focusWidget()), QStringLiteral("typed"));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"cell rename -cellmaps {{{lib1 cellA} typed} {{lib1 cellB} cellB_x}}"}));
 }
@@ -458,7 +470,7 @@ TEST_F(ObjectDialogsTest, MultiChoiceKeepsChecksAcrossSearchesAndNamesUnknownWor
 {
     TMultiChoiceControl control;
     control.SetChoices({CStringU("lib1"), CStringU("lib2"), CStringU("other"), CStringU("")}, false);
-    control.SetText(CStringU("lib2; nosuch; other"));
+    typing::gTypeInto(control.Edit(), QStringLiteral("lib2; nosuch; other"));
     EXPECT_EQ(Texts(control.GetCheckedNames()), (std::vector<std::string>{"lib2", "other"}));
     EXPECT_TRUE(control.Edit()->toolTip().contains(QStringLiteral("nosuch")));
 
@@ -468,13 +480,13 @@ TEST_F(ObjectDialogsTest, MultiChoiceKeepsChecksAcrossSearchesAndNamesUnknownWor
         ASSERT_EQ(list->count(), 5);
         EXPECT_EQ(list->item(1)->text(), QStringLiteral("(Blank)"));
         EXPECT_EQ(list->item(0)->checkState(), Qt::PartiallyChecked);
-        dialog.SearchField()->setText(QStringLiteral("LIB"));
+        typing::gTypeInto(dialog.SearchField(), QStringLiteral("LIB"));
         ASSERT_EQ(list->count(), 3);
         list->item(1)->setCheckState(Qt::Checked); // lib1
-        dialog.SearchField()->setText(QStringLiteral("o"));
+        typing::gTypeInto(dialog.SearchField(), QStringLiteral("o"));
         ASSERT_EQ(list->count(), 2);                 // other
         list->item(0)->setCheckState(Qt::Unchecked); // "(Select All)" unchecks what is shown
-        dialog.SearchField()->setText(QString());
+        typing::gTypeInto(dialog.SearchField(), QString());
         EXPECT_EQ(list->count(), 5);
         Find<QPushButton>(d, cIdOk)->click();
     });

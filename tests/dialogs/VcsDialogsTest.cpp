@@ -2,6 +2,7 @@
 // texts they give are those of the program's generators.
 
 #include "DialogFixture.h"
+#include "tests/foundation/Typing.h"
 
 #include "dialogs/vcs/CommitDialog.h"
 #include "dialogs/vcs/HistoryDialog.h"
@@ -64,7 +65,7 @@ TEST_F(VcsDialogsTest, TheDialogsTextsFollowItsActionAndFields)
         dialog.EnsureInitialized();
         EXPECT_EQ(dialog.KeepLockCheck()->isVisibleTo(&dialog), c.action != qvcs_ctrl::CCommitDialog::eUnmanage);
         EXPECT_EQ(dialog.KeepLockCheck()->text().toStdString(), "Keep Repo Lock");
-        dialog.MessageEdit()->setPlainText(QString::fromUtf8(c.message));
+        typing::gTypeInto(dialog.MessageEdit(), QString::fromUtf8(c.message));
         dialog.KeepLockCheck()->setChecked(c.keep);
         std::vector<std::string> texts;
         for (const CStringU& text : dialog.GenerateCommands())

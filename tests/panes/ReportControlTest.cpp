@@ -1,6 +1,7 @@
 // The grid on the offscreen platform: the header's filter buttons and the
 // popup, the column chooser, a saved layout, and the selection kept by object.
 #include "TableDesign.h"
+#include "tests/foundation/Typing.h"
 
 #include "panes/ColumnFilterPopup.h"
 #include "panes/ReportControl.h"
@@ -91,7 +92,7 @@ protected:
         table->resize(800, 300);
         for (int i = 0; i < table->GetColumnCount(); ++i)
             table->GetHeader()->resizeSection(i, 120);
-        table->show();
+        typing::gFocus(table.get()); // the user's window, active
         table->SetObjects(Views());
         table->Flush();
     }
@@ -144,7 +145,7 @@ TEST_F(ReportControlTest, FilterButtonOpensThePopupAndOkFiltersByCheckedValues)
     // and becomes the pattern; Cancel changes nothing.
     table->OnFilterButton(viewType);
     EXPECT_EQ(tree->GetState(layout), TTriStateTreeControl::eUnchecked);
-    popup->GetSearch()->setText(QStringLiteral("sch"));
+    typing::gTypeInto(popup->GetSearch(), QStringLiteral("sch"));
     EXPECT_EQ(tree->GetItemCount(), 2);
     popup->Cancel();
     EXPECT_EQ(table->GetVisibleCount(), 3u);
@@ -177,7 +178,7 @@ TEST_F(ReportControlTest, TogglesOfThePopupExcludeEachOther)
     EXPECT_TRUE(popup->GetEditedFilter().matchCase);
     // Whole word on, the search text "layout" lists only that value.
     whole->click();
-    popup->GetSearch()->setText(QStringLiteral("LAYOUT"));
+    typing::gTypeInto(popup->GetSearch(), QStringLiteral("LAYOUT"));
     EXPECT_EQ(popup->GetTree()->GetItemCount(), 1);
     popup->GetButton(1127)->click();
     EXPECT_EQ(popup->GetTree()->GetItemCount(), 2);

@@ -4,6 +4,7 @@
 // log), and the files on disk are checked after each change.
 #include "AppTestSupport.h"
 #include "TranslationSupport.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/backstage/Backstage.h"
 #include "app/backstage/BackstagePageEdit.h"
@@ -130,16 +131,18 @@ TEST_F(BackstageFlowTest, RelativePathsOnTheNewAndEditPagesAreTakenFromTheOpenFi
     // The Edit page checks a typed relative path where the command will look.
     backstage->GetView()->SetActiveTab(cmd::cBackstageEdit);
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
-    edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId))->setText(QStringLiteral("libm"));
-    edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId))->setText(QStringLiteral("made"));
+    typing::gTypeInto(edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId)),
+                      QStringLiteral("libm"));
+    typing::gTypeInto(edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId)),
+                      QStringLiteral("made"));
     EXPECT_TRUE(edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cAddId))->isEnabled());
-    edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId))
-        ->setText(QStringLiteral("more.defs"));
+    typing::gTypeInto(edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId)),
+                      QStringLiteral("more.defs"));
     EXPECT_TRUE(edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cIncludeId))->isEnabled());
     backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
     TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
-    newPage->GetNameField()->setText(QStringLiteral("made.defs"));
-    newPage->GetPathField()->Edit()->setText(QStringLiteral("made"));
+    typing::gTypeInto(newPage->GetNameField(), QStringLiteral("made.defs"));
+    typing::gTypeInto(newPage->GetPathField()->Edit(), QStringLiteral("made"));
     QTest::mouseClick(newPage->GetCreateButton(), Qt::LeftButton);
     const std::string made = design + "/made/made.defs";
     EXPECT_TRUE(fs::exists(made));
@@ -166,7 +169,7 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     view->SetActiveTab(cmd::cBackstageNew);
     TBackstagePageNewLibDefs* newPage = backstage->GetNewPage();
     EXPECT_FALSE(newPage->GetCreateButton()->isEnabled());
-    newPage->GetPathField()->Edit()->setText(QString::fromStdString(first));
+    typing::gTypeInto(newPage->GetPathField()->Edit(), QString::fromStdString(first));
     ASSERT_TRUE(newPage->GetCreateButton()->isEnabled());
     QTest::mouseClick(newPage->GetCreateButton(), Qt::LeftButton);
     EXPECT_TRUE(RanAction("libdefs new -path " + gQuotedPath(first) + " -name lib.defs"));
@@ -217,12 +220,12 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
     auto* add = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cAddId));
     auto* alias = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId));
     auto* folder = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId));
-    alias->setText(QStringLiteral("liba"));
-    folder->setText(QString::fromStdString(second + "/nowhere"));
+    typing::gTypeInto(alias, QStringLiteral("liba"));
+    typing::gTypeInto(folder, QString::fromStdString(second + "/nowhere"));
     EXPECT_FALSE(add->isEnabled()) << "a folder that does not exist";
-    folder->setText(QString::fromStdString(otherDefs));
+    typing::gTypeInto(folder, QString::fromStdString(otherDefs));
     EXPECT_FALSE(add->isEnabled()) << "a file is not a library folder";
-    folder->setText(QString::fromStdString(second + "/liba"));
+    typing::gTypeInto(folder, QString::fromStdString(second + "/liba"));
     ASSERT_TRUE(add->isEnabled());
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_TRUE(RanAction("libdefs add -namealias liba -path " + gQuotedPath(second + "/liba")));
@@ -231,9 +234,9 @@ TEST_F(BackstageFlowTest, CreateOpenEditAndReopenFromTheRecentList)
 
     auto* include = edit->findChild<QPushButton*>(QString::number(TBackstagePageEditLibDefs::cIncludeId));
     auto* includeField = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId));
-    includeField->setText(QString::fromStdString(second));
+    typing::gTypeInto(includeField, QString::fromStdString(second));
     EXPECT_FALSE(include->isEnabled()) << "a folder is not a file to include";
-    includeField->setText(QString::fromStdString(second + "/inc.defs"));
+    typing::gTypeInto(includeField, QString::fromStdString(second + "/inc.defs"));
     ASSERT_TRUE(include->isEnabled());
     QTest::mouseClick(include, Qt::LeftButton);
     EXPECT_TRUE(RanAction("libdefs include -path " + gQuotedPath(second + "/inc.defs")));
@@ -301,10 +304,10 @@ TEST_F(BackstageFlowTest, AHostileAliasIsOneQuotedWordAndChangesNothing)
 
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
     for (const char* hostile : {"a; libdefs remove -namealias lib1", "x [file delete lib.defs]", "$env(HOME)"}) {
-        edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId))
-            ->setText(QString::fromUtf8(hostile));
-        edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId))
-            ->setText(QString::fromStdString(folder + "/lib1"));
+        typing::gTypeInto(edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cAliasId)),
+                          QString::fromUtf8(hostile));
+        typing::gTypeInto(edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cFolderId)),
+                          QString::fromStdString(folder + "/lib1"));
         edit->OnAdd();
         EXPECT_TRUE(RanAction("libdefs add -namealias " + gTclSanitizeInputU(CStringU(hostile)).GetBytes() + " -path " +
                               gQuotedPath(folder + "/lib1")))
@@ -344,8 +347,7 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     QTest::keyClicks(alias, QStringLiteral("ext"));
     QTest::keyClicks(path, QStringLiteral("design/extlib"));
     EXPECT_FALSE(add->isEnabled()) << "relative to the program's folder only";
-    path->selectAll();
-    QTest::keyClicks(path, QStringLiteral("extlib"));
+    typing::gTypeOver(path, QStringLiteral("extlib"));
     EXPECT_TRUE(add->isEnabled()) << "relative to the open file's folder";
     QTest::keyClick(path, Qt::Key_Return);
     EXPECT_TRUE(RanAction("libdefs add -namealias ext -path extlib"));
@@ -366,8 +368,8 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     // open file.
     std::ofstream(folder + "/shared.defs") << "# shared\n";
     auto* includeField = edit->findChild<QLineEdit*>(QString::number(TBackstagePageEditLibDefs::cIncludeFieldId));
-    alias->clear();
-    path->clear();
+    typing::gTypeInto(alias, QString());
+    typing::gTypeInto(path, QString());
     QTest::keyClicks(includeField, QStringLiteral("shared.defs"));
     QTest::keyClick(includeField, Qt::Key_Return);
     EXPECT_TRUE(RanAction("libdefs include -path shared.defs"));
@@ -552,7 +554,7 @@ TEST_F(BackstageFlowTest, BackAndEscapeCloseTheBackstagePagesSurviveARebuild)
                                                "1122 Options...", "1123 Help...", "57665 Exit"}));
 
     // A rebuild keeps the pages and what they hold.
-    backstage->GetNewPage()->GetNameField()->setText(QStringLiteral("kept.defs"));
+    typing::gTypeInto(backstage->GetNewPage()->GetNameField(), QStringLiteral("kept.defs"));
     frame->ShowBackstage(true);
     view->SetActiveTab(cmd::cBackstageHelp);
     kit::TBackstageView* rebuilt = backstage->CreateView(frame, [] {});
@@ -633,7 +635,7 @@ TEST_F(BackstageFlowTest, EscapeClosesTheBackstageAfterAFailedCreate)
     backstage->GetView()->SetActiveTab(cmd::cBackstageNew);
     TBackstagePageNewLibDefs* page = backstage->GetNewPage();
     const std::string blocker = fixture.WriteFile("a-file", "not a folder");
-    page->GetPathField()->Edit()->setText(QString::fromStdString(blocker + "/sub"));
+    typing::gTypeInto(page->GetPathField()->Edit(), QString::fromStdString(blocker + "/sub"));
     page->GetCreateButton()->setFocus();
     QTest::mouseClick(page->GetCreateButton(), Qt::LeftButton);
     QCoreApplication::processEvents(); // the focus comes back when the change is over

@@ -2,6 +2,7 @@
 // Subversion repository: each opens our dialog (found by object name), and
 // what it decides reaches the model as a command text on the command road.
 #include "AppTestSupport.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
@@ -122,12 +123,13 @@ protected:
         ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
             auto* sheet = static_cast<TNewWorkingCopyDialog*>(&dialog);
             sheet->SetPage(TNewWorkingCopyDialog::eSubversion);
-            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
-                ->findChild<QLineEdit*>(QString::number(cIdSvnUrl))
-                ->setText(QString::fromStdString(m_url));
-            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
-                ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
-                ->SetText(CStringU(wc));
+            typing::gTypeInto(dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                                  ->findChild<QLineEdit*>(QString::number(cIdSvnUrl)),
+                              QString::fromStdString(m_url));
+            typing::gTypeInto(dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                                  ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
+                                  ->Edit(),
+                              QString::fromStdString(wc));
             dialog.accept();
         }));
         ASSERT_EQ(m_dialogs.back(), std::to_string(TNewWorkingCopyDialog::cTemplateId));
@@ -152,7 +154,8 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     ASSERT_EQ(Run("window activate -librariespane"), TCL_OK);
     ASSERT_EQ(Run("window select -librariespane {lib1}"), TCL_OK);
     ASSERT_TRUE(Trigger(cmd::cManage, [](QDialog& dialog) {
-        dialog.findChild<QPlainTextEdit*>(QString::number(qvcs_ctrl::cIdCommitMessage))->setPlainText("first version");
+        typing::gTypeInto(dialog.findChild<QPlainTextEdit*>(QString::number(qvcs_ctrl::cIdCommitMessage)),
+                          QStringLiteral("first version"));
         dialog.accept();
     }));
     EXPECT_EQ(m_dialogs.back(), std::to_string(qvcs_ctrl::CCommitDialog::cTemplateId));
@@ -174,7 +177,8 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     EXPECT_EQ(ViewRow(), "layout,modified,2,,trunk");
 
     ASSERT_TRUE(Trigger(cmd::cCommit, [](QDialog& dialog) {
-        dialog.findChild<QPlainTextEdit*>(QString::number(qvcs_ctrl::cIdCommitMessage))->setPlainText("shapes");
+        typing::gTypeInto(dialog.findChild<QPlainTextEdit*>(QString::number(qvcs_ctrl::cIdCommitMessage)),
+                          QStringLiteral("shapes"));
         dialog.findChild<QCheckBox*>(QString::number(qvcs_ctrl::cIdCommitKeepLock))->setChecked(false);
         dialog.accept();
     }));
@@ -197,7 +201,7 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     ASSERT_TRUE(Trigger(cmd::cExport, [](QDialog& dialog) {
         auto* table = dialog.findChild<QTableWidget*>(QString::number(qvcs_ctrl::cIdHistoryVersions));
         table->selectRow(table->rowCount() - 1); // the oldest: version 2
-        dialog.findChild<QLineEdit*>(QString::number(qvcs_ctrl::cIdHistoryNewName))->setText("layout_r2");
+        typing::gTypeInto(dialog.findChild<QLineEdit*>(QString::number(qvcs_ctrl::cIdHistoryNewName)), "layout_r2");
         dialog.accept();
     }));
     EXPECT_TRUE(gHasLine(Log(), 4, "view export -view {lib1 top layout} -version 2 -name layout_r2"));
@@ -223,10 +227,11 @@ TEST_F(VcsFrameTest, TheSosPageFailsClearlyAndCancelRunsNothing)
 
     ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
         static_cast<TNewWorkingCopyDialog*>(&dialog)->SetPage(TNewWorkingCopyDialog::eCliosoft);
-        dialog.findChild<QWidget*>(QString::number(cIdSosPage))
-            ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
-            ->SetText(CStringU(m_fixture.Path("soswc")));
-        dialog.findChild<QLineEdit*>(QString::number(cIdSosServer))->setText("server");
+        typing::gTypeInto(dialog.findChild<QWidget*>(QString::number(cIdSosPage))
+                              ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
+                              ->Edit(),
+                          QString::fromStdString(m_fixture.Path("soswc")));
+        typing::gTypeInto(dialog.findChild<QLineEdit*>(QString::number(cIdSosServer)), "server");
         dialog.accept();
     }));
     EXPECT_TRUE(gHasLineContaining(Log(), 4, "-vcstype sos -server server -project {}"));
@@ -275,12 +280,13 @@ TEST_F(VcsFrameTest, NoPasswordOfAUrlReachesTheLogWhateverItHolds)
         const std::string wc = m_fixture.Path("pw");
         ASSERT_TRUE(Trigger(cmd::cNewWorkingCopy, [&](QDialog& dialog) {
             static_cast<TNewWorkingCopyDialog*>(&dialog)->SetPage(TNewWorkingCopyDialog::eSubversion);
-            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
-                ->findChild<QLineEdit*>(QString::number(cIdSvnUrl))
-                ->setText(QString::fromStdString(url));
-            dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
-                ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
-                ->SetText(CStringU(wc));
+            typing::gTypeInto(dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                                  ->findChild<QLineEdit*>(QString::number(cIdSvnUrl)),
+                              QString::fromStdString(url));
+            typing::gTypeInto(dialog.findChild<QWidget*>(QString::number(cIdSvnPage))
+                                  ->findChild<TBrowseEdit*>(QString::number(cIdWorkingCopyPath))
+                                  ->Edit(),
+                              QString::fromStdString(wc));
             dialog.accept();
         }));
         EXPECT_FALSE(std::filesystem::exists(wc + "/.svn")) << password;

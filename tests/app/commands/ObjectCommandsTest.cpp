@@ -8,6 +8,7 @@
 #include "dialogs/DeleteRenameDialogIds.h"
 #include "dialogs/NewObjectDialogIds.h"
 #include "dialogs/ReplaceInstancesDialogIds.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/commands/ObjectCommandRules.h"
@@ -143,7 +144,7 @@ protected:
             seen.push_back(d.objectName());
             if (d.objectName() == QString::number(cDlgCopyCells)) {
                 Choose(d, cIdCopyDestination, "lib2");
-                Find<QLineEdit>(d, cIdCopyCellSuffix)->setText(QStringLiteral("_c"));
+                typing::gTypeInto(Find<QLineEdit>(d, cIdCopyCellSuffix), QStringLiteral("_c"));
                 Find<QPushButton>(d, cIdOk)->click();
             } else if (d.objectName() == QString::number(cDlgConflictResolution)) {
                 auto& dialog = dynamic_cast<TConflictResolutionDlg&>(d);
@@ -252,10 +253,10 @@ TEST_F(ObjectCommandsTest, NewCellAndViewFromTheRibbon)
     TModalDialogAnswerer answer([&](QDialog& d) {
         if (d.objectName() == QString::number(cDlgNewCell)) {
             EXPECT_EQ(Find<QComboBox>(d, cIdNewInLibrary)->currentText(), QStringLiteral("lib1"));
-            Find<QLineEdit>(d, cIdNewCellName)->setText(QStringLiteral("fresh"));
+            typing::gTypeInto(Find<QLineEdit>(d, cIdNewCellName), QStringLiteral("fresh"));
         } else {
             ASSERT_EQ(d.objectName(), QString::number(cDlgNewView));
-            Find<QComboBox>(d, cIdNewViewCell)->setEditText(QStringLiteral("other"));
+            typing::gTypeInto(Find<QComboBox>(d, cIdNewViewCell), QStringLiteral("other"));
             Choose(d, cIdNewViewType, "schematic");
         }
         Find<QPushButton>(d, cIdOk)->click();
@@ -274,7 +275,7 @@ TEST_F(ObjectCommandsTest, NewLibraryFromTheRibbon)
 {
     TModalDialogAnswerer answer([&](QDialog& d) {
         ASSERT_EQ(d.objectName(), QString::number(cDlgNewLibrary));
-        Find<QLineEdit>(d, cIdLibraryName)->setText(QStringLiteral("lib3"));
+        typing::gTypeInto(Find<QLineEdit>(d, cIdLibraryName), QStringLiteral("lib3"));
         Find<QAbstractButton>(d, cIdTechnologyFirst + 2)->click();
         Find<QPushButton>(d, cIdOk)->click();
     });
@@ -330,7 +331,7 @@ TEST_F(ObjectCommandsTest, RenameAndDeleteFromTheRibbon)
     Select("cellspane", "{{lib1 cellB}}");
     TModalDialogAnswerer rename([&](QDialog& d) {
         ASSERT_EQ(d.objectName(), QString::number(cDlgRenameSingle));
-        Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellR"));
+        typing::gTypeInto(Find<QLineEdit>(d, cIdRenameNewName), QStringLiteral("cellR"));
         Find<QPushButton>(d, cIdOk)->click();
     });
     Trigger(cmd::cRename);
@@ -356,7 +357,7 @@ TEST_F(ObjectCommandsTest, RenamingOntoAnExistingCellIsResolvedInTheDialog)
     Select("cellspane", "{{lib1 cellB}}");
     TModalDialogAnswerer answer([&](QDialog& d) {
         if (d.objectName() == QString::number(cDlgRenameSingle)) {
-            Find<QLineEdit>(d, cIdRenameNewName)->setText(QStringLiteral("cellA"));
+            typing::gTypeInto(Find<QLineEdit>(d, cIdRenameNewName), QStringLiteral("cellA"));
             Find<QPushButton>(d, cIdOk)->click();
         } else {
             ASSERT_EQ(d.objectName(), QString::number(cDlgConflictResolution));

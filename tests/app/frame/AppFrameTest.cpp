@@ -1,6 +1,7 @@
 // The main frame inside a running application: panes, command states, the
 // log hand-back, looks and the settings kept in the profile.
 #include "AppTestSupport.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
@@ -141,9 +142,9 @@ TEST(FrameTest, TypedCommandsAreEchoedAnsweredAndKeptInTheHistory)
     const std::size_t before = app->GetLog()->GetMessageCount();
 
     QLineEdit* line = input->GetCommandLine();
-    line->setText(QStringLiteral("expr {6 * 7}"));
+    typing::gTypeOver(line, QStringLiteral("expr {6 * 7}"));
     QTest::keyClick(line, Qt::Key_Return);
-    line->setText(QStringLiteral("   "));
+    typing::gTypeOver(line, QStringLiteral("   "));
     QTest::keyClick(line, Qt::Key_Return); // blanks only: nothing
 
     const std::vector<TLogLine> lines = gLogLines(*app->GetLog(), before);
@@ -167,7 +168,7 @@ TEST(FrameTest, HistoryIsWalkedWithUpAndDown)
     EXPECT_EQ(input->GetHistory().size(), 3); // a repeat of the last one is kept once
 
     QLineEdit* line = input->GetCommandLine();
-    line->setText(QStringLiteral("draft"));
+    typing::gTypeOver(line, QStringLiteral("draft"));
     const std::vector<std::pair<Qt::Key, const char*>> walk = {
         {Qt::Key_Up, "set c 3"},   {Qt::Key_Up, "set b 2"},   {Qt::Key_Up, "set a 1"}, {Qt::Key_Up, "set a 1"},
         {Qt::Key_Down, "set b 2"}, {Qt::Key_Down, "set c 3"}, {Qt::Key_Down, "draft"}};

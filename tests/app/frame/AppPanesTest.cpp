@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "dialogs/category/CategoryDialogIds.h"
 #include "dialogs/property/PropertyDialogIds.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/frame/DockingPane.h"
 #include "app/frame/FrameIds.h"
@@ -74,7 +75,7 @@ void Type(QDialog& dialog, int editId, const QString& text)
 {
     auto* edit = dialog.findChild<QLineEdit*>(QString::number(editId));
     ASSERT_NE(edit, nullptr);
-    edit->setText(text);
+    typing::gTypeInto(edit, text);
 }
 
 class PanesOnTheMainWindow : public ::testing::Test {
@@ -176,7 +177,7 @@ TEST_F(PanesOnTheMainWindow, CategoriesAreMadeEditedCopiedAndRenamedThroughTheir
         EXPECT_EQ(library->currentText(), QStringLiteral("lib1"));
         EXPECT_EQ(dialog.findChild<QLineEdit*>(QString::number(cIdCategoryCopyName))->text(),
                   QStringLiteral("grp_copy"));
-        library->setCurrentText(QStringLiteral("lib2"));
+        typing::gTypeInto(library, QStringLiteral("lib2"));
         Click(dialog, 1);
     });
     EXPECT_TRUE(std::filesystem::exists(m_fixture.Path("design/lib2/grp_copy.Cat")));
@@ -265,7 +266,7 @@ TEST_F(PanesOnTheMainWindow, APropertyOfEachEditableTypeIsAddedAndReadBack)
     pane->GetGrid()->EditItem(count);
     auto* editor = pane->GetGrid()->findChild<QLineEdit*>(QStringLiteral("PropertyGridEditor"));
     ASSERT_NE(editor, nullptr);
-    editor->setText(QStringLiteral("7"));
+    typing::gTypeOver(editor, QStringLiteral("7")); // Enter below ends the edit
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
     for (int i = 0; i < 3; ++i)

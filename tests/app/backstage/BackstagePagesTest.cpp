@@ -2,6 +2,7 @@
 // recent list boxes and their menus, the language list with a translation
 // the test makes, the Help and About sub-pages and the New page's texts.
 #include "TranslationSupport.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/backstage/BackstagePageHelp.h"
 #include "app/backstage/BackstagePageNew.h"
@@ -115,19 +116,19 @@ TEST_F(BackstagePagesTest, CreateQuotesBothValuesUsesLibDefsForAnEmptyNameAndRes
 {
     TBackstagePageNewLibDefs page(context.run);
     QLineEdit* path = page.GetPathField()->Edit();
-    path->setText(QStringLiteral("/home/u/new dir"));
-    page.GetNameField()->clear();
+    typing::gTypeInto(path, QStringLiteral("/home/u/new dir"));
+    typing::gTypeInto(page.GetNameField(), QString());
     page.GetCreateButton()->click();
-    path->setText(QStringLiteral("/home/u/x"));
-    page.GetNameField()->setText(QStringLiteral("top.defs"));
+    typing::gTypeInto(path, QStringLiteral("/home/u/x"));
+    typing::gTypeInto(page.GetNameField(), QStringLiteral("top.defs"));
     page.GetCreateButton()->click();
     EXPECT_EQ(commands, (std::vector<std::string>{"libdefs new -path {/home/u/new dir} -name lib.defs /2",
                                                   "libdefs new -path /home/u/x -name top.defs /2"}));
     EXPECT_EQ(page.GetNameField()->text(), QStringLiteral("lib.defs"));
     EXPECT_TRUE(path->text().isEmpty());
     EXPECT_FALSE(page.GetCreateButton()->isEnabled());
-    path->setText(QStringLiteral("x"));
-    path->clear();
+    typing::gTypeInto(path, QStringLiteral("x"));
+    typing::gTypeInto(path, QString());
     EXPECT_FALSE(page.GetCreateButton()->isEnabled()) << "typing and deleting all of it";
 }
 

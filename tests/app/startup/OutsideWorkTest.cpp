@@ -3,6 +3,7 @@
 // under an open modal dialog, never inside a running command.
 #include "AppTestSupport.h"
 #include "dialogs/NewObjectDialogIds.h"
+#include "tests/foundation/Typing.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/commands/ModelAccess.h"
@@ -92,7 +93,7 @@ TEST_F(OutsideWorkTest, AFileHandedOverUnderAModalDialogWaitsUntilItCloses)
         HandOver(m_d2);
         gPump(300);
         EXPECT_EQ(Loaded(), m_d1) << "opened under the dialog";
-        dialog.findChild<QLineEdit*>(QString::number(cIdNewCellName))->setText(QStringLiteral("fresh"));
+        typing::gTypeInto(dialog.findChild<QLineEdit*>(QString::number(cIdNewCellName)), QStringLiteral("fresh"));
         auto* library = dialog.findChild<QComboBox*>(QString::number(cIdNewInLibrary));
         library->setCurrentIndex(library->findText(QStringLiteral("lib1")));
         EXPECT_EQ(library->currentText(), QStringLiteral("lib1")) << "the libraries of the design in view";
