@@ -58,7 +58,6 @@ class WindowCommandsTest : public EngineTest {};
 
 TEST_F(WindowCommandsTest, PartsNotThereGiveAClearError)
 {
-    qor::gui::TWindowTargets::GetInstance().Clear();
     const std::pair<const char*, const char*> cases[] = {
         {"window dump -viewspane", "the Views table is not available"},
         {"window activate", "the Categories pane is not available yet"},
