@@ -478,7 +478,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreLoadObjectMessage& 
 {
     Guarded("wait notice", [&] {
         if (Throttle(m_lastWaitNotice))
-            qctrl::TMessageBroadcaster::BroadcastMessage(
+            qctrl::TNoticeBroadcaster::BroadcastMessage(
                 qctrl::TWaitMessage{gFormat(CStringU("Loading '%s'..."), message.GetName())});
     });
 }
@@ -487,7 +487,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostLoadObjectMessage&
 {
     Guarded("refresh notice", [&] {
         if (Throttle(m_lastRefreshNotice))
-            qctrl::TMessageBroadcaster::BroadcastMessage(qctrl::TRefreshMessage{});
+            qctrl::TNoticeBroadcaster::BroadcastMessage(qctrl::TRefreshMessage{});
     });
 }
 
