@@ -43,9 +43,6 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include <chrono>
-#include <thread>
-
 namespace qor::gui {
 
 namespace {
@@ -326,12 +323,10 @@ void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind
     const CStringU loaded = m_host.GetLoadedLibDefsPath();
     if (loaded.IsEmpty() || kind != eFileModified || !(path == loaded))
         return;
-    CStringU time = m_host.GetFileTimeText(path);
-    if (time.IsEmpty()) {
-        // The writer may still hold the file; look once more a little later.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        time = m_host.GetFileTimeText(path);
-    }
+    // A file gone for the moment (a writer replacing it) comes back with a
+    // notice of its own (the watcher reports every write's end): that notice
+    // is what is waited for, not a time on the clock.
+    const CStringU time = m_host.GetFileTimeText(path);
     if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent() || m_fileChangeShown)
         return;
     // One offer at a time: notices that arrive while it is shown find the new
