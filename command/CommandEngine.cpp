@@ -103,7 +103,7 @@ void TCommandEngine::InitTcl()
     // One hook serves the base application and the log view alike.
     qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qor::cmd::TCommandRegistry::Create(m_interp, m_log);
-    gRegisterCommands();
+    gRegisterCommands([this] { return m_windows; });
 }
 
 void TCommandEngine::CreateInterp()

@@ -3,9 +3,9 @@
 // road of every command through the application log.
 //
 // The road: ExecuteCommand adds the text to the log as an action; the log
-// hands it synchronously to its viewer (the main frame), which calls
-// gOnLogViewUpdate; that evaluates it (gRunLogAction) and logs a non-empty
-// result. Everything happens on the UI thread before ExecuteCommand returns.
+// hands it synchronously to its viewer (the main frame), which has the
+// application evaluate it (RunLogAction) and log a non-empty result.
+// Everything happens on the UI thread before ExecuteCommand returns.
 
 #include "command/LogChannels.h"
 
@@ -23,6 +23,8 @@ class TLog;
 }
 
 namespace qor::gui {
+
+class TWindowRegistry;
 
 /// @brief Engine state: interpreter, log, result-display mode, last Tcl
 /// code, the main thread. The application object owns one and forwards its
@@ -102,6 +104,10 @@ public:
     int GetEvaluationDepth() const { return m_depth; }
     bool IsEvaluating() const { return m_depth > 0; }
 
+    /// @brief The window the `window` commands act on: the main frame's
+    /// registry while the frame is there; null otherwise. Not owned.
+    void SetWindows(TWindowRegistry* windows) { m_windows = windows; }
+
 private:
     void LogNotEvaluated(const char* reason);
     /// Logs the interpreter's result by the current mode (and shows it in a
@@ -109,6 +115,7 @@ private:
     void ShowResult(int code);
 
     qlog::TLog* m_log;
+    TWindowRegistry* m_windows = nullptr;
     Tcl_Interp* m_interp = nullptr;
     int m_lastTclCode = 0;
     int m_resultMode = 1;
@@ -139,12 +146,12 @@ private:
 void gRunLogAction(std::uint64_t actionId);
 
 /// @brief The engine's part of the viewer's hand-back: an action (type 4) is
-/// evaluated; other types need nothing from the engine. The main frame calls
-/// it first in its OnLogViewUpdate, then does its own display work.
+/// evaluated; other types need nothing from the engine. TEngineLogViewer
+/// calls it (the main frame runs actions through its host instead).
 void gOnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId);
 
-/// @brief A viewer that does only the engine's part of the hand-back; used
-/// until the main frame registers itself, and by tests.
+/// @brief A viewer that does only the engine's part of the hand-back, for
+/// an engine without a main frame (tests).
 class TEngineLogViewer final : public qlog::TLogViewer {
 public:
     void OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) override

@@ -18,7 +18,7 @@
 
 namespace qor::gui {
 
-void gRegisterCommands()
+void gRegisterCommands(const TWindowsSource& windows)
 {
     qor::cmd::TCommandRegistry* registry = qor::cmd::TCommandRegistry::GetInstance();
     registry->RegisterCommand(std::make_shared<qor::cmd::THelpCmd>());
@@ -39,10 +39,10 @@ void gRegisterCommands()
     qor::cmd::gRegisterDmFileCommands(*registry);
     qor::cmd::gRegisterDmFileVcsCommands(*registry);
     // The program's own commands, last.
-    registry->RegisterCommand(std::make_shared<TWindowActivateCmd>());
-    registry->RegisterCommand(std::make_shared<TWindowDumpCmd>());
-    registry->RegisterCommand(std::make_shared<TWindowSelectCmd>());
-    registry->RegisterCommand(std::make_shared<TWindowSetFlagCmd>());
+    registry->RegisterCommand(std::make_shared<TWindowActivateCmd>(windows));
+    registry->RegisterCommand(std::make_shared<TWindowDumpCmd>(windows));
+    registry->RegisterCommand(std::make_shared<TWindowSelectCmd>(windows));
+    registry->RegisterCommand(std::make_shared<TWindowSetFlagCmd>(windows));
     registry->RegisterCommand(std::make_shared<TTestCommandGeneratorCmd>());
 }
 

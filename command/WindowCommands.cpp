@@ -11,6 +11,7 @@
 #include "platform/core/TModelError.h"
 
 #include <string>
+#include <utility>
 
 namespace qor::gui {
 
@@ -20,17 +21,21 @@ namespace {
 
 const TWindowPaneId kTables[] = {TWindowPaneId::Libraries, TWindowPaneId::Cells, TWindowPaneId::Views};
 
-TWindowTableTarget& RequireTable(TWindowPaneId id)
+TWindowRegistry* Windows(const TWindowsSource& source) { return source ? source() : nullptr; }
+
+TWindowTableTarget& RequireTable(const TWindowsSource& source, TWindowPaneId id)
 {
-    TWindowTableTarget* table = TWindowTargets::GetInstance().GetTable(id);
+    TWindowRegistry* windows = Windows(source);
+    TWindowTableTarget* table = windows ? windows->Find<TWindowTableTarget>(gWindowSlot(id)) : nullptr;
     if (!table)
         throw TModelError(gFormat("the %s table is not available", gWindowPaneName(id)));
     return *table;
 }
 
-TWindowPaneTarget& RequirePane(TWindowPaneId id)
+TWindowPaneTarget& RequirePane(const TWindowsSource& source, TWindowPaneId id)
 {
-    TWindowPaneTarget* pane = TWindowTargets::GetInstance().GetPane(id);
+    TWindowRegistry* windows = Windows(source);
+    TWindowPaneTarget* pane = windows ? windows->Find<TWindowPaneTarget>(gWindowSlot(id)) : nullptr;
     if (!pane)
         throw TModelError(gFormat("the %s pane is not available yet", gWindowPaneName(id)));
     return *pane;
@@ -119,8 +124,8 @@ void gWriteDumpFile(const CStringU& text, const CStringU& path)
 
 // ---- activate ----
 
-TWindowActivateCmd::TWindowActivateCmd()
-    : TCommandImpl("window", "activate", "__$$Translatable$$_Activate specified window.")
+TWindowActivateCmd::TWindowActivateCmd(TWindowsSource windows)
+    : TWindowCommand("window", "activate", "__$$Translatable$$_Activate specified window.", std::move(windows))
 {
     m_panes = gDeclareActivateArguments(GetArgumentsImpl());
 }
@@ -130,24 +135,24 @@ bool TWindowActivateCmd::DoExecute()
     // Reads and changes see the window after the last command.
     qor::cmd::gRunDeferredWork();
     if (m_panes.availableLibraries->GetValue())
-        RequirePane(TWindowPaneId::AvailableLibraries).Activate();
+        RequirePane(m_windows, TWindowPaneId::AvailableLibraries).Activate();
     else if (m_panes.libraries->GetValue())
-        RequireTable(TWindowPaneId::Libraries).Activate();
+        RequireTable(m_windows, TWindowPaneId::Libraries).Activate();
     else if (m_panes.cells->GetValue())
-        RequireTable(TWindowPaneId::Cells).Activate();
+        RequireTable(m_windows, TWindowPaneId::Cells).Activate();
     else if (m_panes.views->GetValue())
-        RequireTable(TWindowPaneId::Views).Activate();
+        RequireTable(m_windows, TWindowPaneId::Views).Activate();
     else if (m_panes.properties->GetValue())
-        RequirePane(TWindowPaneId::Properties).Activate();
+        RequirePane(m_windows, TWindowPaneId::Properties).Activate();
     else
-        RequirePane(TWindowPaneId::Categories).Activate();
+        RequirePane(m_windows, TWindowPaneId::Categories).Activate();
     return true;
 }
 
 // ---- dump ----
 
-TWindowDumpCmd::TWindowDumpCmd()
-    : TCommandImpl("window", "dump", "__$$Translatable$$_Dump contents of specified window.")
+TWindowDumpCmd::TWindowDumpCmd(TWindowsSource windows)
+    : TWindowCommand("window", "dump", "__$$Translatable$$_Dump contents of specified window.", std::move(windows))
 {
     m_arguments = gDeclareDumpArguments(GetArgumentsImpl());
 }
@@ -184,23 +189,23 @@ bool TWindowDumpCmd::DoExecute()
             names = std::vector<CStringU>(given.begin(), given.end());
         }
         CStringU unknown;
-        const std::optional<CStringU> text = gDumpTable(RequireTable(kTables[table]), names, &unknown);
+        const std::optional<CStringU> text = gDumpTable(RequireTable(m_windows, kTables[table]), names, &unknown);
         Write(text);
         if (!unknown.IsEmpty())
             SetResult(unknown);
         return true;
     }
     if (panes.availableLibraries->GetValue())
-        return Write(RequirePane(TWindowPaneId::AvailableLibraries).Dump());
+        return Write(RequirePane(m_windows, TWindowPaneId::AvailableLibraries).Dump());
     if (panes.categories->GetValue())
-        return Write(RequirePane(TWindowPaneId::Categories).Dump());
-    return Write(RequirePane(TWindowPaneId::Properties).Dump());
+        return Write(RequirePane(m_windows, TWindowPaneId::Categories).Dump());
+    return Write(RequirePane(m_windows, TWindowPaneId::Properties).Dump());
 }
 
 // ---- select ----
 
-TWindowSelectCmd::TWindowSelectCmd()
-    : TCommandImpl("window", "select", "__$$Translatable$$_Selects items in specified window.")
+TWindowSelectCmd::TWindowSelectCmd(TWindowsSource windows)
+    : TWindowCommand("window", "select", "__$$Translatable$$_Selects items in specified window.", std::move(windows))
 {
     m_items = gDeclareSelectArguments(GetArgumentsImpl());
 }
@@ -211,7 +216,7 @@ bool TWindowSelectCmd::DoExecute()
     qor::cmd::gRunDeferredWork();
     auto& core = qor::core::TCore::GetInstance();
     const auto selectInTable = [&](TWindowPaneId id, auto&& entries, auto&& find) {
-        TWindowTableTarget& table = RequireTable(id);
+        TWindowTableTarget& table = RequireTable(m_windows, id);
         table.ClearSelection();
         TWindowTableTarget::TObjects found;
         for (const auto& entry : entries) {
@@ -222,7 +227,7 @@ bool TWindowSelectCmd::DoExecute()
                 SetResult(notFound);
         }
         if (!found.empty())
-            table.SelectObjectsByName(found);
+            table.AddToSelectionByName(found);
         return true;
     };
     const auto quoted = [](const CStringU& a) { return qor::cmd::gQuoted(a); };
@@ -256,26 +261,26 @@ bool TWindowSelectCmd::DoExecute()
     if (IsArgumentGiven(m_items.availableLibraries)) {
         for (const CStringU& name : m_items.availableLibraries->GetValue())
             items.push_back({name});
-        RequirePane(TWindowPaneId::AvailableLibraries).Select(items);
+        RequirePane(m_windows, TWindowPaneId::AvailableLibraries).Select(items);
         return true;
     }
     if (IsArgumentGiven(m_items.categories)) {
         for (const auto& [library, category] : m_items.categories->GetValue())
             items.push_back({library, category});
-        RequirePane(TWindowPaneId::Categories).Select(items);
+        RequirePane(m_windows, TWindowPaneId::Categories).Select(items);
         return true;
     }
     // The property grid is the fall-back, also with no option at all.
     for (const CStringU& name : m_items.properties->GetValue())
         items.push_back({name});
-    RequirePane(TWindowPaneId::Properties).Select(items);
+    RequirePane(m_windows, TWindowPaneId::Properties).Select(items);
     return true;
 }
 
 // ---- setflag ----
 
-TWindowSetFlagCmd::TWindowSetFlagCmd()
-    : TCommandImpl("window", "setflag", "__$$Translatable$$_Allows to manipulate flags in GUI.")
+TWindowSetFlagCmd::TWindowSetFlagCmd(TWindowsSource windows)
+    : TWindowCommand("window", "setflag", "__$$Translatable$$_Allows to manipulate flags in GUI.", std::move(windows))
 {
     m_flags = gDeclareSetFlagArguments(GetArgumentsImpl());
 }
@@ -287,10 +292,11 @@ bool TWindowSetFlagCmd::DoExecute()
     const bool show = m_flags.showFiles->GetValue();
     if (!show && !m_flags.hideFiles->GetValue())
         return true;
-    const auto& handler = TWindowTargets::GetInstance().GetShowFilesHandler();
-    if (!handler)
+    TWindowRegistry* windows = Windows(m_windows);
+    TShowFilesTarget* target = windows ? windows->Find<TShowFilesTarget>() : nullptr;
+    if (!target)
         throw TModelError(CStringU("the tables are not available"));
-    handler(show);
+    target->SetShowFiles(show);
     return true;
 }
 

@@ -1,16 +1,44 @@
 #pragma once
 // The program's `window` commands: activate, dump, select and setflag. They
 // let a script drive the main window and read back what it shows; they act
-// on the targets registered in TWindowTargets.
+// on the parts registered in the frame's window registry.
 
 #include "command/WindowArguments.h"
+#include "command/WindowRegistry.h"
 #include "command/WindowTargets.h"
 
 #include "platform/cmd/Command.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace qor::gui {
+
+/// @brief Where the `window` commands find the window: the registry of the
+/// frame that is there now; null (or no source) while there is none.
+using TWindowsSource = std::function<TWindowRegistry*()>;
+
+/// @brief A `window` command: each call's fresh instance finds the window
+/// through the same source as the registered one.
+template <class Cmd>
+class TWindowCommand : public qor::cmd::TCommandBase {
+protected:
+    TWindowCommand(const char* noun, const char* verb, const char* summary, TWindowsSource windows)
+        : TCommandBase(noun, verb, summary), m_windows(std::move(windows))
+    {}
+
+    TWindowsSource m_windows;
+
+private:
+    std::shared_ptr<qor::cmd::TCommandIfc> DoInstantiate(Tcl_Interp* interp) const override
+    {
+        auto command = std::make_shared<Cmd>(m_windows);
+        command->SetInterpreter(interp);
+        return command;
+    }
+};
 
 /// @brief One comma-separated field: quotes doubled, and the whole enclosed
 /// in quotes when the text holds a comma or a line feed.
@@ -32,9 +60,9 @@ std::optional<CStringU> gDumpTable(TWindowTableTarget& table, const std::optiona
 void gWriteDumpFile(const CStringU& text, const CStringU& path);
 
 /// @brief window activate ?-<pane>?
-class TWindowActivateCmd final : public qor::cmd::TCommandImpl<TWindowActivateCmd> {
+class TWindowActivateCmd final : public TWindowCommand<TWindowActivateCmd> {
 public:
-    TWindowActivateCmd();
+    explicit TWindowActivateCmd(TWindowsSource windows);
 
 private:
     bool DoExecute() override;
@@ -42,9 +70,9 @@ private:
 };
 
 /// @brief window dump ?-<pane>? ?-attributes names? ?-output file?
-class TWindowDumpCmd final : public qor::cmd::TCommandImpl<TWindowDumpCmd> {
+class TWindowDumpCmd final : public TWindowCommand<TWindowDumpCmd> {
 public:
-    TWindowDumpCmd();
+    explicit TWindowDumpCmd(TWindowsSource windows);
 
 private:
     bool DoExecute() override;
@@ -53,9 +81,9 @@ private:
 };
 
 /// @brief window select ?-<pane> items?
-class TWindowSelectCmd final : public qor::cmd::TCommandImpl<TWindowSelectCmd> {
+class TWindowSelectCmd final : public TWindowCommand<TWindowSelectCmd> {
 public:
-    TWindowSelectCmd();
+    explicit TWindowSelectCmd(TWindowsSource windows);
 
 private:
     bool DoExecute() override;
@@ -63,9 +91,9 @@ private:
 };
 
 /// @brief window setflag ?-showfiles|-hidefiles?
-class TWindowSetFlagCmd final : public qor::cmd::TCommandImpl<TWindowSetFlagCmd> {
+class TWindowSetFlagCmd final : public TWindowCommand<TWindowSetFlagCmd> {
 public:
-    TWindowSetFlagCmd();
+    explicit TWindowSetFlagCmd(TWindowsSource windows);
 
 private:
     bool DoExecute() override;

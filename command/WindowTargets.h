@@ -1,34 +1,32 @@
 #pragma once
 // What the `window` commands act on: the three object tables and the
-// docking panes of the main window, reached through small interfaces that
-// the window's parts register while they exist. The commands know no widget.
+// docking panes of the main window. Each part implements its face itself and
+// registers it with the frame's window registry (WindowRegistry.h), a table
+// in the slot of its TWindowPaneId:
 //
-// How a pane plugs in (Available Libraries, Categories, Properties):
+//     class TCategoriesWnd : public QWidget, public TWindowPaneTarget { ... };
+//     m_registration = windows.Register<TWindowPaneTarget>(*this, gWindowSlot(TWindowPaneId::Categories));
 //
-//     class TCategoriesTarget final : public TWindowPaneTarget { ... };
-//     TWindowTargets::GetInstance().SetPane(TWindowPaneId::Categories, &target);
-//     ...
-//     TWindowTargets::GetInstance().SetPane(TWindowPaneId::Categories, nullptr); // before it goes
-//
-// Until a pane registers, `window activate|select|dump` on it fail with
-// "... pane is not available yet" and change nothing.
+// Until a part registers, `window activate|select|dump` on it fail with
+// "... pane is not available yet" and change nothing. The commands know no widget.
 
 #include "foundation/CStringU.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace qor::core {
 class TBaseObject;
-class TContainerDmObject;
 } // namespace qor::core
 
 namespace qor::gui {
 
 /// @brief The six parts of the window the commands name.
 enum class TWindowPaneId : int { AvailableLibraries, Libraries, Cells, Views, Properties, Categories };
+
+/// @brief The slot of a part's face in the window registry.
+constexpr int gWindowSlot(TWindowPaneId id) { return static_cast<int>(id); }
 
 /// @brief One object table (Libraries, Cells or Views).
 class TWindowTableTarget {
@@ -50,7 +48,7 @@ public:
     /// @brief Deselects every row; the table's listeners hear of it.
     virtual void ClearSelection() = 0;
     /// @brief Adds the rows of objects with the same "/" names to the selection.
-    virtual void SelectObjectsByName(const TObjects& objects) = 0;
+    virtual void AddToSelectionByName(const TObjects& objects) = 0;
 };
 
 /// @brief A docking pane (Available Libraries, Categories, Properties).
@@ -68,28 +66,11 @@ public:
     virtual std::optional<CStringU> Dump() = 0;
 };
 
-/// @brief The registry of targets; one per program. Parts of the window
-/// register themselves and must unregister (null) before they go.
-class TWindowTargets {
+/// @brief The frame's Show Files switch (check state and tables).
+class TShowFilesTarget {
 public:
-    static TWindowTargets& GetInstance();
-
-    void SetTable(TWindowPaneId id, TWindowTableTarget* table);
-    void SetPane(TWindowPaneId id, TWindowPaneTarget* pane);
-    TWindowTableTarget* GetTable(TWindowPaneId id) const;
-    TWindowPaneTarget* GetPane(TWindowPaneId id) const;
-
-    /// @brief Show Files on or off (the frame's own switch).
-    void SetShowFilesHandler(std::function<void(bool)> handler) { m_showFiles = std::move(handler); }
-    const std::function<void(bool)>& GetShowFilesHandler() const { return m_showFiles; }
-
-    /// @brief Forgets every target (tests).
-    void Clear();
-
-private:
-    TWindowTableTarget* m_tables[6] = {};
-    TWindowPaneTarget* m_panes[6] = {};
-    std::function<void(bool)> m_showFiles;
+    virtual ~TShowFilesTarget() = default;
+    virtual void SetShowFiles(bool show) = 0;
 };
 
 /// @brief The English name of a pane, as messages say it.

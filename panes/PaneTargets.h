@@ -1,10 +1,17 @@
 #pragma once
 /// @file PaneTargets.h
-/// @brief What the command message listener asks of the Available
-/// Libraries, Categories and Properties panes. The panes implement these
-/// themselves; the frame's TFrameTargets holds them (a null one is skipped).
+/// @brief What the command message listener asks of the tabs view and of the
+/// Available Libraries, Categories and Properties panes. Each implements its
+/// face itself and registers it with the frame's window registry
+/// (command/WindowRegistry.h); the listener skips a face nobody registered.
+///
+/// A part that receives many calls during one command should mark itself
+/// stale and refresh once through qor::cmd::gDeferUntilCommandEnd
+/// (platform/cmd/DeferredWork.h); every read (selection, dump) must then
+/// still answer with the state after the last command.
 
 #include "panes/GuiMessages.h"
+#include "panes/TableTab.h"
 #include "panes/libraries/LibraryOrder.h"
 
 #include <memory>
@@ -16,6 +23,22 @@ class TContainerDmObject;
 } // namespace qor::core
 
 namespace qor::gui {
+
+/// @brief The tabs view with the three object tables.
+class TTabsViewTarget {
+public:
+    virtual ~TTabsViewTarget() = default;
+    /// @brief A new object (library, cell, view, file, category) for the tables.
+    virtual void AddObject(const std::shared_ptr<qor::core::TBaseObject>& object) = 0;
+    /// @brief An object leaves the tables (it is still readable now).
+    virtual void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object) = 0;
+    /// @brief Refill the three tables with the objects of these libraries.
+    virtual void RefreshTables(const TLibraryList& libraries) = 0;
+    /// @brief The current table, or eNoTable.
+    virtual TTableTab GetCurrentTab() const = 0;
+    /// @brief The selected objects of the current table, in selection order.
+    virtual TObjectList GetSelectedObjects() const = 0;
+};
 
 /// @brief The Available Libraries pane.
 class TLibrariesPaneTarget {

@@ -15,6 +15,7 @@
 #include <QItemSelection>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -515,6 +516,56 @@ void TReportControl::SaveColumnState(TProfile& profile) const
             profile.WriteSectionInt(section, QStringLiteral("Width"), header->sectionSize(i));
         profile.WriteSectionInt(section, QStringLiteral("Index"), header->visualIndex(i));
     }
+}
+
+// ---- the `window` commands ----
+
+void TReportControl::CatchUp()
+{
+    if (m_catchUp)
+        m_catchUp();
+    else
+        Flush();
+}
+
+void TReportControl::Activate()
+{
+    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+            tabs->setCurrentWidget(this);
+            return;
+        }
+    }
+}
+
+std::vector<TReportControl::TColumn> TReportControl::GetColumns()
+{
+    CatchUp();
+    const QHeaderView* header = GetHeader();
+    std::vector<TColumn> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        columns.push_back({GetColumnName(logical), !header->isSectionHidden(logical)});
+    }
+    return columns;
+}
+
+TReportControl::TObjects TReportControl::GetVisibleObjects()
+{
+    CatchUp();
+    return GetModel().GetVisible();
+}
+
+void TReportControl::ClearSelection()
+{
+    CatchUp();
+    ClearSelectionAndNotify();
+}
+
+void TReportControl::AddToSelectionByName(const TObjects& objects)
+{
+    CatchUp();
+    SelectObjectsByName(objects);
 }
 
 } // namespace qor::gui

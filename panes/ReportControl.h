@@ -2,8 +2,10 @@
 // One object table: the kit grid over a TModel, with sorting by header
 // click, column filters through the header's filter buttons, the column
 // chooser, a saved column layout, and a selection that is kept by object
-// across every re-sort, re-filter and refill.
+// across every re-sort, re-filter and refill. It is its own face for the
+// `window` commands.
 
+#include "command/WindowTargets.h"
 #include "panes/Model.h"
 
 #include "platform/kit/ReportView.h"
@@ -21,7 +23,7 @@ namespace qor::gui {
 class TColumnFilterDialog;
 class TTableItemModel;
 
-class TReportControl : public kit::TReportView {
+class TReportControl : public kit::TReportView, public TWindowTableTarget {
 public:
     using TObjectPtr = TModel::TObjectPtr;
     using TObjects = TModel::TObjects;
@@ -104,7 +106,20 @@ public:
     /// @brief Where a damaged saved layout is reported.
     void SetWarningHandler(std::function<void(const QString&)> warn) { m_warn = std::move(warn); }
 
+    // ---- the `window` commands ----
+    /// @brief What a read of the window commands brings up to date first
+    /// (the tabs view: its waiting refresh and all three tables); without it
+    /// the table's own waiting changes.
+    void SetCatchUp(std::function<void()> catchUp) { m_catchUp = std::move(catchUp); }
+    /// @brief Brings the table's tab to the front.
+    void Activate() override;
+    std::vector<TColumn> GetColumns() override;
+    TObjects GetVisibleObjects() override;
+    void ClearSelection() override;
+    void AddToSelectionByName(const TObjects& objects) override;
+
 private:
+    void CatchUp();
     void ScheduleFlush();
     /// The objects of the rows selected on screen (no Flush).
     TObjects ShownSelection() const;
@@ -123,6 +138,7 @@ private:
     std::function<void()> m_onSelection;
     std::function<void()> m_onRows;
     std::function<void(const QString&)> m_warn;
+    std::function<void()> m_catchUp;
     bool m_flushScheduled = false;
     int m_quiet = 0; ///< selection signals of our own rebuilds are not reported
 };

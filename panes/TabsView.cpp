@@ -116,6 +116,8 @@ TTabsView::TTabsView(QWidget* parent) : QWidget(parent), m_listeners(std::make_u
         auto* table = new TReportControl(QString::fromLatin1(setup.name), std::move(setup.columns),
                                          std::move(setup.pinned), m_tabs);
         m_tables[static_cast<std::size_t>(tab)] = table;
+        // A read of the window commands sees the view's waiting refresh too.
+        table->SetCatchUp([this] { Flush(); });
         table->SetSelectionHandler([this, tab] { OnTableSelection(tab); });
         table->SetRowsChangedHandler([this] {
             if (m_onRows)
@@ -149,6 +151,14 @@ TTabsView::~TTabsView()
     qor::cmd::gCancelDeferredWork(this);
 }
 
+void TTabsView::Register(TWindowRegistry& windows)
+{
+    m_registrations.push_back(windows.Register<TTabsViewTarget>(*this));
+    const TWindowPaneId ids[] = {TWindowPaneId::Libraries, TWindowPaneId::Cells, TWindowPaneId::Views};
+    for (TTableTab tab : cTableTabs)
+        m_registrations.push_back(windows.Register<TWindowTableTarget>(*GetTable(tab), gWindowSlot(ids[tab])));
+}
+
 void TTabsView::Redraw()
 {
     for (TReportControl* table : m_tables)
@@ -174,6 +184,12 @@ TTableTab TTabsView::GetCurrentTab() const
 {
     const int index = m_tabs->currentIndex();
     return gIsTableTab(index) ? static_cast<TTableTab>(index) : eNoTable;
+}
+
+TObjectList TTabsView::GetSelectedObjects() const
+{
+    TReportControl* table = GetCurrentTable();
+    return table ? table->GetSelectedObjects() : TObjectList();
 }
 
 void TTabsView::SetCurrentTab(TTableTab tab)
@@ -237,6 +253,7 @@ void TTabsView::AddObject(const std::shared_ptr<qor::core::TBaseObject>& object)
     collector.Visit(object);
     for (TTableTab tab : cTableTabs)
         GetTable(tab)->AddObjects(collector.GetTable(tab));
+    qor::cmd::gDeferUntilCommandEnd(this, [this] { Flush(); });
 }
 
 void TTabsView::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object)
@@ -245,6 +262,7 @@ void TTabsView::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& obje
     collector.Visit(object);
     for (TTableTab tab : cTableTabs)
         GetTable(tab)->RemoveObjects(collector.GetTable(tab));
+    qor::cmd::gDeferUntilCommandEnd(this, [this] { Flush(); });
 }
 
 void TTabsView::Flush()

@@ -1,7 +1,10 @@
 #pragma once
 // The central view of the main frame: the tabs Libraries, Cells and Views,
-// each holding one object table, filled from the shown libraries.
+// each holding one object table, filled from the shown libraries. The view is
+// the listener's face of the tables; each table is its own `window` face.
 
+#include "command/WindowRegistry.h"
+#include "panes/PaneTargets.h"
 #include "panes/ReportControl.h"
 #include "panes/TableTab.h"
 
@@ -23,7 +26,7 @@ class TContainerDmObject;
 
 namespace qor::gui {
 
-class TTabsView : public QWidget {
+class TTabsView : public QWidget, public TTabsViewTarget {
 public:
     static constexpr int cTabsId = 202; ///< object name of the tab control
     using TObjects = TReportControl::TObjects;
@@ -35,7 +38,9 @@ public:
     /// @brief The table of a tab; null for eNoTable.
     TReportControl* GetTable(TTableTab tab) const;
     TReportControl* GetCurrentTable() const { return GetTable(GetCurrentTab()); }
-    TTableTab GetCurrentTab() const;
+    TTableTab GetCurrentTab() const override;
+    /// @brief The selected objects of the current table, in selection order.
+    TObjectList GetSelectedObjects() const override;
     /// @brief Makes a tab current; eNoTable (or any other number) is ignored.
     void SetCurrentTab(TTableTab tab);
     QTabWidget* GetTabWidget() const { return m_tabs; }
@@ -43,7 +48,7 @@ public:
     /// @brief Refills the three tables from these libraries (and the library
     /// definitions file with Show Files): filters and Show only selected end,
     /// sorting stays.
-    void RefreshTables(const TLibraries& libraries);
+    void RefreshTables(const TLibraries& libraries) override;
     /// @brief Refills from the libraries of the last RefreshTables.
     void Refill() { RefreshTables(m_libraries); }
     /// @brief Refills from these libraries when the running command ends,
@@ -51,10 +56,12 @@ public:
     /// first: selecting many libraries at once refreshes once.
     void RequestRefresh(const TLibraries& libraries);
     /// @brief Adds what the object brings to each table (ends Show only
-    /// selected in all three, even where it brings nothing).
-    void AddObject(const std::shared_ptr<qor::core::TBaseObject>& object);
-    /// @brief Removes what the object brings from each table.
-    void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object);
+    /// selected in all three, even where it brings nothing). The tables
+    /// rebuild once when the running command ends, however many objects came.
+    void AddObject(const std::shared_ptr<qor::core::TBaseObject>& object) override;
+    /// @brief Removes what the object brings from each table (rebuilt as
+    /// after AddObject).
+    void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object) override;
     /// @brief Applies a requested refresh and the waiting changes of the
     /// three tables now.
     void Flush();
@@ -87,6 +94,10 @@ public:
     /// @brief Opens the column chooser of a table at a point (header coordinates).
     void ShowColumnMenu(TTableTab tab, const QPoint& pos);
 
+    /// @brief Registers the view (for the listener) and its three tables
+    /// (for the `window` commands) for as long as the view lives.
+    void Register(TWindowRegistry& windows);
+
     void LoadLayout(TProfile& profile);
     void SaveLayout(TProfile& profile) const;
     void SetWarningHandler(std::function<void(const QString&)> warn);
@@ -111,6 +122,7 @@ private:
     std::function<void()> m_onRows;
     std::optional<TLibraries> m_requested;
     std::unique_ptr<TListeners> m_listeners;
+    std::vector<TWindowRegistry::TRegistration> m_registrations;
 };
 
 } // namespace qor::gui

@@ -1,7 +1,7 @@
 #pragma once
 /// @file EditPageTarget.h
 /// @brief What the command message listener asks of the backstage's Edit
-/// page; the page attaches itself to the frame's TFrameTargets.
+/// page; the frame registers the page in its window registry.
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 /// @file ServiceTargets.h
 /// @brief What the command message listener asks of the directory watcher
-/// and of version control. They attach to the frame's TFrameTargets
-/// (FrameTargets.h); until then the listener's calls do nothing.
+/// and of version control. They are registered in the frame's window registry
+/// (command/WindowRegistry.h); until then the listener's calls do nothing.
 
 #include "foundation/CStringU.h"
 #include "panes/GuiMessages.h"

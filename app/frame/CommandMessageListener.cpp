@@ -1,15 +1,17 @@
 #include "app/frame/CommandMessageListener.h"
 
+#include "app/backstage/EditPageTarget.h"
 #include "app/commands/CommandIds.h"
 #include "app/commands/OpenIcon.h"
 #include "app/commands/OpenRule.h"
+#include "app/commands/ServiceTargets.h"
 #include "app/frame/AppStateEvents.h"
-#include "app/frame/FrameTargets.h"
 #include "app/frame/ListenerHost.h"
 #include "command/TclQuoting.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
 #include "panes/PaneSupport.h"
+#include "panes/PaneTargets.h"
 #include "platform/cmd/DeferredWork.h"
 #include "platform/core/TCategory.h"
 #include "platform/core/TCore.h"
@@ -41,8 +43,8 @@ constexpr unsigned cVcsSelectionStates[] = {cmd::cManage,  cmd::cUnmanage, cmd::
 
 } // namespace
 
-TCommandMessageListener::TCommandMessageListener(TListenerHost& host, TClock clock)
-    : qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_host(host),
+TCommandMessageListener::TCommandMessageListener(TListenerHost& host, TWindowRegistry& windows, TClock clock)
+    : qor::core::TMessageListener<TReportControlSelectionChangedMsg>(false), m_host(host), m_windows(windows),
       m_clock(clock ? std::move(clock) : TClock(gSteadyMilliseconds))
 {}
 
@@ -81,7 +83,7 @@ bool TCommandMessageListener::IsOpenFile(const std::shared_ptr<qor::core::TLibDe
 bool TCommandMessageListener::PassesLibraryFilter(const CStringU& libraryName) const
 {
     TLibraryList libraries;
-    if (const TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
+    if (const TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>()) {
         libraries = pane->GetSelectedLibraries(); // every library when none is selected
     } else {
         libraries = TCore::GetInstance().GetLibraries(true);
@@ -95,14 +97,14 @@ bool TCommandMessageListener::PassesLibraryFilter(const CStringU& libraryName) c
 
 void TCommandMessageListener::BroadcastNoSelectionWhenNoneSelected()
 {
-    const TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane;
+    const TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>();
     if (pane != nullptr && !pane->HasSelection())
         TNoLibrariesSelectionMsg::Broadcast(pane->GetAllLibraries());
 }
 
 void TCommandMessageListener::RefreshEditPage()
 {
-    if (TEditPageTarget* page = m_host.GetTargets().editPage) {
+    if (TEditPageTarget* page = m_windows.Find<TEditPageTarget>()) {
         page->SetLibDefs(nullptr);
         page->SetLibDefs(TCore::GetInstance().GetLibDefs());
     }
@@ -113,11 +115,12 @@ void TCommandMessageListener::RefillProperties()
     // A command that changes the properties of thousands of objects sends a
     // message for each: the pane is refilled once, when the command ends.
     qor::cmd::gDeferUntilCommandEnd(&m_propertiesRefill, [this] {
-        TFrameTargets& targets = m_host.GetTargets();
-        if (targets.propertiesPane == nullptr)
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TPropertiesPaneTarget* properties = m_windows.Find<TPropertiesPaneTarget>();
+        if (properties == nullptr)
             return;
-        const TObjectList selection = targets.tabsView ? targets.tabsView->GetSelectedObjects() : TObjectList();
-        targets.propertiesPane->Refill(gFilterOutFiles(selection));
+        const TObjectList selection = tabs ? tabs->GetSelectedObjects() : TObjectList();
+        properties->Refill(gFilterOutFiles(selection));
     });
 }
 
@@ -129,7 +132,7 @@ void TCommandMessageListener::StoreTimeOfOpenFile(const std::shared_ptr<qor::cor
 
 void TCommandMessageListener::AddLibraryResorted(const std::shared_ptr<qor::core::TContainerDmObject>& library)
 {
-    if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
+    if (TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>()) {
         pane->AddLibrary(library);
         pane->SetSortOrder(pane->GetSortOrder());
     }
@@ -147,7 +150,7 @@ bool TCommandMessageListener::Throttle(std::int64_t& last)
 
 bool TCommandMessageListener::CanOpenSelection() const
 {
-    const TTabsViewTarget* tabs = m_host.GetTargets().tabsView;
+    const TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
     if (tabs == nullptr)
         return false;
     return gCanOpenSelection(tabs->GetCurrentTab(), tabs->GetSelectedObjects());
@@ -171,23 +174,27 @@ void TCommandMessageListener::OnMessage(const qor::cmd::TEndOpenLibDefsMsg& mess
         const auto libDefs = TCore::GetInstance().GetLibDefs();
         // A success without a loaded file has nothing to show: only the event goes out.
         if (message.IsSuccessful() && libDefs) {
-            TFrameTargets& targets = m_host.GetTargets();
-            if (targets.librariesPane != nullptr)
-                targets.librariesPane->SetLibraries(message.GetLibraries());
-            if (targets.tabsView != nullptr)
-                targets.tabsView->RefreshTables(libDefs->GetLibraries(true));
-            if (targets.editPage != nullptr)
-                targets.editPage->SetLibDefs(libDefs);
+            TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+            TLibrariesPaneTarget* libraries = m_windows.Find<TLibrariesPaneTarget>();
+            TEditPageTarget* editPage = m_windows.Find<TEditPageTarget>();
+            TDirectoryWatcherTarget* watcher = m_windows.Find<TDirectoryWatcherTarget>();
+            TVersionControlTarget* versionControl = m_windows.Find<TVersionControlTarget>();
+            if (libraries != nullptr)
+                libraries->SetLibraries(message.GetLibraries());
+            if (tabs != nullptr)
+                tabs->RefreshTables(libDefs->GetLibraries(true));
+            if (editPage != nullptr)
+                editPage->SetLibDefs(libDefs);
             const CStringU path = libDefs->GetPath();
-            const CStringU vcsName = targets.versionControl ? targets.versionControl->GetVcsName(path) : CStringU();
+            const CStringU vcsName = versionControl ? versionControl->GetVcsName(path) : CStringU();
             m_host.SetPrimaryVcName(vcsName);
             m_host.SetLibDefsTime(m_host.GetFileTimeText(path));
             const CStringU directory = gGetDirectory(path);
-            if (targets.watcher != nullptr)
-                targets.watcher->WatchFolderOf(path);
-            if (targets.versionControl != nullptr) {
-                targets.versionControl->SetPrimaryVersionControl(vcsName);
-                targets.versionControl->SetWorkAreaRoot(gToNativePath(directory));
+            if (watcher != nullptr)
+                watcher->WatchFolderOf(path);
+            if (versionControl != nullptr) {
+                versionControl->SetPrimaryVersionControl(vcsName);
+                versionControl->SetWorkAreaRoot(gToNativePath(directory));
             }
         }
     });
@@ -238,18 +245,19 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
         const auto& object = message.GetObject();
         if (!object)
             return;
-        TFrameTargets& targets = m_host.GetTargets();
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
         const auto library = object->GetAttributes().Get(CStringU("Library"));
-        if (library && targets.tabsView != nullptr && PassesLibraryFilter(library->GetValue()))
-            targets.tabsView->AddObject(object);
+        if (library && tabs != nullptr && PassesLibraryFilter(library->GetValue()))
+            tabs->AddObject(object);
         const auto kind = gObjectKind(object);
         // A library shows in the Categories pane only while the Libraries pane
         // lets it through: one read again from disk passes, a new one waits
         // for the library definitions message that lists it.
         const bool shown =
             kind == qvcs::eVcsCell || (kind == qvcs::eVcsLibrary && PassesLibraryFilter(gSlashName(object)));
-        if (shown && targets.categoriesPane != nullptr)
-            targets.categoriesPane->OnObjectCreated(object);
+        if (shown && categories != nullptr)
+            categories->OnObjectCreated(object);
     });
 }
 
@@ -259,11 +267,12 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
         const auto& category = message.GetObject();
         if (!category)
             return;
-        TFrameTargets& targets = m_host.GetTargets();
-        if (targets.categoriesPane != nullptr)
-            targets.categoriesPane->OnCategoryCreated(category);
-        if (targets.tabsView != nullptr && PassesLibraryFilter(category->GetLibraryName()))
-            targets.tabsView->AddObject(category);
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
+        if (categories != nullptr)
+            categories->OnCategoryCreated(category);
+        if (tabs != nullptr && PassesLibraryFilter(category->GetLibraryName()))
+            tabs->AddObject(category);
     });
 }
 
@@ -271,7 +280,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
 {
     Guarded("library categories created", [&] {
         const auto& object = message.GetObject();
-        TTabsViewTarget* tabs = m_host.GetTargets().tabsView;
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
         if (object && tabs != nullptr && PassesLibraryFilter(object->GetLibraryName()))
             tabs->AddObject(object);
     });
@@ -301,7 +310,7 @@ void TCommandMessageListener::OnMessage(
     const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsLibraryRemoved>& message)
 {
     Guarded("library leaves", [&] {
-        if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane)
+        if (TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>())
             pane->RemoveLibrary(message.GetLibrary());
         BroadcastNoSelectionWhenNoneSelected();
     });
@@ -311,7 +320,7 @@ void TCommandMessageListener::OnMessage(
     const qor::core::TPreModifyMessage<qor::core::TLibDefs, qor::core::eLibDefsIncludeRemoved>& message)
 {
     Guarded("included file leaves", [&] {
-        if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane; pane && message.GetLibDefs())
+        if (TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>(); pane && message.GetLibDefs())
             for (const auto& library : message.GetLibDefs()->GetLibraries(true))
                 pane->RemoveLibrary(library);
         BroadcastNoSelectionWhenNoneSelected();
@@ -363,7 +372,7 @@ void TCommandMessageListener::OnMessage(
 {
     Guarded("member list changed", [&] {
         StoreTimeOfOpenFile(message.GetObject());
-        if (TLibrariesPaneTarget* pane = m_host.GetTargets().librariesPane) {
+        if (TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>()) {
             pane->Clear();
             pane->SetLibraries(TCore::GetInstance().GetLibraries(true));
         }
@@ -377,7 +386,7 @@ void TCommandMessageListener::OnMessage(
     const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberAdded>& message)
 {
     Guarded("member added", [&] {
-        if (TCategoriesPaneTarget* pane = m_host.GetTargets().categoriesPane)
+        if (TCategoriesPaneTarget* pane = m_windows.Find<TCategoriesPaneTarget>())
             pane->OnMemberAdded(message.GetObject(), message.GetMember());
     });
 }
@@ -386,7 +395,7 @@ void TCommandMessageListener::OnMessage(
     const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryMemberRemoved>& message)
 {
     Guarded("member removed", [&] {
-        if (TCategoriesPaneTarget* pane = m_host.GetTargets().categoriesPane)
+        if (TCategoriesPaneTarget* pane = m_windows.Find<TCategoriesPaneTarget>())
             pane->OnMemberRemoved(message.GetObject(), message.GetMember());
     });
 }
@@ -395,11 +404,12 @@ void TCommandMessageListener::OnMessage(
     const qor::core::TPreModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message)
 {
     Guarded("category renamed", [&] {
-        TFrameTargets& targets = m_host.GetTargets();
-        if (targets.tabsView != nullptr)
-            targets.tabsView->RemoveObject(message.GetObject());
-        if (targets.categoriesPane != nullptr)
-            targets.categoriesPane->RemoveCategory(message.GetObject());
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
+        if (tabs != nullptr)
+            tabs->RemoveObject(message.GetObject());
+        if (categories != nullptr)
+            categories->RemoveCategory(message.GetObject());
     });
 }
 
@@ -407,11 +417,12 @@ void TCommandMessageListener::OnMessage(
     const qor::core::TPostModifyMessage<qor::core::TCategory, qor::core::eCategoryRenamed>& message)
 {
     Guarded("category renamed", [&] {
-        TFrameTargets& targets = m_host.GetTargets();
-        if (targets.tabsView != nullptr)
-            targets.tabsView->AddObject(message.GetObject());
-        if (targets.categoriesPane != nullptr)
-            targets.categoriesPane->OnCategoryCreated(message.GetObject());
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
+        if (tabs != nullptr)
+            tabs->AddObject(message.GetObject());
+        if (categories != nullptr)
+            categories->OnCategoryCreated(message.GetObject());
     });
 }
 
@@ -421,12 +432,13 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor:
 {
     Guarded("object destroyed", [&] {
         const auto& object = message.GetObject();
-        TFrameTargets& targets = m_host.GetTargets();
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
         const auto kind = gObjectKind(object);
-        if ((kind == qvcs::eVcsLibrary || kind == qvcs::eVcsCell) && targets.categoriesPane != nullptr)
-            targets.categoriesPane->OnObjectDestroyed(object);
-        if (targets.tabsView != nullptr)
-            targets.tabsView->RemoveObject(object);
+        if ((kind == qvcs::eVcsLibrary || kind == qvcs::eVcsCell) && categories != nullptr)
+            categories->OnObjectDestroyed(object);
+        if (tabs != nullptr)
+            tabs->RemoveObject(object);
     });
 }
 
@@ -443,18 +455,19 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor:
 void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor::core::TCategory>& message)
 {
     Guarded("category destroyed", [&] {
-        TFrameTargets& targets = m_host.GetTargets();
-        if (targets.categoriesPane != nullptr)
-            targets.categoriesPane->RemoveCategory(message.GetObject());
-        if (targets.tabsView != nullptr)
-            targets.tabsView->RemoveObject(message.GetObject());
+        TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
+        if (categories != nullptr)
+            categories->RemoveCategory(message.GetObject());
+        if (tabs != nullptr)
+            tabs->RemoveObject(message.GetObject());
     });
 }
 
 void TCommandMessageListener::OnMessage(const qor::core::TPreDestroyMessage<qor::core::TLibraryCategories>& message)
 {
     Guarded("library categories destroyed", [&] {
-        if (TTabsViewTarget* tabs = m_host.GetTargets().tabsView)
+        if (TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>())
             tabs->RemoveObject(message.GetObject());
     });
 }
@@ -465,7 +478,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPreLoadObjectMessage& 
 {
     Guarded("wait notice", [&] {
         if (Throttle(m_lastWaitNotice))
-            qctrl::TMessageBroadcaster::BroadcastMessage(
+            qctrl::TNoticeBroadcaster::BroadcastMessage(
                 qctrl::TWaitMessage{gFormat(CStringU("Loading '%s'..."), message.GetName())});
     });
 }
@@ -474,7 +487,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostLoadObjectMessage&
 {
     Guarded("refresh notice", [&] {
         if (Throttle(m_lastRefreshNotice))
-            qctrl::TMessageBroadcaster::BroadcastMessage(qctrl::TRefreshMessage{});
+            qctrl::TNoticeBroadcaster::BroadcastMessage(qctrl::TRefreshMessage{});
     });
 }
 
@@ -485,7 +498,7 @@ void TCommandMessageListener::OnMessage(const TReportControlSelectionChangedMsg&
     Guarded("selection changed", [&] {
         const TObjectList& objects = message.GetObjects();
         qvcs::TToolSpecificVcsObjects vcsObjects;
-        if (const TVersionControlTarget* vc = m_host.GetTargets().versionControl) {
+        if (const TVersionControlTarget* vc = m_windows.Find<TVersionControlTarget>()) {
             vcsObjects = vc->ToVcsObjects(objects);
         } else {
             for (const auto& object : objects)

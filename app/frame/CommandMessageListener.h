@@ -3,7 +3,7 @@
 /// @brief Keeps the window in step with the model: turns the model's and the
 /// commands' change messages into state-machine events and into calls on the
 /// tabs view, the panes, the Edit page, the watcher and version control (each
-/// reached through TFrameTargets, skipped while not attached), sends throttled
+/// found in the frame's window registry, skipped while not registered), sends throttled
 /// wait and refresh notices while a file loads, and recomputes the Open and
 /// version-control command states when the table selection changes.
 ///
@@ -11,6 +11,7 @@
 /// thread inside the command that caused the message and never lets an
 /// exception out (it is logged through the host's command road instead).
 
+#include "command/WindowRegistry.h"
 #include "panes/GuiMessages.h"
 #include "platform/cmd/LibDefsMessages.h"
 #include "platform/core/TChangeMessages.h"
@@ -83,7 +84,8 @@ public:
 
     /// @brief Registers every base; the selection base starts disabled (the
     /// frame enables it once its window is complete: EnableSelectionReaction).
-    explicit TCommandMessageListener(TListenerHost& host, TClock clock = {});
+    /// @param windows where the window parts are found (must outlive the listener)
+    TCommandMessageListener(TListenerHost& host, TWindowRegistry& windows, TClock clock = {});
     ~TCommandMessageListener() override;
 
     void EnableSelectionReaction(bool enabled = true)
@@ -152,6 +154,7 @@ private:
     bool Throttle(std::int64_t& last);
 
     TListenerHost& m_host;
+    TWindowRegistry& m_windows;
     TClock m_clock;
     bool m_creating = false;
     std::int64_t m_lastWaitNotice = 0;

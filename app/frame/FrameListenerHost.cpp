@@ -14,8 +14,6 @@
 
 namespace qor::gui {
 
-TFrameTargets& TFrameListenerHost::GetTargets() { return m_frame.GetTargets(); }
-
 void TFrameListenerHost::ProcessEvent(const boost::statechart::event_base& event)
 {
     if (TAppStateMachine* machine = m_frame.GetStateMachine())

@@ -14,7 +14,6 @@ class TFrameListenerHost final : public TListenerHost, public qctrl::TNoticeRece
 public:
     explicit TFrameListenerHost(TMainFrame& frame) : m_frame(frame) {}
 
-    TFrameTargets& GetTargets() override;
     void ProcessEvent(const boost::statechart::event_base& event) override;
     void ResetViews() override;
     void SetCommandState(unsigned id, bool on) override;

@@ -16,7 +16,7 @@ std::unique_ptr<qctrl::TGuiBlocker> TFrameStateContext::BlockGui() { return std:
 
 void TFrameStateContext::ShowWaitText(const CStringU& text)
 {
-    qctrl::TMessageBroadcaster::BroadcastMessage(qctrl::TWaitMessage{text});
+    qctrl::TNoticeBroadcaster::BroadcastMessage(qctrl::TWaitMessage{text});
 }
 
 void TFrameStateContext::LogError(const CStringU& text)

@@ -13,13 +13,9 @@ class QIcon;
 
 namespace qor::gui {
 
-struct TFrameTargets;
-
 class TListenerHost {
 public:
     virtual ~TListenerHost() = default;
-    /// @brief The window parts attached so far (each pointer may be null).
-    virtual TFrameTargets& GetTargets() = 0;
     /// @brief Hands an event to the application state machine.
     virtual void ProcessEvent(const boost::statechart::event_base& event) = 0;
     virtual void ResetViews() = 0;

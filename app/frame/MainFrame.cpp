@@ -3,7 +3,6 @@
 #include "foundation/CStringUQt.h"
 
 #include "panes/TabsView.h"
-#include "panes/TabsWindowTargets.h"
 
 #include "app/backstage/Backstage.h"
 #include "app/backstage/BackstagePageEdit.h"
@@ -24,7 +23,7 @@
 #include "app/frame/LookPalette.h"
 #include "app/frame/LookTables.h"
 #include "app/frame/PaneWindows.h"
-#include "app/frame/TablesWindow.h"
+#include "app/frame/ViewTabCommands.h"
 #include "app/frame/WindowPlacement.h"
 #include "command/TclQuoting.h"
 #include "foundation/FileVersion.h"
@@ -43,9 +42,6 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <algorithm>
-
-#include <chrono>
-#include <thread>
 
 namespace qor::gui {
 
@@ -91,14 +87,13 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
 TMainFrame::~TMainFrame()
 {
     hide();
-    m_targets.editPage = nullptr;
     delete m_listener;
     m_listener = nullptr;
 }
 
 TTableSelection TMainFrame::CurrentSelection() const
 {
-    const TTabsViewTarget* tabs = m_targets.tabsView;
+    const TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
     if (tabs == nullptr)
         return {};
     return {tabs->GetCurrentTab(), tabs->GetSelectedObjects()};
@@ -107,7 +102,7 @@ TTableSelection TMainFrame::CurrentSelection() const
 void TMainFrame::CreateCommandMessageListener()
 {
     m_listenerHost = std::make_unique<TFrameListenerHost>(*this);
-    m_listener = new TCommandMessageListener(*m_listenerHost);
+    m_listener = new TCommandMessageListener(*m_listenerHost, m_windows);
 }
 
 bool TMainFrame::Create()
@@ -120,8 +115,8 @@ bool TMainFrame::Create()
     setCentralWidget(m_tabsView);
     m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) { UpdateStatusIndicators(); });
     m_tabsView->SetRowsChangedHandler([this] { UpdateStatusIndicators(); });
-    m_windowTargets = std::make_unique<TTabsWindowTargets>(*m_tabsView, [this](bool show) { SetShowFiles(show); });
-    new TTablesWindow(*this, *m_tabsView); // the tabs-view target and the View tab's table commands
+    m_tabsView->Register(m_windows);
+    new TViewTabCommands(*this, *m_tabsView);
 
     if (!CreateStatusBar() || !CreateRibbon() || !CreateDockingPanes())
         return false;
@@ -144,7 +139,7 @@ bool TMainFrame::Create()
     m_listener->EnableSelectionReaction();
     const TCommandSite site{m_context, *m_commands, [this](unsigned id) { return GetCommandState(id); }, *this};
     gAttachObjectCommands(site);
-    m_targets.versionControl = &gVersionControlService();
+    m_versionControl = m_windows.Register<TVersionControlTarget>(gVersionControlService());
     gAttachVcsCommands(site);
     m_commands->StartIdleUpdates();
     return true;
@@ -278,7 +273,8 @@ void TMainFrame::CreateBackstage()
     context.profile = &m_profile;
     m_backstage = std::make_unique<TBackstage>(std::move(context));
     m_backstage->CreateView(this, [this] { close(); });
-    m_targets.editPage = m_backstage->GetEditPage(); // the listener refills it
+    if (TEditPageTarget* page = m_backstage->GetEditPage())
+        m_editPage = m_windows.Register<TEditPageTarget>(*page); // the listener refills it
 }
 
 void TMainFrame::ShowBackstage(bool show)
@@ -327,12 +323,10 @@ void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind
     const CStringU loaded = m_host.GetLoadedLibDefsPath();
     if (loaded.IsEmpty() || kind != eFileModified || !(path == loaded))
         return;
-    CStringU time = m_host.GetFileTimeText(path);
-    if (time.IsEmpty()) {
-        // The writer may still hold the file; look once more a little later.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        time = m_host.GetFileTimeText(path);
-    }
+    // A file gone for the moment (a writer replacing it) comes back with a
+    // notice of its own (the watcher reports every write's end): that notice
+    // is what is waited for, not a time on the clock.
+    const CStringU time = m_host.GetFileTimeText(path);
     if (time.IsEmpty() || time.GetContent() == m_libDefsTime.GetContent() || m_fileChangeShown)
         return;
     // One offer at a time: notices that arrive while it is shown find the new

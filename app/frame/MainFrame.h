@@ -5,7 +5,7 @@
 /// the profile, and the hand-back of every message the log receives.
 
 #include "app/frame/FileSystemChange.h"
-#include "app/frame/FrameTargets.h"
+#include "command/WindowRegistry.h"
 #include "foundation/CStringU.h"
 #include "panes/GuiContext.h"
 #include "platform/log/LogViewer.h"
@@ -37,7 +37,6 @@ class TDockingPane;
 class TFrameHost;
 class TFrameListenerHost;
 class TTabsView;
-class TTabsWindowTargets;
 class TRibbon;
 
 class TMainFrame : public QMainWindow, public qlog::TLogViewer {
@@ -116,8 +115,9 @@ public:
     TRibbon* GetRibbon() const { return m_ribbon; }
     /// @brief The window's command table (ribbon, menus, enable rules).
     TCommandTable& GetCommandTable() const { return *m_commands; }
-    /// @brief Where the window parts attach themselves (see FrameTargets.h).
-    TFrameTargets& GetTargets() { return m_targets; }
+    /// @brief Where the window parts register what the listener and the
+    /// `window` commands ask of them (see command/WindowRegistry.h).
+    TWindowRegistry& GetWindows() { return m_windows; }
     /// @brief The application state machine the listener feeds; may be null.
     TAppStateMachine* GetStateMachine() const { return m_stateMachine; }
     void SetStateMachine(TAppStateMachine* machine) { m_stateMachine = machine; }
@@ -192,7 +192,9 @@ private:
     unsigned m_look;
     std::unique_ptr<TCommandTable> m_commands;
     TRibbon* m_ribbon = nullptr; ///< a child of the frame
-    TFrameTargets m_targets;
+    TWindowRegistry m_windows;
+    TWindowRegistry::TRegistration m_versionControl; ///< the service, for the listener
+    TWindowRegistry::TRegistration m_editPage;       ///< the backstage's Edit page, for the listener
     TAppStateMachine* m_stateMachine = nullptr;
     std::unique_ptr<TFrameListenerHost> m_listenerHost;
     TCommandMessageListener* m_listener = nullptr; ///< owned
@@ -203,7 +205,6 @@ private:
     TCommandInput* m_commandInput = nullptr;
     int m_runningCommands = 0; ///< actions of the log being evaluated, nested ones included
     TTabsView* m_tabsView = nullptr;
-    std::unique_ptr<TTabsWindowTargets> m_windowTargets; ///< the tables as targets of the window commands
     std::map<unsigned, QLabel*> m_indicators;
     CStringU m_primaryVcName;
     CStringU m_libDefsTime;

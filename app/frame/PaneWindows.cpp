@@ -7,7 +7,6 @@
 #include "dialogs/category/CategoryDialogs.h"
 #include "dialogs/property/PropertyDialogs.h"
 #include "panes/CommandTable.h"
-#include "panes/PaneWindowTargets.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/libraries/LibrariesWnd.h"
 #include "panes/properties/PropertiesWnd.h"
@@ -29,16 +28,14 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     categories->setWidget(m_categories);
     properties->setWidget(m_properties);
 
-    TFrameTargets& targets = frame.GetTargets();
-    targets.librariesPane = m_libraries;
-    targets.categoriesPane = m_categories;
-    targets.propertiesPane = m_properties;
+    m_libraries->Register(frame.GetWindows());
+    m_categories->Register(frame.GetWindows());
+    m_properties->Register(frame.GetWindows());
 
     m_categoryDialogs = std::make_unique<TCategoryDialogsImpl>(context);
     m_propertyDialogs = std::make_unique<TPropertyDialogsImpl>();
     m_categories->SetDialogs(m_categoryDialogs.get());
     m_properties->SetDialogs(m_propertyDialogs.get());
-    m_windowTargets = std::make_unique<TPaneWindowTargets>(*m_libraries, *m_categories, *m_properties);
 
     // The ordering commands of the View tab.
     TCommandTable& table = frame.GetCommandTable();
@@ -54,7 +51,7 @@ TPaneWindows::TPaneWindows(TMainFrame& frame) : QObject(&frame)
     }
 }
 
-// The frame's targets and command table are gone by now (this is a child
+// The frame's registry and command table are gone by now (this is a child
 // of the frame): nothing of them is touched here.
 TPaneWindows::~TPaneWindows() = default;
 

@@ -1,9 +1,10 @@
 #pragma once
 /// @file PaneWindows.h
 /// @brief Puts the Available Libraries, Categories and Properties panes into
-/// their docking panes and connects them to the frame: the command message
-/// listener reaches them through the frame's targets, and the ordering
-/// commands of the command table order the Available Libraries list.
+/// their docking panes and connects them to the frame: they register in the
+/// frame's window registry (the command message listener and the `window`
+/// commands reach them there), and the ordering commands of the command table
+/// order the Available Libraries list.
 
 #include <QObject>
 
@@ -15,12 +16,10 @@ class TMainFrame;
 class TLibrariesWnd;
 class TCategoriesWnd;
 class TPropertiesWnd;
-class TPaneWindowTargets;
 class TCategoryDialogsImpl;
 class TPropertyDialogsImpl;
 
-/// @brief The three pane windows of a frame. A child of the frame; it keeps
-/// its targets attached for the frame's whole life.
+/// @brief The three pane windows of a frame. A child of the frame.
 class TPaneWindows : public QObject {
 public:
     explicit TPaneWindows(TMainFrame& frame);
@@ -39,7 +38,6 @@ private:
     TPropertiesWnd* m_properties;
     std::unique_ptr<TCategoryDialogsImpl> m_categoryDialogs;
     std::unique_ptr<TPropertyDialogsImpl> m_propertyDialogs;
-    std::unique_ptr<TPaneWindowTargets> m_windowTargets; ///< for `window activate|select|dump`
 };
 
 } // namespace qor::gui

@@ -127,6 +127,7 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     InitDesignLibraries();                                                  // 12
     InitVersionControl();                                                   // 13
     m_frame = std::make_unique<TMainFrame>(*this, *m_profile, m_log.get()); // 14
+    m_engine->SetWindows(&m_frame->GetWindows());                           // what `window` acts on
     if (!m_frame->Create())                                                 // 15
         return Fail(QStringLiteral("the main window could not be made"));
     m_frame->SetFileDropHandler([this](const QStringList& paths) { OpenFilesFromOutside(paths); }); // 16
@@ -278,7 +279,8 @@ void TCellariumApp::StartStateMachine()
     m_stateContext = std::make_unique<TFrameStateContext>(*m_frame);
     m_stateMachine = std::make_unique<TAppStateMachine>(*m_stateContext);
     m_frame->SetStateMachine(m_stateMachine.get());
-    m_frame->GetTargets().watcher = this; // the listener starts the watcher when a file opened
+    m_watcherRegistration =
+        m_frame->GetWindows().Register<TDirectoryWatcherTarget>(*this); // started when a file opened
     m_stateMachine->Initiate();
     m_stateMachine->ProcessEvent(TOpenedWithoutLibDefsEvent());
 }
@@ -422,12 +424,14 @@ int TCellariumApp::ExitInstance()
         m_stateMachine->Terminate();
     if (m_frame) {
         m_frame->SetStateMachine(nullptr);
-        m_frame->GetTargets().watcher = nullptr;
+        m_watcherRegistration = {};
     }
     m_stateMachine.reset();
     m_stateContext.reset();
     if (m_log)
         m_log->RegisterViewer(nullptr);
+    if (m_engine)
+        m_engine->SetWindows(nullptr);
     m_frame.reset();
     OnLogMessageAdded(); // the last lines of the transcript
     // The log goes only after the interpreter and its channels are gone; while

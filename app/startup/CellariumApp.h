@@ -15,6 +15,7 @@
 #include "app/frame/FrameHost.h"
 #include "app/startup/CellariumDoc.h"
 #include "app/startup/CommandLineInfo.h"
+#include "command/WindowRegistry.h"
 
 #include "foundation/CStringU.h"
 
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<TInstanceServer> m_instanceServer;
     std::unique_ptr<TTclEventPump> m_tclEvents;
     std::unique_ptr<TFileSystemWatcher> m_watcher;
+    TWindowRegistry::TRegistration m_watcherRegistration; ///< the listener starts the watcher
     bool m_handedOver = false;
     QString m_handOverRefusal; ///< why the running instance refuses this start's files
     std::unique_ptr<TFrameStateContext> m_stateContext;

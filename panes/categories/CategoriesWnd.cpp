@@ -3,6 +3,7 @@
 #include "panes/ObjectKind.h"
 
 #include "panes/CommandTable.h"
+#include "panes/WindowFace.h"
 
 #include "command/CategoryCommandTexts.h"
 #include "foundation/CStringUQt.h"
@@ -671,5 +672,24 @@ void TCategoriesWnd::SelectPairs(const std::vector<TCategoryName>& pairs)
     }
     UpdateCommands();
 }
+
+void TCategoriesWnd::Register(TWindowRegistry& windows)
+{
+    m_registrations.push_back(windows.Register<TCategoriesPaneTarget>(*this));
+    m_registrations.push_back(windows.Register<TWindowPaneTarget>(*this, gWindowSlot(TWindowPaneId::Categories)));
+}
+
+void TCategoriesWnd::Activate() { gActivateDockedPane(this, m_tree); }
+
+void TCategoriesWnd::Select(const std::vector<std::vector<CStringU>>& items)
+{
+    std::vector<TCategoryName> pairs;
+    for (const auto& item : items)
+        if (item.size() == 2)
+            pairs.emplace_back(item[0], item[1]);
+    SelectPairs(pairs);
+}
+
+std::optional<CStringU> TCategoriesWnd::Dump() { return gJoinDumpLines(GetItemTexts()); }
 
 } // namespace qor::gui

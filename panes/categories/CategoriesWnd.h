@@ -6,6 +6,8 @@
 /// changes only when the model's messages come back (the listener calls the
 /// On... operations below).
 
+#include "command/WindowRegistry.h"
+#include "command/WindowTargets.h"
 #include "foundation/CStringU.h"
 #include "panes/GuiContext.h"
 #include "panes/GuiMessages.h"
@@ -50,6 +52,7 @@ enum TCategoryCommand : unsigned {
 
 class TCategoriesWnd : public QWidget,
                        public TCategoriesPaneTarget,
+                       public TWindowPaneTarget,
                        public qor::core::TMessageListener<TLibrariesWndSelectionChangedMsg>,
                        public qor::core::TMessageListener<TNoLibrariesSelectionMsg> {
 public:
@@ -119,6 +122,15 @@ public:
     void DeleteAllItems();
 
     TCategoryTreeCtrl* GetTree() const { return m_tree; }
+
+    /// @brief Registers the pane for the listener and the `window` commands
+    /// for as long as it lives.
+    void Register(TWindowRegistry& windows);
+    // The `window` face: items are {library category}; the dump is every
+    // item text, depth first, one per line.
+    void Activate() override;
+    void Select(const std::vector<std::vector<CStringU>>& items) override;
+    std::optional<CStringU> Dump() override;
     /// @brief The context menu as it opens for the current item.
     QMenu* BuildContextMenu();
 
@@ -136,6 +148,7 @@ private:
     std::unique_ptr<TCommandTable> m_ownCommands;
     QPointer<TCommandTable> m_commands; ///< the frame's table may go before the pane
     bool m_allLibraries = false;
+    std::vector<TWindowRegistry::TRegistration> m_registrations;
 };
 
 } // namespace qor::gui

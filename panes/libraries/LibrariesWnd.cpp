@@ -2,6 +2,7 @@
 
 #include "foundation/CStringUQt.h"
 #include "panes/PaneSupport.h"
+#include "panes/WindowFace.h"
 #include "platform/core/TDmObject.h"
 
 #include <QItemSelectionModel>
@@ -238,5 +239,18 @@ void TLibrariesWnd::AnnounceNoSelectionIfEmpty()
         qor::core::TMessageBroadcaster<TNoLibrariesSelectionMsg>::BroadcastMessage(
             TNoLibrariesSelectionMsg(m_allLibraries));
 }
+
+void TLibrariesWnd::Register(TWindowRegistry& windows)
+{
+    m_registrations.push_back(windows.Register<TLibrariesPaneTarget>(*this));
+    m_registrations.push_back(
+        windows.Register<TWindowPaneTarget>(*this, gWindowSlot(TWindowPaneId::AvailableLibraries)));
+}
+
+void TLibrariesWnd::Activate() { gActivateDockedPane(this, m_list); }
+
+void TLibrariesWnd::Select(const std::vector<std::vector<CStringU>>& items) { SelectByNames(gFirstOfEach(items)); }
+
+std::optional<CStringU> TLibrariesWnd::Dump() { return gJoinDumpLines(GetItemTexts()); }
 
 } // namespace qor::gui

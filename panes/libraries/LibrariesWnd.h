@@ -5,6 +5,8 @@
 /// tables and the Categories pane show: it announces each library that
 /// becomes selected or deselected, and every library when none is selected.
 
+#include "command/WindowRegistry.h"
+#include "command/WindowTargets.h"
 #include "foundation/CStringU.h"
 #include "panes/GuiMessages.h"
 #include "panes/PaneTargets.h"
@@ -22,7 +24,7 @@ class QItemSelection;
 
 namespace qor::gui {
 
-class TLibrariesWnd : public QWidget, public TLibrariesPaneTarget {
+class TLibrariesWnd : public QWidget, public TLibrariesPaneTarget, public TWindowPaneTarget {
 public:
     static constexpr int cListId = 203; ///< object name of the list
     using TLibraryPtr = std::shared_ptr<qor::core::TContainerDmObject>;
@@ -59,6 +61,14 @@ public:
 
     QListWidget* GetList() const { return m_list; }
 
+    /// @brief Registers the pane for the listener and the `window` commands
+    /// for as long as it lives.
+    void Register(TWindowRegistry& windows);
+    // The `window` face: items are library names; the dump is one per line.
+    void Activate() override;
+    void Select(const std::vector<std::vector<CStringU>>& items) override;
+    std::optional<CStringU> Dump() override;
+
 private:
     class TItem;
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -74,6 +84,7 @@ private:
     std::set<std::int32_t> m_selectedIds;
     TLibraryOrder m_sortOrder = eLibraryOrderFile;
     bool m_quiet = false; ///< while items are removed: their deselection is handled by hand
+    std::vector<TWindowRegistry::TRegistration> m_registrations;
 };
 
 } // namespace qor::gui

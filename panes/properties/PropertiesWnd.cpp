@@ -1,8 +1,10 @@
 #include "panes/properties/PropertiesWnd.h"
 
 #include "panes/CommandTable.h"
+#include "panes/WindowFace.h"
 
 #include "command/PropertyCommandTexts.h"
+#include "command/WindowCommands.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "panes/properties/PropertyDialogsInterface.h"
@@ -454,6 +456,32 @@ void TPropertiesWnd::SelectByCaptions(const std::vector<CStringU>& names)
             m_grid->SelectItem(item);
     }
     UpdateCommands();
+}
+
+void TPropertiesWnd::Register(TWindowRegistry& windows)
+{
+    m_registrations.push_back(windows.Register<TPropertiesPaneTarget>(*this));
+    m_registrations.push_back(windows.Register<TWindowPaneTarget>(*this, gWindowSlot(TWindowPaneId::Properties)));
+}
+
+void TPropertiesWnd::Activate() { gActivateDockedPane(this, this); }
+
+void TPropertiesWnd::Select(const std::vector<std::vector<CStringU>>& items) { SelectByCaptions(gFirstOfEach(items)); }
+
+std::optional<CStringU> TPropertiesWnd::Dump()
+{
+    CStringU caption;
+    std::vector<std::pair<CStringU, CStringU>> rows;
+    if (!GetDumpRows(caption, rows))
+        return std::nullopt;
+    CStringU text = gCsvEscape(caption);
+    for (const auto& [name, value] : rows) {
+        text += "\n";
+        text += gCsvEscape(name);
+        text += ",";
+        text += gCsvEscape(value);
+    }
+    return text;
 }
 
 } // namespace qor::gui

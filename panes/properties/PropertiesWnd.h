@@ -7,6 +7,8 @@
 /// change is a "property" command text, and the rows are rebuilt (Refill)
 /// when the model reports the change.
 
+#include "command/WindowRegistry.h"
+#include "command/WindowTargets.h"
 #include "foundation/CStringU.h"
 #include "panes/GuiContext.h"
 #include "panes/GuiMessages.h"
@@ -50,6 +52,7 @@ enum TPropertyCommand : unsigned {
 
 class TPropertiesWnd : public QWidget,
                        public TPropertiesPaneTarget,
+                       public TWindowPaneTarget,
                        public qor::core::TMessageListener<TReportControlSelectionChangedMsg> {
 public:
     static constexpr int cToolBarId = 269; ///< object names of the toolbar and the context menu
@@ -108,6 +111,15 @@ public:
     /// @brief Selects every row whose own caption is one of the names.
     void SelectByCaptions(const std::vector<CStringU>& names);
 
+    /// @brief Registers the pane for the listener and the `window` commands
+    /// for as long as it lives.
+    void Register(TWindowRegistry& windows);
+    // The `window` face: items are row captions; the dump is the root's
+    // caption, then "full name,value" per row.
+    void Activate() override;
+    void Select(const std::vector<std::vector<CStringU>>& items) override;
+    std::optional<CStringU> Dump() override;
+
     kit::TPropertyGrid* GetGrid() const { return m_grid; }
     bool HasClipboard() const { return m_clipboardObject && !m_clipboardName.IsEmpty(); }
 
@@ -127,6 +139,7 @@ private:
     TObjectVector m_selection;
     std::shared_ptr<qor::core::TBaseObject> m_clipboardObject;
     CStringU m_clipboardName;
+    std::vector<TWindowRegistry::TRegistration> m_registrations;
 };
 
 } // namespace qor::gui

@@ -81,7 +81,7 @@ TGuiBlocker::TGuiBlocker(const CStringU& message)
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
-    TMessageBroadcaster::BroadcastMessage(TWaitMessage{message});
+    TNoticeBroadcaster::BroadcastMessage(TWaitMessage{message});
 }
 
 TGuiBlocker::~TGuiBlocker()
@@ -105,7 +105,7 @@ TGuiBlocker::~TGuiBlocker()
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
             QGuiApplication::restoreOverrideCursor();
     }
-    TMessageBroadcaster::BroadcastMessage(TWaitMessage{});
+    TNoticeBroadcaster::BroadcastMessage(TWaitMessage{});
 }
 
 int TGuiBlocker::GetActiveCount() { return gActive; }

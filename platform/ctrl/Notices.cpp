@@ -4,17 +4,17 @@
 
 namespace qctrl {
 
-TNoticeReceiver::TNoticeReceiver() { TMessageBroadcaster::Receivers().push_back(this); }
+TNoticeReceiver::TNoticeReceiver() { TNoticeBroadcaster::Receivers().push_back(this); }
 
-TNoticeReceiver::~TNoticeReceiver() { std::erase(TMessageBroadcaster::Receivers(), this); }
+TNoticeReceiver::~TNoticeReceiver() { std::erase(TNoticeBroadcaster::Receivers(), this); }
 
-std::vector<TNoticeReceiver*>& TMessageBroadcaster::Receivers()
+std::vector<TNoticeReceiver*>& TNoticeBroadcaster::Receivers()
 {
     static std::vector<TNoticeReceiver*> receivers;
     return receivers;
 }
 
-void TMessageBroadcaster::BroadcastMessage(const TWaitMessage& message)
+void TNoticeBroadcaster::BroadcastMessage(const TWaitMessage& message)
 {
     const std::vector<TNoticeReceiver*> snapshot = Receivers();
     for (TNoticeReceiver* receiver : snapshot)
@@ -22,7 +22,7 @@ void TMessageBroadcaster::BroadcastMessage(const TWaitMessage& message)
             receiver->OnWaitMessage(message);
 }
 
-void TMessageBroadcaster::BroadcastMessage(const TRefreshMessage& message)
+void TNoticeBroadcaster::BroadcastMessage(const TRefreshMessage& message)
 {
     const std::vector<TNoticeReceiver*> snapshot = Receivers();
     for (TNoticeReceiver* receiver : snapshot)

@@ -2,7 +2,7 @@
 /// @file Notices.h
 /// @brief GUI-wide notices while the program is busy: a wait text ("Loading
 /// library definitions from ...") and a request to repaint what is shown.
-/// Senders call TMessageBroadcaster::BroadcastMessage; the main window is the
+/// Senders call TNoticeBroadcaster::BroadcastMessage; the main window is the
 /// usual receiver (it shows the wait text in its status bar and repaints at
 /// once, without letting user input in). Everything runs on the UI thread.
 
@@ -32,7 +32,9 @@ public:
     virtual void OnRefreshMessage(const TRefreshMessage& message) {}
 };
 
-class TMessageBroadcaster {
+/// @brief Hands the notices out (the model's typed messages have their own
+/// broadcaster, qor::core::TMessageBroadcaster).
+class TNoticeBroadcaster {
 public:
     /// @brief Hands the notice to every receiver, first registered first.
     static void BroadcastMessage(const TWaitMessage& message);

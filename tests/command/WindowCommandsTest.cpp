@@ -3,12 +3,14 @@
 #include "EngineFixture.h"
 
 #include "command/WindowCommands.h"
+#include "command/WindowRegistry.h"
 
 #include "platform/core/TModelError.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -58,7 +60,6 @@ class WindowCommandsTest : public EngineTest {};
 
 TEST_F(WindowCommandsTest, PartsNotThereGiveAClearError)
 {
-    qor::gui::TWindowTargets::GetInstance().Clear();
     const std::pair<const char*, const char*> cases[] = {
         {"window dump -viewspane", "the Views table is not available"},
         {"window activate", "the Categories pane is not available yet"},
@@ -71,6 +72,68 @@ TEST_F(WindowCommandsTest, PartsNotThereGiveAClearError)
         EXPECT_NE(Result().find(message), std::string::npos) << script << ": " << Result();
     }
     EXPECT_EQ(Eval("window setflag"), TCL_OK) << "no flag: nothing to do";
+}
+
+TEST(WindowRegistryTest, AFaceIsFoundWhileItsHandleLivesAndALaterPartTakesItsPlace)
+{
+    using qor::gui::TWindowRegistry;
+    struct TFace {
+        virtual ~TFace() = default;
+    };
+    struct TOtherFace {
+        virtual ~TOtherFace() = default;
+    };
+    struct TPart : TOtherFace, TFace {};
+    TPart first, second;
+    TWindowRegistry windows;
+    auto handle = windows.Register<TFace>(first);
+    EXPECT_EQ(windows.Find<TFace>(), static_cast<TFace*>(&first));
+    EXPECT_EQ(windows.Find<TFace>(1), nullptr) << "another slot";
+    EXPECT_EQ(windows.Find<TOtherFace>(), nullptr) << "another face of the same part";
+
+    TWindowRegistry::TRegistration moved = std::move(handle);
+    handle = {};
+    EXPECT_EQ(windows.Find<TFace>(), static_cast<TFace*>(&first)) << "the moved handle keeps it";
+    {
+        auto later = windows.Register<TFace>(second);
+        moved = {};
+        EXPECT_EQ(windows.Find<TFace>(), static_cast<TFace*>(&second)) << "the first part's going leaves the later";
+    }
+    EXPECT_EQ(windows.Find<TFace>(), nullptr);
+
+    // A part that outlives the registry lets go of nothing.
+    std::optional<TWindowRegistry::TRegistration> outliving;
+    {
+        TWindowRegistry gone;
+        outliving = gone.Register<TFace>(first);
+    }
+    outliving.reset();
+}
+
+TEST_F(WindowCommandsTest, TheCommandsReachAPaneThroughTheEnginesRegistryWhileThePaneIsThere)
+{
+    struct TPane : qor::gui::TWindowPaneTarget {
+        void Activate() override { ++activations; }
+        void Select(const std::vector<std::vector<CStringU>>& items) override { selected = items; }
+        std::optional<CStringU> Dump() override { return CStringU("lib1"); }
+        int activations = 0;
+        std::vector<std::vector<CStringU>> selected;
+    } pane;
+    qor::gui::TWindowRegistry windows;
+    m_engine->SetWindows(&windows);
+    {
+        const auto handle = windows.Register<qor::gui::TWindowPaneTarget>(
+            pane, qor::gui::gWindowSlot(qor::gui::TWindowPaneId::AvailableLibraries));
+        EXPECT_EQ(Eval("window activate -availablelibrariespane"), TCL_OK) << Result();
+        EXPECT_EQ(Eval("window select -availablelibrariespane {lib1 lib2}"), TCL_OK) << Result();
+        EXPECT_EQ(pane.activations, 1);
+        EXPECT_EQ(pane.selected, (std::vector<std::vector<CStringU>>{{CStringU("lib1")}, {CStringU("lib2")}}));
+        EXPECT_EQ(Eval("window dump -categoriespane"), TCL_ERROR) << "a pane nobody registered";
+    }
+    EXPECT_EQ(Eval("window activate -availablelibrariespane"), TCL_ERROR) << "the pane has gone";
+    EXPECT_NE(Result().find("the Available Libraries pane is not available yet"), std::string::npos) << Result();
+    EXPECT_EQ(pane.activations, 1);
+    m_engine->SetWindows(nullptr);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 // an injected clock; the selection's command states; missing parts.
 #include "AppTestSupport.h"
 
+#include "app/backstage/EditPageTarget.h"
+#include "app/commands/ServiceTargets.h"
 #include "app/frame/AppStateEvents.h"
 #include "app/frame/CommandMessageListener.h"
-#include "app/frame/FrameTargets.h"
 #include "app/frame/ListenerHost.h"
 #include "command/TclQuoting.h"
+#include "command/WindowRegistry.h"
 #include "foundation/Paths.h"
+#include "panes/PaneTargets.h"
 #include "platform/cmd/DeferredWork.h"
 #include "platform/core/TCategory.h"
 #include "platform/core/TCore.h"
@@ -165,7 +168,6 @@ private:
 class TFakeHost : public TListenerHost {
 public:
     explicit TFakeHost(TRecorder& r) : m_r(r) {}
-    TFrameTargets& GetTargets() override { return targets; }
     void ProcessEvent(const boost::statechart::event_base& event) override
     {
         std::string text = "event ";
@@ -200,7 +202,6 @@ public:
         m_r.Add(std::string("open button ") + (states[229] ? "on" : "off") + (icon.isNull() ? " default" : " icon"));
     }
     void LogError(const CStringU& text) override { m_r.Add("error " + text.GetBytes()); }
-    TFrameTargets targets;
     std::map<unsigned, bool> states;
 
 private:
@@ -215,7 +216,7 @@ protected:
         std::filesystem::create_directories(m_fixture.Path("d/alpha/inv/schematic"));
         std::filesystem::create_directories(m_fixture.Path("d/beta"));
         m_libDefs = m_fixture.WriteFile("d/lib.defs", "DEFINE alpha ./alpha\nDEFINE beta ./beta\n");
-        m_listener = std::make_unique<TCommandMessageListener>(m_host, [this] { return m_now; });
+        m_listener = std::make_unique<TCommandMessageListener>(m_host, m_windows, [this] { return m_now; });
     }
     void TearDown() override
     {
@@ -224,7 +225,13 @@ protected:
     }
     void AttachAll()
     {
-        m_host.targets = {&m_tabs, &m_libraries, &m_categories, &m_properties, &m_edit, &m_watcher, &m_vc};
+        m_attached.push_back(m_windows.Register<TTabsViewTarget>(m_tabs));
+        m_attached.push_back(m_windows.Register<TLibrariesPaneTarget>(m_libraries));
+        m_attached.push_back(m_windows.Register<TCategoriesPaneTarget>(m_categories));
+        m_attached.push_back(m_windows.Register<TPropertiesPaneTarget>(m_properties));
+        m_attached.push_back(m_windows.Register<TEditPageTarget>(m_edit));
+        m_attached.push_back(m_windows.Register<TDirectoryWatcherTarget>(m_watcher));
+        m_attached.push_back(m_windows.Register<TVersionControlTarget>(m_vc));
     }
     void OpenModel() { ASSERT_TRUE(TCore::GetInstance().OpenLibDefs(CStringU(m_libDefs)).opened); }
     TCalls Take()
@@ -251,6 +258,8 @@ protected:
     TFakeWatcher m_watcher{m_r};
     TFakeVersionControl m_vc{m_r};
     std::int64_t m_now = 10000;
+    TWindowRegistry m_windows;
+    std::vector<TWindowRegistry::TRegistration> m_attached;
     std::unique_ptr<TCommandMessageListener> m_listener;
 };
 
@@ -479,7 +488,7 @@ TEST_F(ListenerTest, AFailingPartIsLoggedAndTheMachineStillMoves)
         void RefreshTables(const TLibraryList&) override { throw std::runtime_error("table broke"); }
     } tabs(m_r);
     AttachAll();
-    m_host.targets.tabsView = &tabs;
+    m_attached.push_back(m_windows.Register<TTabsViewTarget>(tabs));
     OpenModel();
     Take();
     Send(qor::cmd::TEndOpenLibDefsMsg(true, TCore::GetInstance().GetLibraries(true)));

@@ -6,7 +6,7 @@
 #include "app/frame/DockingPane.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/frame/TablesWindow.h"
+#include "app/frame/ViewTabCommands.h"
 #include "panes/CommandTable.h"
 #include "panes/TabsView.h"
 
@@ -23,7 +23,7 @@ TEST(TablesWindowTest, PaneTogglesFollowTheDocksBothWays)
     auto app = fixture.Start();
     ASSERT_TRUE(fixture.Started());
     TMainFrame* frame = app->GetMainFrame();
-    auto* tables = frame->findChild<TTablesWindow*>(QStringLiteral("TTablesWindow"));
+    auto* tables = frame->findChild<TViewTabCommands*>(QStringLiteral("TViewTabCommands"));
     ASSERT_NE(tables, nullptr);
     TCommandTable& commands = frame->GetCommandTable();
     TDockingPane* categories = frame->FindPane(cPaneCategories);

@@ -1,4 +1,4 @@
-#include "app/frame/TablesWindow.h"
+#include "app/frame/ViewTabCommands.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/DockingPane.h"
@@ -12,16 +12,16 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "platform/cmd/DeferredWork.h"
 #include "platform/core/TCore.h"
 #include "platform/ctrl/Translate.h"
 
 namespace qor::gui {
 
-TTablesWindow::TTablesWindow(TMainFrame& frame, TTabsView& view) : QObject(&frame), m_frame(frame), m_view(view)
+TViewTabCommands::TViewTabCommands(TMainFrame& frame, TTabsView& view)
+    : QObject(&frame), m_frame(frame), m_view(view),
+      m_registration(frame.GetWindows().Register<TShowFilesTarget>(*this))
 {
-    setObjectName(QStringLiteral("TTablesWindow"));
-    m_frame.GetTargets().tabsView = this;
+    setObjectName(QStringLiteral("TViewTabCommands"));
     AttachCommands();
     m_view.SetContextMenuBuilder([this](QMenu& menu) { FillContextMenu(menu); });
     // A double-click opens, when Open may run now.
@@ -29,7 +29,7 @@ TTablesWindow::TTablesWindow(TMainFrame& frame, TTabsView& view) : QObject(&fram
         [this] { QTimer::singleShot(0, this, [this] { m_frame.GetCommandTable().Execute(cmd::cOpen); }); });
 }
 
-void TTablesWindow::FillContextMenu(QMenu& menu)
+void TViewTabCommands::FillContextMenu(QMenu& menu)
 {
     TCommandTable& table = m_frame.GetCommandTable();
     table.UpdateNow();
@@ -49,33 +49,11 @@ void TTablesWindow::FillContextMenu(QMenu& menu)
         add(*versions, id);
 }
 
-// The frame's targets are gone by now (this is a child of the frame).
-TTablesWindow::~TTablesWindow() = default;
+TViewTabCommands::~TViewTabCommands() = default;
 
-void TTablesWindow::AddObject(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    m_view.AddObject(object);
-    // The tables rebuild once when the command returns, however many objects came.
-    qor::cmd::gDeferUntilCommandEnd(&m_view, [this] { m_view.Flush(); });
-}
+void TViewTabCommands::SetShowFiles(bool show) { m_frame.SetShowFiles(show); }
 
-void TTablesWindow::RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& object)
-{
-    m_view.RemoveObject(object);
-    qor::cmd::gDeferUntilCommandEnd(&m_view, [this] { m_view.Flush(); });
-}
-
-void TTablesWindow::RefreshTables(const TLibraryList& libraries) { m_view.RefreshTables(libraries); }
-
-TTableTab TTablesWindow::GetCurrentTab() const { return m_view.GetCurrentTab(); }
-
-TObjectList TTablesWindow::GetSelectedObjects() const
-{
-    TReportControl* table = m_view.GetCurrentTable();
-    return table ? table->GetSelectedObjects() : TObjectList();
-}
-
-void TTablesWindow::TogglePane(unsigned paneId)
+void TViewTabCommands::TogglePane(unsigned paneId)
 {
     TDockingPane* pane = m_frame.FindPane(paneId);
     if (!pane || paneId == cPaneLibraries)
@@ -90,25 +68,25 @@ void TTablesWindow::TogglePane(unsigned paneId)
     }
 }
 
-void TTablesWindow::ShowOnlySelected()
+void TViewTabCommands::ShowOnlySelected()
 {
     if (TReportControl* table = m_view.GetCurrentTable())
         table->ShowOnlySelected();
 }
 
-void TTablesWindow::ClearColumnFilters()
+void TViewTabCommands::ClearColumnFilters()
 {
     for (TTableTab tab : cTableTabs)
         m_view.GetTable(tab)->ClearColumnFilters();
 }
 
-void TTablesWindow::ClearAllFilters()
+void TViewTabCommands::ClearAllFilters()
 {
     for (TTableTab tab : cTableTabs)
         m_view.GetTable(tab)->ShowAll();
 }
 
-std::array<TTableState, 3> TTablesWindow::GetTableStates() const
+std::array<TTableState, 3> TViewTabCommands::GetTableStates() const
 {
     std::array<TTableState, 3> states;
     for (TTableTab tab : cTableTabs) {
@@ -122,7 +100,7 @@ std::array<TTableState, 3> TTablesWindow::GetTableStates() const
     return states;
 }
 
-void TTablesWindow::AttachCommands()
+void TViewTabCommands::AttachCommands()
 {
     TCommandTable& table = m_frame.GetCommandTable();
     const std::pair<unsigned, unsigned> toggles[] = {{cmd::cToggleCategories, cPaneCategories},
