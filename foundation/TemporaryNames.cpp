@@ -123,22 +123,33 @@ bool gRemoveTreeAt(int folderFd, const std::string& name)
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
+    const bool emptied = gEmptyFolderAt(fd);
+    ::close(fd);
+    return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 && emptied;
+}
+
+bool gEmptyFolderAt(int folderFd)
+{
+    const int fd = ::dup(folderFd);
+    if (fd < 0)
+        return false;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
         return false;
     }
+    ::rewinddir(dir); // the copy shares the offset of a folder read before
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string child = entry->d_name;
         if (child != "." && child != "..")
             names.push_back(child);
     }
+    ::closedir(dir);
     bool ok = true;
     for (const std::string& child : names)
-        ok = gRemoveTreeAt(::dirfd(dir), child) && ok;
-    ::closedir(dir);
-    return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 && ok;
+        ok = gRemoveTreeAt(folderFd, child) && ok;
+    return ok;
 }
 
 void gRemoveDeadTemporaries(const std::string& folder)

@@ -45,6 +45,10 @@ namespace qor {
 /// through its parent's descriptor). @return false when something stayed.
 bool gRemoveTreeAt(int folderFd, const std::string& name);
 
+/// @brief Removes everything in the folder open as @p folderFd, as
+/// gRemoveTreeAt does; the folder itself stays. @return false when something stayed.
+bool gEmptyFolderAt(int folderFd);
+
 /// @brief Removes the temporaries in @p folder that gIsOwnDeadTemporary
 /// finds, except journal markers (those are a recovery's). Only the folder
 /// itself is listed, never below it.

@@ -10,10 +10,12 @@
 
 #include "platform/core/FolderLock.h"
 #include "platform/core/LockWaitHook.h"
+#include "platform/core/actions/DescriptorCopy.h"
 #include "platform/log/LogMessage.h"
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -455,6 +457,73 @@ TEST_F(SharedFoldersTest, AnUnreadableCellFolderIsReportedOnceAtOpen)
         },
         kNobody, kNobody, {kNobody});
     EXPECT_EQ(wrong, "");
+}
+
+// Another member renames a copy's staged folder away at a chosen step and
+// puts a link to the user's own folder in its place: nothing of the copy
+// lands there, its mode stays, the command says so and what it made goes.
+TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingThroughIt)
+{
+    struct TCase {
+        std::string script;
+        int swapAfterFiles;
+        std::string notMade; // the target that must not appear
+    };
+    const std::vector<TCase> cases = {
+        {"cell copy -cells {{lib1 top}} -tolibrary lib2", 0, "lib2/top"},
+        {"cell copy -cells {{lib1 top}} -tolibrary lib2", 2, "lib2/top"},
+        {"library copy -library lib1 -newname lc -path " + Quote(Path("lc")), 3, "lc"},
+        {"view copy -views {{lib1 top layout}} -tocell {lib2 fresh}", 1, "lib2/fresh"},
+    };
+    MakeAndOpenDesign();
+    WriteFile("home/.bash_profile", "# the user's own\n");
+    ::chmod(Path("home").c_str(), 0700);
+    for (const char* shared : {"", "lib2"}) {
+        ::chmod(Path(shared).c_str(), 02775);
+        if (IsRoot())
+            ::chown(Path(shared).c_str(), 0, kTeamGroup);
+    }
+    const auto homeNow = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(Path("home")))
+            entries.push_back(entry.path().string());
+        struct stat st {};
+        ::stat(Path("home").c_str(), &st);
+        entries.push_back("mode " + std::to_string(st.st_mode & 07777));
+        return entries;
+    };
+    const auto homeBefore = homeNow();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script + " swapped after " + std::to_string(c.swapAfterFiles) + " files");
+        bool swapped = false;
+        fs::path moved;
+        core::actions::gSetStagingHook([&](const fs::path& copy, int files) {
+            // The folder staged in the team's folder (a view goes into a staged cell).
+            const fs::path staged = copy.filename().string().starts_with(".cellarium-") ? copy : copy.parent_path();
+            if (swapped || files != c.swapAfterFiles || !staged.filename().string().starts_with(".cellarium-"))
+                return;
+            swapped = true;
+            moved = staged.parent_path() / "moved-by-member";
+            const auto swap = [&] {
+                return ::rename(staged.c_str(), moved.c_str()) == 0 &&
+                               ::symlink(Path("home").c_str(), staged.c_str()) == 0
+                           ? std::string()
+                           : "the member could not swap the folder: " + std::string(strerror(errno));
+            };
+            EXPECT_EQ(IsRoot() ? InChild(swap, kOtherUser, kTeamGroup, {kTeamGroup}) : swap(), "");
+        });
+        ExpectError(c.script, {"nothing was changed", "moved away or replaced by another user or program"});
+        core::actions::gSetStagingHook(nullptr);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(homeNow(), homeBefore);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Path(c.notMade))));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(moved))) << "what the copy made stays";
+    }
+    // Without a swap the same copies are made.
+    for (const std::size_t i : {0, 2, 3})
+        ExpectOk(cases[i].script);
+    EXPECT_TRUE(fs::exists(Path("lib2/top/layout/layout notes.txt")));
+    EXPECT_TRUE(fs::exists(Path("lc/top/schematic")));
 }
 
 } // namespace
