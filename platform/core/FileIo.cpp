@@ -402,11 +402,6 @@ bool SyncFolderOf(const std::string& path)
     return ok;
 }
 
-namespace {
-
-// Gives the new file fd the group and permission bits of the file it
-// replaces (@p old), as far as the user may; says when the group cannot be
-// kept. A new file (no @p old) keeps what the umask gave it.
 void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
 {
     if (!old)
@@ -418,6 +413,8 @@ void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
     // After the group: changing it may clear the set-group-ID bit.
     ::fchmod(fd, old->st_mode & 07777);
 }
+
+namespace {
 
 // Writes content to a new temporary file beside path, flushed; it has the
 // mode and group of @p old, or the umask's mode for a new file.

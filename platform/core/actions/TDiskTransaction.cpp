@@ -30,11 +30,16 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-void WriteWholeFile(const fs::path& path, const std::string& bytes)
+// A file that replaces @p old (when given) takes its mode and group; a new one the umask's.
+void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::path& shown = {},
+                    const struct stat* old = nullptr)
 {
-    int fd = detail::FaultHere() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = detail::FaultHere()
+                 ? -1
+                 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
     if (fd < 0)
         ThrowErrno("cannot create the file", path);
+    detail::KeepModeAndGroup(fd, shown.string(), old);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = detail::FaultHere() ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -286,14 +291,12 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
     const bool existed = CurrentText(path, current);
     if (asRead && !(existed && asRead(current)))
         ThrowChanged(given);
+    // The replaced file's mode and group go to its new content.
+    struct stat old;
+    const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     fs::path temporary = HiddenSibling(path, "write");
     NoteTemporary(temporary);
-    WriteWholeFile(temporary, bytes);
-    std::error_code ec;
-    // Keep the permission bits of the file it replaces.
-    auto status = fs::status(path, ec);
-    if (!ec && fs::exists(status))
-        fs::permissions(temporary, status.permissions(), ec);
+    WriteWholeFile(temporary, bytes, given, replaces ? &old : nullptr);
     TStep step = MakeStep(EKind::PlaceFile, temporary, path, true);
     step.existed = existed;
     step.expected = std::move(current);

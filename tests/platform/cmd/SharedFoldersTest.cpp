@@ -380,6 +380,44 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
     EXPECT_EQ(wrong, "");
 }
 
+// A change of several files (a cell rename with its category) run by a
+// member whose team group is not the primary one keeps the group of the
+// files it rewrites; a user outside the group is told it was lost.
+TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root: a child that becomes a user whose team group is a supplementary one";
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    ShareWithTeam("", kOtherUser, kTeamGroup);
+    // The user's own journals stay the user's.
+    fs::create_directories(Path("state-nobody"));
+    ::chown(Path("state-nobody").c_str(), kNobody, kNobody);
+    ::chmod(Path("state-nobody").c_str(), 0700);
+    const auto asNobody = [&](const std::string& script, bool keeps, std::vector<gid_t> groups) {
+        return InChild(
+            [&] {
+                ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+                const std::size_t since = m_log->GetMessageCount();
+                std::string found = Succeeds(script);
+                struct stat after {};
+                ::stat(Path("lib1/Logic.Cat").c_str(), &after);
+                if (keeps && (after.st_gid != kTeamGroup || (after.st_mode & 0777) != 0664))
+                    found += "\nthe rewritten file has group " + std::to_string(after.st_gid) + " and mode " +
+                             std::to_string(after.st_mode & 0777);
+                if (!keeps && LogSince(since).find("could not keep its group") == std::string::npos)
+                    found += "\nno notice that the group was lost: " + LogSince(since);
+                return found;
+            },
+            kNobody, kNobody, groups);
+    };
+    EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 inv} inv2}}", true, {kNobody, kTeamGroup}), "");
+    for (const char* open : {"lib1", "lib1/top"})
+        ::chmod(Path(open).c_str(), 0777);
+    ::chmod(Path("lib1/Logic.Cat").c_str(), 0666);
+    EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 top} top2}}", false, {kNobody}), "");
+}
+
 TEST_F(SharedFoldersTest, OneCommandsOwnEarlierStepIsNotAnotherProgram)
 {
     MakeAndOpenDesign();
