@@ -418,6 +418,46 @@ TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
     EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 top} top2}}", false, {kNobody}), "");
 }
 
+// The project file kept by its owner in a folder the user may only read,
+// with libraries that belong to the user: the user's changes of several
+// files in those libraries work (the journal is in the user's own state
+// folder; nothing needs to be written beside the definitions file).
+TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsersLibraries)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root: a child that becomes a user who may only read the definitions folder";
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    for (const char* library : {"lib1", "lib2"})
+        for (const auto& entry : fs::recursive_directory_iterator(Path(library)))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+    for (const char* library : {"lib1", "lib2"})
+        ::chown(Path(library).c_str(), kNobody, kNobody);
+    fs::create_directories(Path("state-nobody"));
+    ::chown(Path("state-nobody").c_str(), kNobody, kNobody);
+    ::chmod(Path("state-nobody").c_str(), 0700);
+    ::chmod(m_root.c_str(), 0555);
+    const std::vector<std::string> before = Tree();
+    const std::string wrong = InChild(
+        [&] {
+            ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+            std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+            found += Succeeds("cell rename -cellmaps {{{lib1 inv} inv2}}");
+            found += Succeeds("view copy -views {{lib1 top layout}} -tocell {lib2 fresh}");
+            found += Succeeds("cell copy -cells {{lib1 top}} -tolibrary lib2");
+            found += Succeeds("cell delete -cells {{lib2 top}}");
+            found += Succeeds("category rename -category {lib1 Logic} -newname Gates");
+            if (ReadFile("lib1/Gates.Cat") != "cell top\ncell inv2\n")
+                found += "\nthe category did not follow: " + ReadFile("lib1/Gates.Cat");
+            if (!Exists("lib2/fresh/layout") || Exists("lib2/top"))
+                found += "\nthe copies are not as asked";
+            return found;
+        },
+        kNobody, kNobody, {kNobody});
+    ::chmod(m_root.c_str(), 0755);
+    EXPECT_EQ(wrong, "");
+}
+
 TEST_F(SharedFoldersTest, OneCommandsOwnEarlierStepIsNotAnotherProgram)
 {
     MakeAndOpenDesign();
