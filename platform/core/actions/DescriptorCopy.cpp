@@ -71,6 +71,7 @@ std::vector<TEntry> ListAt(int folderFd, const fs::path& shown)
         errno = saved;
         ThrowErrno("cannot read the folder", shown);
     }
+    ::rewinddir(dir); // the copy shares the offset of a folder read before
     std::vector<TEntry> entries;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
