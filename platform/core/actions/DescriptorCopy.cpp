@@ -373,10 +373,12 @@ detail::TFileId MakeFolderAt(int folderFd, const std::string& name, const fs::pa
     const TFd made(TCopier::OpenMade(folderFd, name, shown));
     struct stat st;
     ::fstat(made.fd, &st);
+    if (gHook)
+        gHook(shown, 0);
     return IdOf(st);
 }
 
-void RemoveMadeAt(int folderFd, const std::string& name, const detail::TFileId& id) noexcept
+void RemoveMadeAt(int folderFd, const std::string& name, const detail::TFileId& id, bool onlyEmpty) noexcept
 {
     if (folderFd < 0 || id == detail::TFileId{})
         return;
@@ -385,7 +387,8 @@ void RemoveMadeAt(int folderFd, const std::string& name, const detail::TFileId& 
         struct stat st;
         if (fd >= 0 && ::fstat(fd, &st) == 0 && IdOf(st) == id) {
             // Emptied through its own descriptor: only what is in it goes.
-            gEmptyFolderAt(fd);
+            if (!onlyEmpty)
+                gEmptyFolderAt(fd);
             ::close(fd);
             ::unlinkat(folderFd, at.c_str(), AT_REMOVEDIR);
             return true;

@@ -28,9 +28,10 @@ struct TCopyRules {
     std::function<std::optional<std::string>(const std::string& text)> instances;
 };
 
-/// @brief A test's seam in the copies: called with the staged folder's path
-/// after it is made and opened (@p files 0) and after each file copied into
-/// it (@p files counted from 1). Inert unless a test sets it.
+/// @brief A test's seam in the copies and made folders: called with the
+/// staged or made folder's path after it is made and opened (@p files 0)
+/// and after each file copied into it (@p files counted from 1). Inert
+/// unless a test sets it.
 using TStagingHook = std::function<void(const std::filesystem::path& staged, int files)>;
 void gSetStagingHook(TStagingHook hook);
 
@@ -70,10 +71,10 @@ detail::TFileId MakeFolderAt(int folderFd, const std::string& name, const std::f
 
 /// @brief Removes what this program made as @p id: the tree at @p name in
 /// the folder @p folderFd when it is still @p id, emptied through its own
-/// descriptor; when another user moved it to another name in that folder,
-/// it is found there by its identity. Anything else of that name is left
-/// alone. Never throws.
-void RemoveMadeAt(int folderFd, const std::string& name, const detail::TFileId& id) noexcept;
+/// descriptor (with @p onlyEmpty: only when it is empty); when another user
+/// moved it to another name in that folder, it is found there by its
+/// identity. Anything else of that name is left alone. Never throws.
+void RemoveMadeAt(int folderFd, const std::string& name, const detail::TFileId& id, bool onlyEmpty = false) noexcept;
 
 /// @brief The message of a staged folder found moved away or replaced.
 [[noreturn]] void ThrowReplaced(const std::filesystem::path& shown);

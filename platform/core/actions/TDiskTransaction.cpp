@@ -232,6 +232,30 @@ void TDiskTransaction::PlaceStaged(TStep& step)
     step.done = true;
 }
 
+bool TDiskTransaction::MoveIntoMade(TStep& step)
+{
+    const auto made = std::find_if(m_steps.begin(), m_steps.end(), [&](const TStep& s) {
+        return s.kind == EKind::CreateFolder && s.done && s.to == step.to.parent_path();
+    });
+    if (made == m_steps.end())
+        return false;
+    // Entered only through a descriptor found to be the folder made: one
+    // that another user swapped for a link is never moved into.
+    const TFolderFd parent(staging::OpenSameFolder(made->to.parent_path(), made->parentId));
+    const TFolderFd folder(
+        ::openat(parent.fd, made->to.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 ||
+        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+            made->madeId)
+        staging::ThrowReplaced(made->to);
+    if (detail::FaultHere() || ::renameat(AT_FDCWD, step.from.c_str(), folder.fd, step.to.filename().c_str()) != 0)
+        throw fs::filesystem_error("cannot rename", step.from, step.to,
+                                   std::error_code(errno, std::generic_category()));
+    step.done = true;
+    return true;
+}
+
 fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace,
                                            const TCopyRules& rules)
 {
@@ -321,13 +345,14 @@ void TDiskTransaction::StageRemove(const fs::path& path)
 void TDiskTransaction::Take(TStep& step)
 {
     switch (step.kind) {
-    case EKind::CreateFolder:
+    case EKind::CreateFolder: {
         if (Exists(step.to))
             return; // nothing to undo
-        if (detail::FaultHere() || ::mkdir(step.to.c_str(), 0777) != 0)
-            ThrowErrno("cannot create the folder", step.to);
+        const TFolderFd folder(staging::OpenFolder(step.to.parent_path(), &step.parentId));
+        step.madeId = staging::MakeFolderAt(folder.fd, step.to.filename().string(), step.to);
         step.done = true;
         return;
+    }
     case EKind::Remove:
         if (!Exists(step.to))
             return;
@@ -360,6 +385,8 @@ void TDiskTransaction::Take(TStep& step)
     case EKind::PlaceCopy:
         return PlaceStaged(step);
     case EKind::Move:
+        if (MoveIntoMade(step))
+            return;
         if (Exists(step.to)) {
             if (!step.replace)
                 throw fs::filesystem_error("already exists", step.to, std::make_error_code(std::errc::file_exists));
@@ -395,7 +422,12 @@ void TDiskTransaction::Undo(TStep& step) noexcept
     std::error_code ec;
     switch (step.kind) {
     case EKind::CreateFolder:
-        fs::remove(step.to, ec);
+        // Only the empty folder made, never what another user put at its name.
+        try {
+            const TFolderFd folder(staging::OpenSameFolder(step.to.parent_path(), step.parentId));
+            staging::RemoveMadeAt(folder.fd, step.to.filename().string(), step.madeId, true);
+        } catch (...) {
+        }
         break;
     case EKind::Remove:
         fs::rename(step.aside, step.to, ec);

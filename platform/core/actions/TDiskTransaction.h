@@ -138,11 +138,12 @@ private:
         std::string expected; ///< a staged file: its text when read
         // Filled while committing, for undo:
         bool done = false;
-        bool exchanged = false;      ///< the old target now stands at `from`
-        bool movedAside = false;     ///< the old target was moved to `aside`
-        detail::TFileId fromId;      ///< identity of `from` when the journal was written
-        detail::TFileId toId;        ///< identity of the old `to` then (none when there was none)
-        detail::TFileId madeId;      ///< a staged copy or folder: what this change made at `from`
+        bool exchanged = false;  ///< the old target now stands at `from`
+        bool movedAside = false; ///< the old target was moved to `aside`
+        detail::TFileId fromId;  ///< identity of `from` when the journal was written
+        detail::TFileId toId;    ///< identity of the old `to` then (none when there was none)
+        detail::TFileId
+            madeId; ///< a staged copy or folder: what this change made at `from` (a created folder: at `to`)
         detail::TFileId parentId;    ///< and the folder it was made in
         std::filesystem::path aside; ///< where an existing target was moved or linked
     };
@@ -152,6 +153,9 @@ private:
     static void RemoveStaged(const TStep& step) noexcept;
     /// Renames a staged folder to its target once its name is found to hold still what was made.
     static void PlaceStaged(TStep& step);
+    /// Takes a move into a folder this change made, through that folder's
+    /// descriptor. @return false when the target's folder is not one made.
+    bool MoveIntoMade(TStep& step);
     struct TJournal;
     /// Starts the journal when the design is open and it is not started yet.
     void StartJournal();

@@ -545,18 +545,21 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
     struct TCase {
         std::string script;
         int swapAfterFiles;
-        std::string notMade; // the target that must not appear
+        std::string notMade; // the target that must not appear as a folder
+        std::string stays;   // what the change would have moved
     };
     const std::vector<TCase> cases = {
         {"cell copy -cells {{lib1 top}} -tolibrary lib2", 0, "lib2/top"},
         {"cell copy -cells {{lib1 top}} -tolibrary lib2", 2, "lib2/top"},
         {"library copy -library lib1 -newname lc -path " + Quote(Path("lc")), 3, "lc"},
         {"view copy -views {{lib1 top layout}} -tocell {lib2 fresh}", 1, "lib2/fresh"},
+        // A rename makes the new cell as it commits, then moves the view into it.
+        {"view rename -cellviewmaps {{{lib1 top layout} {fresh2 layout}}}", 0, "lib1/fresh2", "lib1/top/layout"},
     };
     MakeAndOpenDesign();
     WriteFile("home/.bash_profile", "# the user's own\n");
     ::chmod(Path("home").c_str(), 0700);
-    for (const char* shared : {"", "lib2"}) {
+    for (const char* shared : {"", "lib1", "lib2"}) {
         ::chmod(Path(shared).c_str(), 02775);
         if (IsRoot())
             ::chown(Path(shared).c_str(), 0, kTeamGroup);
@@ -576,9 +579,13 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
         bool swapped = false;
         fs::path moved;
         core::actions::gSetStagingHook([&](const fs::path& copy, int files) {
-            // The folder staged in the team's folder (a view goes into a staged cell).
-            const fs::path staged = copy.filename().string().starts_with(".cellarium-") ? copy : copy.parent_path();
-            if (swapped || files != c.swapAfterFiles || !staged.filename().string().starts_with(".cellarium-"))
+            // The folder staged or made in the team's folder (a view goes into a staged cell).
+            const auto isMade = [&](const fs::path& folder) {
+                return folder.filename().string().starts_with(".cellarium-") ||
+                       folder.lexically_normal() == fs::path(Path(c.notMade)).lexically_normal();
+            };
+            const fs::path staged = isMade(copy) ? copy : copy.parent_path();
+            if (swapped || files != c.swapAfterFiles || !isMade(staged))
                 return;
             swapped = true;
             moved = staged.parent_path() / "moved-by-member";
@@ -594,14 +601,18 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
         core::actions::gSetStagingHook(nullptr);
         EXPECT_TRUE(swapped);
         EXPECT_EQ(homeNow(), homeBefore);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(Path(c.notMade))));
+        EXPECT_FALSE(fs::is_directory(fs::symlink_status(Path(c.notMade))));
+        if (!c.stays.empty())
+            EXPECT_TRUE(fs::exists(Path(c.stays) + "/master.tag"));
         EXPECT_FALSE(fs::exists(fs::symlink_status(moved))) << "what the copy made stays";
     }
     // Without a swap the same copies are made.
-    for (const std::size_t i : {0, 2, 3})
+    fs::remove(Path("lib1/fresh2"));
+    for (const std::size_t i : {0, 2, 3, 4})
         ExpectOk(cases[i].script);
     EXPECT_TRUE(fs::exists(Path("lib2/top/layout/layout notes.txt")));
     EXPECT_TRUE(fs::exists(Path("lc/top/schematic")));
+    EXPECT_TRUE(fs::exists(Path("lib1/fresh2/layout/master.tag")));
 }
 
 } // namespace
