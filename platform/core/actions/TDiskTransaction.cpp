@@ -293,11 +293,10 @@ void TDiskTransaction::CopyInto(const fs::path& staged, const std::string& name,
     const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step->parentId));
     const TFolderFd made(
         ::openat(folder.fd, staged.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (made.fd < 0 || staging::IdAt(folder.fd, staged.filename().string()) != step->madeId)
-        staging::ThrowReplaced(staged);
     struct stat st;
-    if (::fstat(made.fd, &st) != 0 || detail::TFileId{static_cast<unsigned long long>(st.st_dev),
-                                                      static_cast<unsigned long long>(st.st_ino)} != step->madeId)
+    if (made.fd < 0 || ::fstat(made.fd, &st) != 0 ||
+        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+            step->madeId)
         staging::ThrowReplaced(staged);
     staging::CopyTreeAt(from, made.fd, name, staged / name, rules);
     if (staging::IdAt(folder.fd, staged.filename().string()) != step->madeId)
