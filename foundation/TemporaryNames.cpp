@@ -114,31 +114,58 @@ bool gIsOwnDeadTemporary(const std::string& name)
 
 namespace qor {
 
-bool gRemoveTreeAt(int folderFd, const std::string& name)
+namespace {
+
+bool Failed(TRemoveFailure* failure, const std::string& name)
+{
+    if (failure && failure->error == 0)
+        *failure = {name, errno != 0 ? errno : EIO};
+    return false;
+}
+
+} // namespace
+
+bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure)
 {
     if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno == ENOENT)
         return true;
     if (errno != EISDIR && errno != EPERM)
-        return false;
+        return Failed(failure, name);
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Failed(failure, name);
+    TRemoveFailure inner;
+    const bool emptied = gEmptyFolderAt(fd, &inner);
+    ::close(fd);
+    if (!emptied && failure && failure->error == 0)
+        *failure = {name + "/" + inner.name, inner.error};
+    if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0)
+        return Failed(failure, name);
+    return emptied;
+}
+
+bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
+{
+    const int fd = ::dup(folderFd);
+    if (fd < 0)
+        return Failed(failure, ".");
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
-        return false;
+        return Failed(failure, ".");
     }
+    ::rewinddir(dir); // the copy shares the offset of a folder read before
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string child = entry->d_name;
         if (child != "." && child != "..")
             names.push_back(child);
     }
+    ::closedir(dir);
     bool ok = true;
     for (const std::string& child : names)
-        ok = gRemoveTreeAt(::dirfd(dir), child) && ok;
-    ::closedir(dir);
-    return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 && ok;
+        ok = gRemoveTreeAt(folderFd, child, failure) && ok;
+    return ok;
 }
 
 void gRemoveDeadTemporaries(const std::string& folder)

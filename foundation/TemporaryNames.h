@@ -40,10 +40,21 @@ bool gIsOwnDeadTemporary(const std::string& name);
 
 namespace qor {
 
+/// @brief The first entry a removal could not remove.
+struct TRemoveFailure {
+    std::string name; ///< relative to the folder the removal was given
+    int error = 0;    ///< the system's reason
+};
+
 /// @brief Removes @p name in the folder open as @p folderFd and, when it is
 /// a folder, everything in it, never following a link (each folder is opened
-/// through its parent's descriptor). @return false when something stayed.
-bool gRemoveTreeAt(int folderFd, const std::string& name);
+/// through its parent's descriptor). @return false when something stayed;
+/// the first that stayed in @p failure when given.
+bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure = nullptr);
+
+/// @brief Removes everything in the folder open as @p folderFd, as
+/// gRemoveTreeAt does; the folder itself stays. @return false when something stayed.
+bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure = nullptr);
 
 /// @brief Removes the temporaries in @p folder that gIsOwnDeadTemporary
 /// finds, except journal markers (those are a recovery's). Only the folder

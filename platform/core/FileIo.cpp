@@ -402,11 +402,6 @@ bool SyncFolderOf(const std::string& path)
     return ok;
 }
 
-namespace {
-
-// Gives the new file fd the group and permission bits of the file it
-// replaces (@p old), as far as the user may; says when the group cannot be
-// kept. A new file (no @p old) keeps what the umask gave it.
 void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
 {
     if (!old)
@@ -418,6 +413,8 @@ void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
     // After the group: changing it may clear the set-group-ID bit.
     ::fchmod(fd, old->st_mode & 07777);
 }
+
+namespace {
 
 // Writes content to a new temporary file beside path, flushed; it has the
 // mode and group of @p old, or the umask's mode for a new file.
@@ -722,24 +719,23 @@ bool RemoveTree(const std::string& path, std::string& error)
         return errno == ENOENT ? true : (error = "cannot remove '" + path + "': " + LastErrorText(), false);
     if (!S_ISDIR(st.st_mode))
         return RemoveFile(path, error);
-    std::vector<TDirEntry> entries;
-    if (!ListDir(path, entries)) {
-        error = "cannot read folder '" + path + "': " + LastErrorText();
-        return false;
-    }
-    bool ok = true;
-    for (const auto& e : entries) {
-        const std::string child = Join(path, e.name);
-        struct stat cst;
-        const bool realDir = ::lstat(child.c_str(), &cst) == 0 && S_ISDIR(cst.st_mode);
-        if (!(realDir ? RemoveTree(child, error) : RemoveFile(child, error)))
-            ok = false;
-    }
-    if (ok && (FaultHere() || ::rmdir(path.c_str()) != 0)) {
-        error = "cannot remove folder '" + path + "': " + LastErrorText();
-        ok = false;
-    }
-    return ok;
+    // Walked through folder descriptors: a folder that another user swaps
+    // for a link meanwhile is never walked into.
+    std::string dir = DirName(path);
+    if (dir.empty())
+        dir = ".";
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TRemoveFailure failure;
+    if (fd < 0 || FaultHere())
+        failure = {BaseName(path), errno};
+    else
+        gRemoveTreeAt(fd, BaseName(path), &failure);
+    if (fd >= 0)
+        ::close(fd);
+    if (failure.error == 0)
+        return true;
+    error = "cannot remove '" + Join(dir, failure.name) + "': " + ErrorText(failure.error);
+    return false;
 }
 
 bool RenamePath(const std::string& from, const std::string& to, std::string& error)

@@ -89,6 +89,11 @@ bool ReadFileHead(const std::string& path, std::string& content, std::size_t lim
 /// read-only file and one that is not a regular file.
 /// @return false with the reason in error.
 bool WriteFileAtomic(const std::string& path, const std::string& content, std::string& error);
+/// @brief Gives the new file @p fd the group and permission bits of the
+/// file it replaces (@p old), as far as the user may; a notice (FileNotices)
+/// says when the group cannot be kept (@p given names the file). A new file
+/// (no @p old) keeps what the umask gave it.
+void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old);
 /// @brief Changes a file that other programs may change too (a library
 /// definitions, property, category or instances file): under the lock of its
 /// folder it reads the file, asks @p change for the new content made from the

@@ -30,11 +30,16 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-void WriteWholeFile(const fs::path& path, const std::string& bytes)
+// A file that replaces @p old (when given) takes its mode and group; a new one the umask's.
+void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::path& shown = {},
+                    const struct stat* old = nullptr)
 {
-    int fd = detail::FaultHere() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = detail::FaultHere()
+                 ? -1
+                 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
     if (fd < 0)
         ThrowErrno("cannot create the file", path);
+    detail::KeepModeAndGroup(fd, shown.string(), old);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = detail::FaultHere() ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -70,56 +75,6 @@ void Rename(const fs::path& from, const fs::path& to)
 {
     if (detail::FaultHere() || ::rename(from.c_str(), to.c_str()) != 0)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
-}
-
-// Copies one regular file; the reason of a failure is that of the read or
-// write that failed (a library's own copy would say "input/output error"
-// for a full disk).
-void CopyFile(const fs::path& from, const fs::path& to, mode_t mode)
-{
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        ThrowErrno("cannot read", from);
-    const int out = detail::FaultHere() ? -1 : ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int saved = errno;
-        ::close(in);
-        errno = saved;
-        ThrowErrno("cannot create the file", to);
-    }
-    const auto fail = [&](const char* what, const fs::path& path) {
-        const int saved = errno;
-        ::close(in);
-        ::close(out);
-        errno = saved;
-        ThrowErrno(what, path);
-    };
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail("cannot read", from);
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = detail::FaultHere() ? -1 : ::write(out, buffer.data() + done, n - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = ENOSPC;
-                fail("cannot copy", from);
-            }
-            done += w;
-        }
-    }
-    if (::fchmod(out, mode) != 0)
-        fail("cannot set the permissions of", to);
-    ::close(in);
-    if (::close(out) != 0)
-        ThrowErrno("cannot copy", from);
 }
 
 // Swaps two names in one step. @return false when the file system cannot
@@ -165,38 +120,6 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
 
 } // namespace
 
-void TDiskTransaction::CopyTree(const fs::path& from, const fs::path& to)
-{
-    struct stat st;
-    if (::lstat(from.c_str(), &st) != 0)
-        ThrowErrno("cannot read", from);
-    if (S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        const fs::path link = fs::read_symlink(from, ec);
-        if (ec)
-            throw fs::filesystem_error("cannot read the link", from, ec);
-        if (detail::FaultHere() || ::symlink(link.c_str(), to.c_str()) != 0)
-            ThrowErrno("cannot copy the link", from);
-        return;
-    }
-    if (S_ISREG(st.st_mode))
-        return CopyFile(from, to, st.st_mode & 07777);
-    if (!S_ISDIR(st.st_mode))
-        throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
-                                   std::make_error_code(std::errc::not_supported));
-    // Writable for us while it is filled; its own bits once it is complete.
-    if (detail::FaultHere() || ::mkdir(to.c_str(), 0700) != 0)
-        ThrowErrno("cannot create the folder", to);
-    std::vector<detail::TDirEntry> entries;
-    if (!detail::ListDir(from.string(), entries))
-        ThrowErrno("cannot read the folder", from);
-    for (const detail::TDirEntry& entry : entries)
-        if (!detail::IsTemporaryName(entry.name)) // another change's leftovers never travel along
-            CopyTree(from / entry.name, to / entry.name);
-    if (::chmod(to.c_str(), st.st_mode & 07777) != 0)
-        ThrowErrno("cannot set the permissions of", to);
-}
-
 TDiskTransaction::TStep TDiskTransaction::MakeStep(EKind kind, fs::path from, fs::path to, bool replace)
 {
     TStep step;
@@ -223,29 +146,127 @@ TDiskTransaction::TDiskTransaction() = default;
 
 TDiskTransaction::~TDiskTransaction()
 {
-    std::error_code ec;
     if (!m_committed)
-        for (TStep& step : m_steps)
-            if (step.kind == EKind::PlaceCopy || step.kind == EKind::PlaceFile)
-                fs::remove_all(step.from, ec);
+        for (const TStep& step : m_steps)
+            RemoveStaged(step);
     // The journal names them: it goes only after they are gone.
     DropJournal();
 }
 
-fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace)
+namespace {
+
+// Removes a tree by its name in its folder, never following a link.
+void RemoveTreeNamed(const fs::path& path) noexcept
+{
+    const fs::path folder = path.parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    gRemoveTreeAt(fd, path.filename().string());
+    ::close(fd);
+}
+
+// Closes a folder descriptor on every way out.
+struct TFolderFd {
+    int fd;
+    explicit TFolderFd(int f) : fd(f) {}
+    TFolderFd(const TFolderFd&) = delete;
+    TFolderFd& operator=(const TFolderFd&) = delete;
+    ~TFolderFd() { ::close(fd); }
+};
+
+} // namespace
+
+void TDiskTransaction::RemoveStaged(const TStep& step) noexcept
+{
+    if (step.kind == EKind::PlaceFile) {
+        ::unlink(step.from.c_str());
+        return;
+    }
+    if (step.kind != EKind::PlaceCopy)
+        return;
+    try {
+        const TFolderFd folder(staging::OpenSameFolder(step.from.parent_path(), step.parentId));
+        staging::RemoveMadeAt(folder.fd, step.from.filename().string(), step.madeId);
+    } catch (...) {
+        // The folder is no longer the one it was made in: nothing of ours to find there.
+    }
+}
+
+void TDiskTransaction::PlaceStaged(TStep& step)
+{
+    const TFolderFd folder(staging::OpenSameFolder(step.from.parent_path(), step.parentId));
+    const std::string from = step.from.filename().string(), to = step.to.filename().string();
+    if (staging::IdAt(folder.fd, from) != step.madeId)
+        staging::ThrowReplaced(step.from);
+    const auto fail = [&](const fs::path& a, const fs::path& b) {
+        throw fs::filesystem_error("cannot rename", a, b, std::error_code(errno, std::generic_category()));
+    };
+    if (staging::IdAt(folder.fd, to) != detail::TFileId{}) {
+        if (!step.replace)
+            throw fs::filesystem_error("already exists", step.to, std::make_error_code(std::errc::file_exists));
+#ifdef RENAME_EXCHANGE
+        // Swapped in one step where the file system can: the old one then
+        // stands at the staged name until the end.
+        if (detail::FaultHere())
+            fail(step.from, step.to);
+        if (::renameat2(folder.fd, from.c_str(), folder.fd, to.c_str(), RENAME_EXCHANGE) == 0) {
+            step.exchanged = true;
+            step.done = true;
+            return;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            fail(step.from, step.to);
+#endif
+        if (detail::FaultHere() || ::renameat(folder.fd, to.c_str(), folder.fd, step.aside.filename().c_str()) != 0)
+            fail(step.to, step.aside);
+        step.movedAside = true;
+    }
+    if (detail::FaultHere() || ::renameat(folder.fd, from.c_str(), folder.fd, to.c_str()) != 0) {
+        const int saved = errno;
+        if (step.movedAside && ::renameat(folder.fd, step.aside.filename().c_str(), folder.fd, to.c_str()) == 0)
+            step.movedAside = false;
+        errno = saved;
+        fail(step.from, step.to);
+    }
+    step.done = true;
+}
+
+bool TDiskTransaction::MoveIntoMade(TStep& step)
+{
+    const auto made = std::find_if(m_steps.begin(), m_steps.end(), [&](const TStep& s) {
+        return s.kind == EKind::CreateFolder && s.done && s.to == step.to.parent_path();
+    });
+    if (made == m_steps.end())
+        return false;
+    // Entered only through a descriptor found to be the folder made: one
+    // that another user swapped for a link is never moved into.
+    const TFolderFd parent(staging::OpenSameFolder(made->to.parent_path(), made->parentId));
+    const TFolderFd folder(
+        ::openat(parent.fd, made->to.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 ||
+        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+            made->madeId)
+        staging::ThrowReplaced(made->to);
+    if (detail::FaultHere() || ::renameat(AT_FDCWD, step.from.c_str(), folder.fd, step.to.filename().c_str()) != 0)
+        throw fs::filesystem_error("cannot rename", step.from, step.to,
+                                   std::error_code(errno, std::generic_category()));
+    step.done = true;
+    return true;
+}
+
+fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path& to, bool replace,
+                                           const TCopyRules& rules)
 {
     fs::path temporary = HiddenSibling(to, "copy");
     NoteTemporary(temporary);
-    try {
-        if (detail::FaultHere())
-            ThrowErrno("cannot copy", from);
-        CopyTree(from, temporary);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove_all(temporary, ec);
-        throw;
-    }
-    m_steps.push_back(MakeStep(EKind::PlaceCopy, temporary, to, replace));
+    TStep step = MakeStep(EKind::PlaceCopy, temporary, to, replace);
+    const TFolderFd folder(staging::OpenFolder(temporary.parent_path(), &step.parentId));
+    if (detail::FaultHere())
+        ThrowErrno("cannot copy", from);
+    step.madeId = staging::CopyTreeAt(from, folder.fd, temporary.filename().string(), temporary, rules);
+    m_steps.push_back(std::move(step));
     return temporary;
 }
 
@@ -253,10 +274,33 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
 {
     fs::path temporary = HiddenSibling(to, "new");
     NoteTemporary(temporary);
-    if (detail::FaultHere() || ::mkdir(temporary.c_str(), 0777) != 0)
-        ThrowErrno("cannot create the folder", temporary);
-    m_steps.push_back(MakeStep(EKind::PlaceCopy, temporary, to, false));
+    TStep step = MakeStep(EKind::PlaceCopy, temporary, to, false);
+    const TFolderFd folder(staging::OpenFolder(temporary.parent_path(), &step.parentId));
+    step.madeId = staging::MakeFolderAt(folder.fd, temporary.filename().string(), temporary);
+    m_steps.push_back(std::move(step));
     return temporary;
+}
+
+void TDiskTransaction::CopyInto(const fs::path& staged, const std::string& name, const fs::path& from,
+                                const TCopyRules& rules)
+{
+    const auto step = std::find_if(m_steps.begin(), m_steps.end(), [&](const TStep& s) {
+        return s.kind == EKind::PlaceCopy && s.from == staged && s.madeId != detail::TFileId{};
+    });
+    if (step == m_steps.end())
+        throw fs::filesystem_error("not a folder staged by this change", staged,
+                                   std::make_error_code(std::errc::invalid_argument));
+    const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step->parentId));
+    const TFolderFd made(
+        ::openat(folder.fd, staged.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (made.fd < 0 || ::fstat(made.fd, &st) != 0 ||
+        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+            step->madeId)
+        staging::ThrowReplaced(staged);
+    staging::CopyTreeAt(from, made.fd, name, staged / name, rules);
+    if (staging::IdAt(folder.fd, staged.filename().string()) != step->madeId)
+        staging::ThrowReplaced(staged);
 }
 
 void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes,
@@ -270,14 +314,12 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
     const bool existed = CurrentText(path, current);
     if (asRead && !(existed && asRead(current)))
         ThrowChanged(given);
+    // The replaced file's mode and group go to its new content.
+    struct stat old;
+    const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     fs::path temporary = HiddenSibling(path, "write");
     NoteTemporary(temporary);
-    WriteWholeFile(temporary, bytes);
-    std::error_code ec;
-    // Keep the permission bits of the file it replaces.
-    auto status = fs::status(path, ec);
-    if (!ec && fs::exists(status))
-        fs::permissions(temporary, status.permissions(), ec);
+    WriteWholeFile(temporary, bytes, given, replaces ? &old : nullptr);
     TStep step = MakeStep(EKind::PlaceFile, temporary, path, true);
     step.existed = existed;
     step.expected = std::move(current);
@@ -302,13 +344,14 @@ void TDiskTransaction::StageRemove(const fs::path& path)
 void TDiskTransaction::Take(TStep& step)
 {
     switch (step.kind) {
-    case EKind::CreateFolder:
+    case EKind::CreateFolder: {
         if (Exists(step.to))
             return; // nothing to undo
-        if (detail::FaultHere() || ::mkdir(step.to.c_str(), 0777) != 0)
-            ThrowErrno("cannot create the folder", step.to);
+        const TFolderFd folder(staging::OpenFolder(step.to.parent_path(), &step.parentId));
+        step.madeId = staging::MakeFolderAt(folder.fd, step.to.filename().string(), step.to);
         step.done = true;
         return;
+    }
     case EKind::Remove:
         if (!Exists(step.to))
             return;
@@ -339,7 +382,10 @@ void TDiskTransaction::Take(TStep& step)
         }
         return;
     case EKind::PlaceCopy:
+        return PlaceStaged(step);
     case EKind::Move:
+        if (MoveIntoMade(step))
+            return;
         if (Exists(step.to)) {
             if (!step.replace)
                 throw fs::filesystem_error("already exists", step.to, std::make_error_code(std::errc::file_exists));
@@ -375,7 +421,12 @@ void TDiskTransaction::Undo(TStep& step) noexcept
     std::error_code ec;
     switch (step.kind) {
     case EKind::CreateFolder:
-        fs::remove(step.to, ec);
+        // Only the empty folder made, never what another user put at its name.
+        try {
+            const TFolderFd folder(staging::OpenSameFolder(step.to.parent_path(), step.parentId));
+            staging::RemoveMadeAt(folder.fd, step.to.filename().string(), step.madeId, true);
+        } catch (...) {
+        }
         break;
     case EKind::Remove:
         fs::rename(step.aside, step.to, ec);
@@ -479,6 +530,8 @@ void TDiskTransaction::Commit()
     for (TStep& step : m_steps) {
         if (!step.from.empty())
             step.fromId = IdOf(step.from);
+        if (step.kind == EKind::PlaceCopy && step.fromId != step.madeId)
+            staging::ThrowReplaced(step.from);
         step.toId = IdOf(step.to);
         if (step.kind == EKind::CreateFolder)
             step.existed = Exists(step.to);
@@ -521,10 +574,8 @@ void TDiskTransaction::Commit()
         // raced): Undo looks at what was done.
         for (size_t i = std::min(taken + 1, m_steps.size()); i-- > 0;)
             Undo(m_steps[i]);
-        std::error_code ec;
-        for (TStep& step : m_steps)
-            if (step.kind == EKind::PlaceCopy || step.kind == EKind::PlaceFile)
-                fs::remove_all(step.from, ec);
+        for (const TStep& step : m_steps)
+            RemoveStaged(step);
         DropJournal();
         throw;
     }
@@ -533,12 +584,11 @@ void TDiskTransaction::Commit()
     if (m_journal)
         AppendToJournal("R\tcomplete\n", false);
     m_committed = true;
-    std::error_code ec;
     for (TStep& step : m_steps) {
         if (step.done && !step.aside.empty())
-            fs::remove_all(step.aside, ec);
+            RemoveTreeNamed(step.aside);
         if (step.exchanged)
-            fs::remove_all(step.from, ec);
+            RemoveTreeNamed(step.from);
     }
     DropJournal();
     // What a killed program of this host left where this change worked;

@@ -9,6 +9,7 @@
 // after every step succeeded.
 
 #include "platform/core/FileIo.h"
+#include "platform/core/actions/DescriptorCopy.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,17 +29,26 @@ public:
     ~TDiskTransaction();
 
     /// @brief Copies the folder @p from, with everything in it, into a hidden
-    /// sibling of @p to now; Commit() renames it to @p to (replacing an
+    /// sibling of @p to now, through folder descriptors (see DescriptorCopy.h),
+    /// following @p rules; Commit() renames it to @p to (replacing an
     /// existing @p to only when @p replace is set: the old one is moved aside).
-    /// @return the temporary folder, so the caller can edit the copy before Commit().
-    /// Failure: std::filesystem::filesystem_error; the partial copy is removed.
+    /// @return the temporary folder, for CopyInto before Commit().
+    /// Failure: std::filesystem::filesystem_error; TModelError when the
+    /// temporary was moved away or replaced meanwhile. The partial copy is removed.
     std::filesystem::path StageFolderCopy(const std::filesystem::path& from, const std::filesystem::path& to,
-                                          bool replace);
+                                          bool replace, const TCopyRules& rules = {});
 
     /// @brief Creates an empty hidden sibling of @p to now; Commit() renames
     /// it to @p to, which must not exist then.
-    /// @return the temporary folder, for the caller to fill before Commit().
+    /// @return the temporary folder, for CopyInto before Commit().
     std::filesystem::path StageNewFolder(const std::filesystem::path& to);
+
+    /// @brief Copies @p from as @p name into @p staged, a temporary folder
+    /// that StageFolderCopy or StageNewFolder of this change returned, through
+    /// its descriptor once it is found to be still the folder made.
+    /// Failure: as StageFolderCopy; what this call made is removed.
+    void CopyInto(const std::filesystem::path& staged, const std::string& name, const std::filesystem::path& from,
+                  const TCopyRules& rules = {});
 
     /// @brief Writes @p bytes to a hidden sibling of @p path now; Commit()
     /// renames it over @p path in one step (the old content stays reachable
@@ -72,13 +82,6 @@ public:
     /// moved aside after success is ignored (the hidden leftovers are
     /// harmless and named so that they are recognisable).
     void Commit();
-
-    /// @brief Copies the folder tree @p from to @p to, which must not exist
-    /// (links copied as links, permission bits kept).
-    /// Failure: std::filesystem::filesystem_error naming the file whose step
-    /// failed and the system's reason for it ("no space left on device");
-    /// what was copied so far stays for the caller to remove.
-    static void CopyTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
     /// @brief Finishes or undoes the changes of the design whose definitions
     /// are in @p folder that a program of this user on this host ended
@@ -135,14 +138,24 @@ private:
         std::string expected; ///< a staged file: its text when read
         // Filled while committing, for undo:
         bool done = false;
-        bool exchanged = false;      ///< the old target now stands at `from`
-        bool movedAside = false;     ///< the old target was moved to `aside`
-        detail::TFileId fromId;      ///< identity of `from` when the journal was written
-        detail::TFileId toId;        ///< identity of the old `to` then (none when there was none)
+        bool exchanged = false;  ///< the old target now stands at `from`
+        bool movedAside = false; ///< the old target was moved to `aside`
+        detail::TFileId fromId;  ///< identity of `from` when the journal was written
+        detail::TFileId toId;    ///< identity of the old `to` then (none when there was none)
+        detail::TFileId
+            madeId; ///< a staged copy or folder: what this change made at `from` (a created folder: at `to`)
+        detail::TFileId parentId;    ///< and the folder it was made in
         std::filesystem::path aside; ///< where an existing target was moved or linked
     };
 
     static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);
+    /// Removes the staged temporary of a step, never anything another user put in its place.
+    static void RemoveStaged(const TStep& step) noexcept;
+    /// Renames a staged folder to its target once its name is found to hold still what was made.
+    static void PlaceStaged(TStep& step);
+    /// Takes a move into a folder this change made, through that folder's
+    /// descriptor. @return false when the target's folder is not one made.
+    bool MoveIntoMade(TStep& step);
     struct TJournal;
     /// Starts the journal when the design is open and it is not started yet.
     void StartJournal();

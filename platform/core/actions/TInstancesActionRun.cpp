@@ -28,55 +28,27 @@ namespace {
 fs::path NativePath(const CStringU& path) { return fs::path(path.GetNativePath()); }
 fs::path PathOf(const TContainerDmObject& object) { return NativePath(object.GetPath()); }
 
-void RewriteInside(const fs::path& folder, const TMasterMapping& mapping)
+// What a copy leaves out and rewrites: copied cells keep only the views
+// asked for (none asked for: all of them); instances files are rewritten
+// when the copy's masters move along.
+TCopyRules CopyRules(const TActionPlan& plan, const TContainerDmObject* cell, const TCopyOptions& options)
 {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->path().filename() != gInstancesFileName())
-            continue;
-        std::string old, readError;
-        if (!detail::ReadDesignFile(it->path().string(), detail::kMaxInstancesFileSize, old, readError))
-            throw fs::filesystem_error(readError, it->path(), std::make_error_code(std::errc::invalid_argument));
-        auto text = gRewriteInstances(old, [&](const TMasterName& m) { return mapping.Apply(m); });
-        if (!text)
-            continue;
-        // The copy is not visible yet, so it is rewritten in place.
-        std::string error;
-        if (!detail::WriteFileAtomic(it->path().string(), *text, error))
-            throw fs::filesystem_error(error, it->path(), std::error_code(errno, std::generic_category()));
-    }
-}
-
-// Reservations, disk locks and folder lock files belong to the original, not to its copy.
-void DropMarks(const fs::path& copy)
-{
-    std::vector<fs::path> marks;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(copy, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.ends_with(".cellarium-reserved") || name.ends_with(".cellarium-locked") ||
-            name == detail::kLockFileName)
-            marks.push_back(it->path());
-    }
-    for (const fs::path& mark : marks)
-        fs::remove(mark);
-}
-
-// Copied cells keep only the views asked for (none asked for: all of them).
-void DropUnwantedViews(const fs::path& copy, const TContainerDmObject& source, const TCopyOptions& options)
-{
-    if (options.viewsToCopy.empty() && options.viewTypesToCopy.empty())
-        return;
-    for (const TDmObjectPtr& child : source.GetObjects()) {
+    TCopyRules rules;
+    if (plan.rewriteCopies)
+        rules.instances = [&plan](const std::string& text) {
+            return gRewriteInstances(text, [&](const TMasterName& m) { return plan.mapping.Apply(m); });
+        };
+    if (!cell || (options.viewsToCopy.empty() && options.viewTypesToCopy.empty()))
+        return rules;
+    for (const TDmObjectPtr& child : cell->GetObjects()) {
         auto view = std::dynamic_pointer_cast<TContainerDmObject>(child);
         if (!view || view->GetKind() != TContainerKind::View)
             continue;
         if (options.viewsToCopy.count(view->GetName()) || options.viewTypesToCopy.count(view->GetViewType()))
             continue;
-        fs::remove_all(copy / view->GetName().GetNativePath());
+        rules.leaveOut.push_back(view->GetName().GetNativePath());
     }
+    return rules;
 }
 
 // The definition lines an action changes, in the order the model changes them.
@@ -174,33 +146,28 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
         for (const TActionItem& item : plan.items) {
             const TObjectName& t = item.target;
             bool replace = plan.replaced.count(t) > 0;
-            fs::path copy;
             if (t.kind == TContainerKind::Library) {
-                copy =
-                    disk.StageFolderCopy(PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false);
-                newLibraries[t.library] = copy;
+                newLibraries[t.library] =
+                    disk.StageFolderCopy(PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false,
+                                         CopyRules(plan, nullptr, r.copy));
             } else if (t.kind == TContainerKind::Cell && newLibraries.count(t.library)) {
                 // A master that a library copy takes along goes into the staged copy.
-                copy = newLibraries[t.library] / t.cell.GetNativePath();
-                TDiskTransaction::CopyTree(PathOf(*item.source), copy);
-                DropUnwantedViews(copy, *item.source, r.copy);
+                disk.CopyInto(newLibraries[t.library], t.cell.GetNativePath(), PathOf(*item.source),
+                              CopyRules(plan, item.source.get(), r.copy));
             } else if (t.kind == TContainerKind::Cell) {
-                copy = disk.StageFolderCopy(PathOf(*item.source), libraryFolder(t.library) / t.cell.GetNativePath(),
-                                            replace);
-                DropUnwantedViews(copy, *item.source, r.copy);
+                disk.StageFolderCopy(PathOf(*item.source), libraryFolder(t.library) / t.cell.GetNativePath(), replace,
+                                     CopyRules(plan, item.source.get(), r.copy));
             } else {
                 auto fresh = newCells.find({TContainerKind::Cell, t.library, t.cell, {}});
                 if (fresh != newCells.end()) {
-                    copy = fresh->second / t.view.GetNativePath();
-                    TDiskTransaction::CopyTree(PathOf(*item.source), copy);
+                    disk.CopyInto(fresh->second, t.view.GetNativePath(), PathOf(*item.source),
+                                  CopyRules(plan, nullptr, r.copy));
                 } else {
                     fs::path cellFolder = PathOf(*core.FindCell(t.library, t.cell));
-                    copy = disk.StageFolderCopy(PathOf(*item.source), cellFolder / t.view.GetNativePath(), replace);
+                    disk.StageFolderCopy(PathOf(*item.source), cellFolder / t.view.GetNativePath(), replace,
+                                         CopyRules(plan, nullptr, r.copy));
                 }
             }
-            DropMarks(copy);
-            if (plan.rewriteCopies)
-                RewriteInside(copy, plan.mapping);
         }
     } else if (r.type == eRenameAction) {
         for (const TObjectName& cell : plan.newCells)

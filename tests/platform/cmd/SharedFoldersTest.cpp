@@ -10,10 +10,12 @@
 
 #include "platform/core/FolderLock.h"
 #include "platform/core/LockWaitHook.h"
+#include "platform/core/actions/DescriptorCopy.h"
 #include "platform/log/LogMessage.h"
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -378,6 +380,84 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
     EXPECT_EQ(wrong, "");
 }
 
+// A change of several files (a cell rename with its category) run by a
+// member whose team group is not the primary one keeps the group of the
+// files it rewrites; a user outside the group is told it was lost.
+TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root: a child that becomes a user whose team group is a supplementary one";
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    ShareWithTeam("", kOtherUser, kTeamGroup);
+    // The user's own journals stay the user's.
+    fs::create_directories(Path("state-nobody"));
+    ::chown(Path("state-nobody").c_str(), kNobody, kNobody);
+    ::chmod(Path("state-nobody").c_str(), 0700);
+    const auto asNobody = [&](const std::string& script, bool keeps, std::vector<gid_t> groups) {
+        return InChild(
+            [&] {
+                ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+                const std::size_t since = m_log->GetMessageCount();
+                std::string found = Succeeds(script);
+                struct stat after {};
+                ::stat(Path("lib1/Logic.Cat").c_str(), &after);
+                if (keeps && (after.st_gid != kTeamGroup || (after.st_mode & 0777) != 0664))
+                    found += "\nthe rewritten file has group " + std::to_string(after.st_gid) + " and mode " +
+                             std::to_string(after.st_mode & 0777);
+                if (!keeps && LogSince(since).find("could not keep its group") == std::string::npos)
+                    found += "\nno notice that the group was lost: " + LogSince(since);
+                return found;
+            },
+            kNobody, kNobody, groups);
+    };
+    EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 inv} inv2}}", true, {kNobody, kTeamGroup}), "");
+    for (const char* open : {"lib1", "lib1/top"})
+        ::chmod(Path(open).c_str(), 0777);
+    ::chmod(Path("lib1/Logic.Cat").c_str(), 0666);
+    EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 top} top2}}", false, {kNobody}), "");
+}
+
+// The project file kept by its owner in a folder the user may only read,
+// with libraries that belong to the user: the user's changes of several
+// files in those libraries work (the journal is in the user's own state
+// folder; nothing needs to be written beside the definitions file).
+TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsersLibraries)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root: a child that becomes a user who may only read the definitions folder";
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    for (const char* library : {"lib1", "lib2"})
+        for (const auto& entry : fs::recursive_directory_iterator(Path(library)))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+    for (const char* library : {"lib1", "lib2"})
+        ::chown(Path(library).c_str(), kNobody, kNobody);
+    fs::create_directories(Path("state-nobody"));
+    ::chown(Path("state-nobody").c_str(), kNobody, kNobody);
+    ::chmod(Path("state-nobody").c_str(), 0700);
+    ::chmod(m_root.c_str(), 0555);
+    const std::vector<std::string> before = Tree();
+    const std::string wrong = InChild(
+        [&] {
+            ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+            std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+            found += Succeeds("cell rename -cellmaps {{{lib1 inv} inv2}}");
+            found += Succeeds("view copy -views {{lib1 top layout}} -tocell {lib2 fresh}");
+            found += Succeeds("cell copy -cells {{lib1 top}} -tolibrary lib2");
+            found += Succeeds("cell delete -cells {{lib2 top}}");
+            found += Succeeds("category rename -category {lib1 Logic} -newname Gates");
+            if (ReadFile("lib1/Gates.Cat") != "cell top\ncell inv2\n")
+                found += "\nthe category did not follow: " + ReadFile("lib1/Gates.Cat");
+            if (!Exists("lib2/fresh/layout") || Exists("lib2/top"))
+                found += "\nthe copies are not as asked";
+            return found;
+        },
+        kNobody, kNobody, {kNobody});
+    ::chmod(m_root.c_str(), 0755);
+    EXPECT_EQ(wrong, "");
+}
+
 TEST_F(SharedFoldersTest, OneCommandsOwnEarlierStepIsNotAnotherProgram)
 {
     MakeAndOpenDesign();
@@ -455,6 +535,84 @@ TEST_F(SharedFoldersTest, AnUnreadableCellFolderIsReportedOnceAtOpen)
         },
         kNobody, kNobody, {kNobody});
     EXPECT_EQ(wrong, "");
+}
+
+// Another member renames a copy's staged folder away at a chosen step and
+// puts a link to the user's own folder in its place: nothing of the copy
+// lands there, its mode stays, the command says so and what it made goes.
+TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingThroughIt)
+{
+    struct TCase {
+        std::string script;
+        int swapAfterFiles;
+        std::string notMade; // the target that must not appear as a folder
+        std::string stays;   // what the change would have moved
+    };
+    const std::vector<TCase> cases = {
+        {"cell copy -cells {{lib1 top}} -tolibrary lib2", 0, "lib2/top"},
+        {"cell copy -cells {{lib1 top}} -tolibrary lib2", 2, "lib2/top"},
+        {"library copy -library lib1 -newname lc -path " + Quote(Path("lc")), 3, "lc"},
+        {"view copy -views {{lib1 top layout}} -tocell {lib2 fresh}", 1, "lib2/fresh"},
+        // A rename makes the new cell as it commits, then moves the view into it.
+        {"view rename -cellviewmaps {{{lib1 top layout} {fresh2 layout}}}", 0, "lib1/fresh2", "lib1/top/layout"},
+    };
+    MakeAndOpenDesign();
+    WriteFile("home/.bash_profile", "# the user's own\n");
+    ::chmod(Path("home").c_str(), 0700);
+    for (const char* shared : {"", "lib1", "lib2"}) {
+        ::chmod(Path(shared).c_str(), 02775);
+        if (IsRoot())
+            ::chown(Path(shared).c_str(), 0, kTeamGroup);
+    }
+    const auto homeNow = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(Path("home")))
+            entries.push_back(entry.path().string());
+        struct stat st {};
+        ::stat(Path("home").c_str(), &st);
+        entries.push_back("mode " + std::to_string(st.st_mode & 07777));
+        return entries;
+    };
+    const auto homeBefore = homeNow();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script + " swapped after " + std::to_string(c.swapAfterFiles) + " files");
+        bool swapped = false;
+        fs::path moved;
+        core::actions::gSetStagingHook([&](const fs::path& copy, int files) {
+            // The folder staged or made in the team's folder (a view goes into a staged cell).
+            const auto isMade = [&](const fs::path& folder) {
+                return folder.filename().string().starts_with(".cellarium-") ||
+                       folder.lexically_normal() == fs::path(Path(c.notMade)).lexically_normal();
+            };
+            const fs::path staged = isMade(copy) ? copy : copy.parent_path();
+            if (swapped || files != c.swapAfterFiles || !isMade(staged))
+                return;
+            swapped = true;
+            moved = staged.parent_path() / "moved-by-member";
+            const auto swap = [&] {
+                return ::rename(staged.c_str(), moved.c_str()) == 0 &&
+                               ::symlink(Path("home").c_str(), staged.c_str()) == 0
+                           ? std::string()
+                           : "the member could not swap the folder: " + std::string(strerror(errno));
+            };
+            EXPECT_EQ(IsRoot() ? InChild(swap, kOtherUser, kTeamGroup, {kTeamGroup}) : swap(), "");
+        });
+        ExpectError(c.script, {"nothing was changed", "moved away or replaced by another user or program"});
+        core::actions::gSetStagingHook(nullptr);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(homeNow(), homeBefore);
+        EXPECT_FALSE(fs::is_directory(fs::symlink_status(Path(c.notMade))));
+        if (!c.stays.empty())
+            EXPECT_TRUE(fs::exists(Path(c.stays) + "/master.tag"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(moved))) << "what the copy made stays";
+    }
+    // Without a swap the same copies are made.
+    fs::remove(Path("lib1/fresh2"));
+    for (const std::size_t i : {0, 2, 3, 4})
+        ExpectOk(cases[i].script);
+    EXPECT_TRUE(fs::exists(Path("lib2/top/layout/layout notes.txt")));
+    EXPECT_TRUE(fs::exists(Path("lc/top/schematic")));
+    EXPECT_TRUE(fs::exists(Path("lib1/fresh2/layout/master.tag")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "actions_fixture.h"
 
+#include "platform/core/TModelError.h"
 #include "platform/core/actions/InstancesText.h"
 #include "platform/core/actions/TDiskTransaction.h"
 
@@ -97,6 +98,30 @@ TEST_F(DiskTransaction, AbandonedStagingLeavesNothing)
         disk.StageNewFolder(root / "n");
     }
     EXPECT_EQ(gSnapshot(root), before);
+}
+
+// A staged folder swapped for a link between staging and Commit (another
+// user of a shared folder) is never placed: the link stays where it was put,
+// the target does not appear, and the folder the change made is removed.
+TEST_F(DiskTransaction, AStagedFolderSwappedBeforeCommitIsNotPlaced)
+{
+    TDesignWriter::Write(root / "outside" / "own", "the user's own");
+    for (const bool newFolder : {false, true}) {
+        SCOPED_TRACE(newFolder ? "a new folder" : "a copy");
+        fs::path staged;
+        {
+            TDiskTransaction disk;
+            staged = newFolder ? disk.StageNewFolder(root / "n") : disk.StageFolderCopy(root / "a", root / "a2", false);
+            fs::rename(staged, root / "moved");
+            fs::create_directory_symlink(root / "outside", staged);
+            EXPECT_THROW(disk.Commit(), qor::core::TModelError);
+        }
+        EXPECT_TRUE(fs::is_symlink(staged));
+        EXPECT_FALSE(fs::exists(root / (newFolder ? "n" : "a2")));
+        EXPECT_FALSE(fs::exists(root / "moved"));
+        EXPECT_EQ(TDesignWriter::Read(root / "outside" / "own"), "the user's own");
+        fs::remove(staged);
+    }
 }
 
 struct RewriteCase {
