@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -47,7 +48,7 @@ TLockWaitHook*& Hook()
     return hook;
 }
 
-enum class EOpened { Lock, NotWritable, Refused };
+enum class EOpened { Lock, NotWritable, Refused, OutOfFiles };
 
 // Opens (making it if need be) the lock file of a folder for writing. It is
 // writable by exactly those who may write the folder, in the folder's group.
@@ -64,6 +65,8 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
             return EOpened::NotWritable; // nothing of ours can be written there either
+        if (errno == EMFILE)
+            return EOpened::OutOfFiles;
         why = errno == ELOOP ? "is a symbolic link" : LastErrorText();
         return EOpened::Refused;
     }
@@ -132,6 +135,19 @@ void NameHolder(int fd)
 {
     throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " " + FromNative(why) +
                       ": nothing was changed; try again");
+}
+
+// A change holds one open lock file per folder it writes: more folders than
+// the program may hold files open cannot be changed in one step, and trying
+// again would not help.
+[[noreturn]] void ThrowTooManyFolders(const std::string& folder, std::size_t wanted, std::size_t locked)
+{
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " cannot be locked: this change writes " +
+                      std::to_string(wanted) + " folders and " + std::to_string(locked) +
+                      " were locked when the program reached its limit of " + std::to_string(limit.rlim_cur) +
+                      " open files; nothing was changed: change fewer objects at once");
 }
 
 // Takes the lock on fd. A folder that sorts before one this process already
@@ -209,10 +225,13 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             const EOpened opened = OpenLockFile(folder, folderStat, fd, why);
             if (opened == EOpened::NotWritable)
                 break; // a folder the user may not write is not written; its reads need no lock
-            if (opened == EOpened::Refused) {
+            if (opened == EOpened::Refused || opened == EOpened::OutOfFiles) {
+                const std::size_t lockedSoFar = m_held.size();
                 Registry().erase(key);
                 guard.unlock();
                 Release();
+                if (opened == EOpened::OutOfFiles)
+                    ThrowTooManyFolders(folder, wanted.size(), lockedSoFar);
                 ThrowLocked(folder, "cannot be locked: its lock file " + std::string(kLockFileName) + " " + why);
             }
             try {

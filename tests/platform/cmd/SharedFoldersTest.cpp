@@ -20,6 +20,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -456,6 +457,32 @@ TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsers
         kNobody, kNobody, {kNobody});
     ::chmod(m_root.c_str(), 0755);
     EXPECT_EQ(wrong, "");
+}
+
+TEST_F(SharedFoldersTest, AChangeOfMoreFoldersThanTheProgramMayHoldOpenSaysSoAndChangesNothing)
+{
+    MakeAndOpenDesign();
+    std::string cells;
+    for (int i = 0; i < 80; ++i) {
+        WriteView("lib2/c" + std::to_string(i) + "/symbol", "symbol");
+        cells += " {lib2 c" + std::to_string(i) + "}";
+    }
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    const std::vector<std::string> before = Tree();
+    // 80 cell folders and their library's.
+    const std::string wrong = InChild([&] {
+        // Room for what is open now and a few more, not for a lock per cell.
+        const auto open = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+        const struct rlimit limit {
+            static_cast<rlim_t>(open + 30), static_cast<rlim_t>(open + 30)
+        };
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return std::string("no limit set");
+        return Refused("property new -name note -type string -value v -incells {" + cells + "}",
+                       {"81 folders", "limit of", "nothing was changed: change fewer objects at once"});
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(Tree(), before);
 }
 
 TEST_F(SharedFoldersTest, OneCommandsOwnEarlierStepIsNotAnotherProgram)
