@@ -6,7 +6,7 @@
 #include "app/frame/AppStateEvents.h"
 #include "app/frame/FrameTargets.h"
 #include "app/frame/ListenerHost.h"
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
 #include "panes/PaneSupport.h"
@@ -223,10 +223,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
     if (!m_creating || !message.GetObject())
         return;
     m_creating = false;
-    Guarded("opening the new file", [&] {
-        m_host.ExecuteCommand(
-            gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(message.GetObject()->GetPath())), 1);
-    });
+    Guarded("opening the new file",
+            [&] { m_host.ExecuteCommand(gBuildLibDefsOpenCommand(message.GetObject()->GetPath()), 1); });
     Guarded("new file ready", [&] { m_host.ProcessEvent(TNewLibDefsReadyEvent()); });
 }
 

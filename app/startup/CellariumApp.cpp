@@ -21,6 +21,7 @@
 #include "app/startup/TclEventPump.h"
 #include "app/startup/Transcript.h"
 #include "command/CommandEngine.h"
+#include "command/LibDefsCommandTexts.h"
 #include "command/TclQuoting.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/FileVersion.h"
@@ -328,7 +329,7 @@ void TCellariumApp::ProcessShellCommand()
 
 TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path)
 {
-    ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 2);
+    ExecuteCommand(gBuildLibDefsOpenCommand(path), 2);
     return m_document.get();
 }
 

@@ -4,6 +4,7 @@
 #include "command/CategoryCommandTexts.h"
 #include "command/CopyCommandTexts.h"
 #include "command/CreationCommandTexts.h"
+#include "command/LibDefsCommandTexts.h"
 #include "command/ObjectOptions.h"
 #include "command/PropertyCommandTexts.h"
 #include "command/RenameDeleteCommandTexts.h"
@@ -146,6 +147,34 @@ TEST_F(Builders, CreationTexts)
 
     EXPECT_THROW(gBuildLibraryNewCommand("mylib", "p", 3, "", false), std::out_of_range);
     EXPECT_THROW(gBuildViewNewCommand("v", "c", "l", 3, false), std::out_of_range);
+}
+
+// The texts the backstage and the frame run on the library definition file,
+// and the new working copy of its dialog.
+TEST_F(Builders, LibDefsAndWorkingCopyTexts)
+{
+    struct TCase {
+        CStringU text;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {gBuildLibDefsOpenCommand("/d/lib.defs"), "libdefs open -path /d/lib.defs"},
+        {gBuildLibDefsOpenCommand("/my d/lib.defs"), "libdefs open -path {/my d/lib.defs}"},
+        {gBuildLibDefsNewCommand("work", "lib.defs"), "libdefs new -path work -name lib.defs"},
+        {gBuildLibDefsNewCommand("", "my.defs"), "libdefs new -path {} -name my.defs"},
+        {gBuildLibDefsAddCommand("my lib", "/d/lib"), "libdefs add -namealias {my lib} -path /d/lib"},
+        {gBuildLibDefsIncludeCommand("../other.defs"), "libdefs include -path ../other.defs"},
+        {gBuildLibDefsSwapCommand("lib1", "/d/inc.defs"), "libdefs swap -itempair {lib1 /d/inc.defs}"},
+        {gBuildLibDefsSwapCommand("my lib", "b"), "libdefs swap -itempair {{my lib} b}"},
+        {gBuildLibDefsRemoveLibraryCommand("my lib"), "libdefs remove -namealias {my lib}"},
+        {gBuildLibDefsRemoveIncludeCommand("/d/inc.defs"), "libdefs remove -path /d/inc.defs"},
+        {gBuildWorkingCopyNewSvnCommand("/w/c", "file:///r/x", "me"),
+         "workingcopy new -path /w/c -vcstype svn -url file:///r/x -username me"},
+        {gBuildWorkingCopyNewSosCommand("/w/c", "srv", "my project"),
+         "workingcopy new -path /w/c -vcstype sos -server srv -project {my project}"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(S(c.text), c.expected);
 }
 
 TEST_F(Builders, PerKindVersionControlTexts)

@@ -5,6 +5,7 @@
 #include "command/CategoryCommandTexts.h"
 #include "command/CopyCommandTexts.h"
 #include "command/CreationCommandTexts.h"
+#include "command/LibDefsCommandTexts.h"
 #include "command/PropertyCommandTexts.h"
 #include "command/RenameDeleteCommandTexts.h"
 #include "command/ReplaceInstancesCommandTexts.h"
@@ -223,6 +224,37 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
              return One(
                  gBuildCopyViewsWithMapsCommand({{x.view, {h, h}}}, h, h, true, {h}, true, true, {h}, false, false),
                  {"view", "copy", "-cellviewmaps", L({L({L({x.o, x.o, x.o}), L({h, h})})}), "-tocell", L({h, h})});
+         }},
+        {"libdefs open",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsOpenCommand(h), {"libdefs", "open", "-path", h});
+         }},
+        {"libdefs new",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsNewCommand(h, h), {"libdefs", "new", "-path", h, "-name", h});
+         }},
+        {"libdefs add",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsAddCommand(h, h), {"libdefs", "add", "-namealias", h, "-path", h});
+         }},
+        {"libdefs include",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsIncludeCommand(h), {"libdefs", "include", "-path", h});
+         }},
+        {"libdefs swap",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsSwapCommand(h, h), {"libdefs", "swap", "-itempair", L({h, h})});
+         }},
+        {"libdefs remove",
+         [](const std::string& h, const THostileObjects&) {
+             return TText{{gBuildLibDefsRemoveLibraryCommand(h), gBuildLibDefsRemoveIncludeCommand(h)},
+                          {{"libdefs", "remove", "-namealias", h}, {"libdefs", "remove", "-path", h}}};
+         }},
+        {"workingcopy new",
+         [](const std::string& h, const THostileObjects&) {
+             return TText{{gBuildWorkingCopyNewSvnCommand(h, h, h), gBuildWorkingCopyNewSosCommand(h, h, h)},
+                          {{"workingcopy", "new", "-path", h, "-vcstype", "svn", "-url", h, "-username", h},
+                           {"workingcopy", "new", "-path", h, "-vcstype", "sos", "-server", h, "-project", h}}};
          }},
         {"replace instances",
          [](const std::string&, const THostileObjects& x) {
