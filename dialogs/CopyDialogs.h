@@ -20,6 +20,7 @@ namespace qor::gui {
 
 class TBrowseEdit;
 class TMultiChoiceControl;
+struct TCopyOptions;
 
 using TObjectVector = std::vector<std::shared_ptr<qor::core::TBaseObject>>;
 
@@ -49,6 +50,9 @@ protected:
     virtual void OnUpdateInstances();
     void RunTexts(const std::vector<CStringU>& texts);
     std::vector<CStringU> InLibrariesForCommand() const;
+    /// @brief Hierarchy with the libraries to skip, update instances,
+    /// overwrite and manage as checked; the lists of each dialog left empty.
+    TCopyOptions CommonOptions() const;
 
     TGuiContext m_context;
     const TObjectVector& m_objects;
