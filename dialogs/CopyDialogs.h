@@ -55,7 +55,9 @@ protected:
     TCopyOptions CommonOptions() const;
 
     TGuiContext m_context;
-    const TObjectVector& m_objects;
+    /// The objects to copy, held by the dialog: the caller's list may go
+    /// before the dialog does.
+    const TObjectVector m_objects;
     TLibraryMap m_libraries;
     QCheckBox* m_hierarchy;
     QLabel* m_skipLabel;

@@ -301,6 +301,21 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
               (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root + "/lib3"}));
 }
 
+// The dialog holds its own list of objects: the caller's list may change or go
+// while the dialog is open.
+TEST_F(ObjectDialogsTest, CopyKeepsItsObjectsWhenTheCallersListChanges)
+{
+    TObjectVector objects{View("lib1", "cellA", "layout")};
+    TCopyCellViewsDlg dialog(Context(), objects);
+    objects.clear();
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy View lib1/cellA/layout"));
+    SetCombo(dialog, cIdCopyDestination, "lib2");
+    SetCombo(dialog, cIdCopyDestinationCell, "cellA");
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"view copy -view {lib1 cellA layout} -tocell {lib2 cellA}"}));
+}
+
 // ---- delete -------------------------------------------------------------------------
 
 TEST_F(ObjectDialogsTest, DeleteOptionsExcludeEachOtherAndShapeTheText)
