@@ -193,7 +193,7 @@ void TBackstagePageEditLibDefs::OnAdd()
     // or "x [exec ...]" reaches the command as one word and is refused there.
     const CStringU command = gBuildLibDefsAddCommand(gFromQString(m_alias->text()), m_folder->Text());
     // What the user typed stays when the command refuses it, to be mended.
-    if (m_run(command, 2) != 0)
+    if (m_run(command, eResultShown) != 0)
         return;
     m_alias->clear();
     m_folder->SetText(CStringU());
@@ -201,7 +201,7 @@ void TBackstagePageEditLibDefs::OnAdd()
 
 void TBackstagePageEditLibDefs::OnInclude()
 {
-    if (m_run(gBuildLibDefsIncludeCommand(m_include->Text()), 2) != 0)
+    if (m_run(gBuildLibDefsIncludeCommand(m_include->Text()), eResultShown) != 0)
         return;
     m_include->SetText(CStringU());
 }
@@ -217,7 +217,7 @@ void TBackstagePageEditLibDefs::MoveMember(bool up)
         static_cast<std::size_t>(row) >= members.size())
         return;
     const CStringU command = gBuildLibDefsSwapCommand(gMemberName(*members[row]), gMemberName(*members[neighbour]));
-    m_run(command, 2);
+    m_run(command, eResultShown);
     SelectRow(neighbour);
     UpdateButtons();
 }
@@ -235,7 +235,7 @@ void TBackstagePageEditLibDefs::OnRemove()
     const CStringU name = gMemberName(member);
     m_run(member.GetType() == qor::core::eContainerObject ? gBuildLibDefsRemoveLibraryCommand(name)
                                                           : gBuildLibDefsRemoveIncludeCommand(name),
-          2);
+          eResultShown);
     UpdateButtons();
 }
 

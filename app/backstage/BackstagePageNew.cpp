@@ -80,7 +80,7 @@ void TBackstagePageNewLibDefs::OnCreateButton()
     // The folder by the rule of every command: a relative one is taken from
     // the open file's folder, as "libdefs new" takes it.
     const QString created = QDir(gToQString(gPathAsCommandsTakeIt(m_path->Text()))).filePath(name);
-    if (m_run(command, 2) == 0 && QFileInfo(created).isFile())
+    if (m_run(command, eResultShown) == 0 && QFileInfo(created).isFile())
         qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(
             TRecentLibDefsAddedMsg{gFromQString(QFileInfo(created).absoluteFilePath())});
     ResetFields();

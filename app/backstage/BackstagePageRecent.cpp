@@ -270,7 +270,7 @@ void TBackstagePageRecentFiles::OnItemClick()
     if (slot < 0 || m_recent.GetItem(slot) == nullptr)
         return;
     const QString path = m_recent.GetName(slot);
-    m_context.run(gBuildLibDefsOpenCommand(gFromQString(path)), 2);
+    m_context.run(gBuildLibDefsOpenCommand(gFromQString(path)), eResultShown);
     m_recent.Add(path);
     m_recent.WriteList();
     RebuildList();

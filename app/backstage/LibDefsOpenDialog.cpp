@@ -36,7 +36,7 @@ bool gBrowseLibDefsFile(const QString& initialFolder, QWidget* parent, const TRu
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const CStringU chosen = gFromQString(*answer);
-    run(gBuildLibDefsOpenCommand(chosen), 2);
+    run(gBuildLibDefsOpenCommand(chosen), eResultShown);
     qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(TRecentLibDefsAddedMsg{chosen});
     QGuiApplication::restoreOverrideCursor();
     return true;

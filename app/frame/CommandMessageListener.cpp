@@ -7,6 +7,7 @@
 #include "app/frame/FrameTargets.h"
 #include "app/frame/ListenerHost.h"
 #include "command/LibDefsCommandTexts.h"
+#include "command/ResultDisplay.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
 #include "panes/PaneSupport.h"
@@ -224,7 +225,7 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
         return;
     m_creating = false;
     Guarded("opening the new file",
-            [&] { m_host.ExecuteCommand(gBuildLibDefsOpenCommand(message.GetObject()->GetPath()), 1); });
+            [&] { m_host.ExecuteCommand(gBuildLibDefsOpenCommand(message.GetObject()->GetPath()), eResultLogged); });
     Guarded("new file ready", [&] { m_host.ProcessEvent(TNewLibDefsReadyEvent()); });
 }
 

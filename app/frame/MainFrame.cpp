@@ -345,7 +345,7 @@ void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind
     if (answer != qctrl::IDOK)
         return;
     m_libDefsTime = time;
-    m_context.Run(gBuildLibDefsOpenCommand(path), 1);
+    m_context.Run(gBuildLibDefsOpenCommand(path), eResultLogged);
 }
 
 // Files are only ever copied in: the drop opens them and leaves them where they are.

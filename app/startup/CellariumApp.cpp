@@ -329,7 +329,7 @@ void TCellariumApp::ProcessShellCommand()
 
 TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path)
 {
-    ExecuteCommand(gBuildLibDefsOpenCommand(path), 2);
+    ExecuteCommand(gBuildLibDefsOpenCommand(path), eResultShown);
     return m_document.get();
 }
 
@@ -454,7 +454,8 @@ void TCellariumApp::RunLogAction(std::uint64_t actionId)
 
 int TCellariumApp::ExecuteCommand(const CStringU& command, int mode)
 {
-    return m_engine ? m_engine->ExecuteCommand(command, mode) : TCL_ERROR;
+    // The frame's road carries the mode as its number.
+    return m_engine ? m_engine->ExecuteCommand(command, static_cast<TResultDisplay>(mode)) : TCL_ERROR;
 }
 
 CStringU TCellariumApp::GetLoadedLibDefsPath() const { return gLoadedLibDefsPath(); }

@@ -100,7 +100,7 @@ void TNewWorkingCopyDialog::accept()
 {
     const CStringU text = gBuildWorkingCopyCommand(GetPage(), Fields());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_context.Run(text, 1);
+    m_context.Run(text, eResultLogged);
     QApplication::restoreOverrideCursor();
     TDialog::accept();
 }

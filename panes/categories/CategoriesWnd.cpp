@@ -145,7 +145,7 @@ void TCategoriesWnd::Run(const std::vector<CStringU>& texts)
 {
     for (const CStringU& text : texts)
         if (!text.IsEmpty())
-            m_context.Run(text, 1);
+            m_context.Run(text, eResultLogged);
     UpdateCommands();
 }
 

@@ -180,7 +180,7 @@ TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
     EXPECT_EQ(Texts(texts), (std::vector<std::string>{"cell new -name newcell -inlibrary lib1",
                                                       "view new -name lay2 -incell {lib1 newcell} -type layout"}));
     for (const CStringU& text : texts)
-        EXPECT_EQ(m_engine->ExecuteCommand(text, 1), 0) << LogText();
+        EXPECT_EQ(m_engine->ExecuteCommand(text, eResultLogged), 0) << LogText();
     EXPECT_TRUE(Exists("lib1/newcell/lay2"));
 }
 
