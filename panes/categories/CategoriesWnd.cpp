@@ -8,7 +8,7 @@
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "panes/PaneSupport.h"
-#include "panes/categories/CategoryDialogs.h"
+#include "panes/categories/CategoryDialogsInterface.h"
 #include "panes/categories/CategoryTreeCtrl.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCategory.h"
