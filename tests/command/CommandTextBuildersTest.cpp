@@ -10,6 +10,7 @@
 #include "command/RenameDeleteCommandTexts.h"
 #include "command/ReplaceInstancesCommandTexts.h"
 #include "command/VersionControlCommandTexts.h"
+#include "command/WindowCommandTexts.h"
 #include "tests/command/CommandTextWords.h"
 #include "tests/command/SampleObjects.h"
 
@@ -175,6 +176,12 @@ TEST_F(Builders, LibDefsAndWorkingCopyTexts)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(S(c.text), c.expected);
+}
+
+TEST_F(Builders, WindowTexts)
+{
+    EXPECT_EQ(S(gBuildWindowSetFlagCommand(true)), "window setflag -showfiles");
+    EXPECT_EQ(S(gBuildWindowSetFlagCommand(false)), "window setflag -hidefiles");
 }
 
 TEST_F(Builders, PerKindVersionControlTexts)
