@@ -78,7 +78,7 @@ CStringU gBuildCategoryCopyCommand(const std::shared_ptr<qor::core::TCategory>& 
                                    const std::shared_ptr<qor::core::TBaseObject>& targetLibrary,
                                    const CStringU& newName, bool overwrite, bool manage)
 {
-    CStringU text = CStringU("category copy") + gOptionValue<arg::TCategory>(gCategoryName(category)) +
+    CStringU text = CStringU("category copy") + gOptionValue<arg::TCategoryArg>(gCategoryName(category)) +
                     gOptionValue<arg::TNewName>(Q(newName)) +
                     gOptionValue<arg::TToLibrary>(gGetQuotedObjectName(targetLibrary, gMakeCommandNameFormatter(true)));
     if (overwrite)
@@ -91,7 +91,7 @@ CStringU gBuildCategoryCopyCommand(const std::shared_ptr<qor::core::TCategory>& 
 CStringU gBuildCategoryRenameCommand(const std::shared_ptr<qor::core::TCategory>& category, const CStringU& newName,
                                      bool overwrite)
 {
-    CStringU text = CStringU("category rename") + gOptionValue<arg::TCategory>(gCategoryName(category)) +
+    CStringU text = CStringU("category rename") + gOptionValue<arg::TCategoryArg>(gCategoryName(category)) +
                     gOptionValue<arg::TNewName>(Q(newName));
     if (overwrite)
         text += gOption<arg::TOverwrite>();

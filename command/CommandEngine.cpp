@@ -124,7 +124,7 @@ void TCommandEngine::CreateInterp()
     }
 }
 
-int TCommandEngine::ExecuteCommand(const CStringU& command, int mode)
+int TCommandEngine::ExecuteCommand(const CStringU& command, TResultDisplay mode)
 {
     TRestoreResultMode restore(*this, mode);
     m_lastTclCode = TCL_OK;
@@ -195,11 +195,11 @@ void TCommandEngine::ShowResult(int code)
 {
     CStringU result;
     qor::cmd::gTclObjToString(Tcl_GetObjResult(m_interp), result);
-    if (result.IsEmpty() || m_resultMode == 0)
+    if (result.IsEmpty() || m_resultMode == eResultHidden)
         return;
     // Without a screen the box would only log the text, and the result is
     // logged below anyway: once is what the user reads.
-    if (m_resultMode == 2 && qctrl::gMessageBoxReachesUser())
+    if (m_resultMode == eResultShown && qctrl::gMessageBoxReachesUser())
         qctrl::gMessageBox(result, qctrl::MB_OKCANCEL);
     m_log->Add(qlog::TLogMessage("QOR", result, 1, code == TCL_ERROR ? qlog::eLogError : qlog::eLogInfo, CStringU(), 0,
                                  false));
@@ -252,7 +252,7 @@ bool TCommandEngine::Shutdown()
     return true;
 }
 
-TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, int mode)
+TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, TResultDisplay mode)
     : m_engine(engine), m_saved(engine.GetResultMode())
 {
     m_engine.SetResultMode(mode);

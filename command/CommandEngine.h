@@ -8,6 +8,7 @@
 // Everything happens on the UI thread before ExecuteCommand returns.
 
 #include "command/LogChannels.h"
+#include "command/ResultDisplay.h"
 
 #include "platform/log/LogViewer.h"
 
@@ -26,13 +27,9 @@ namespace qor::gui {
 
 class TWindowRegistry;
 
-/// @brief Engine state: interpreter, log, result-display mode, last Tcl
-/// code, the main thread. The application object owns one and forwards its
-/// members of the same names to it.
-///
-/// Result-display modes: 0 results are neither shown nor logged; 1 a
-/// non-empty result is logged (as an error for TCL_ERROR); 2 it is also
-/// shown in a message box (OK and Cancel) first.
+/// @brief Engine state: interpreter, log, result-display mode
+/// (TResultDisplay), last Tcl code, the main thread. The application object
+/// owns one and forwards its members of the same names to it.
 class TCommandEngine {
 public:
     /// @param log the application log (not owned; must outlive the engine).
@@ -66,7 +63,7 @@ public:
     /// @return the Tcl code of the evaluation; TCL_ERROR, with the reason
     ///         logged as an error, when nothing was evaluated (no viewer, no
     ///         interpreter, the log did not hand the action back).
-    int ExecuteCommand(const CStringU& command, int mode);
+    int ExecuteCommand(const CStringU& command, TResultDisplay mode);
     /// @brief Evaluates the action the log stores under id and logs its
     /// result by the current mode; nothing when id names no action or there
     /// is no interpreter. A nested evaluation (one run while another runs)
@@ -88,8 +85,8 @@ public:
 
     Tcl_Interp* GetInterp() const { return m_interp; }
     qlog::TLog* GetLog() const { return m_log; }
-    int GetResultMode() const { return m_resultMode; }
-    void SetResultMode(int mode) { m_resultMode = mode; }
+    TResultDisplay GetResultMode() const { return m_resultMode; }
+    void SetResultMode(TResultDisplay mode) { m_resultMode = mode; }
     int GetLastTclCode() const { return m_lastTclCode; }
     std::thread::id GetMainThreadId() const { return m_mainThread; }
     bool IsMainThread() const { return std::this_thread::get_id() == m_mainThread; }
@@ -111,14 +108,14 @@ public:
 private:
     void LogNotEvaluated(const char* reason);
     /// Logs the interpreter's result by the current mode (and shows it in a
-    /// box in mode 2).
+    /// box when the mode says so).
     void ShowResult(int code);
 
     qlog::TLog* m_log;
     TWindowRegistry* m_windows = nullptr;
     Tcl_Interp* m_interp = nullptr;
     int m_lastTclCode = 0;
-    int m_resultMode = 1;
+    TResultDisplay m_resultMode = eResultLogged;
     int m_depth = 0;
     bool m_exitRequested = false;
     int m_unwindingLevels = 0; ///< evaluations (outermost first) that exit unwinds
@@ -132,14 +129,14 @@ private:
 /// back when it ends, also by an exception.
 class TRestoreResultMode {
 public:
-    TRestoreResultMode(TCommandEngine& engine, int mode);
+    TRestoreResultMode(TCommandEngine& engine, TResultDisplay mode);
     ~TRestoreResultMode();
     TRestoreResultMode(const TRestoreResultMode&) = delete;
     TRestoreResultMode& operator=(const TRestoreResultMode&) = delete;
 
 private:
     TCommandEngine& m_engine;
-    int m_saved;
+    TResultDisplay m_saved;
 };
 
 /// @brief Evaluates the handed-back action in the current engine.

@@ -245,23 +245,26 @@ void TTestCommandGeneratorCmd::WriteTexts(const CStringU& folder) const
                 for (bool replace : flags)
                     for (bool overwrite : flags)
                         for (bool manage : flags) {
-                            Write(gBuildCopyLibraryCommand(l1, csNewLibName, csPath, hierarchy, skip, replace, in,
-                                                           overwrite, manage));
+                            TCopyOptions options;
+                            options.hierarchy = hierarchy;
+                            options.skipLibraries = skip;
+                            options.replaceInstances = replace;
+                            options.inLibraries = in;
+                            options.overwrite = overwrite;
+                            options.manage = manage;
+                            Write(gBuildCopyLibraryCommand(l1, csNewLibName, csPath, options));
                             for (bool inCopied : flags) {
+                                options.inCopiedCells = options.inCopiedViews = inCopied;
                                 for (const TNameList& viewNames : viewLists)
                                     for (const TNameList& viewTypes : viewTypeLists) {
-                                        Write(gBuildCopyCellCommand(c1, csNewLibName, csNewCellName, hierarchy, skip,
-                                                                    viewNames, viewTypes, replace, inCopied, in,
-                                                                    overwrite, manage));
-                                        WriteAll(gBuildCopyCellsCommands(cells, csNewLibName, csSuffix, hierarchy, skip,
-                                                                         viewNames, viewTypes, replace, inCopied, in,
-                                                                         overwrite, manage));
+                                        options.viewsToCopy = viewNames;
+                                        options.viewTypesToCopy = viewTypes;
+                                        Write(gBuildCopyCellCommand(c1, csNewLibName, csNewCellName, options));
+                                        WriteAll(gBuildCopyCellsCommands(cells, csNewLibName, csSuffix, options));
                                     }
-                                Write(gBuildCopyViewCommand(v1, csNewLibName, csNewCellName, csNewViewName, hierarchy,
-                                                            skip, replace, inCopied, in, overwrite, manage));
-                                WriteAll(gBuildCopyViewsCommands(views, csNewLibName, csNewCellName, csSuffix,
-                                                                 hierarchy, skip, replace, inCopied, in, overwrite,
-                                                                 manage));
+                                Write(gBuildCopyViewCommand(v1, csNewLibName, csNewCellName, csNewViewName, options));
+                                WriteAll(
+                                    gBuildCopyViewsCommands(views, csNewLibName, csNewCellName, csSuffix, options));
                             }
                         }
         }

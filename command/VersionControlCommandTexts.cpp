@@ -58,6 +58,18 @@ std::vector<CStringU> gBuildRefreshCommands(const TObjectList& objects) { return
 CStringU gBuildWorkingCopyUpdateCommand() { return CStringU("workingcopy update"); }
 CStringU gBuildWorkingCopyRefreshCommand() { return CStringU("workingcopy refresh"); }
 
+CStringU gBuildWorkingCopyNewSvnCommand(const CStringU& path, const CStringU& url, const CStringU& userName)
+{
+    return CStringU("workingcopy new") + gOptionValue<arg::TPath>(Q(path)) + gOptionValue<arg::TVcsType>("svn") +
+           gOptionValue<arg::TUrl>(Q(url)) + gOptionValue<arg::TUserName>(Q(userName));
+}
+
+CStringU gBuildWorkingCopyNewSosCommand(const CStringU& path, const CStringU& server, const CStringU& project)
+{
+    return CStringU("workingcopy new") + gOptionValue<arg::TPath>(Q(path)) + gOptionValue<arg::TVcsType>("sos") +
+           gOptionValue<arg::TServer>(Q(server)) + gOptionValue<arg::TProject>(Q(project));
+}
+
 CStringU gBuildHistoryCommand(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
     return gSingle("history", object);

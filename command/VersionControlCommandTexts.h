@@ -25,6 +25,10 @@ std::vector<CStringU> gBuildRefreshCommands(const TObjectList& objects);
 CStringU gBuildWorkingCopyUpdateCommand();
 /// @brief "workingcopy refresh".
 CStringU gBuildWorkingCopyRefreshCommand();
+/// @brief "workingcopy new -path P -vcstype svn -url U -username N".
+CStringU gBuildWorkingCopyNewSvnCommand(const CStringU& path, const CStringU& url, const CStringU& userName);
+/// @brief "workingcopy new -path P -vcstype sos -server S -project J".
+CStringU gBuildWorkingCopyNewSosCommand(const CStringU& path, const CStringU& server, const CStringU& project);
 
 /// @brief "<kind> history -<kind> N"; empty text for an object of no kind.
 CStringU gBuildHistoryCommand(const std::shared_ptr<qor::core::TBaseObject>& object);

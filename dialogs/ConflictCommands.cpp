@@ -27,9 +27,14 @@ TConflictCommandTexts gBuildConflictCommandTexts(const TConflictDecisions& d, co
 {
     TConflictCommandTexts texts;
     const TNameList none;
-    const std::set<CStringU> names = info.GetLibraryNames();
-    const TNameList libraries(names.begin(), names.end());
-    const bool manage = info.GetManage();
+    // A copy that settles a conflict names each object itself: no hierarchy
+    // and no instances to replace, so only overwrite and manage are written.
+    auto plainCopy = [manage = info.GetManage()](bool overwrite) {
+        TCopyOptions options;
+        options.overwrite = overwrite;
+        options.manage = manage;
+        return options;
+    };
     const CStringU toLibrary = gTitle(info.GetDestination());
     const CStringU toCell = gTitle(info.GetDestinationCell());
 
@@ -43,18 +48,16 @@ TConflictCommandTexts gBuildConflictCommandTexts(const TConflictDecisions& d, co
         if (map.empty())
             return;
         if (info.GetDestinationCell()) {
-            gAdd(texts.sourceCommands, gBuildCopyViewsWithMapsCommand(map, toLibrary, toCell, false, none, false, false,
-                                                                      none, overwrite, manage));
+            gAdd(texts.sourceCommands, gBuildCopyViewsWithMapsCommand(map, toLibrary, toCell, plainCopy(overwrite)));
             return;
         }
         for (const auto& [view, newNames] : map)
-            gAdd(texts.sourceCommands, gBuildCopyViewCommand(view, toLibrary, newNames.first, newNames.second, false,
-                                                             none, false, true, libraries, overwrite, manage));
+            gAdd(texts.sourceCommands,
+                 gBuildCopyViewCommand(view, toLibrary, newNames.first, newNames.second, plainCopy(overwrite)));
     };
     auto cellCopy = [&](const qor::core::TCellNameMap& map, bool overwrite) {
         if (!map.empty())
-            gAdd(texts.sourceCommands, gBuildCopyCellsWithMapsCommand(map, toLibrary, false, none, none, none, false,
-                                                                      false, libraries, overwrite, manage));
+            gAdd(texts.sourceCommands, gBuildCopyCellsWithMapsCommand(map, toLibrary, plainCopy(overwrite)));
     };
 
     gAdd(texts.destinationCommands, viewRename(d.destinationViewRenames, false));

@@ -121,6 +121,17 @@ std::vector<CStringU> TCopyDlg::InLibrariesForCommand() const
     return m_inLibraries->GetCheckedNames();
 }
 
+TCopyOptions TCopyDlg::CommonOptions() const
+{
+    TCopyOptions options;
+    options.hierarchy = m_hierarchy->isChecked();
+    options.skipLibraries = m_skip->GetCheckedNames();
+    options.replaceInstances = m_update->isChecked();
+    options.overwrite = m_overwrite->isChecked();
+    options.manage = m_manage->isChecked();
+    return options;
+}
+
 void TCopyDlg::RunTexts(const std::vector<CStringU>& texts)
 {
     m_ran.insert(m_ran.end(), texts.begin(), texts.end());
@@ -181,10 +192,9 @@ std::vector<CStringU> TCopyLibraryDlg::CommandTexts() const
     // The path field names the existing folder the copy goes into; the command
     // takes the copy's own folder, which must not exist yet.
     const CStringU newName = gFromQString(m_newName->text());
-    return {gBuildCopyLibraryCommand(m_objects.front(), newName, gCombinePath(m_path->Text(), newName),
-                                     m_hierarchy->isChecked(), m_skip->GetCheckedNames(), m_update->isChecked(),
-                                     m_inLibraries->GetCheckedNames(), m_overwrite->isChecked(),
-                                     m_manage->isChecked())};
+    TCopyOptions options = CommonOptions();
+    options.inLibraries = m_inLibraries->GetCheckedNames();
+    return {gBuildCopyLibraryCommand(m_objects.front(), newName, gCombinePath(m_path->Text(), newName), options)};
 }
 
 // ---- cells ------------------------------------------------------------------
@@ -275,16 +285,14 @@ std::vector<CStringU> TCopyCellsDlg::CommandTexts() const
 {
     const CStringU destination = gGetComboText(*m_destination, false);
     const CStringU suffix = gFromQString(m_suffix->text());
-    const bool single = m_objects.size() == 1;
-    if (single)
-        return {gBuildCopyCellCommand(
-            m_objects.front(), destination, suffix, m_hierarchy->isChecked(), m_skip->GetCheckedNames(),
-            m_views->GetCheckedNames(), m_viewTypes->GetCheckedNames(), m_update->isChecked(),
-            m_inCopiedOnly->isChecked(), InLibrariesForCommand(), m_overwrite->isChecked(), m_manage->isChecked())};
-    return gBuildCopyCellsCommands(m_objects, destination, suffix, m_hierarchy->isChecked(), m_skip->GetCheckedNames(),
-                                   m_views->GetCheckedNames(), m_viewTypes->GetCheckedNames(), m_update->isChecked(),
-                                   m_inCopiedOnly->isChecked(), InLibrariesForCommand(), m_overwrite->isChecked(),
-                                   m_manage->isChecked());
+    TCopyOptions options = CommonOptions();
+    options.viewsToCopy = m_views->GetCheckedNames();
+    options.viewTypesToCopy = m_viewTypes->GetCheckedNames();
+    options.inLibraries = InLibrariesForCommand();
+    options.inCopiedCells = m_inCopiedOnly->isChecked();
+    if (m_objects.size() == 1)
+        return {gBuildCopyCellCommand(m_objects.front(), destination, suffix, options)};
+    return gBuildCopyCellsCommands(m_objects, destination, suffix, options);
 }
 
 // ---- views ------------------------------------------------------------------
@@ -351,13 +359,12 @@ std::vector<CStringU> TCopyCellViewsDlg::CommandTexts() const
     const CStringU library = gGetComboText(*m_destination, false);
     const CStringU cell = gGetComboText(*m_cell, false);
     const CStringU suffix = gFromQString(m_suffix->text());
+    TCopyOptions options = CommonOptions();
+    options.inLibraries = InLibrariesForCommand();
+    options.inCopiedViews = m_inCopiedOnly->isChecked();
     if (m_objects.size() == 1)
-        return {gBuildCopyViewCommand(m_objects.front(), library, cell, suffix, m_hierarchy->isChecked(),
-                                      m_skip->GetCheckedNames(), m_update->isChecked(), m_inCopiedOnly->isChecked(),
-                                      InLibrariesForCommand(), m_overwrite->isChecked(), m_manage->isChecked())};
-    return gBuildCopyViewsCommands(m_objects, library, cell, suffix, m_hierarchy->isChecked(),
-                                   m_skip->GetCheckedNames(), m_update->isChecked(), m_inCopiedOnly->isChecked(),
-                                   InLibrariesForCommand(), m_overwrite->isChecked(), m_manage->isChecked());
+        return {gBuildCopyViewCommand(m_objects.front(), library, cell, suffix, options)};
+    return gBuildCopyViewsCommands(m_objects, library, cell, suffix, options);
 }
 
 } // namespace qor::gui

@@ -20,6 +20,7 @@ namespace qor::gui {
 
 class TBrowseEdit;
 class TMultiChoiceControl;
+struct TCopyOptions;
 
 using TObjectVector = std::vector<std::shared_ptr<qor::core::TBaseObject>>;
 
@@ -49,9 +50,14 @@ protected:
     virtual void OnUpdateInstances();
     void RunTexts(const std::vector<CStringU>& texts);
     std::vector<CStringU> InLibrariesForCommand() const;
+    /// @brief Hierarchy with the libraries to skip, update instances,
+    /// overwrite and manage as checked; the lists of each dialog left empty.
+    TCopyOptions CommonOptions() const;
 
     TGuiContext m_context;
-    const TObjectVector& m_objects;
+    /// The objects to copy, held by the dialog: the caller's list may go
+    /// before the dialog does.
+    const TObjectVector m_objects;
     TLibraryMap m_libraries;
     QCheckBox* m_hierarchy;
     QLabel* m_skipLabel;

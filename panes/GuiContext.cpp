@@ -15,7 +15,7 @@ int TGuiContext::Run(const CStringU& command, int mode) const { return m_runner 
 void TGuiContext::RunAll(const std::vector<CStringU>& commands) const
 {
     for (const CStringU& command : commands)
-        Run(command, 1);
+        Run(command, eResultLogged);
 }
 
 TTableSelection TGuiContext::Selection() const { return m_selection ? m_selection() : TTableSelection{}; }

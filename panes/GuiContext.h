@@ -5,6 +5,7 @@
 /// selection. The main frame makes the program's context; a test makes its own
 /// (its own engine, a fixed selection, a runner that records the texts).
 
+#include "command/ResultDisplay.h"
 #include "foundation/CStringU.h"
 #include "panes/TableTab.h"
 #include "platform/core/TBaseObject.h"
@@ -26,8 +27,7 @@ struct TTableSelection {
 };
 
 /// @brief Runs a command text on the command road: logged as an action,
-/// evaluated, its result shown by the result-display mode (1 logged; 2 also in
-/// a message box first).
+/// evaluated, its result shown by the result-display mode (a TResultDisplay).
 /// @return the Tcl completion code of the evaluation; TCL_ERROR when nothing
 /// was evaluated (no command engine is running, or it could not evaluate).
 using TCommandRunner = std::function<int(const CStringU& command, int mode)>;
@@ -44,9 +44,9 @@ public:
 
     /// @brief Runs a command text (see TCommandRunner): the Tcl completion
     /// code; TCL_ERROR when nothing was evaluated.
-    int Run(const CStringU& command, int mode = 1) const;
-    /// @brief Runs each text in turn in mode 1, whatever the earlier ones
-    /// returned (every failure is logged on the road).
+    int Run(const CStringU& command, int mode = eResultLogged) const;
+    /// @brief Runs each text in turn with its result logged, whatever the
+    /// earlier ones returned (every failure is logged on the road).
     void RunAll(const std::vector<CStringU>& commands) const;
 
     /// @brief The design model: look-ups, library definitions, locks.

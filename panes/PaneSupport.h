@@ -3,6 +3,7 @@
 // road of their command texts comes with their context, GuiContext.h.)
 
 #include "foundation/CStringU.h"
+#include "platform/core/SlashName.h"
 
 #include <functional>
 #include <memory>
@@ -13,8 +14,7 @@ class TBaseObject;
 
 namespace qor::gui {
 
-/// @brief The "/" name of an object: lib, lib/cell, lib/cell/view.
-CStringU gSlashName(const std::shared_ptr<qor::core::TBaseObject>& object);
+using qor::core::gSlashName;
 /// @brief The display title of an object (a cell's plain name).
 CStringU gDisplayTitle(const std::shared_ptr<qor::core::TBaseObject>& object);
 

@@ -1,11 +1,10 @@
 #include "app/backstage/BackstagePageEdit.h"
 
 #include "app/backstage/LibDefsOpenDialog.h"
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/FileSystem.h"
-#include "foundation/Format.h"
 #include "foundation/Paths.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/ctrl/Translate.h"
@@ -192,11 +191,9 @@ void TBackstagePageEditLibDefs::OnAdd()
 {
     // The alias is quoted like every other value, so a name such as "a; b"
     // or "x [exec ...]" reaches the command as one word and is refused there.
-    const CStringU command =
-        gFormat(CStringU("libdefs add -namealias %s -path %s"), gTclSanitizeInputU(gFromQString(m_alias->text())),
-                gTclSanitizeInputU(m_folder->Text()));
+    const CStringU command = gBuildLibDefsAddCommand(gFromQString(m_alias->text()), m_folder->Text());
     // What the user typed stays when the command refuses it, to be mended.
-    if (m_run(command, 2) != 0)
+    if (m_run(command, eResultShown) != 0)
         return;
     m_alias->clear();
     m_folder->SetText(CStringU());
@@ -204,7 +201,7 @@ void TBackstagePageEditLibDefs::OnAdd()
 
 void TBackstagePageEditLibDefs::OnInclude()
 {
-    if (m_run(gFormat(CStringU("libdefs include -path %s"), gTclSanitizeInputU(m_include->Text())), 2) != 0)
+    if (m_run(gBuildLibDefsIncludeCommand(m_include->Text()), eResultShown) != 0)
         return;
     m_include->SetText(CStringU());
 }
@@ -219,10 +216,8 @@ void TBackstagePageEditLibDefs::MoveMember(bool up)
     if (neighbour < 0 || static_cast<std::size_t>(neighbour) >= members.size() ||
         static_cast<std::size_t>(row) >= members.size())
         return;
-    const CStringU command =
-        gFormat(CStringU("libdefs swap -itempair {%s %s}"), gTclSanitizeInputU(gMemberName(*members[row])),
-                gTclSanitizeInputU(gMemberName(*members[neighbour])));
-    m_run(command, 2);
+    const CStringU command = gBuildLibDefsSwapCommand(gMemberName(*members[row]), gMemberName(*members[neighbour]));
+    m_run(command, eResultShown);
     SelectRow(neighbour);
     UpdateButtons();
 }
@@ -236,8 +231,11 @@ void TBackstagePageEditLibDefs::OnRemove()
     if (static_cast<std::size_t>(row) >= members.size())
         return;
     const qor::core::TBaseObject& member = *members[row];
-    const char* option = member.GetType() == qor::core::eContainerObject ? "-namealias" : "-path";
-    m_run(gFormat(CStringU("libdefs remove %s %s"), CStringU(option), gTclSanitizeInputU(gMemberName(member))), 2);
+    // A library is named by its alias, an included file by its path.
+    const CStringU name = gMemberName(member);
+    m_run(member.GetType() == qor::core::eContainerObject ? gBuildLibDefsRemoveLibraryCommand(name)
+                                                          : gBuildLibDefsRemoveIncludeCommand(name),
+          eResultShown);
     UpdateButtons();
 }
 

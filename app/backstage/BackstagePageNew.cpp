@@ -1,11 +1,10 @@
 #include "app/backstage/BackstagePageNew.h"
 
 #include "app/commands/ModelAccess.h"
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
 #include "dialogs/DialogHelpers.h"
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
-#include "foundation/Format.h"
 #include "panes/GuiMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 #include "platform/ctrl/Translate.h"
@@ -75,14 +74,13 @@ void TBackstagePageNewLibDefs::OnCreateButton()
     QString name = m_name->text();
     if (name.isEmpty())
         name = qlang::gTranslate("__$$Translatable$$_lib.defs");
-    const CStringU command = gFormat(CStringU("libdefs new -path %s -name %s"), gTclSanitizeInputU(m_path->Text()),
-                                     gTclSanitizeInputU(gFromQString(name)));
+    const CStringU command = gBuildLibDefsNewCommand(m_path->Text(), gFromQString(name));
     // A file made here is one the designer will come back to: once it exists,
     // the recent lists hear of it as of a file opened through the dialog.
     // The folder by the rule of every command: a relative one is taken from
     // the open file's folder, as "libdefs new" takes it.
     const QString created = QDir(gToQString(gPathAsCommandsTakeIt(m_path->Text()))).filePath(name);
-    if (m_run(command, 2) == 0 && QFileInfo(created).isFile())
+    if (m_run(command, eResultShown) == 0 && QFileInfo(created).isFile())
         qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(
             TRecentLibDefsAddedMsg{gFromQString(QFileInfo(created).absoluteFilePath())});
     ResetFields();

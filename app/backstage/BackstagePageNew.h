@@ -27,7 +27,7 @@ public:
     explicit TBackstagePageNewLibDefs(TRunCommand run, QWidget* parent = nullptr);
 
     /// @brief Create: the name (or "lib.defs" when empty) and the folder, both
-    /// quoted, in result-display mode 2; then the fields are reset.
+    /// quoted, with the result shown (eResultShown); then the fields are reset.
     void OnCreateButton();
 
     QLineEdit* GetNameField() const { return m_name; }

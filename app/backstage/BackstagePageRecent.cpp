@@ -1,7 +1,7 @@
 #include "app/backstage/BackstagePageRecent.h"
 
 #include "app/backstage/LibDefsOpenDialog.h"
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "platform/ctrl/Translate.h"
@@ -270,7 +270,7 @@ void TBackstagePageRecentFiles::OnItemClick()
     if (slot < 0 || m_recent.GetItem(slot) == nullptr)
         return;
     const QString path = m_recent.GetName(slot);
-    m_context.run(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(gFromQString(path))), 2);
+    m_context.run(gBuildLibDefsOpenCommand(gFromQString(path)), eResultShown);
     m_recent.Add(path);
     m_recent.WriteList();
     RebuildList();

@@ -80,7 +80,7 @@ public:
     TBackstagePageRecentFiles(const TBackstageContext& context, QWidget* parent = nullptr);
     void OnMessage(const TRecentLibDefsAddedMsg& message) override;
     /// @brief Closes the backstage, runs "libdefs open -path" on the selected
-    /// entry (mode 2) and moves it to the front, whatever the result.
+    /// entry (eResultShown) and moves it to the front, whatever the result.
     void OnItemClick() override;
 };
 

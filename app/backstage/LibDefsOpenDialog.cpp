@@ -1,8 +1,7 @@
 #include "app/backstage/LibDefsOpenDialog.h"
 
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
 #include "foundation/CStringUQt.h"
-#include "foundation/Format.h"
 #include "panes/GuiMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 #include "platform/ctrl/FileDialog.h"
@@ -37,7 +36,7 @@ bool gBrowseLibDefsFile(const QString& initialFolder, QWidget* parent, const TRu
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const CStringU chosen = gFromQString(*answer);
-    run(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(chosen)), 2);
+    run(gBuildLibDefsOpenCommand(chosen), eResultShown);
     qor::core::TMessageBroadcaster<TRecentLibDefsAddedMsg>::BroadcastMessage(TRecentLibDefsAddedMsg{chosen});
     QGuiApplication::restoreOverrideCursor();
     return true;

@@ -13,8 +13,8 @@ const QStringList& gLibDefsFileFilters();
 
 /// @brief Asks for a library definitions file (a name that does not exist
 /// is accepted; the command says what is wrong with it). On OK runs
-/// "libdefs open -path" with the chosen path quoted, in result-display mode
-/// 2, then announces the path to the recent lists (TRecentLibDefsAddedMsg),
+/// "libdefs open -path" with the chosen path quoted, with the result shown
+/// (eResultShown), then announces the path to the recent lists (TRecentLibDefsAddedMsg),
 /// whatever the command's result.
 /// @param initialFolder where the dialog starts; empty: the system's default
 /// @return false when the dialog was cancelled (nothing run or announced).

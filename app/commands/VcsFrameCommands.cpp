@@ -39,7 +39,7 @@ public:
     bool Loaded() const { return m_context.Model().IsLibDefsLoaded(); }
     static qvcs_ctrl::TVcsIfc& Vcs() { return qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc(); }
 
-    void Run(const CStringU& text) { m_context.Run(text, 1); }
+    void Run(const CStringU& text) { m_context.Run(text, eResultLogged); }
     void Run(const std::vector<CStringU>& texts) { m_context.RunAll(texts); }
 
     static void Warn(const char* literal)

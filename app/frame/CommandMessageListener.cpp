@@ -7,7 +7,8 @@
 #include "app/commands/ServiceTargets.h"
 #include "app/frame/AppStateEvents.h"
 #include "app/frame/ListenerHost.h"
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
+#include "command/ResultDisplay.h"
 #include "foundation/Format.h"
 #include "foundation/Paths.h"
 #include "panes/PaneSupport.h"
@@ -230,10 +231,8 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
     if (!m_creating || !message.GetObject())
         return;
     m_creating = false;
-    Guarded("opening the new file", [&] {
-        m_host.ExecuteCommand(
-            gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(message.GetObject()->GetPath())), 1);
-    });
+    Guarded("opening the new file",
+            [&] { m_host.ExecuteCommand(gBuildLibDefsOpenCommand(message.GetObject()->GetPath()), eResultLogged); });
     Guarded("new file ready", [&] { m_host.ProcessEvent(TNewLibDefsReadyEvent()); });
 }
 

@@ -25,7 +25,7 @@
 #include "app/frame/PaneWindows.h"
 #include "app/frame/ViewTabCommands.h"
 #include "app/frame/WindowPlacement.h"
-#include "command/TclQuoting.h"
+#include "command/LibDefsCommandTexts.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
@@ -339,7 +339,7 @@ void TMainFrame::OnFileSystemChange(const CStringU& path, EFileSystemChange kind
     if (answer != qctrl::IDOK)
         return;
     m_libDefsTime = time;
-    m_context.Run(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 1);
+    m_context.Run(gBuildLibDefsOpenCommand(path), eResultLogged);
 }
 
 // Files are only ever copied in: the drop opens them and leaves them where they are.

@@ -5,6 +5,7 @@
 #include "app/frame/FrameHost.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
+#include "command/WindowCommandTexts.h"
 #include "panes/CommandTable.h"
 #include "panes/TabsView.h"
 #include "panes/ViewCommandRules.h"
@@ -116,9 +117,8 @@ void TViewTabCommands::AttachCommands()
     table.SetHandler(
         cmd::cShowFiles,
         [this] {
-            m_frame.GetContext().Run(CStringU(m_frame.GetCommandState(cmd::cShowFiles) ? "window setflag -hidefiles"
-                                                                                       : "window setflag -showfiles"),
-                                     1);
+            m_frame.GetContext().Run(gBuildWindowSetFlagCommand(!m_frame.GetCommandState(cmd::cShowFiles)),
+                                     eResultLogged);
         },
         [this] {
             return TCommandUpdate{m_frame.GetContext().Model().IsLibDefsLoaded(),

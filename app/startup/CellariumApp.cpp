@@ -21,6 +21,7 @@
 #include "app/startup/TclEventPump.h"
 #include "app/startup/Transcript.h"
 #include "command/CommandEngine.h"
+#include "command/LibDefsCommandTexts.h"
 #include "command/TclQuoting.h"
 #include "foundation/CStringUQt.h"
 #include "foundation/FileVersion.h"
@@ -330,7 +331,7 @@ void TCellariumApp::ProcessShellCommand()
 
 TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path)
 {
-    ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(path)), 2);
+    ExecuteCommand(gBuildLibDefsOpenCommand(path), eResultShown);
     return m_document.get();
 }
 
@@ -457,7 +458,8 @@ void TCellariumApp::RunLogAction(std::uint64_t actionId)
 
 int TCellariumApp::ExecuteCommand(const CStringU& command, int mode)
 {
-    return m_engine ? m_engine->ExecuteCommand(command, mode) : TCL_ERROR;
+    // The frame's road carries the mode as its number.
+    return m_engine ? m_engine->ExecuteCommand(command, static_cast<TResultDisplay>(mode)) : TCL_ERROR;
 }
 
 CStringU TCellariumApp::GetLoadedLibDefsPath() const { return gLoadedLibDefsPath(); }

@@ -100,7 +100,7 @@ public:
     bool MustOutsideWorkWait() const;
 
     /// @brief Opens a library definition file by command ("libdefs open -path"
-    /// in result-display mode 2); a failure is shown and logged.
+    /// with its result shown, eResultShown); a failure is shown and logged.
     TCellariumDoc* OpenDocumentFile(const CStringU& path);
     /// @brief Writes the start-up lines to the log.
     void LogStartupBanner();

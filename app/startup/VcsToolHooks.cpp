@@ -1,6 +1,7 @@
 #include "app/startup/VcsToolHooks.h"
 
 #include "app/startup/CellariumApp.h"
+#include "command/ResultDisplay.h"
 #include "panes/GuiMessages.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TMessageBroadcaster.h"
@@ -33,7 +34,7 @@ void TSpecifics::LogMessage(const CStringU& text, bool vcsSource, int level, int
 int TSpecifics::RunCommand(const CStringU& text)
 {
     TCellariumApp* app = TCellariumApp::GetInstance();
-    return app ? app->ExecuteCommand(text, 1) : TCL_ERROR;
+    return app ? app->ExecuteCommand(text, eResultLogged) : TCL_ERROR;
 }
 
 qvcs::TVcsOperationResult TSpecifics::ReserveOrDiskLock(const qvcs::TToolSpecificVcsObjects& objects, bool reserve)

@@ -8,7 +8,7 @@
 #include "foundation/CStringU.h"
 #include "foundation/Dialog.h"
 #include "panes/GuiContext.h"
-#include "panes/categories/CategoryDialogs.h"
+#include "panes/categories/CategoryDialogsInterface.h"
 
 #include <memory>
 #include <set>

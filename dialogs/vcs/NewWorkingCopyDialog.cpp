@@ -1,6 +1,6 @@
 #include "dialogs/vcs/NewWorkingCopyDialog.h"
 
-#include "command/CommandTextQuoting.h"
+#include "command/VersionControlCommandTexts.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DialogLayout.h"
 #include "dialogs/vcs/VcsDialogIds.h"
@@ -9,7 +9,6 @@
 
 #include "foundation/BrowseEdit.h"
 #include "foundation/CStringUQt.h"
-#include "foundation/Format.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -22,15 +21,11 @@
 
 namespace qor::gui {
 
-using cmdtext::Q;
-
 CStringU gBuildWorkingCopyCommand(int page, const TWorkingCopyFields& fields)
 {
     if (page == TNewWorkingCopyDialog::eCliosoft)
-        return gFormat("workingcopy new -path %s -vcstype sos -server %s -project %s", Q(fields.path), Q(fields.server),
-                       Q(fields.project));
-    return gFormat("workingcopy new -path %s -vcstype svn -url %s -username %s", Q(fields.path), Q(fields.url),
-                   Q(fields.userName));
+        return gBuildWorkingCopyNewSosCommand(fields.path, fields.server, fields.project);
+    return gBuildWorkingCopyNewSvnCommand(fields.path, fields.url, fields.userName);
 }
 
 TNewWorkingCopyDialog::TNewWorkingCopyDialog(const TGuiContext& context, QWidget* parent)
@@ -105,7 +100,7 @@ void TNewWorkingCopyDialog::accept()
 {
     const CStringU text = gBuildWorkingCopyCommand(GetPage(), Fields());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_context.Run(text, 1);
+    m_context.Run(text, eResultLogged);
     QApplication::restoreOverrideCursor();
     TDialog::accept();
 }

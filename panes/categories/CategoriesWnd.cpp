@@ -9,7 +9,7 @@
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 #include "panes/PaneSupport.h"
-#include "panes/categories/CategoryDialogs.h"
+#include "panes/categories/CategoryDialogsInterface.h"
 #include "panes/categories/CategoryTreeCtrl.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCategory.h"
@@ -146,7 +146,7 @@ void TCategoriesWnd::Run(const std::vector<CStringU>& texts)
 {
     for (const CStringU& text : texts)
         if (!text.IsEmpty())
-            m_context.Run(text, 1);
+            m_context.Run(text, eResultLogged);
     UpdateCommands();
 }
 

@@ -307,7 +307,7 @@ void TPropertiesWnd::OnValueEdited(QTreeWidgetItem* item, const QString& newValu
         [self, text, generation, item, oldValue]() {
             if (!self)
                 return;
-            const int code = self->m_context.Run(text, 1);
+            const int code = self->m_context.Run(text, eResultLogged);
             // A refill in between has replaced the row; otherwise a failed
             // edit shows the value the row had before.
             if (code != 0 && generation == self->m_grid->GetGeneration())

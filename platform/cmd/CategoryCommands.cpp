@@ -221,7 +221,7 @@ class TCategoryCopyCmd final : public TCommandImpl<TCategoryCopyCmd> {
 public:
     TCategoryCopyCmd() : TCommandImpl("category", "copy", "__$$Translatable$$_Copy a category into a library.")
     {
-        m_category = AddValue<TStringList, arg::TCategory, TRequired>();
+        m_category = AddValue<TStringList, arg::TCategoryArg, TRequired>();
         m_newName = AddValue<CStringU, arg::TNewName, TRequired>("name of the copy");
         m_library = AddValue<CStringU, arg::TToLibrary, TRequired>();
         m_overwrite = AddFlag<arg::TOverwrite>();
@@ -231,7 +231,7 @@ public:
 private:
     bool DoExecute() override
     {
-        TCategoryPtr source = gRequireCategoryOf(m_category->GetValue(), arg::TCategory::mfcName);
+        TCategoryPtr source = gRequireCategoryOf(m_category->GetValue(), arg::TCategoryArg::mfcName);
         const CStringU& newName = m_newName->GetValue();
         gRequireValidName(newName, qor::core::utils::eOaCell, "category");
         TContainerPtr library = gRequireLibrary(m_library->GetValue());
@@ -272,7 +272,7 @@ class TCategoryRenameCmd final : public TCommandImpl<TCategoryRenameCmd> {
 public:
     TCategoryRenameCmd() : TCommandImpl("category", "rename", "__$$Translatable$$_Rename a category.")
     {
-        m_category = AddValue<TStringList, arg::TCategory, TRequired>();
+        m_category = AddValue<TStringList, arg::TCategoryArg, TRequired>();
         m_newName = AddValue<CStringU, arg::TNewName, TRequired>("new name of the category");
         m_overwrite = AddFlag<arg::TOverwrite>();
     }
@@ -280,7 +280,7 @@ public:
 private:
     bool DoExecute() override
     {
-        TCategoryPtr category = gRequireCategoryOf(m_category->GetValue(), arg::TCategory::mfcName);
+        TCategoryPtr category = gRequireCategoryOf(m_category->GetValue(), arg::TCategoryArg::mfcName);
         const CStringU& newName = m_newName->GetValue();
         gRequireValidName(newName, qor::core::utils::eOaCell, "category");
         if (newName == category->GetName())

@@ -5,7 +5,6 @@
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
-#include "platform/vcsobj/TVcsObjectNameFormatter.h"
 
 #include "foundation/Format.h"
 #include "foundation/MessageQuote.h"
@@ -22,14 +21,6 @@ namespace qor::cmd {
 using qor::core::TModelError;
 
 CStringU gQuoted(const CStringU& text) { return gQuoteForMessage(text, cMessageQuoteLimit, "'"); }
-
-CStringU gSlashName(const qor::core::TBaseObject& object)
-{
-    const auto vcsObject = object.GetObjectPtr();
-    if (!vcsObject)
-        return object.GetName();
-    return qvcs::TVcsObjectNameFormatter(CStringU("/")).FormatObject(*vcsObject);
-}
 
 std::shared_ptr<qor::core::TLibDefs> gRequireLibDefs()
 {

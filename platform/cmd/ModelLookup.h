@@ -4,6 +4,7 @@
 // Every function throws qor::core::TModelError with a message that names
 // the object and the reason; the framework turns it into a Tcl error.
 
+#include "platform/core/SlashName.h"
 #include "platform/core/TDmObject.h"
 
 #include "foundation/CStringU.h"
@@ -20,8 +21,7 @@ namespace qor::cmd {
 /// the start, with its length (gQuoteForMessage).
 CStringU gQuoted(const CStringU& text);
 
-/// @brief The object's "/" name (lib, lib/cell, lib/cell/view, lib/.../file).
-CStringU gSlashName(const qor::core::TBaseObject& object);
+using qor::core::gSlashName;
 
 /// @brief The open library definitions file.
 /// @throws TModelError when none is open.

@@ -128,7 +128,8 @@ struct TProperties {
     static constexpr TArgumentName mfcName{"properties"};
     static constexpr TArgumentDescription mfcDescription{"property names", "<string list>"};
 };
-struct TCategory {
+// Not TCategory: that is the model's category (qor::core::TCategory).
+struct TCategoryArg {
     static constexpr TArgumentName mfcName{"category"};
     static constexpr TArgumentDescription mfcDescription{"category {library category}", "<string list>"};
 };

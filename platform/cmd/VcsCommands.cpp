@@ -32,7 +32,6 @@ using TObjects = std::vector<std::shared_ptr<TBaseObject>>;
 namespace {
 
 enum class TNoun { LibDefs, Library, Cell, View, DmFile };
-enum class TVerb { Manage, Unmanage, Commit, Update, Discard, Refresh, RepoLock, RepoUnlock, History, Revert, Export };
 
 constexpr const char* gNounWord(TNoun noun)
 {
@@ -49,69 +48,6 @@ constexpr const char* gNounWord(TNoun noun)
         return "dmfile";
     }
     return "";
-}
-
-constexpr const char* gVerbWord(TVerb verb)
-{
-    switch (verb) {
-    case TVerb::Manage:
-        return "manage";
-    case TVerb::Unmanage:
-        return "unmanage";
-    case TVerb::Commit:
-        return "commit";
-    case TVerb::Update:
-        return "update";
-    case TVerb::Discard:
-        return "discard";
-    case TVerb::Refresh:
-        return "refresh";
-    case TVerb::RepoLock:
-        return "repolock";
-    case TVerb::RepoUnlock:
-        return "repounlock";
-    case TVerb::History:
-        return "history";
-    case TVerb::Revert:
-        return "revert";
-    case TVerb::Export:
-        return "export";
-    }
-    return "";
-}
-
-constexpr const char* gSummary(TVerb verb)
-{
-    switch (verb) {
-    case TVerb::Manage:
-        return "__$$Translatable$$_Put objects under version control.";
-    case TVerb::Unmanage:
-        return "__$$Translatable$$_Take objects out of version control.";
-    case TVerb::Commit:
-        return "__$$Translatable$$_Commit local changes of objects.";
-    case TVerb::Update:
-        return "__$$Translatable$$_Bring the latest changes of objects from the repository.";
-    case TVerb::Discard:
-        return "__$$Translatable$$_Discard local changes of objects.";
-    case TVerb::Refresh:
-        return "__$$Translatable$$_Read the version-control state of objects.";
-    case TVerb::RepoLock:
-        return "__$$Translatable$$_Lock objects in the repository.";
-    case TVerb::RepoUnlock:
-        return "__$$Translatable$$_Release repository locks of objects.";
-    case TVerb::History:
-        return "__$$Translatable$$_List the versions of an object.";
-    case TVerb::Revert:
-        return "__$$Translatable$$_Bring an object back to a version.";
-    case TVerb::Export:
-        return "__$$Translatable$$_Write a version of an object beside it.";
-    }
-    return "";
-}
-
-constexpr bool gIsSingle(TVerb verb)
-{
-    return verb == TVerb::History || verb == TVerb::Revert || verb == TVerb::Export;
 }
 
 qvcs_ctrl::TVcsIfc& gVcs() { return qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc(); }
@@ -260,153 +196,26 @@ CStringU gTclList(const std::vector<CStringU>& words)
 
 // ---- the verbs on objects ----------------------------------------------------
 
-template <TNoun N, TVerb V>
-class TVcsVerbCmd final : public TCommandImpl<TVcsVerbCmd<N, V>> {
-    using Base = TCommandImpl<TVcsVerbCmd<N, V>>;
+/// How many objects a verb takes: history, revert and export take one view or
+/// file, the others a list.
+enum class TObjectCount { One, Many };
 
-public:
-    TVcsVerbCmd() : Base(gNounWord(N), gVerbWord(V), gSummary(V))
+/// @brief What every version-control verb on objects shares: its noun's object
+/// options (declared first, before the verb's own), the objects they name, and
+/// the ways the model and its columns follow an operation. The registered
+/// command of each noun is a prototype: Instantiate makes a fresh one of the
+/// same noun.
+template <class Cmd>
+class TVcsObjectsCmd : public TCommandBase {
+protected:
+    TVcsObjectsCmd(TNoun noun, const char* verb, const char* summary, TObjectCount count)
+        : TCommandBase(gNounWord(noun), verb, summary), m_noun(noun), m_count(count)
     {
         DeclareObjects();
-        if constexpr (V == TVerb::Manage || V == TVerb::Commit) {
-            m_description = this->template AddValue<CStringU, arg::TDescriptionMsg>("log message of the commit");
-            m_keepLock = this->template AddFlag<arg::TKeepLock>();
-        }
-        if constexpr (V == TVerb::Revert || V == TVerb::Export)
-            m_version = this->template AddValue<CStringU, arg::TVersion, TRequired>("revision number or HEAD");
-        if constexpr (V == TVerb::Revert)
-            m_force = this->template AddFlag<arg::TForce>();
-        if constexpr (V == TVerb::Export) {
-            m_name = this->template AddValue<CStringU, arg::TName>("name of the exported copy (default: its own)");
-            m_overwrite = this->template AddFlag<arg::TOverwrite>();
-        }
     }
 
-private:
-    void DeclareObjects()
-    {
-        if constexpr (N == TNoun::Library) {
-            m_list = this->template AddValue<TStringList, arg::TLibraries, TRequired>();
-        } else if constexpr (N == TNoun::Cell) {
-            m_list = this->template AddValue<TStringList, arg::TCells, TRequired>();
-        } else if constexpr (N == TNoun::View) {
-            if constexpr (gIsSingle(V))
-                m_list = this->template AddValue<TStringList, arg::TView, TRequired>();
-            else
-                m_list = this->template AddValue<TStringList, arg::TViews, TRequired>();
-        } else if constexpr (N == TNoun::DmFile) {
-            if constexpr (gIsSingle(V)) {
-                m_libFiles = this->template AddValue<TStringList, arg::TLibFile>("the file {library file}");
-                m_cellFiles = this->template AddValue<TStringList, arg::TCellFile>("the file {library cell file}");
-                m_viewFiles = this->template AddValue<TStringList, arg::TViewFile>("the file {library cell view file}");
-                this->InstallMutuallyExclusive({m_libFiles, m_cellFiles, m_viewFiles});
-            } else {
-                m_libFiles = this->template AddValue<TStringList, arg::TLibFiles>("files, each {library file}");
-                m_cellFiles = this->template AddValue<TStringList, arg::TCellFiles>("files, each {library cell file}");
-                m_viewFiles =
-                    this->template AddValue<TStringList, arg::TViewFiles>("files, each {library cell view file}");
-            }
-        }
-    }
-
-    TObjects Objects() const
-    {
-        TObjects objects;
-        const auto libDefs = gRequireLibDefs();
-        if constexpr (N == TNoun::LibDefs) {
-            objects.push_back(libDefs);
-        } else if constexpr (N == TNoun::Library) {
-            for (const CStringU& name : m_list->GetValue())
-                objects.push_back(gRequireLibrary(name));
-        } else if constexpr (N == TNoun::Cell) {
-            for (const CStringU& element : m_list->GetValue()) {
-                const auto words = gSplitNameList(element, 2, "a cell {library cell}");
-                objects.push_back(gRequireCell(words[0], words[1]));
-            }
-        } else if constexpr (N == TNoun::View) {
-            if constexpr (gIsSingle(V)) {
-                const auto words = gRequireWordCount(m_list->GetValue(), 3, arg::TView::mfcName);
-                objects.push_back(gRequireView(words[0], words[1], words[2]));
-            } else {
-                for (const CStringU& element : m_list->GetValue()) {
-                    const auto words = gSplitNameList(element, 3, "a view {library cell view}");
-                    objects.push_back(gRequireView(words[0], words[1], words[2]));
-                }
-            }
-        } else if constexpr (N == TNoun::DmFile) {
-            if constexpr (gIsSingle(V)) {
-                int depth = 0;
-                std::shared_ptr<TStringListArgument> given;
-                for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
-                    if (this->IsArgumentGiven(argument)) {
-                        given = argument;
-                        depth = level;
-                    }
-                if (!given)
-                    throw TModelError(gFormat("give the file with -%s, -%s or -%s", arg::TLibFile::mfcName.GetWord(),
-                                              arg::TCellFile::mfcName.GetWord(), arg::TViewFile::mfcName.GetWord()));
-                const std::vector<CStringU> words(given->GetValue().begin(), given->GetValue().end());
-                objects.push_back(gRequireDesignFile(words, depth));
-            } else {
-                for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
-                    for (const CStringU& element : argument->GetValue())
-                        objects.push_back(gRequireDesignFile(gSplitElement(element), level));
-                if (objects.empty())
-                    throw TModelError(gFormat("no file given: use -%s, -%s or -%s", arg::TLibFiles::mfcName.GetWord(),
-                                              arg::TCellFiles::mfcName.GetWord(), arg::TViewFiles::mfcName.GetWord()));
-            }
-        }
-        if (objects.empty())
-            throw TModelError(CStringU("no object given"));
-        return objects;
-    }
-
-    bool DoExecute() override
-    {
-        const TObjects objects = Objects();
-        qvcs::svn::TSvnClient::StartJournal();
-        auto& vcs = gVcs();
-        switch (V) {
-        case TVerb::Manage:
-            return Refreshed(objects, [&] { vcs.Manage(objects, m_description->GetValue(), m_keepLock->GetValue()); });
-        case TVerb::Unmanage:
-            return Refreshed(objects, [&] { vcs.Unmanage(objects); });
-        case TVerb::Commit:
-            return Refreshed(objects, [&] { vcs.Commit(objects, m_description->GetValue(), m_keepLock->GetValue()); });
-        case TVerb::Update:
-            return Changed(objects, [&] { vcs.Update(objects); });
-        case TVerb::Discard:
-            return Changed(objects, [&] { vcs.Discard(objects); });
-        case TVerb::Refresh: {
-            const qvcs::TVcsInfoRecords records = vcs.Refresh(objects);
-            gTakeInfo(records);
-            std::vector<CStringU> rows;
-            const qvcs::TVcsObjectNameFormatter slash("/");
-            for (const auto& record : records)
-                rows.push_back(gTclList({slash.FormatObject(*record.object), record.status,
-                                         record.version1 + record.version2, record.lockedBy, record.branch}));
-            this->SetResult(gTclList(rows));
-            gLogNotes();
-            return true;
-        }
-        case TVerb::RepoLock:
-            return Refreshed(objects, [&] { vcs.RepoLock(objects); });
-        case TVerb::RepoUnlock:
-            return Refreshed(objects, [&] { vcs.RepoUnlock(objects); });
-        case TVerb::History: {
-            std::vector<CStringU> rows;
-            for (const auto& entry : vcs.History(objects.front()))
-                rows.push_back(gTclList({entry.version, entry.author, entry.date, entry.message}));
-            this->SetResult(gTclList(rows));
-            return true;
-        }
-        case TVerb::Revert:
-            return Changed(objects, [&] { vcs.Revert(objects.front(), m_version->GetValue(), m_force->GetValue()); });
-        case TVerb::Export:
-            return Export(objects.front());
-        }
-        return false;
-    }
+    /// @brief Runs the verb on the objects, in a fresh svn journal.
+    virtual bool Run(const TObjects& objects) = 0;
 
     /// The columns follow the operation, whether it succeeded or not.
     template <class F>
@@ -419,10 +228,12 @@ private:
             throw;
         }
         gRefreshQuietly(objects);
-        this->SetResult(gWithNotes(CStringU()));
+        SetResult(gWithNotes(CStringU()));
         return true;
     }
 
+    /// The files under the objects changed: the model reads them again and
+    /// the columns follow, whether the operation succeeded or not.
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
@@ -442,12 +253,324 @@ private:
             qvcs::svn::TSvnClient::AddNote(gToQString(gone));
         CStringU note;
         gRefreshQuietly(gTakeFromDisk(objects, note));
-        this->SetResult(gWithNotes(note));
+        SetResult(gWithNotes(note));
         return true;
     }
 
-    bool Export(const std::shared_ptr<TBaseObject>& object)
+private:
+    void DeclareObjects()
     {
+        const bool one = m_count == TObjectCount::One;
+        switch (m_noun) {
+        case TNoun::LibDefs:
+            break;
+        case TNoun::Library:
+            m_list = AddValue<TStringList, arg::TLibraries, TRequired>();
+            break;
+        case TNoun::Cell:
+            m_list = AddValue<TStringList, arg::TCells, TRequired>();
+            break;
+        case TNoun::View:
+            if (one)
+                m_list = AddValue<TStringList, arg::TView, TRequired>();
+            else
+                m_list = AddValue<TStringList, arg::TViews, TRequired>();
+            break;
+        case TNoun::DmFile:
+            if (one) {
+                m_libFiles = AddValue<TStringList, arg::TLibFile>("the file {library file}");
+                m_cellFiles = AddValue<TStringList, arg::TCellFile>("the file {library cell file}");
+                m_viewFiles = AddValue<TStringList, arg::TViewFile>("the file {library cell view file}");
+                InstallMutuallyExclusive({m_libFiles, m_cellFiles, m_viewFiles});
+            } else {
+                m_libFiles = AddValue<TStringList, arg::TLibFiles>("files, each {library file}");
+                m_cellFiles = AddValue<TStringList, arg::TCellFiles>("files, each {library cell file}");
+                m_viewFiles = AddValue<TStringList, arg::TViewFiles>("files, each {library cell view file}");
+            }
+            break;
+        }
+    }
+
+    TObjects Objects() const
+    {
+        TObjects objects;
+        const auto libDefs = gRequireLibDefs();
+        const bool one = m_count == TObjectCount::One;
+        switch (m_noun) {
+        case TNoun::LibDefs:
+            objects.push_back(libDefs);
+            break;
+        case TNoun::Library:
+            for (const CStringU& name : m_list->GetValue())
+                objects.push_back(gRequireLibrary(name));
+            break;
+        case TNoun::Cell:
+            for (const CStringU& element : m_list->GetValue()) {
+                const auto words = gSplitNameList(element, 2, "a cell {library cell}");
+                objects.push_back(gRequireCell(words[0], words[1]));
+            }
+            break;
+        case TNoun::View:
+            if (one) {
+                const auto words = gRequireWordCount(m_list->GetValue(), 3, arg::TView::mfcName);
+                objects.push_back(gRequireView(words[0], words[1], words[2]));
+            } else {
+                for (const CStringU& element : m_list->GetValue()) {
+                    const auto words = gSplitNameList(element, 3, "a view {library cell view}");
+                    objects.push_back(gRequireView(words[0], words[1], words[2]));
+                }
+            }
+            break;
+        case TNoun::DmFile:
+            if (one)
+                objects.push_back(OneFile());
+            else
+                objects = Files();
+            break;
+        }
+        if (objects.empty())
+            throw TModelError(CStringU("no object given"));
+        return objects;
+    }
+
+    std::shared_ptr<TBaseObject> OneFile() const
+    {
+        int depth = 0;
+        std::shared_ptr<TStringListArgument> given;
+        for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
+            if (IsArgumentGiven(argument)) {
+                given = argument;
+                depth = level;
+            }
+        if (!given)
+            throw TModelError(gFormat("give the file with -%s, -%s or -%s", arg::TLibFile::mfcName.GetWord(),
+                                      arg::TCellFile::mfcName.GetWord(), arg::TViewFile::mfcName.GetWord()));
+        const std::vector<CStringU> words(given->GetValue().begin(), given->GetValue().end());
+        return gRequireDesignFile(words, depth);
+    }
+
+    TObjects Files() const
+    {
+        TObjects objects;
+        for (const auto& [argument, level] : {std::pair{m_libFiles, 1}, {m_cellFiles, 2}, {m_viewFiles, 3}})
+            for (const CStringU& element : argument->GetValue())
+                objects.push_back(gRequireDesignFile(gSplitElement(element), level));
+        if (objects.empty())
+            throw TModelError(gFormat("no file given: use -%s, -%s or -%s", arg::TLibFiles::mfcName.GetWord(),
+                                      arg::TCellFiles::mfcName.GetWord(), arg::TViewFiles::mfcName.GetWord()));
+        return objects;
+    }
+
+    bool DoExecute() final
+    {
+        const TObjects objects = Objects();
+        qvcs::svn::TSvnClient::StartJournal();
+        return Run(objects);
+    }
+
+    std::shared_ptr<TCommandIfc> DoInstantiate(Tcl_Interp* interp) const final
+    {
+        auto command = std::make_shared<Cmd>(m_noun);
+        command->SetInterpreter(interp);
+        return command;
+    }
+
+    TNoun m_noun;
+    TObjectCount m_count;
+    std::shared_ptr<TStringListArgument> m_list, m_libFiles, m_cellFiles, m_viewFiles;
+};
+
+// <noun> manage <objects> ?-description TEXT? ?-keeplock?
+class TVcsManageCmd final : public TVcsObjectsCmd<TVcsManageCmd> {
+public:
+    explicit TVcsManageCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "manage", "__$$Translatable$$_Put objects under version control.", TObjectCount::Many)
+    {
+        m_description = AddValue<CStringU, arg::TDescriptionMsg>("log message of the commit");
+        m_keepLock = AddFlag<arg::TKeepLock>();
+    }
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Refreshed(objects, [&] { gVcs().Manage(objects, m_description->GetValue(), m_keepLock->GetValue()); });
+    }
+
+    std::shared_ptr<TStringArgument> m_description;
+    std::shared_ptr<TFlagArgument> m_keepLock;
+};
+
+// <noun> unmanage <objects>
+class TVcsUnmanageCmd final : public TVcsObjectsCmd<TVcsUnmanageCmd> {
+public:
+    explicit TVcsUnmanageCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "unmanage", "__$$Translatable$$_Take objects out of version control.",
+                         TObjectCount::Many)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Refreshed(objects, [&] { gVcs().Unmanage(objects); });
+    }
+};
+
+// <noun> commit <objects> ?-description TEXT? ?-keeplock?
+class TVcsCommitCmd final : public TVcsObjectsCmd<TVcsCommitCmd> {
+public:
+    explicit TVcsCommitCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "commit", "__$$Translatable$$_Commit local changes of objects.", TObjectCount::Many)
+    {
+        m_description = AddValue<CStringU, arg::TDescriptionMsg>("log message of the commit");
+        m_keepLock = AddFlag<arg::TKeepLock>();
+    }
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Refreshed(objects, [&] { gVcs().Commit(objects, m_description->GetValue(), m_keepLock->GetValue()); });
+    }
+
+    std::shared_ptr<TStringArgument> m_description;
+    std::shared_ptr<TFlagArgument> m_keepLock;
+};
+
+// <noun> update <objects>
+class TVcsUpdateCmd final : public TVcsObjectsCmd<TVcsUpdateCmd> {
+public:
+    explicit TVcsUpdateCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "update", "__$$Translatable$$_Bring the latest changes of objects from the repository.",
+                         TObjectCount::Many)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Changed(objects, [&] { gVcs().Update(objects); });
+    }
+};
+
+// <noun> discard <objects>
+class TVcsDiscardCmd final : public TVcsObjectsCmd<TVcsDiscardCmd> {
+public:
+    explicit TVcsDiscardCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "discard", "__$$Translatable$$_Discard local changes of objects.", TObjectCount::Many)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Changed(objects, [&] { gVcs().Discard(objects); });
+    }
+};
+
+// <noun> refresh <objects>: one row {name status version locked-by branch} per object
+class TVcsRefreshCmd final : public TVcsObjectsCmd<TVcsRefreshCmd> {
+public:
+    explicit TVcsRefreshCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "refresh", "__$$Translatable$$_Read the version-control state of objects.",
+                         TObjectCount::Many)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        const qvcs::TVcsInfoRecords records = gVcs().Refresh(objects);
+        gTakeInfo(records);
+        std::vector<CStringU> rows;
+        const qvcs::TVcsObjectNameFormatter slash("/");
+        for (const auto& record : records)
+            rows.push_back(gTclList({slash.FormatObject(*record.object), record.status,
+                                     record.version1 + record.version2, record.lockedBy, record.branch}));
+        SetResult(gTclList(rows));
+        gLogNotes();
+        return true;
+    }
+};
+
+// <noun> repolock <objects>
+class TVcsRepoLockCmd final : public TVcsObjectsCmd<TVcsRepoLockCmd> {
+public:
+    explicit TVcsRepoLockCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "repolock", "__$$Translatable$$_Lock objects in the repository.", TObjectCount::Many)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Refreshed(objects, [&] { gVcs().RepoLock(objects); });
+    }
+};
+
+// <noun> repounlock <objects>
+class TVcsRepoUnlockCmd final : public TVcsObjectsCmd<TVcsRepoUnlockCmd> {
+public:
+    explicit TVcsRepoUnlockCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "repounlock", "__$$Translatable$$_Release repository locks of objects.",
+                         TObjectCount::Many)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Refreshed(objects, [&] { gVcs().RepoUnlock(objects); });
+    }
+};
+
+// libdefs|view|dmfile history <object>: one row {version author date message} per version
+class TVcsHistoryCmd final : public TVcsObjectsCmd<TVcsHistoryCmd> {
+public:
+    explicit TVcsHistoryCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "history", "__$$Translatable$$_List the versions of an object.", TObjectCount::One)
+    {}
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        std::vector<CStringU> rows;
+        for (const auto& entry : gVcs().History(objects.front()))
+            rows.push_back(gTclList({entry.version, entry.author, entry.date, entry.message}));
+        SetResult(gTclList(rows));
+        return true;
+    }
+};
+
+// libdefs|view|dmfile revert <object> -version V ?-force?
+class TVcsRevertCmd final : public TVcsObjectsCmd<TVcsRevertCmd> {
+public:
+    explicit TVcsRevertCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "revert", "__$$Translatable$$_Bring an object back to a version.", TObjectCount::One)
+    {
+        m_version = AddValue<CStringU, arg::TVersion, TRequired>("revision number or HEAD");
+        m_force = AddFlag<arg::TForce>();
+    }
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        return Changed(objects, [&] { gVcs().Revert(objects.front(), m_version->GetValue(), m_force->GetValue()); });
+    }
+
+    std::shared_ptr<TStringArgument> m_version;
+    std::shared_ptr<TFlagArgument> m_force;
+};
+
+// libdefs|view|dmfile export <object> -version V ?-name NEW? ?-overwrite?
+class TVcsExportCmd final : public TVcsObjectsCmd<TVcsExportCmd> {
+public:
+    explicit TVcsExportCmd(TNoun noun)
+        : TVcsObjectsCmd(noun, "export", "__$$Translatable$$_Write a version of an object beside it.",
+                         TObjectCount::One)
+    {
+        m_version = AddValue<CStringU, arg::TVersion, TRequired>("revision number or HEAD");
+        m_name = AddValue<CStringU, arg::TName>("name of the exported copy (default: its own)");
+        m_overwrite = AddFlag<arg::TOverwrite>();
+    }
+
+private:
+    bool Run(const TObjects& objects) override
+    {
+        const auto& object = objects.front();
         const CStringU target =
             gVcs().Export(object, m_version->GetValue(), m_name->GetValue(), m_overwrite->GetValue());
         auto& core = TCore::GetInstance();
@@ -465,13 +588,12 @@ private:
             else
                 object->InvalidateCache();
         }
-        this->SetResult(target);
+        SetResult(target);
         return true;
     }
 
-    std::shared_ptr<TStringListArgument> m_list, m_libFiles, m_cellFiles, m_viewFiles;
-    std::shared_ptr<TStringArgument> m_description, m_version, m_name;
-    std::shared_ptr<TFlagArgument> m_keepLock, m_force, m_overwrite;
+    std::shared_ptr<TStringArgument> m_version, m_name;
+    std::shared_ptr<TFlagArgument> m_overwrite;
 };
 
 // ---- libdefs reserve / unreserve --------------------------------------------------
@@ -672,50 +794,48 @@ private:
     std::shared_ptr<TStringArgument> m_path;
 };
 
-template <TNoun N>
-void gRegisterVerbs(TCommandRegistry& registry)
+void gRegisterVerbs(TCommandRegistry& registry, TNoun noun)
 {
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Manage>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Unmanage>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Update>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Discard>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Commit>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Refresh>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::RepoLock>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::RepoUnlock>>());
+    registry.RegisterCommand(std::make_shared<TVcsManageCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsUnmanageCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsUpdateCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsDiscardCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsCommitCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsRefreshCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsRepoLockCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsRepoUnlockCmd>(noun));
 }
 
-template <TNoun N>
-void gRegisterHistoryVerbs(TCommandRegistry& registry)
+void gRegisterHistoryVerbs(TCommandRegistry& registry, TNoun noun)
 {
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::History>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Revert>>());
-    registry.RegisterCommand(std::make_shared<TVcsVerbCmd<N, TVerb::Export>>());
+    registry.RegisterCommand(std::make_shared<TVcsHistoryCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsRevertCmd>(noun));
+    registry.RegisterCommand(std::make_shared<TVcsExportCmd>(noun));
 }
 
 } // namespace
 
 void gRegisterLibDefsVcsCommands(TCommandRegistry& registry)
 {
-    gRegisterVerbs<TNoun::LibDefs>(registry);
-    gRegisterHistoryVerbs<TNoun::LibDefs>(registry);
+    gRegisterVerbs(registry, TNoun::LibDefs);
+    gRegisterHistoryVerbs(registry, TNoun::LibDefs);
     registry.RegisterCommand(std::make_shared<TLibDefsReservationCmd<true>>());
     registry.RegisterCommand(std::make_shared<TLibDefsReservationCmd<false>>());
 }
 
-void gRegisterLibraryVcsCommands(TCommandRegistry& registry) { gRegisterVerbs<TNoun::Library>(registry); }
-void gRegisterCellVcsCommands(TCommandRegistry& registry) { gRegisterVerbs<TNoun::Cell>(registry); }
+void gRegisterLibraryVcsCommands(TCommandRegistry& registry) { gRegisterVerbs(registry, TNoun::Library); }
+void gRegisterCellVcsCommands(TCommandRegistry& registry) { gRegisterVerbs(registry, TNoun::Cell); }
 
 void gRegisterViewVcsCommands(TCommandRegistry& registry)
 {
-    gRegisterVerbs<TNoun::View>(registry);
-    gRegisterHistoryVerbs<TNoun::View>(registry);
+    gRegisterVerbs(registry, TNoun::View);
+    gRegisterHistoryVerbs(registry, TNoun::View);
 }
 
 void gRegisterDmFileVcsCommands(TCommandRegistry& registry)
 {
-    gRegisterVerbs<TNoun::DmFile>(registry);
-    gRegisterHistoryVerbs<TNoun::DmFile>(registry);
+    gRegisterVerbs(registry, TNoun::DmFile);
+    gRegisterHistoryVerbs(registry, TNoun::DmFile);
 }
 
 void gRegisterWorkingCopyCommands(TCommandRegistry& registry)

@@ -6,54 +6,50 @@
 #include "platform/core/WorkerPool.h"
 
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace qor::core {
 
 namespace {
 
-enum : int {
-    kLibrary,
-    kCell,
-    kView,
-    kViewType,
-    kCategories,
-    kReadOnly,
-    kPath,
-    kCreated,
-    kModified,
-    kModifiedBy,
-    kReservedBy,
-    // version-control values, kept when the others are read again
-    kRepoLockedBy,
-    kVcStatus,
-    kVersion,
-    kBranch
-};
-
 enum class EGroup { Model, Disk, VersionControl };
-struct TPlace {
+
+// One row per attribute, in column order: its key and where its value is kept
+// (the group and the slot in it). Version-control values are kept when the
+// others are read again.
+struct TAttributeRow {
+    std::string_view key;
     EGroup group;
     int slot;
 };
-// Where each attribute's value is kept, in key order.
-constexpr std::array<TPlace, TAttributes::kCount> kPlaces{{
-    {EGroup::Model, 0},          // Library
-    {EGroup::Model, 1},          // Cell
-    {EGroup::Model, 2},          // View
-    {EGroup::Model, 3},          // View Type
-    {EGroup::Model, 4},          // Categories
-    {EGroup::Disk, 0},           // Read Only
-    {EGroup::Model, 5},          // Path
-    {EGroup::Disk, 1},           // Created
-    {EGroup::Disk, 2},           // Modified
-    {EGroup::Disk, 3},           // Modified By
-    {EGroup::Disk, 4},           // Reserved By
-    {EGroup::VersionControl, 0}, // Repo Locked By
-    {EGroup::VersionControl, 1}, // VC Status
-    {EGroup::VersionControl, 2}, // Version
-    {EGroup::VersionControl, 3}, // Branch
+constexpr std::array<TAttributeRow, TAttributes::kCount> kRows{{
+    {attr::kLibrary, EGroup::Model, 0},
+    {attr::kCell, EGroup::Model, 1},
+    {attr::kView, EGroup::Model, 2},
+    {attr::kViewType, EGroup::Model, 3},
+    {attr::kCategories, EGroup::Model, 4},
+    {attr::kReadOnly, EGroup::Disk, 0},
+    {attr::kPath, EGroup::Model, 5},
+    {attr::kCreated, EGroup::Disk, 1},
+    {attr::kModified, EGroup::Disk, 2},
+    {attr::kModifiedBy, EGroup::Disk, 3},
+    {attr::kReservedBy, EGroup::Disk, 4},
+    {attr::kRepoLockedBy, EGroup::VersionControl, 0},
+    {attr::kVcStatus, EGroup::VersionControl, 1},
+    {attr::kVersion, EGroup::VersionControl, 2},
+    {attr::kBranch, EGroup::VersionControl, 3},
 }};
+
+// The row of a key named in the code, found while compiling: a key with no
+// row does not compile.
+consteval int RowOf(std::string_view key)
+{
+    for (int i = 0; i < TAttributes::kCount; ++i)
+        if (kRows[i].key == key)
+            return i;
+    throw "no attribute row for this key";
+}
 
 int IndexOf(const CStringU& key)
 {
@@ -91,13 +87,12 @@ std::string detail::MarkPath(const TBaseObject& object, const char* mark)
 
 const std::array<CStringU, TAttributes::kCount>& TAttributes::GetKeys()
 {
-    static const std::array<CStringU, kCount> keys{
-        CStringU(attr::kLibrary),    CStringU(attr::kCell),       CStringU(attr::kView),
-        CStringU(attr::kViewType),   CStringU(attr::kCategories), CStringU(attr::kReadOnly),
-        CStringU(attr::kPath),       CStringU(attr::kCreated),    CStringU(attr::kModified),
-        CStringU(attr::kModifiedBy), CStringU(attr::kReservedBy), CStringU(attr::kRepoLockedBy),
-        CStringU(attr::kVcStatus),   CStringU(attr::kVersion),    CStringU(attr::kBranch),
-    };
+    static const std::array<CStringU, kCount> keys = [] {
+        std::array<CStringU, kCount> made;
+        for (int i = 0; i < kCount; ++i)
+            made[i] = CStringU(kRows[i].key);
+        return made;
+    }();
     return keys;
 }
 
@@ -107,7 +102,7 @@ bool TAttributes::Contains(const CStringU& key) const { return IndexOf(key) >= 0
 
 CStringU& TAttributes::Slot(int index) const
 {
-    const TPlace place = kPlaces[index];
+    const TAttributeRow& place = kRows[index];
     switch (place.group) {
     case EGroup::Model:
         return m_model[place.slot];
@@ -128,20 +123,20 @@ const CStringU& TAttributes::GetValue(const CStringU& key) const
     const int i = IndexOf(key);
     if (i < 0)
         return EmptyValue();
-    switch (kPlaces[i].group) {
+    switch (kRows[i].group) {
     case EGroup::Model:
         if (!m_modelFresh)
             RefreshModelValues();
-        return m_model[kPlaces[i].slot];
+        return m_model[kRows[i].slot];
     case EGroup::Disk:
         if (!m_diskFresh)
             RefreshDiskValues();
-        return (*m_disk)[kPlaces[i].slot];
+        return (*m_disk)[kRows[i].slot];
     case EGroup::VersionControl:
         break;
     }
     // kept as last set by version control
-    return m_versionControl ? (*m_versionControl)[kPlaces[i].slot] : EmptyValue();
+    return m_versionControl ? (*m_versionControl)[kRows[i].slot] : EmptyValue();
 }
 
 std::shared_ptr<TAttribute> TAttributes::Get(const CStringU& key) const
@@ -163,15 +158,15 @@ void TAttributes::RefreshModelValues() const
     for (auto& value : m_model)
         value = CStringU();
     const CStringU path = m_owner.GetPath();
-    Slot(kPath) = path;
+    Slot(RowOf(attr::kPath)) = path;
     if (m_owner.GetType() != eLibDefsObject) {
         const auto& object = static_cast<const TDmObject&>(m_owner);
-        Slot(kLibrary) = object.GetLibraryName();
-        Slot(kCell) = object.GetCellName();
-        Slot(kView) = object.GetViewName();
+        Slot(RowOf(attr::kLibrary)) = object.GetLibraryName();
+        Slot(RowOf(attr::kCell)) = object.GetCellName();
+        Slot(RowOf(attr::kView)) = object.GetViewName();
         if (object.GetType() == eContainerObject) {
             const auto& container = static_cast<const TContainerDmObject&>(object);
-            Slot(kViewType) = container.GetViewType();
+            Slot(RowOf(attr::kViewType)) = container.GetViewType();
             if (container.GetKind() == TContainerKind::Cell) {
                 if (auto library = container.GetLibrary()) {
                     if (auto categories = detail::LoadedCategories(*library)) {
@@ -182,7 +177,7 @@ void TAttributes::RefreshModelValues() const
                                 names += ", ";
                             names += parent->GetName();
                         }
-                        Slot(kCategories) = names;
+                        Slot(RowOf(attr::kCategories)) = names;
                     }
                 }
             }
@@ -193,25 +188,27 @@ void TAttributes::RefreshModelValues() const
 void TAttributes::RefreshDiskValues() const
 {
     m_diskFresh = true;
-    for (int i : {kReadOnly, kCreated, kModified, kModifiedBy, kReservedBy})
-        Slot(i) = CStringU();
+    for (int i = 0; i < kCount; ++i)
+        if (kRows[i].group == EGroup::Disk)
+            Slot(i) = CStringU();
     const std::string native = detail::Native(m_owner.GetPath());
     // One look at the file gives its mode, owner and times.
     struct statx sx;
     if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return;
-    Slot(kReadOnly) = CStringU(detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) ? "No" : "Yes");
+    Slot(RowOf(attr::kReadOnly)) =
+        CStringU(detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) ? "No" : "Yes");
     const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
-    Slot(kCreated) = utils::gFormatTime(created.tv_sec, 0, false);
-    Slot(kModified) = utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false);
-    Slot(kModifiedBy) = detail::FromNative(detail::UserName(sx.stx_uid));
-    Slot(kReservedBy) = FirstLine(detail::MarkPath(m_owner, detail::kReservedMark));
+    Slot(RowOf(attr::kCreated)) = utils::gFormatTime(created.tv_sec, 0, false);
+    Slot(RowOf(attr::kModified)) = utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false);
+    Slot(RowOf(attr::kModifiedBy)) = detail::FromNative(detail::UserName(sx.stx_uid));
+    Slot(RowOf(attr::kReservedBy)) = FirstLine(detail::MarkPath(m_owner, detail::kReservedMark));
 }
 
 bool TAttributes::NeedsDisk(const CStringU& key)
 {
     const int i = IndexOf(key);
-    return i >= 0 && kPlaces[i].group == EGroup::Disk;
+    return i >= 0 && kRows[i].group == EGroup::Disk;
 }
 
 void TAttributes::ReadDiskValues(const std::vector<std::shared_ptr<TBaseObject>>& objects,

@@ -27,8 +27,6 @@ std::string CurrentDirectory()
 
 } // namespace
 
-CStringU SlashName(const TBaseObject& object) { return object.GetName(qvcs::TVcsObjectNameFormatter("/")); }
-
 TCore& TCore::GetInstance()
 {
     auto& instance = Instance();

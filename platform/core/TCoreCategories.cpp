@@ -30,7 +30,7 @@ void CheckMembers(const TContainerDmObject& library, const std::vector<std::shar
             ok = (isCell || gIsCategory(member)) && object.GetLibrary().get() == &library;
         }
         if (!ok)
-            throw TModelError((member ? SlashName(*member) : CStringU("(none)")) +
+            throw TModelError((member ? gSlashName(*member) : CStringU("(none)")) +
                               " is not a cell or category of library " + Quote(library.GetName()));
     }
 }

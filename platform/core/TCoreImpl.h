@@ -4,6 +4,7 @@
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
+#include "platform/core/SlashName.h"
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TMessageBroadcaster.h"
@@ -121,8 +122,5 @@ inline void Broadcast(const T& message)
 
 /// @brief 'text' as a message shows it; of a long text only the start.
 inline CStringU Quote(const CStringU& text) { return gQuoteForMessage(text, cMessageQuoteLimit, "'"); }
-
-/// @brief "lib", "lib/cell" or "lib/cell/view" of an object.
-CStringU SlashName(const TBaseObject& object);
 
 } // namespace qor::core

@@ -18,7 +18,7 @@ void RequireInDesign(const TCore& core, const TContainerPtr& container)
         throw TModelError(CStringU("no object given"));
     auto library = container->GetLibrary();
     if (!library || core.FindLibrary(library->GetName()) != library)
-        throw TModelError(SlashName(*container) + " is not part of the open design");
+        throw TModelError(gSlashName(*container) + " is not part of the open design");
 }
 
 const char* KindWord(TContainerKind kind)
@@ -41,7 +41,7 @@ TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& na
     m_impl->RequireOpen();
     RequireInDesign(*this, library);
     if (library->GetKind() != TContainerKind::Library)
-        throw TModelError(SlashName(*library) + " is not a library");
+        throw TModelError(gSlashName(*library) + " is not a library");
     if (!utils::gIsValidOaObjectName(name, utils::eOaCell))
         throw TModelError(CStringU("invalid cell name ") + Quote(name));
     if (library->FindContainer(name))
@@ -62,13 +62,13 @@ TContainerPtr TCore::CreateView(const TContainerPtr& cell, const CStringU& name,
     m_impl->RequireOpen();
     RequireInDesign(*this, cell);
     if (cell->GetKind() != TContainerKind::Cell)
-        throw TModelError(SlashName(*cell) + " is not a cell");
+        throw TModelError(gSlashName(*cell) + " is not a cell");
     if (!utils::gIsValidOaObjectName(name, utils::eOaView))
         throw TModelError(CStringU("invalid view name ") + Quote(name));
     if (!utils::gIsValidOaObjectName(viewType, utils::eOaView))
         throw TModelError(CStringU("invalid view type ") + Quote(viewType));
     if (cell->FindContainer(name))
-        throw TModelError(CStringU("view ") + Quote(SlashName(*cell) + "/" + name) + " already exists");
+        throw TModelError(CStringU("view ") + Quote(gSlashName(*cell) + "/" + name) + " already exists");
     const std::string folder = detail::Native(cell->GetPath());
     const std::string path = detail::Join(folder, detail::Native(name));
     if (detail::Exists(path))
@@ -92,7 +92,7 @@ TContainerPtr TCore::AttachContainer(const TContainerPtr& parent, const CStringU
     m_impl->RequireOpen();
     RequireInDesign(*this, parent);
     if (parent->GetKind() == TContainerKind::View)
-        throw TModelError(SlashName(*parent) + " is a view and holds no cells or views");
+        throw TModelError(gSlashName(*parent) + " is a view and holds no cells or views");
     const std::string path = detail::Join(detail::Native(parent->GetPath()), detail::Native(name));
     if (!detail::IsDir(path))
         throw TModelError(CStringU("folder ") + Quote(detail::FromNative(path)) + " does not exist");
@@ -148,7 +148,7 @@ void TCore::DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDe
         TLibDefsPtr file;
         std::size_t index = 0;
         if (!m_impl->FindDefinition(object->GetName(), file, index) || file->m_lines[index].member != object)
-            throw TModelError(SlashName(*object) + " is not part of the open design");
+            throw TModelError(gSlashName(*object) + " is not part of the open design");
         Broadcast(TPreDestroyMessage<TDmObject>(object));
         file->m_lines[index].member = nullptr;
         m_impl->Relink();
@@ -157,7 +157,7 @@ void TCore::DetachObject(const std::shared_ptr<TDmObject>& object, bool removeDe
     auto parent = object->GetParent();
     if (!parent || parent->m_objects.find(object) == parent->m_objects.end() ||
         *parent->m_objects.find(object) != object)
-        throw TModelError(SlashName(*object) + " is not part of the open design");
+        throw TModelError(gSlashName(*object) + " is not part of the open design");
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     parent->m_objects.erase(object);
     parent->InvalidateCache();
@@ -178,24 +178,24 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
         isContainer && std::static_pointer_cast<TContainerDmObject>(object)->GetKind() == TContainerKind::Library;
     if (isLibrary) {
         if (FindLibrary(object->GetName()) != object)
-            throw TModelError(SlashName(*object) + " is not part of the open design");
+            throw TModelError(gSlashName(*object) + " is not part of the open design");
         TLibDefsPtr file;
         std::size_t index = 0;
         if (!m_impl->FindDefinition(object->GetName(), file, index))
-            throw TModelError(SlashName(*object) + " is not part of the open design");
+            throw TModelError(gSlashName(*object) + " is not part of the open design");
         TImpl::RequireLibDefsWritable(*file);
     } else {
         auto parent = object->GetParent();
         if (!parent || parent->FindContainer(object->GetEntryName()) != object) {
             if (!parent || parent->FindFile(object->GetEntryName()) != object)
-                throw TModelError(SlashName(*object) + " is not part of the open design");
+                throw TModelError(gSlashName(*object) + " is not part of the open design");
         }
     }
     TImpl::RequireWritable(detail::DirName(path), CStringU("folder"));
     if (isContainer)
         if (const CStringU problem = FolderInUseProblem(std::static_pointer_cast<TContainerDmObject>(object));
             !problem.IsEmpty())
-            throw TModelError(CStringU("cannot delete ") + SlashName(*object) + ": " + problem);
+            throw TModelError(CStringU("cannot delete ") + gSlashName(*object) + ": " + problem);
 
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     std::string error;
@@ -227,7 +227,7 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
                     Broadcast(TPostCreateMessage<TDmObject>(reread));
                 }
             }
-            throw TModelError(CStringU("deleting ") + SlashName(*object) +
+            throw TModelError(CStringU("deleting ") + gSlashName(*object) +
                               " was not completed; what is left stays: " + message);
         }
         // The folder is gone after all; carry on as if the removal worked.
@@ -258,7 +258,7 @@ TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
         TLibDefsPtr file;
         std::size_t index = 0;
         if (!m_impl->FindDefinition(container->GetName(), file, index))
-            throw TModelError(SlashName(*container) + " is not part of the open design");
+            throw TModelError(gSlashName(*container) + " is not part of the open design");
         const std::string path = detail::Native(container->GetPath());
         Broadcast(TPreDestroyMessage<TDmObject>(container));
         // A folder that is gone leaves a missing library, as an open shows
@@ -291,7 +291,7 @@ void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceR
     m_impl->RequireOpen();
     RequireInDesign(*this, view);
     if (view->GetKind() != TContainerKind::View)
-        throw TModelError(SlashName(*view) + " is not a view");
+        throw TModelError(gSlashName(*view) + " is not a view");
     for (const auto& ref : instances)
         if (!utils::gIsValidOaObjectName(ref.library, 1) || !utils::gIsValidOaObjectName(ref.cell, 2) ||
             !utils::gIsValidOaObjectName(ref.view, 3))
@@ -340,7 +340,7 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
         const std::string path = detail::MarkPath(*object, mark);
         std::string error;
         if (!owner.IsEmpty() && !(owner == user)) {
-            status = {false, SlashName(*object) + " is " + what + " by " + owner};
+            status = {false, gSlashName(*object) + " is " + what + " by " + owner};
         } else if (take && owner.IsEmpty()) {
             // Taken exclusively: of two users reserving at once one wins, and
             // the other is told who holds it.
@@ -348,7 +348,7 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
             if (!detail::CreateFileExclusive(path, gToStandardUtf8(user) + "\n", error, existed)) {
                 const CStringU holder = MarkOwner(*object, mark);
                 status = existed && !(holder == user)
-                             ? TObjectStatus{false, SlashName(*object) + " is " + what + " by " + holder}
+                             ? TObjectStatus{false, gSlashName(*object) + " is " + what + " by " + holder}
                          : existed ? TObjectStatus{}
                                    : TObjectStatus{false, detail::FromNative(error)};
             }

@@ -15,7 +15,7 @@ namespace {
 std::string PropertiesFolder(const std::shared_ptr<TBaseObject>& object)
 {
     if (!object || object->GetType() != eContainerObject)
-        throw TModelError((object ? SlashName(*object) : CStringU("(none)")) + " has no properties");
+        throw TModelError((object ? gSlashName(*object) : CStringU("(none)")) + " has no properties");
     return detail::Native(object->GetPath());
 }
 
@@ -106,7 +106,7 @@ void TCore::SetProperty(const TObjects& objects, const CStringU& name, TProperty
     UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
         auto it = FindIn(properties, name);
         if (it != properties.end() && !overwrite)
-            throw TModelError(CStringU("property ") + Quote(name) + " already exists on " + SlashName(*object));
+            throw TModelError(CStringU("property ") + Quote(name) + " already exists on " + gSlashName(*object));
         auto property = std::make_shared<TProperty>(name, type, value);
         if (it != properties.end())
             *it = property;
@@ -130,7 +130,7 @@ void TCore::SetPropertyValue(const TObjects& objects, const CStringU& name, cons
     UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
         auto it = FindIn(properties, name);
         if (it == properties.end())
-            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + gSlashName(*object));
         CStringU reason;
         if (!gIsValidPropertyValue((*it)->GetType(), value, &reason))
             throw TModelError(reason);
@@ -158,7 +158,7 @@ void TCore::DeleteProperties(const TObjects& objects, const std::vector<CStringU
         for (const CStringU& name : names) {
             auto it = FindIn(properties, name);
             if (it == properties.end())
-                throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+                throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + gSlashName(*object));
             properties.erase(it);
         }
     });
@@ -182,7 +182,7 @@ void TCore::RenameProperty(const TObjects& objects, const CStringU& name, const 
     if (newName == name) {
         for (const auto& object : objects)
             if (!object->FindProperty(name))
-                throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+                throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + gSlashName(*object));
         return;
     }
     for (const auto& object : objects)
@@ -190,10 +190,10 @@ void TCore::RenameProperty(const TObjects& objects, const CStringU& name, const 
     UpdateProperties(objects, [&](const std::shared_ptr<TBaseObject>& object, TProperties& properties) {
         auto it = FindIn(properties, name);
         if (it == properties.end())
-            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + SlashName(*object));
+            throw TModelError(CStringU("property ") + Quote(name) + " does not exist on " + gSlashName(*object));
         auto clash = FindIn(properties, newName);
         if (clash != properties.end() && !overwrite)
-            throw TModelError(CStringU("property ") + Quote(newName) + " already exists on " + SlashName(*object));
+            throw TModelError(CStringU("property ") + Quote(newName) + " already exists on " + gSlashName(*object));
         *it = std::make_shared<TProperty>(newName, (*it)->GetType(), (*it)->GetValue());
         if (clash != properties.end())
             properties.erase(clash);

@@ -4,11 +4,13 @@
 #include "command/CategoryCommandTexts.h"
 #include "command/CopyCommandTexts.h"
 #include "command/CreationCommandTexts.h"
+#include "command/LibDefsCommandTexts.h"
 #include "command/ObjectOptions.h"
 #include "command/PropertyCommandTexts.h"
 #include "command/RenameDeleteCommandTexts.h"
 #include "command/ReplaceInstancesCommandTexts.h"
 #include "command/VersionControlCommandTexts.h"
+#include "command/WindowCommandTexts.h"
 #include "tests/command/CommandTextWords.h"
 #include "tests/command/SampleObjects.h"
 
@@ -148,6 +150,40 @@ TEST_F(Builders, CreationTexts)
     EXPECT_THROW(gBuildViewNewCommand("v", "c", "l", 3, false), std::out_of_range);
 }
 
+// The texts the backstage and the frame run on the library definition file,
+// and the new working copy of its dialog.
+TEST_F(Builders, LibDefsAndWorkingCopyTexts)
+{
+    struct TCase {
+        CStringU text;
+        const char* expected;
+    };
+    const TCase cases[] = {
+        {gBuildLibDefsOpenCommand("/d/lib.defs"), "libdefs open -path /d/lib.defs"},
+        {gBuildLibDefsOpenCommand("/my d/lib.defs"), "libdefs open -path {/my d/lib.defs}"},
+        {gBuildLibDefsNewCommand("work", "lib.defs"), "libdefs new -path work -name lib.defs"},
+        {gBuildLibDefsNewCommand("", "my.defs"), "libdefs new -path {} -name my.defs"},
+        {gBuildLibDefsAddCommand("my lib", "/d/lib"), "libdefs add -namealias {my lib} -path /d/lib"},
+        {gBuildLibDefsIncludeCommand("../other.defs"), "libdefs include -path ../other.defs"},
+        {gBuildLibDefsSwapCommand("lib1", "/d/inc.defs"), "libdefs swap -itempair {lib1 /d/inc.defs}"},
+        {gBuildLibDefsSwapCommand("my lib", "b"), "libdefs swap -itempair {{my lib} b}"},
+        {gBuildLibDefsRemoveLibraryCommand("my lib"), "libdefs remove -namealias {my lib}"},
+        {gBuildLibDefsRemoveIncludeCommand("/d/inc.defs"), "libdefs remove -path /d/inc.defs"},
+        {gBuildWorkingCopyNewSvnCommand("/w/c", "file:///r/x", "me"),
+         "workingcopy new -path /w/c -vcstype svn -url file:///r/x -username me"},
+        {gBuildWorkingCopyNewSosCommand("/w/c", "srv", "my project"),
+         "workingcopy new -path /w/c -vcstype sos -server srv -project {my project}"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(S(c.text), c.expected);
+}
+
+TEST_F(Builders, WindowTexts)
+{
+    EXPECT_EQ(S(gBuildWindowSetFlagCommand(true)), "window setflag -showfiles");
+    EXPECT_EQ(S(gBuildWindowSetFlagCommand(false)), "window setflag -hidefiles");
+}
+
 TEST_F(Builders, PerKindVersionControlTexts)
 {
     auto mylib = gMakeLibrary("mylib");
@@ -278,18 +314,28 @@ TEST_F(Builders, DeleteTexts)
 
 TEST_F(Builders, CopyPieces)
 {
-    EXPECT_EQ(S(gBuildCopyOptions(libs, true, true, libs, true, true)),
+    EXPECT_EQ(S(gBuildCopyOptions({.hierarchy = true,
+                                   .skipLibraries = libs,
+                                   .replaceInstances = true,
+                                   .inLibraries = libs,
+                                   .overwrite = true,
+                                   .manage = true})),
               " -hierarchy -skiplibraries {TestLibrary1 TestLibrary2} -replaceinstances "
               "-inlibraries {TestLibrary1 TestLibrary2} -overwrite -manage");
-    EXPECT_EQ(S(gBuildCopyOptions(libs, false, false, libs, false, false)), "");
-    EXPECT_EQ(S(gBuildCopyCellsArguments("lib2", {"sch"}, {"layout"}, {}, false, true, {}, true, false, false)),
-              " -tolibrary lib2 -replaceinstances -incopiedcells");
+    EXPECT_EQ(S(gBuildCopyOptions({.skipLibraries = libs, .inLibraries = libs})), "");
     EXPECT_EQ(
-        S(gBuildCopyCellsArguments("lib2", {"sch", "lay01"}, {"layout"}, {}, true, false, {}, true, false, false)),
-        " -tolibrary lib2 -hierarchy -viewstocopy {sch lay01} -viewtypestocopy layout");
-    EXPECT_EQ(S(gBuildCopyViewsArguments("lib2", "top", {}, false, false, {}, true, false, false)),
-              " -tocell {lib2 top}");
-    EXPECT_EQ(S(gBuildCopyViewsArguments("my lib", "top", {}, false, true, {}, true, true, false)),
+        S(gBuildCopyCellsArguments(
+            "lib2",
+            {.viewsToCopy = {"sch"}, .viewTypesToCopy = {"layout"}, .replaceInstances = true, .inCopiedCells = true})),
+        " -tolibrary lib2 -replaceinstances -incopiedcells");
+    EXPECT_EQ(S(gBuildCopyCellsArguments("lib2", {.hierarchy = true,
+                                                  .viewsToCopy = {"sch", "lay01"},
+                                                  .viewTypesToCopy = {"layout"},
+                                                  .inCopiedCells = true})),
+              " -tolibrary lib2 -hierarchy -viewstocopy {sch lay01} -viewtypestocopy layout");
+    EXPECT_EQ(S(gBuildCopyViewsArguments("lib2", "top", {.inCopiedViews = true})), " -tocell {lib2 top}");
+    EXPECT_EQ(S(gBuildCopyViewsArguments("my lib", "top",
+                                         {.replaceInstances = true, .inCopiedViews = true, .overwrite = true})),
               " -tocell {{my lib} top} -replaceinstances -overwrite -incopiedviews");
 }
 
@@ -300,37 +346,72 @@ TEST_F(Builders, CopyTexts)
         const char* expected;
     };
     const TCase cases[] = {
-        {gBuildCopyLibraryCommand(o.lib1, "NewLib", "/d/new lib", false, {}, false, {}, false, false),
+        {gBuildCopyLibraryCommand(o.lib1, "NewLib", "/d/new lib", {}),
          "library copy -library TestLibrary1 -newname NewLib -path {/d/new lib}"},
-        {gBuildCopyLibraryCommand(o.lib1, "", "", true, libs, false, {}, true, false),
+        {gBuildCopyLibraryCommand(o.lib1, "", "", {.hierarchy = true, .skipLibraries = libs, .overwrite = true}),
          "library copy -library TestLibrary1 -newname {} -path {} -hierarchy -skiplibraries {TestLibrary1 "
          "TestLibrary2} -overwrite"},
-        {gBuildCopyCellCommand(o.cell1, "lib2", "", false, {}, {"sch"}, {}, false, false, {}, false, false),
+        {gBuildCopyCellCommand(o.cell1, "lib2", "", {.viewsToCopy = {"sch"}}),
          "cell copy -cell {TestLibrary1 TestCell1} -tolibrary lib2"},
-        {gBuildCopyCellCommand(o.cell1, "lib2", "c2", true, {}, {"sch"}, {}, true, true, libs, false, true),
+        {gBuildCopyCellCommand(o.cell1, "lib2", "c2",
+                               {.hierarchy = true,
+                                .viewsToCopy = {"sch"},
+                                .replaceInstances = true,
+                                .inLibraries = libs,
+                                .inCopiedCells = true,
+                                .manage = true}),
          "cell copy -cell {TestLibrary1 TestCell1} -newname c2 -tolibrary lib2 -hierarchy -replaceinstances "
          "-inlibraries {TestLibrary1 TestLibrary2} -manage -viewstocopy sch -incopiedcells"},
-        {gBuildCopyViewCommand(o.view1, "lib2", "top", "v2", false, libs, false, true, libs, true, false),
+        {gBuildCopyViewCommand(o.view1, "lib2", "top", "v2",
+                               {.skipLibraries = libs, .inLibraries = libs, .inCopiedViews = true, .overwrite = true}),
          "view copy -view {TestLibrary1 TestCell1 TestView1} -newname v2 -tocell {lib2 top} -overwrite"},
-        {gBuildCopyCellsWithMapsCommand({{o.cell1, "c2"}}, "lib2", true, libs, {"sch"}, {"layout"}, true, true, libs,
-                                        true, true),
+        {gBuildCopyCellsWithMapsCommand({{o.cell1, "c2"}}, "lib2",
+                                        {.hierarchy = true,
+                                         .skipLibraries = libs,
+                                         .viewsToCopy = {"sch"},
+                                         .viewTypesToCopy = {"layout"},
+                                         .replaceInstances = true,
+                                         .inLibraries = libs,
+                                         .inCopiedCells = true,
+                                         .overwrite = true,
+                                         .manage = true}),
          "cell copy -cellmaps {{{TestLibrary1 TestCell1} c2}} -tolibrary lib2 -overwrite -manage"},
-        {gBuildCopyCellsWithMapsCommand({}, "lib2", true, libs, {}, {}, true, true, libs, true, true), ""},
-        {gBuildCopyViewsWithMapsCommand({{o.view1, {"c", "v"}}}, "lib2", "top", true, libs, true, true, libs, false,
-                                        true),
+        {gBuildCopyCellsWithMapsCommand({}, "lib2",
+                                        {.hierarchy = true,
+                                         .skipLibraries = libs,
+                                         .replaceInstances = true,
+                                         .inLibraries = libs,
+                                         .inCopiedCells = true,
+                                         .overwrite = true,
+                                         .manage = true}),
+         ""},
+        {gBuildCopyViewsWithMapsCommand({{o.view1, {"c", "v"}}}, "lib2", "top",
+                                        {.hierarchy = true,
+                                         .skipLibraries = libs,
+                                         .replaceInstances = true,
+                                         .inLibraries = libs,
+                                         .inCopiedViews = true,
+                                         .manage = true}),
          "view copy -cellviewmaps {{{TestLibrary1 TestCell1 TestView1} {c v}}} -tocell {lib2 top} -manage"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(S(c.text), c.expected);
 
     EXPECT_EQ(
-        S(gBuildCopyCellsCommands({o.cell1, o.cell2}, "lib2", "_copy", false, {}, {}, {}, false, false, {}, false,
-                                  false)),
+        S(gBuildCopyCellsCommands({o.cell1, o.cell2}, "lib2", "_copy", {})),
         (TStrings{
             "cell copy -cells {{TestLibrary1 TestCell1} {TestLibrary2 TestCell2}} -suffix _copy -tolibrary lib2"}));
-    EXPECT_EQ(S(gBuildCopyViewsCommands({o.view1}, "lib2", "top", "", false, {}, false, false, {}, false, false)),
+    EXPECT_EQ(S(gBuildCopyViewsCommands({o.view1}, "lib2", "top", "", {})),
               (TStrings{"view copy -views {{TestLibrary1 TestCell1 TestView1}} -tocell {lib2 top}"}));
-    EXPECT_TRUE(gBuildCopyViewsCommands({}, "lib2", "top", "s", true, libs, true, true, libs, true, true).empty());
+    EXPECT_TRUE(gBuildCopyViewsCommands({}, "lib2", "top", "s",
+                                        {.hierarchy = true,
+                                         .skipLibraries = libs,
+                                         .replaceInstances = true,
+                                         .inLibraries = libs,
+                                         .inCopiedViews = true,
+                                         .overwrite = true,
+                                         .manage = true})
+                    .empty());
 }
 
 TEST_F(Builders, ReplaceInstancesTexts)

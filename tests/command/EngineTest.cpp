@@ -14,7 +14,11 @@
 namespace {
 
 using qlog::TLogMessage;
+using qor::gui::eResultHidden;
+using qor::gui::eResultLogged;
+using qor::gui::eResultShown;
 using qor::gui::TCommandEngine;
+using qor::gui::TResultDisplay;
 
 struct TExpected {
     int type;
@@ -36,7 +40,7 @@ void gExpectMessages(const std::vector<TLogMessage>& messages, const std::vector
 
 struct TRunCase {
     const char* command;
-    int mode;
+    TResultDisplay mode;
     int code;
     std::vector<TExpected> messages;
 };
@@ -57,7 +61,7 @@ TEST_P(EngineRunTest, ActionAndResultReachTheLogInOrder)
     EXPECT_EQ(m_engine->GetLastTclCode(), c.code);
     EXPECT_EQ(m_engine->GetResultMode(), 1);
     gExpectMessages(NewMessages(), c.messages);
-    if (c.mode == 2 && c.messages.size() > 1) {
+    if (c.mode == eResultShown && c.messages.size() > 1) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], CStringU(c.messages.back().text));
     } else {
@@ -65,18 +69,17 @@ TEST_P(EngineRunTest, ActionAndResultReachTheLogInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EngineRunTest,
-                         ::testing::Values(TRunCase{"set x 42", 1, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
-                                           TRunCase{"set x {}", 1, TCL_OK, {{4, "set x {}"}}},
-                                           TRunCase{"error boom", 1, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
-                                           TRunCase{"set x 42", 0, TCL_OK, {{4, "set x 42"}}},
-                                           TRunCase{"set x 42", 2, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
-                                           TRunCase{"error boom", 2, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
-                                           TRunCase{"puts out; set r done",
-                                                    1,
-                                                    TCL_OK,
-                                                    {{4, "puts out; set r done"}, {1, "out"}, {1, "done"}}},
-                                           TRunCase{"", 1, TCL_OK, {{4, ""}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineRunTest,
+    ::testing::Values(
+        TRunCase{"set x 42", eResultLogged, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
+        TRunCase{"set x {}", eResultLogged, TCL_OK, {{4, "set x {}"}}},
+        TRunCase{"error boom", eResultLogged, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
+        TRunCase{"set x 42", eResultHidden, TCL_OK, {{4, "set x 42"}}},
+        TRunCase{"set x 42", eResultShown, TCL_OK, {{4, "set x 42"}, {1, "42"}}},
+        TRunCase{"error boom", eResultShown, TCL_ERROR, {{4, "error boom"}, {3, "boom"}}},
+        TRunCase{"puts out; set r done", eResultLogged, TCL_OK, {{4, "puts out; set r done"}, {1, "out"}, {1, "done"}}},
+        TRunCase{"", eResultLogged, TCL_OK, {{4, ""}}}));
 
 // Inner commands: "engine_mode" answers the current mode; "run_inner SCRIPT
 // MODE ?fail?" sets its own result and error code, runs SCRIPT through the
@@ -95,7 +98,8 @@ int gRunInner(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
         return TCL_ERROR;
     Tcl_SetObjResult(interp, Tcl_NewStringObj("outer result", -1));
     Tcl_SetErrorCode(interp, "OUTER", static_cast<char*>(nullptr));
-    const int code = static_cast<TCommandEngine*>(data)->ExecuteCommand(Tcl_GetString(objv[1]), mode);
+    const int code =
+        static_cast<TCommandEngine*>(data)->ExecuteCommand(Tcl_GetString(objv[1]), static_cast<TResultDisplay>(mode));
     Tcl_SetVar2Ex(interp, "code", nullptr, Tcl_NewIntObj(code), TCL_GLOBAL_ONLY);
     return objc > 3 ? TCL_ERROR : TCL_OK;
 }
@@ -105,7 +109,7 @@ TEST_F(EngineTest, NestedCommandsGetTheirModeAndLeaveTheOuterResult)
     Tcl_CreateObjCommand(Interp(), "engine_mode", gEngineMode, m_engine.get(), nullptr);
     Tcl_CreateObjCommand(Interp(), "run_inner", gRunInner, m_engine.get(), nullptr);
 
-    EXPECT_EQ(m_engine->ExecuteCommand("run_inner {set ::seen [engine_mode]} 0", 1), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("run_inner {set ::seen [engine_mode]} 0", eResultLogged), TCL_OK);
     EXPECT_EQ(m_engine->GetResultMode(), 1);
     gExpectMessages(
         NewMessages(),
@@ -115,7 +119,7 @@ TEST_F(EngineTest, NestedCommandsGetTheirModeAndLeaveTheOuterResult)
 
     // A failing inner command: its error is logged and its code returned to
     // the caller; the outer command keeps its own result and error code.
-    EXPECT_EQ(m_engine->ExecuteCommand("run_inner {error inner} 1 fail", 1), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("run_inner {error inner} 1 fail", eResultLogged), TCL_ERROR);
     EXPECT_EQ(m_engine->GetResultMode(), 1);
     gExpectMessages(NewMessages(),
                     {{4, "run_inner {error inner} 1 fail"}, {4, "error inner"}, {3, "inner"}, {3, "outer result"}});
@@ -127,7 +131,7 @@ TEST_F(EngineTest, NestedCommandsGetTheirModeAndLeaveTheOuterResult)
     ASSERT_EQ(Eval("proc inner_codes {} { foreach s {break continue {return x}} { run_inner $s 1; lappend ::codes "
                    "$::code } }"),
               TCL_OK);
-    EXPECT_EQ(m_engine->ExecuteCommand("inner_codes", 1), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("inner_codes", eResultLogged), TCL_OK);
     gExpectMessages(NewMessages(), {{4, "inner_codes"}, {4, "break"}, {4, "continue"}, {4, "return x"}});
     ASSERT_EQ(Eval("set ::codes"), TCL_OK);
     EXPECT_EQ(Result(), "3 4 2");
@@ -139,7 +143,7 @@ TEST_F(EngineTest, ModeIsRestoredWhenTheRoadThrows)
         void OnLogViewUpdate(qlog::TLogMessageType, std::uint64_t) override { throw std::runtime_error("viewer"); }
     } thrower;
     m_log->RegisterViewer(&thrower);
-    EXPECT_THROW(m_engine->ExecuteCommand("set x 1", 2), std::runtime_error);
+    EXPECT_THROW(m_engine->ExecuteCommand("set x 1", eResultShown), std::runtime_error);
     EXPECT_EQ(m_engine->GetResultMode(), 1);
     m_log->RegisterViewer(&m_viewer);
 }
@@ -147,7 +151,7 @@ TEST_F(EngineTest, ModeIsRestoredWhenTheRoadThrows)
 TEST_F(EngineTest, NothingEvaluatedIsAnErrorThatSaysWhy)
 {
     m_log->RegisterViewer(nullptr);
-    EXPECT_EQ(m_engine->ExecuteCommand("set ::touched 1", 1), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("set ::touched 1", eResultLogged), TCL_ERROR);
     gExpectMessages(NewMessages(), {{4, "set ::touched 1"},
                                     {3, "The command was not evaluated: no viewer of the log is registered."}});
     m_log->RegisterViewer(&m_viewer);
@@ -165,8 +169,8 @@ TEST_F(EngineTest, NothingEvaluatedIsAnErrorThatSaysWhy)
 TEST_F(EngineTest, WithoutAScreenModeTwoLogsTheResultOnce)
 {
     ASSERT_FALSE(qctrl::gMessageBoxReachesUser());
-    EXPECT_EQ(m_engine->ExecuteCommand("set x 42", 2), TCL_OK);
-    EXPECT_EQ(m_engine->ExecuteCommand("error boom", 2), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("set x 42", eResultShown), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("error boom", eResultShown), TCL_ERROR);
     gExpectMessages(NewMessages(), {{4, "set x 42"}, {1, "42"}, {4, "error boom"}, {3, "boom"}});
 }
 
@@ -189,11 +193,11 @@ TEST_F(EngineTest, OnlyTheEvaluationsThatExitUnwindsHideTheirError)
     });
     // The exit runs nested: the inner command and the one around it both
     // unwind, and neither reports.
-    EXPECT_EQ(m_engine->ExecuteCommand("run_inner fake_exit 2 fail", 2), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("run_inner fake_exit 2 fail", eResultShown), TCL_ERROR);
     EXPECT_TRUE(m_engine->IsExitRequested());
     // Whatever runs after the exit still reports its errors.
-    EXPECT_EQ(m_engine->ExecuteCommand("error later", 2), TCL_ERROR);
-    EXPECT_EQ(m_engine->ExecuteCommand("set x still-shown", 1), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("error later", eResultShown), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("set x still-shown", eResultLogged), TCL_OK);
     gExpectMessages(NewMessages(), {{4, "run_inner fake_exit 2 fail"},
                                     {4, "fake_exit"},
                                     {4, "error later"},
@@ -212,7 +216,7 @@ TEST_F(EngineTest, TheResultBoxIsPartOfTheCommand)
         depths.push_back(m_engine->GetEvaluationDepth());
         return qctrl::IDOK;
     });
-    EXPECT_EQ(m_engine->ExecuteCommand("set x 42", 2), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("set x 42", eResultShown), TCL_OK);
     EXPECT_EQ(depths, std::vector<int>{1});
     EXPECT_FALSE(m_engine->IsEvaluating());
 }
@@ -223,7 +227,7 @@ TEST(EngineWithoutInterpreterTest, RefusesToReportSuccess)
     TCommandEngine engine(log.get());
     qor::gui::TEngineLogViewer viewer;
     log->RegisterViewer(&viewer);
-    EXPECT_EQ(engine.ExecuteCommand("set x 1", 1), TCL_ERROR);
+    EXPECT_EQ(engine.ExecuteCommand("set x 1", eResultLogged), TCL_ERROR);
     ASSERT_EQ(log->GetMessageCount(), 2u);
     EXPECT_EQ(log->GetMessage(1).GetType(), qlog::eLogError);
     EXPECT_EQ(log->GetMessage(1).GetText(), CStringU("The command was not evaluated: there is no Tcl interpreter."));
@@ -231,7 +235,7 @@ TEST(EngineWithoutInterpreterTest, RefusesToReportSuccess)
 
     // Without a log there is nowhere to evaluate: an error, never success.
     TCommandEngine logless(nullptr);
-    EXPECT_EQ(logless.ExecuteCommand("set x 1", 1), TCL_ERROR);
+    EXPECT_EQ(logless.ExecuteCommand("set x 1", eResultLogged), TCL_ERROR);
     EXPECT_EQ(logless.GetLastTclCode(), TCL_ERROR);
 }
 
@@ -338,8 +342,11 @@ TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)
 
 TEST_F(EngineTest, AnUnfinishedCharacterEndsWithItsCommand)
 {
-    EXPECT_EQ(m_engine->ExecuteCommand("fconfigure stdout -encoding binary; puts -nonewline \"ab\\xC3\"", 1), TCL_OK);
-    EXPECT_EQ(m_engine->ExecuteCommand("fconfigure stdout -encoding utf-8; puts -nonewline next", 1), TCL_OK);
+    EXPECT_EQ(
+        m_engine->ExecuteCommand("fconfigure stdout -encoding binary; puts -nonewline \"ab\\xC3\"", eResultLogged),
+        TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("fconfigure stdout -encoding utf-8; puts -nonewline next", eResultLogged),
+              TCL_OK);
     std::vector<std::string> texts;
     for (const TLogMessage& message : NewMessages())
         texts.push_back(gToStandardUtf8(message.GetText()));
@@ -375,7 +382,7 @@ TEST_F(EngineTest, ShutdownReleasesTheChannelsButNeverWhileEvaluating)
     EXPECT_EQ(qor::gui::gLogChannelTarget(TCL_STDIN), m_log.get());
 
     Tcl_CreateObjCommand(Interp(), "shutdown_now", gShutdownNow, m_engine.get(), nullptr);
-    EXPECT_EQ(m_engine->ExecuteCommand("shutdown_now", 1), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("shutdown_now", eResultLogged), TCL_OK);
     gExpectMessages(NewMessages(), {{4, "shutdown_now"}, {1, "0"}});
     ASSERT_NE(m_engine->GetInterp(), nullptr);
 
@@ -383,7 +390,7 @@ TEST_F(EngineTest, ShutdownReleasesTheChannelsButNeverWhileEvaluating)
     EXPECT_EQ(m_engine->GetInterp(), nullptr);
     for (int type : {TCL_STDIN, TCL_STDOUT, TCL_STDERR})
         EXPECT_EQ(qor::gui::gLogChannelTarget(type), nullptr) << type;
-    EXPECT_EQ(m_engine->ExecuteCommand("set x 1", 1), TCL_ERROR);
+    EXPECT_EQ(m_engine->ExecuteCommand("set x 1", eResultLogged), TCL_ERROR);
 }
 
 // A script may close the standard channels, as in any Tcl shell: they are
@@ -396,7 +403,7 @@ TEST_F(EngineTest, ScriptsMayCloseTheStandardChannels)
     ASSERT_EQ(Eval("puts stderr still"), TCL_OK) << Result();
     gExpectMessages(NewMessages(), {{3, "still"}});
     ASSERT_EQ(Eval("close stderr; close stdin"), TCL_OK) << Result();
-    EXPECT_EQ(m_engine->ExecuteCommand("set x answered", 1), TCL_OK);
+    EXPECT_EQ(m_engine->ExecuteCommand("set x answered", eResultLogged), TCL_OK);
     gExpectMessages(NewMessages(), {{4, "set x answered"}, {1, "answered"}});
 
     EXPECT_TRUE(m_engine->Shutdown());

@@ -5,6 +5,7 @@
 #include "command/CategoryCommandTexts.h"
 #include "command/CopyCommandTexts.h"
 #include "command/CreationCommandTexts.h"
+#include "command/LibDefsCommandTexts.h"
 #include "command/PropertyCommandTexts.h"
 #include "command/RenameDeleteCommandTexts.h"
 #include "command/ReplaceInstancesCommandTexts.h"
@@ -179,7 +180,13 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
          }},
         {"copy library",
          [](const std::string& h, const THostileObjects& x) {
-             return One(gBuildCopyLibraryCommand(x.lib, h, h, true, {h}, true, {h}, true, true),
+             return One(gBuildCopyLibraryCommand(x.lib, h, h,
+                                                 {.hierarchy = true,
+                                                  .skipLibraries = {h},
+                                                  .replaceInstances = true,
+                                                  .inLibraries = {h},
+                                                  .overwrite = true,
+                                                  .manage = true}),
                         {"library", "copy", "-library", x.o, "-newname", h, "-path", h, "-hierarchy", "-skiplibraries",
                          L({h}), "-replaceinstances", "-inlibraries", L({h}), "-overwrite", "-manage"});
          }},
@@ -189,40 +196,97 @@ const std::vector<std::pair<const char*, TBuilderCase>>& gCases()
              words.insert(words.end(),
                           {"-tolibrary", h, "-hierarchy", "-skiplibraries", L({h}), "-replaceinstances", "-inlibraries",
                            L({h}), "-viewstocopy", L({h}), "-viewtypestocopy", L({h}), "-incopiedcells"});
-             return TText{gBuildCopyCellsCommands({x.cell}, h, h, true, {h}, {h}, {h}, true, true, {h}, false, false),
+             return TText{gBuildCopyCellsCommands({x.cell}, h, h,
+                                                  {.hierarchy = true,
+                                                   .skipLibraries = {h},
+                                                   .viewsToCopy = {h},
+                                                   .viewTypesToCopy = {h},
+                                                   .replaceInstances = true,
+                                                   .inLibraries = {h},
+                                                   .inCopiedCells = true}),
                           {words}};
          }},
         {"copy cell",
          [](const std::string& h, const THostileObjects& x) {
              TWords words = WithIf({"cell", "copy", "-cell", L({x.o, x.o})}, !h.empty(), {"-newname", h});
              words.insert(words.end(), {"-tolibrary", h});
-             return One(gBuildCopyCellCommand(x.cell, h, h, false, {h}, {h}, {h}, false, true, {h}, false, false),
+             return One(gBuildCopyCellCommand(x.cell, h, h,
+                                              {.skipLibraries = {h},
+                                               .viewsToCopy = {h},
+                                               .viewTypesToCopy = {h},
+                                               .inLibraries = {h},
+                                               .inCopiedCells = true}),
                         words);
          }},
         {"copy views",
          [](const std::string& h, const THostileObjects& x) {
              TWords words = WithIf({"view", "copy", "-views", L({L({x.o, x.o, x.o})})}, !h.empty(), {"-suffix", h});
              words.insert(words.end(), {"-tocell", L({h, h}), "-replaceinstances", "-incopiedviews"});
-             return TText{gBuildCopyViewsCommands({x.view}, h, h, h, false, {h}, true, true, {}, false, false),
-                          {words}};
+             return TText{
+                 gBuildCopyViewsCommands({x.view}, h, h, h,
+                                         {.skipLibraries = {h}, .replaceInstances = true, .inCopiedViews = true}),
+                 {words}};
          }},
         {"copy view",
          [](const std::string& h, const THostileObjects& x) {
              TWords words = WithIf({"view", "copy", "-view", L({x.o, x.o, x.o})}, !h.empty(), {"-newname", h});
              words.insert(words.end(), {"-tocell", L({h, h}), "-manage"});
-             return One(gBuildCopyViewCommand(x.view, h, h, h, false, {}, false, false, {}, false, true), words);
+             return One(gBuildCopyViewCommand(x.view, h, h, h, {.manage = true}), words);
          }},
         {"copy cells with maps",
          [](const std::string& h, const THostileObjects& x) {
-             return One(
-                 gBuildCopyCellsWithMapsCommand({{x.cell, h}}, h, true, {h}, {h}, {h}, true, true, {h}, true, false),
-                 {"cell", "copy", "-cellmaps", L({L({L({x.o, x.o}), h})}), "-tolibrary", h, "-overwrite"});
+             return One(gBuildCopyCellsWithMapsCommand({{x.cell, h}}, h,
+                                                       {.hierarchy = true,
+                                                        .skipLibraries = {h},
+                                                        .viewsToCopy = {h},
+                                                        .viewTypesToCopy = {h},
+                                                        .replaceInstances = true,
+                                                        .inLibraries = {h},
+                                                        .inCopiedCells = true,
+                                                        .overwrite = true}),
+                        {"cell", "copy", "-cellmaps", L({L({L({x.o, x.o}), h})}), "-tolibrary", h, "-overwrite"});
          }},
         {"copy views with maps",
          [](const std::string& h, const THostileObjects& x) {
              return One(
-                 gBuildCopyViewsWithMapsCommand({{x.view, {h, h}}}, h, h, true, {h}, true, true, {h}, false, false),
+                 gBuildCopyViewsWithMapsCommand({{x.view, {h, h}}}, h, h,
+                                                {.hierarchy = true,
+                                                 .skipLibraries = {h},
+                                                 .replaceInstances = true,
+                                                 .inLibraries = {h},
+                                                 .inCopiedViews = true}),
                  {"view", "copy", "-cellviewmaps", L({L({L({x.o, x.o, x.o}), L({h, h})})}), "-tocell", L({h, h})});
+         }},
+        {"libdefs open",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsOpenCommand(h), {"libdefs", "open", "-path", h});
+         }},
+        {"libdefs new",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsNewCommand(h, h), {"libdefs", "new", "-path", h, "-name", h});
+         }},
+        {"libdefs add",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsAddCommand(h, h), {"libdefs", "add", "-namealias", h, "-path", h});
+         }},
+        {"libdefs include",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsIncludeCommand(h), {"libdefs", "include", "-path", h});
+         }},
+        {"libdefs swap",
+         [](const std::string& h, const THostileObjects&) {
+             return One(gBuildLibDefsSwapCommand(h, h), {"libdefs", "swap", "-itempair", L({h, h})});
+         }},
+        {"libdefs remove",
+         [](const std::string& h, const THostileObjects&) {
+             return TText{{gBuildLibDefsRemoveLibraryCommand(h), gBuildLibDefsRemoveIncludeCommand(h)},
+                          {{"libdefs", "remove", "-namealias", h}, {"libdefs", "remove", "-path", h}}};
+         }},
+        {"workingcopy new",
+         [](const std::string& h, const THostileObjects&) {
+             return TText{{gBuildWorkingCopyNewSvnCommand(h, h, h), gBuildWorkingCopyNewSosCommand(h, h, h)},
+                          {{"workingcopy", "new", "-path", h, "-vcstype", "svn", "-url", h, "-username", h},
+                           {"workingcopy", "new", "-path", h, "-vcstype", "sos", "-server", h, "-project", h}}};
          }},
         {"replace instances",
          [](const std::string&, const THostileObjects& x) {

@@ -22,6 +22,7 @@
 
 namespace {
 
+using qor::gui::eResultLogged;
 using qor::gui::TTestCommandGeneratorCmd;
 
 /// Where the golden file lives in the source tree. Set
@@ -68,7 +69,7 @@ protected:
     /// Runs the command through the log; the texts it printed, one per write.
     std::vector<std::string> Run(int& code)
     {
-        code = m_engine->ExecuteCommand("test commandgenerator", 1);
+        code = m_engine->ExecuteCommand("test commandgenerator", eResultLogged);
         std::vector<std::string> texts;
         for (const qlog::TLogMessage& message : NewMessages())
             if (message.GetType() == qlog::eLogInfo)

@@ -61,8 +61,11 @@ protected:
     /// selection Select made (none at first).
     TGuiContext Context()
     {
-        return TGuiContext([this](const CStringU& text, int mode) { return m_engine->ExecuteCommand(text, mode); },
-                           Core(), [this] { return m_selection; });
+        return TGuiContext(
+            [this](const CStringU& text, int mode) {
+                return m_engine->ExecuteCommand(text, static_cast<TResultDisplay>(mode));
+            },
+            Core(), [this] { return m_selection; });
     }
     void Select(TTableTab tab, std::vector<std::shared_ptr<qor::core::TBaseObject>> objects)
     {
@@ -82,7 +85,7 @@ protected:
         Write(dir + "/master.tag", "-- Master.tag File, Rev:1.0\ncellview.cvw\n");
         Write(dir + "/cellview.cvw", "# Cellarium cell view\nviewType " + type + "\n");
     }
-    int Run(const std::string& text) { return m_engine->ExecuteCommand(CStringU(text), 1); }
+    int Run(const std::string& text) { return m_engine->ExecuteCommand(CStringU(text), eResultLogged); }
 
     /// Actions (command texts) logged since the last call.
     std::vector<std::string> NewActions()

@@ -181,7 +181,7 @@ TEST_F(ObjectDialogsTest, NewViewNamesAfterTheTypeAndCreatesAMissingCellFirst)
     EXPECT_EQ(Texts(texts), (std::vector<std::string>{"cell new -name newcell -inlibrary lib1",
                                                       "view new -name lay2 -incell {lib1 newcell} -type layout"}));
     for (const CStringU& text : texts)
-        EXPECT_EQ(m_engine->ExecuteCommand(text, 1), 0) << LogText();
+        EXPECT_EQ(m_engine->ExecuteCommand(text, eResultLogged), 0) << LogText();
     EXPECT_TRUE(Exists("lib1/newcell/lay2"));
 }
 
@@ -302,6 +302,21 @@ TEST_F(ObjectDialogsTest, CopyLibraryNeedsAnExistingFolder)
     typing::gTypeInto(Find<TBrowseEdit>(dialog, cIdPath)->Edit(), QString::fromStdString(root));
     EXPECT_EQ(Texts(dialog.CommandTexts()),
               (std::vector<std::string>{"library copy -library lib1 -newname lib3 -path " + root + "/lib3"}));
+}
+
+// The dialog holds its own list of objects: the caller's list may change or go
+// while the dialog is open.
+TEST_F(ObjectDialogsTest, CopyKeepsItsObjectsWhenTheCallersListChanges)
+{
+    TObjectVector objects{View("lib1", "cellA", "layout")};
+    TCopyCellViewsDlg dialog(Context(), objects);
+    objects.clear();
+    dialog.EnsureInitialized();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Copy View lib1/cellA/layout"));
+    SetCombo(dialog, cIdCopyDestination, "lib2");
+    SetCombo(dialog, cIdCopyDestinationCell, "cellA");
+    EXPECT_EQ(Texts(dialog.CommandTexts()),
+              (std::vector<std::string>{"view copy -view {lib1 cellA layout} -tocell {lib2 cellA}"}));
 }
 
 // ---- delete -------------------------------------------------------------------------
