@@ -10,7 +10,10 @@ TGuiContext::TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelect
     : m_runner(std::move(runner)), m_model(&model), m_selection(std::move(selection))
 {}
 
-int TGuiContext::Run(const CStringU& command, int mode) const { return m_runner ? m_runner(command, mode) : TCL_ERROR; }
+int TGuiContext::Run(const CStringU& command, TResultDisplay mode) const
+{
+    return m_runner ? m_runner(command, mode) : TCL_ERROR;
+}
 
 void TGuiContext::RunAll(const std::vector<CStringU>& commands) const
 {

@@ -30,7 +30,7 @@ struct TTableSelection {
 /// evaluated, its result shown by the result-display mode (a TResultDisplay).
 /// @return the Tcl completion code of the evaluation; TCL_ERROR when nothing
 /// was evaluated (no command engine is running, or it could not evaluate).
-using TCommandRunner = std::function<int(const CStringU& command, int mode)>;
+using TCommandRunner = std::function<int(const CStringU& command, TResultDisplay mode)>;
 
 /// @brief The current table's selection.
 using TSelectionSource = std::function<TTableSelection()>;
@@ -44,7 +44,7 @@ public:
 
     /// @brief Runs a command text (see TCommandRunner): the Tcl completion
     /// code; TCL_ERROR when nothing was evaluated.
-    int Run(const CStringU& command, int mode = eResultLogged) const;
+    int Run(const CStringU& command, TResultDisplay mode = eResultLogged) const;
     /// @brief Runs each text in turn with its result logged, whatever the
     /// earlier ones returned (every failure is logged on the road).
     void RunAll(const std::vector<CStringU>& commands) const;

@@ -4,6 +4,7 @@
 /// actions the log hands back, running command texts, and the state of the
 /// open library definition file.
 
+#include "command/ResultDisplay.h"
 #include "foundation/CStringU.h"
 
 #include <cstdint>
@@ -16,12 +17,12 @@ public:
 
     /// @brief Evaluates the action the log holds under actionId and logs its result.
     virtual void RunLogAction(std::uint64_t actionId) = 0;
-    /// @brief Runs a command text through the log (result-display mode 1 or 2).
+    /// @brief Runs a command text through the log (its result logged or shown).
     /// The frame's context (TMainFrame::GetContext) is the road GUI code takes
     /// to this call.
     /// @return the Tcl completion code of its evaluation; TCL_ERROR when nothing
     /// was evaluated (no command engine is running, or it could not evaluate).
-    virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
+    virtual int ExecuteCommand(const CStringU& command, TResultDisplay mode) = 0;
     /// @brief Path of the loaded library definition file; empty when none is loaded.
     virtual CStringU GetLoadedLibDefsPath() const = 0;
     /// @brief Modification-time text of a file; empty when it cannot be read.

@@ -33,7 +33,7 @@ CStringU TFrameListenerHost::GetFileTimeText(const CStringU& path) const
     return m_frame.GetHost().GetFileTimeText(path);
 }
 
-int TFrameListenerHost::ExecuteCommand(const CStringU& command, int mode)
+int TFrameListenerHost::ExecuteCommand(const CStringU& command, TResultDisplay mode)
 {
     return m_frame.GetContext().Run(command, mode);
 }

@@ -20,7 +20,7 @@ public:
     void SetPrimaryVcName(const CStringU& name) override;
     void SetLibDefsTime(const CStringU& time) override;
     CStringU GetFileTimeText(const CStringU& path) const override;
-    int ExecuteCommand(const CStringU& command, int mode) override;
+    int ExecuteCommand(const CStringU& command, TResultDisplay mode) override;
     void UpdateOpenButton(const QIcon& icon) override;
     void LogError(const CStringU& text) override;
 

@@ -5,6 +5,7 @@
 /// frame's texts, the Open button and the command road. The main frame gives
 /// the real one (TMainFrame::CreateCommandMessageListener); tests give fakes.
 
+#include "command/ResultDisplay.h"
 #include "foundation/CStringU.h"
 
 #include <boost/statechart/event_base.hpp>
@@ -27,7 +28,7 @@ public:
     virtual CStringU GetFileTimeText(const CStringU& path) const = 0;
     /// @brief Runs a command text through the command road (the frame's
     /// context); the failure contract is TCommandRunner's (GuiContext.h).
-    virtual int ExecuteCommand(const CStringU& command, int mode) = 0;
+    virtual int ExecuteCommand(const CStringU& command, TResultDisplay mode) = 0;
     /// @brief Brings the ribbon's Open button up to date with the Open
     /// command state (through the command table's rule) and gives it an icon;
     /// a null icon puts its default icon back.

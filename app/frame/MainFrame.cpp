@@ -72,8 +72,8 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
                       {cmd::cShowFiles, false},  {cmd::cOpen, false},      {cmd::cRepoLock, false},
                       {cmd::cRepoUnlock, false}, {cmd::cManage, false},    {cmd::cUnmanage, false},
                       {cmd::cCommit, false},     {cmd::cDiscard, false}},
-      m_context([this](const CStringU& command, int mode) { return m_host.ExecuteCommand(command, mode); }, gModel(),
-                [this] { return CurrentSelection(); })
+      m_context([this](const CStringU& command, TResultDisplay mode) { return m_host.ExecuteCommand(command, mode); },
+                gModel(), [this] { return CurrentSelection(); })
 {
     setObjectName(QStringLiteral("TMainFrame"));
     setWindowTitle(QStringLiteral("Cellarium ") + QLatin1String(gProgramVersionText()));
@@ -261,7 +261,7 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
 void TMainFrame::CreateBackstage()
 {
     TBackstageContext context;
-    context.run = [this](const CStringU& command, int mode) { return m_context.Run(command, mode); };
+    context.run = [this](const CStringU& command, TResultDisplay mode) { return m_context.Run(command, mode); };
     context.closeBackstage = [this] { ShowBackstage(false); };
     context.reapplyLook = [this] {
         OnApplicationLook(m_look);

@@ -456,10 +456,9 @@ void TCellariumApp::RunLogAction(std::uint64_t actionId)
         m_engine->RunLogAction(actionId);
 }
 
-int TCellariumApp::ExecuteCommand(const CStringU& command, int mode)
+int TCellariumApp::ExecuteCommand(const CStringU& command, TResultDisplay mode)
 {
-    // The frame's road carries the mode as its number.
-    return m_engine ? m_engine->ExecuteCommand(command, static_cast<TResultDisplay>(mode)) : TCL_ERROR;
+    return m_engine ? m_engine->ExecuteCommand(command, mode) : TCL_ERROR;
 }
 
 CStringU TCellariumApp::GetLoadedLibDefsPath() const { return gLoadedLibDefsPath(); }

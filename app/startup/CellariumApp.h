@@ -107,7 +107,7 @@ public:
 
     // TFrameHost, forwarded to the engine and the model.
     void RunLogAction(std::uint64_t actionId) override;
-    int ExecuteCommand(const CStringU& command, int mode) override;
+    int ExecuteCommand(const CStringU& command, TResultDisplay mode) override;
     CStringU GetLoadedLibDefsPath() const override;
     CStringU GetFileTimeText(const CStringU& path) const override;
     void OnLogMessageAdded() override;

@@ -24,7 +24,7 @@ TEST(GuiContext, EveryTextTakesTheRoadAndAFailureIsTclError)
             return text == CStringU("bad") ? TCL_ERROR : TCL_OK;
         },
         qor::core::TCore::GetInstance());
-    EXPECT_EQ(context.Run(CStringU("good"), 2), TCL_OK);
+    EXPECT_EQ(context.Run(CStringU("good"), eResultShown), TCL_OK);
     EXPECT_EQ(context.Run(CStringU("bad")), TCL_ERROR);
     // A handler's texts all run, in order, whatever the earlier ones returned.
     context.RunAll({CStringU("bad"), CStringU("after")});

@@ -126,7 +126,8 @@ TEST_F(BackstageFlowTest, RelativePathsOnTheNewAndEditPagesAreTakenFromTheOpenFi
     fs::create_directories(design + "/made");
     std::ofstream(design + "/lib.defs") << "# design\n";
     std::ofstream(design + "/more.defs") << "# more\n";
-    ASSERT_EQ(app->ExecuteCommand(CStringU("libdefs open -path " + gQuotedPath(design + "/lib.defs")), 1), 0);
+    ASSERT_EQ(app->ExecuteCommand(CStringU("libdefs open -path " + gQuotedPath(design + "/lib.defs")), eResultLogged),
+              0);
     frame->ShowBackstage(true);
     // The Edit page checks a typed relative path where the command will look.
     backstage->GetView()->SetActiveTab(cmd::cBackstageEdit);
@@ -299,7 +300,7 @@ TEST_F(BackstageFlowTest, AHostileAliasIsOneQuotedWordAndChangesNothing)
     std::filesystem::create_directories(folder + "/lib1");
     const std::string defs = folder + "/lib.defs";
     std::ofstream(defs) << "DEFINE lib1 ./lib1\n";
-    app->ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(CStringU(defs))), 1);
+    app->ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(CStringU(defs))), eResultLogged);
     const std::string before = gRead(defs);
 
     TBackstagePageEditLibDefs* edit = backstage->GetEditPage();
@@ -331,7 +332,7 @@ TEST_F(BackstageFlowTest, TheEditPageReadsRelativeFoldersFromTheOpenFileAndMoves
     const std::string original = "# head\nDEFINE lib1 ./lib1\n# between\nSOFTDEFINE soft ./nosoft\n"
                                  "DEFINE gone ./gone\n\nDEFINE lib2 lib2\n# tail\n";
     std::ofstream(defs) << original;
-    app->ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(CStringU(defs))), 1);
+    app->ExecuteCommand(gFormat(CStringU("libdefs open -path %s"), gTclSanitizeInputU(CStringU(defs))), eResultLogged);
     // From the program's current folder "design/extlib" exists, but not from
     // the open file's.
     const QString startFolder = QDir::currentPath();

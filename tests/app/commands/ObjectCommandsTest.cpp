@@ -75,7 +75,7 @@ protected:
         return path.string();
     }
     static std::string Quote(const std::string& text) { return gTclSanitizeInputU(CStringU(text)).GetBytes(); }
-    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
     bool Exists(const std::string& relative) const
     {
         return fs::exists(m_fixture.Path(("design/" + relative).c_str()));

@@ -82,7 +82,7 @@ protected:
         qor::core::TCore::ResetInstance();
     }
 
-    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
     std::string Quote(const std::string& text) { return gTclSanitizeInputU(CStringU(text)).GetBytes(); }
     TCommandTable& Table() { return m_app->GetMainFrame()->GetCommandTable(); }
     const qlog::TLog& Log() { return *qlog::TLog::GetApplicationLog(); }

@@ -87,10 +87,10 @@ TEST(FrameTest, WarningsAndErrorsReopenAClosedCommandLinePane)
     app->GetLog()->Add(
         qlog::TLogMessage(CStringU("QOR"), CStringU("just so"), 1, qlog::eLogInfo, CStringU(), 0, false));
     EXPECT_TRUE(pane->IsClosed());
-    app->ExecuteCommand(CStringU("set x 1"), 1);
+    app->ExecuteCommand(CStringU("set x 1"), eResultLogged);
     EXPECT_TRUE(pane->IsClosed());
 
-    EXPECT_EQ(app->ExecuteCommand(CStringU("error boom"), 1), TCL_ERROR);
+    EXPECT_EQ(app->ExecuteCommand(CStringU("error boom"), eResultLogged), TCL_ERROR);
     EXPECT_FALSE(pane->IsClosed());
     EXPECT_TRUE(frame->GetCommandState(cPaneCommandLine));
 
@@ -250,7 +250,7 @@ TEST(FrameSettingsTest, TheCurrentTabIsSavedAndComesBack)
     {
         auto app = fixture.Start();
         ASSERT_TRUE(fixture.Started());
-        ASSERT_EQ(app->ExecuteCommand(CStringU("window activate -cellspane"), 1), TCL_OK);
+        ASSERT_EQ(app->ExecuteCommand(CStringU("window activate -cellspane"), eResultLogged), TCL_OK);
         app->ExitInstance();
     }
     EXPECT_EQ(
@@ -334,7 +334,7 @@ protected:
         const std::string libDefs = m_fixture.WriteFile("design/lib.defs", "DEFINE lib0 ./lib0\n");
         m_app = m_fixture.Start();
         ASSERT_TRUE(m_fixture.Started());
-        ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path {" + libDefs + "}"), 1), TCL_OK);
+        ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path {" + libDefs + "}"), eResultLogged), TCL_OK);
         m_path = m_app->GetLoadedLibDefsPath();
         ASSERT_FALSE(m_path.IsEmpty());
     }

@@ -97,7 +97,7 @@ protected:
         m_app.reset();
         qor::core::TCore::ResetInstance();
     }
-    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
     std::string Eval(const std::string& command)
     {
         Tcl_Interp* interp = TCommandEngine::GetInstance()->GetInterp();

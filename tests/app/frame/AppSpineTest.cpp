@@ -58,7 +58,7 @@ protected:
         m_app.reset();
         qor::core::TCore::ResetInstance();
     }
-    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
 
     TAppFixture m_fixture;
     std::unique_ptr<TCellariumApp> m_app;

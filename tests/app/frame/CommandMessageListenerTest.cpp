@@ -192,7 +192,7 @@ public:
     void SetPrimaryVcName(const CStringU& name) override { m_r.Add("primary " + name.GetBytes()); }
     void SetLibDefsTime(const CStringU& time) override { m_r.Add(time.IsEmpty() ? "time empty" : "time"); }
     CStringU GetFileTimeText(const CStringU&) const override { return CStringU("t1"); }
-    int ExecuteCommand(const CStringU& command, int) override
+    int ExecuteCommand(const CStringU& command, TResultDisplay) override
     {
         m_r.Add("run " + command.GetBytes());
         return 0;

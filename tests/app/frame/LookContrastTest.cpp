@@ -114,7 +114,7 @@ protected:
         qor::core::TCore::ResetInstance();
         QApplication::setFont(m_font);
     }
-    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
 
     /// The places of text in the window as it is now.
     std::vector<TTextPlace> Places()

@@ -185,9 +185,9 @@ TEST_F(RibbonTest, EnableRulesFollowTheCommandTable)
     // The popups need an open file.
     std::filesystem::create_directories(m_fixture.Path("d"));
     const std::string libDefs = m_fixture.WriteFile("d/lib.defs", "");
-    ASSERT_EQ(
-        m_app->ExecuteCommand(CStringU("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), 1),
-        0);
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()),
+                                    eResultLogged),
+              0);
     table.UpdateNow();
     EXPECT_TRUE(Action(cmd::cNew)->isEnabled());
     EXPECT_TRUE(Action(cmd::cOrderLibraries)->isEnabled());
@@ -208,9 +208,9 @@ TEST_F(RibbonTest, CheckBoxesShowTheirCommandStateWhateverChangedIt)
 {
     std::filesystem::create_directories(m_fixture.Path("d"));
     const std::string libDefs = m_fixture.WriteFile("d/lib.defs", "");
-    ASSERT_EQ(
-        m_app->ExecuteCommand(CStringU("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), 1),
-        0);
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()),
+                                    eResultLogged),
+              0);
     auto box = [this](unsigned id) { return m_ribbon->GetBar()->findChild<QCheckBox*>(QString::number(id)); };
     auto idle = [] {
         QEventLoop loop;
@@ -221,14 +221,14 @@ TEST_F(RibbonTest, CheckBoxesShowTheirCommandStateWhateverChangedIt)
         ASSERT_NE(box(id), nullptr) << id;
     idle();
 
-    ASSERT_EQ(m_app->ExecuteCommand(CStringU("window setflag -showfiles"), 1), 0);
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("window setflag -showfiles"), eResultLogged), 0);
     idle();
     EXPECT_TRUE(box(cmd::cShowFiles)->isChecked());
     box(cmd::cShowFiles)->click(); // the click the user makes next hides the files
     idle();
     EXPECT_FALSE(m_frame->GetCommandState(cmd::cShowFiles));
     EXPECT_FALSE(box(cmd::cShowFiles)->isChecked());
-    ASSERT_EQ(m_app->ExecuteCommand(CStringU("window setflag -showfiles"), 1), 0);
+    ASSERT_EQ(m_app->ExecuteCommand(CStringU("window setflag -showfiles"), eResultLogged), 0);
 
     ASSERT_TRUE(box(cmd::cToggleProperties)->isChecked());
     m_frame->FindPane(cPaneProperties)->close(); // the pane's own X
@@ -238,7 +238,7 @@ TEST_F(RibbonTest, CheckBoxesShowTheirCommandStateWhateverChangedIt)
     m_frame->FindPane(cPaneCommandLine)->close();
     idle();
     EXPECT_FALSE(box(cmd::cToggleCommandLine)->isChecked());
-    m_app->ExecuteCommand(CStringU("error {this fails}"), 1); // an error reopens the Command Line
+    m_app->ExecuteCommand(CStringU("error {this fails}"), eResultLogged); // an error reopens the Command Line
     idle();
     EXPECT_FALSE(m_frame->FindPane(cPaneCommandLine)->IsClosed());
     EXPECT_TRUE(box(cmd::cToggleCommandLine)->isChecked());

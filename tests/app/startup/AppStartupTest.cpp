@@ -183,7 +183,7 @@ TEST(AppShutdownTest, ShutDownAskedForDuringAnEvaluationWaitsForItsEnd)
     auto app = fixture.Start();
     ASSERT_TRUE(fixture.Started());
     Tcl_CreateObjCommand(app->GetEngine()->GetInterp(), "shutdown_now", gExitInstanceCmd, app.get(), nullptr);
-    EXPECT_EQ(app->ExecuteCommand(CStringU("shutdown_now"), 1), TCL_OK);
+    EXPECT_EQ(app->ExecuteCommand(CStringU("shutdown_now"), eResultLogged), TCL_OK);
     ASSERT_NE(app->GetEngine(), nullptr);
     EXPECT_NE(Tcl_GetVar(app->GetEngine()->GetInterp(), "::stillAlive", TCL_GLOBAL_ONLY), nullptr);
     EXPECT_NE(app->GetMainFrame(), nullptr);

@@ -68,7 +68,7 @@ protected:
     }
 
     static std::string Quote(const std::string& text) { return gTclSanitizeInputU(CStringU(text)).GetBytes(); }
-    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), 1); }
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
     std::string Loaded() const { return gLoadedLibDefsPath().GetBytes(); }
 
     // Hands a file over as a start from the desktop does.

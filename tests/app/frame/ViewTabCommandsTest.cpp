@@ -17,7 +17,7 @@
 namespace qor::gui::test {
 namespace {
 
-TEST(TablesWindowTest, PaneTogglesFollowTheDocksBothWays)
+TEST(ViewTabCommandsTest, PaneTogglesFollowTheDocksBothWays)
 {
     TAppFixture fixture;
     auto app = fixture.Start();
@@ -51,7 +51,7 @@ TEST(TablesWindowTest, PaneTogglesFollowTheDocksBothWays)
     EXPECT_FALSE(frame->FindPane(cPaneLibraries)->IsClosed());
 }
 
-TEST(TablesWindowTest, FilterCommandsAreOffWithoutRowsAndShowFilesWithoutAFile)
+TEST(ViewTabCommandsTest, FilterCommandsAreOffWithoutRowsAndShowFilesWithoutAFile)
 {
     TAppFixture fixture;
     auto app = fixture.Start();
