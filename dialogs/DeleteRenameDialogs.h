@@ -37,7 +37,7 @@ private:
     void UpdateStates();
 
     TGuiContext m_context;
-    const TObjectVector& m_objects;
+    const TObjectVector m_objects; // its own: the caller's list may change while the dialog is open
     QCheckBox* m_hierarchy;
     QCheckBox* m_withInstances;
     QCheckBox* m_preserve;
@@ -150,7 +150,7 @@ private:
     void BuildGrid();
     bool IsCellKind() const;
 
-    const TObjectVector& m_objects;
+    const TObjectVector m_objects; // its own: the caller's list may change while the dialog is open
     QLineEdit* m_suffix;
     QTableWidget* m_grid;
 };
