@@ -163,7 +163,9 @@ bool Exists(const std::string& path)
 namespace {
 
 // Leaves errno as the failed read set it, for the caller's message.
-bool AppendUntilEnd(int fd, std::string& content)
+} // namespace
+
+bool AppendUntilEnd(int fd, std::string& content, long long limit)
 {
     char buffer[65536];
     for (;;) {
@@ -175,11 +177,13 @@ bool AppendUntilEnd(int fd, std::string& content)
         }
         if (n == 0)
             return true;
+        if (static_cast<long long>(content.size()) + n > limit) {
+            errno = EFBIG;
+            return false;
+        }
         content.append(buffer, static_cast<std::size_t>(n));
     }
 }
-
-} // namespace
 
 int OpenRegularFile(const std::string& path, struct stat& st, std::string& error)
 {
@@ -273,21 +277,12 @@ bool ReadDesignFile(const std::string& path, long long limit, std::string& conte
         return tooLarge();
     content.reserve(static_cast<std::size_t>(st.st_size));
     // The file can still grow while it is read: the bound holds for what is read.
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = "cannot be read: " + LastErrorText();
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (static_cast<long long>(content.size()) + n > limit)
+    if (!AppendUntilEnd(fd, content, limit)) {
+        if (errno == EFBIG)
             return tooLarge();
-        content.append(buffer, static_cast<std::size_t>(n));
+        error = "cannot be read: " + LastErrorText();
+        ::close(fd);
+        return false;
     }
     ::close(fd);
     return true;

@@ -6,6 +6,7 @@
 #include "foundation/TemporaryNames.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -74,6 +75,10 @@ int OpenDesignFile(const std::string& path, struct stat& st, std::string& error,
 /// one larger than @p limit bytes. @return false with the reason in error.
 bool ReadDesignFile(const std::string& path, long long limit, std::string& content, std::string& error,
                     bool* missing = nullptr);
+/// @brief Appends what is left to read of fd to content.
+/// @return false with errno set: the read's reason, or EFBIG once content
+/// would pass limit bytes.
+bool AppendUntilEnd(int fd, std::string& content, long long limit = std::numeric_limits<long long>::max());
 /// @brief Reads a whole file. @return false when it cannot be read.
 bool ReadFile(const std::string& path, std::string& content);
 /// @brief Reads at most limit bytes from the start of a small file (one

@@ -89,26 +89,6 @@ std::vector<TEntry> ListAt(int folderFd, const fs::path& shown)
     return entries;
 }
 
-// Reads what is left of a file, refusing more than @p limit bytes.
-bool ReadBounded(int fd, long long limit, std::string& text)
-{
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (static_cast<long long>(text.size()) + n > limit) {
-            errno = EFBIG;
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
 void WriteAll(int fd, const char* data, std::size_t size, const fs::path& shown)
 {
     for (std::size_t done = 0; done < size;) {
@@ -230,7 +210,7 @@ private:
         std::optional<std::string> text;
         if (m_rules.instances && name == gInstancesFileName()) {
             std::string old;
-            if (!ReadBounded(in.fd, detail::kMaxInstancesFileSize, old))
+            if (!detail::AppendUntilEnd(in.fd, old, detail::kMaxInstancesFileSize))
                 ThrowErrno("cannot read", from);
             text = m_rules.instances(old);
             if (!text)
