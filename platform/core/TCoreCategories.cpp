@@ -112,6 +112,30 @@ void TCore::TImpl::ForgetCategories(const TContainerDmObject& library)
     }
 }
 
+void TCore::TImpl::ForgetDeletedCategory(const TContainerPtr& library, const std::shared_ptr<TLibraryCategories>& list,
+                                         const TCategoryPtr& category, const std::vector<TCategoryPtr>& parents,
+                                         const std::vector<std::shared_ptr<TBaseObject>>& members)
+{
+    for (const auto& parent : parents) {
+        parent->m_loaded = false;
+        Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(parent, category));
+    }
+    Broadcast(TPreDestroyMessage<TCategory>(category));
+    library->m_objects.erase(category);
+    list->m_categories.erase(std::remove(list->m_categories.begin(), list->m_categories.end(), category),
+                             list->m_categories.end());
+    InvalidateCells(members);
+}
+
+void TCore::TImpl::ForgetListIfEmpty(const TContainerPtr& library, const std::shared_ptr<TLibraryCategories>& list)
+{
+    if (!list->m_categories.empty())
+        return;
+    Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
+    library->m_objects.erase(list);
+    library->m_library->categories.reset();
+}
+
 std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& list, const std::vector<CStringU>& onDisk,
                                                    const std::vector<CStringU>& gone)
 {
@@ -417,21 +441,9 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
             CStringU("cannot delete category ") + Quote(category->GetName()) + "; nothing was changed: " +
             detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
     }
-    for (const auto& parent : parents) {
-        parent->m_loaded = false;
-        Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(parent, category));
-    }
-    Broadcast(TPreDestroyMessage<TCategory>(category));
-    library->m_objects.erase(category);
-    list->m_categories.erase(std::remove(list->m_categories.begin(), list->m_categories.end(), category),
-                             list->m_categories.end());
+    TImpl::ForgetDeletedCategory(library, list, category, parents, members);
     TImpl::ForgetCategories(*library);
-    InvalidateCells(members);
-    if (list->m_categories.empty()) {
-        Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
-        library->m_objects.erase(list);
-        library->m_library->categories.reset();
-    }
+    TImpl::ForgetListIfEmpty(library, list);
 }
 
 void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
@@ -488,7 +500,7 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
                 if (names.size() == before)
                     continue;
                 std::string old;
-                detail::ReadFile(detail::Native(other->GetPath()), old);
+                ReadCategoryForChange(detail::Native(other->GetPath()), old);
                 disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
             }
             for (const auto& category : doomed)
@@ -524,22 +536,10 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
         const auto& list = lists[i];
         for (const auto& category : doomed) {
             const auto& [parents, members] = before[category];
-            for (const auto& parent : parents) {
-                parent->m_loaded = false;
-                Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(parent, category));
-            }
-            Broadcast(TPreDestroyMessage<TCategory>(category));
-            library->m_objects.erase(category);
-            list->m_categories.erase(std::remove(list->m_categories.begin(), list->m_categories.end(), category),
-                                     list->m_categories.end());
-            InvalidateCells(members);
+            TImpl::ForgetDeletedCategory(library, list, category, parents, members);
         }
         TImpl::ForgetCategories(*library);
-        if (list->m_categories.empty()) {
-            Broadcast(TPreDestroyMessage<TLibraryCategories>(list));
-            library->m_objects.erase(list);
-            library->m_library->categories.reset();
-        }
+        TImpl::ForgetListIfEmpty(library, list);
     }
 }
 

@@ -108,6 +108,13 @@ struct TCore::TImpl {
     /// after them.
     static std::vector<CStringU> MergedTopOrder(const TLibraryCategories& list, const std::vector<CStringU>& onDisk,
                                                 const std::vector<CStringU>& gone);
+    /// What the model forgets of a category deleted on disk: its parents
+    /// lose it, it goes, its members' cached categories are dropped.
+    static void ForgetDeletedCategory(const TContainerPtr& library, const std::shared_ptr<TLibraryCategories>& list,
+                                      const TCategoryPtr& category, const std::vector<TCategoryPtr>& parents,
+                                      const std::vector<std::shared_ptr<TBaseObject>>& members);
+    /// A library's category list goes with its last category.
+    static void ForgetListIfEmpty(const TContainerPtr& library, const std::shared_ptr<TLibraryCategories>& list);
     /// Rewrites categories.TopCat with the current top-level categories,
     /// keeping the names another program added.
     static void WriteTopCategories(const TContainerDmObject& library);
