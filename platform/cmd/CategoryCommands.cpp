@@ -291,9 +291,7 @@ private:
                                 gQuotedName(category->GetLibraryName(), newName), arg::TOverwrite::mfcName.GetWord()));
         }
         gRequireWritableLibraryOf(*category);
-        if (existing)
-            TCore::GetInstance().DeleteCategory(existing);
-        TCore::GetInstance().RenameCategory(category, newName);
+        TCore::GetInstance().RenameCategory(category, newName, m_overwrite->GetValue());
         return true;
     }
 

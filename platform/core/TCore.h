@@ -276,7 +276,9 @@ public:
     void RemoveCategoryMembers(const TCategoryPtr& category, const std::vector<std::shared_ptr<TBaseObject>>& members);
     /// @brief Renames the category file and the member lines that name it:
     /// TPreModifyMessage<TCategory, eCategoryRenamed>, disk, TPostModifyMessage<TCategory, eCategoryRenamed>.
-    void RenameCategory(const TCategoryPtr& category, const CStringU& newName);
+    /// With overwrite, a category of the new name is replaced in the same
+    /// change (with the messages of DeleteCategory for it).
+    void RenameCategory(const TCategoryPtr& category, const CStringU& newName, bool overwrite = false);
     /// @brief Deletes the category file and the member lines naming it in
     /// other categories: TPreDestroyMessage<TCategory>; when it was the
     /// library's last category and no order file remains,

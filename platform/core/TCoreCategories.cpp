@@ -53,45 +53,61 @@ bool Reaches(const TCategoryPtr& from, const TCategory* target)
     return walk(from);
 }
 
-// Applies one change to the members as the category file holds them now:
-// the file is read again under its folder's lock, so a member line that
-// another program (or an editor) wrote meanwhile is kept.
-// @p mustBeNew: the file must not exist yet.
-void UpdateCategoryFile(const TCategory& category, const std::function<void(std::vector<TCategoryMemberName>&)>& change,
-                        bool mustBeNew = false)
-{
-    const std::string path = detail::Native(category.GetPath());
-    std::string error;
-    const bool written = actions::TDiskTransaction::UpdateSharedFile(
-        path,
-        [&](const std::string& current, bool exists) -> std::optional<std::string> {
-            if (exists && mustBeNew)
-                throw TModelError(Quote(category.GetPath()) + " already exists");
-            // Made again, it would bring back what another program deleted.
-            if (!exists && !mustBeNew)
-                throw TModelError(CStringU("category file ") + Quote(category.GetPath()) +
-                                  " went missing (another program deleted it); nothing was changed: open the "
-                                  "library definitions file again (libdefs open) to reload the design");
-            auto members = detail::ParseCategory(current);
-            const auto before = members;
-            change(members);
-            if (exists && members == before)
-                return std::nullopt;
-            return detail::FormatCategory(members, current);
-        },
-        error);
-    if (!written)
-        throw TModelError(detail::FromNative(error));
-}
-
-// A category file a change rewrites: one that cannot be read as a design
-// file (a link, a FIFO, far too large) stops the change.
-void ReadCategoryForChange(const std::string& path, std::string& text)
+// A category or order file a change rewrites: one that cannot be read as a
+// design file (a link, a FIFO, far too large) stops the change.
+// @return whether it exists.
+bool ReadCategoryForChange(const std::string& path, std::string& text)
 {
     std::string error;
     bool missing = false;
-    if (!detail::ReadDesignFile(path, detail::kMaxCategoryFileSize, text, error, &missing) && !missing)
+    if (detail::ReadDesignFile(path, detail::kMaxCategoryFileSize, text, error, &missing))
+        return true;
+    if (!missing)
         throw TModelError(Quote(detail::FromNative(path)) + " " + detail::FromNative(error) + "; nothing was changed");
+    text.clear();
+    return false;
+}
+
+// A change made from a file that an update left in conflict would send the
+// conflict markers to every colleague.
+void RequireNoConflictMarkers(const std::string& path, const std::string& text)
+{
+    if (const long long line = utils::gConflictMarkerLine(text))
+        throw TModelError(
+            Quote(detail::FromNative(path)) + " holds the conflict markers of an unresolved update (line " +
+            CStringU(std::to_string(line)) + "): resolve the conflict in the file first; nothing was changed");
+}
+
+// Stages @p bytes for a file read as @p read (@p existed: whether it was
+// there): the commit refuses when the file changed meanwhile.
+void StageRewrite(actions::TDiskTransaction& disk, const std::string& path, const std::string& bytes, bool existed,
+                  const std::string& read)
+{
+    if (existed)
+        disk.StageFile(path, bytes, [read](const std::string& now) { return now == read; });
+    else
+        disk.StageFile(path, bytes);
+}
+
+// Stages a change of category files and commits it as one; when it fails,
+// @p undo drops what the model took on for staging, and a failure on disk
+// says that nothing was changed.
+void CommitCategoryChange(const CStringU& what, const std::function<void(actions::TDiskTransaction&)>& stage,
+                          const std::function<void()>& undo)
+{
+    try {
+        actions::TDiskTransaction disk;
+        stage(disk);
+        disk.Commit();
+    } catch (const std::filesystem::filesystem_error& e) {
+        undo();
+        throw TModelError(
+            what + "; nothing was changed: " +
+            detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
+    } catch (...) {
+        undo();
+        throw;
+    }
 }
 
 void InvalidateCells(const std::vector<std::shared_ptr<TBaseObject>>& members)
@@ -137,7 +153,8 @@ void TCore::TImpl::ForgetListIfEmpty(const TContainerPtr& library, const std::sh
 }
 
 std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& list, const std::vector<CStringU>& onDisk,
-                                                   const std::vector<CStringU>& gone)
+                                                   const std::vector<CStringU>& gone,
+                                                   const std::vector<CStringU>& coming)
 {
     // Names the file holds stay where they are unless they are categories this
     // program knows to be no longer top-level, or gone; a name of a category
@@ -148,7 +165,8 @@ std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& lis
     // back would bring the old name back.
     const std::string folder = detail::DirName(detail::Native(list.GetPath()));
     const auto onDiskNow = [&](const CStringU& name) {
-        return detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix));
+        return std::find(coming.begin(), coming.end(), name) != coming.end() ||
+               detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix));
     };
     std::vector<CStringU> top;
     for (const auto& c : list.GetCategories(false))
@@ -170,26 +188,58 @@ std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& lis
     return names;
 }
 
-void TCore::TImpl::WriteTopCategories(const TContainerDmObject& library)
+void TCore::TImpl::StageCategoryMembers(actions::TDiskTransaction& disk, TCategory& category,
+                                        const std::function<void(std::vector<TCategoryMemberName>&)>& change,
+                                        ECategoryFile file)
 {
-    auto list = detail::LoadedCategories(library);
-    if (!list)
-        return;
-    std::vector<CStringU> names;
-    std::string error;
-    const bool written = actions::TDiskTransaction::UpdateSharedFile(
-        detail::Native(list->GetPath()),
-        [&](const std::string& current, bool exists) -> std::optional<std::string> {
-            names = MergedTopOrder(*list, detail::ParseNameList(current), {});
-            const std::string text = detail::FormatNameList(names);
-            if (exists && text == current)
-                return std::nullopt;
-            return text;
-        },
-        error);
-    if (!written)
-        throw TModelError(detail::FromNative(error));
-    list->m_order = names;
+    // Read again under the library's lock, so a member line that another
+    // program (or an editor) wrote meanwhile is kept.
+    const std::string path = detail::Native(category.GetPath());
+    std::string current;
+    const bool exists = ReadCategoryForChange(path, current);
+    if (exists && file == ECategoryFile::New)
+        throw TModelError(Quote(category.GetPath()) + " already exists");
+    // Made again, it would bring back what another program deleted.
+    if (!exists && file != ECategoryFile::New)
+        throw TModelError(CStringU("category file ") + Quote(category.GetPath()) +
+                          " went missing (another program deleted it); nothing was changed: open the "
+                          "library definitions file again (libdefs open) to reload the design");
+    const std::string& from = file == ECategoryFile::Existing ? current : std::string();
+    RequireNoConflictMarkers(path, from);
+    auto members = detail::ParseCategory(from);
+    const auto before = members;
+    change(members);
+    if (file != ECategoryFile::Existing || members != before)
+        StageRewrite(disk, path, detail::FormatCategory(members, from), exists, current);
+    // A line that closed a cycle stays ignored.
+    std::vector<bool> cycleMembers;
+    for (const auto& member : members) {
+        bool ignored = false;
+        for (std::size_t i = 0; i < category.m_members.size() && i < category.m_cycleMembers.size(); ++i)
+            ignored = ignored || (category.m_members[i] == member && category.m_cycleMembers[i]);
+        cycleMembers.push_back(ignored);
+    }
+    category.m_members = members;
+    category.m_cycleMembers = cycleMembers;
+    category.m_loaded = true;
+}
+
+void TCore::TImpl::StageTopCategories(actions::TDiskTransaction& disk, const TLibraryCategories& list,
+                                      const std::vector<CStringU>& coming, const CStringU& last)
+{
+    const std::string path = detail::Native(list.GetPath());
+    std::string onDisk;
+    const bool exists = ReadCategoryForChange(path, onDisk);
+    RequireNoConflictMarkers(path, onDisk);
+    const auto read = detail::ParseNameList(onDisk);
+    std::vector<CStringU> names = MergedTopOrder(list, read, {}, coming);
+    if (!last.IsEmpty() && std::find(names.begin(), names.end(), last) != names.end()) {
+        names = MergedTopOrder(list, read, {last}, coming);
+        names.push_back(last);
+    }
+    const std::string text = detail::FormatNameList(names);
+    if (!exists || text != onDisk)
+        StageRewrite(disk, path, text, exists, onDisk);
 }
 
 TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU& name,
@@ -223,8 +273,6 @@ TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU&
             Quote(detail::FromNative(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix))) +
             " already exists");
 
-    if (existing)
-        DeleteCategory(existing);
     std::vector<TCategoryMemberName> names;
     for (const auto& m : members) {
         const auto n = MemberName(m);
@@ -232,18 +280,56 @@ TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU&
             names.push_back(n);
     }
     auto category = std::make_shared<TCategory>(library, name);
-    UpdateCategoryFile(
-        *category, [&](std::vector<TCategoryMemberName>& m) { m = names; }, true);
-
     auto& list = library->m_library->categories;
     const bool newList = !list;
     if (newList)
         list = std::make_shared<TLibraryCategories>(library);
-    list->m_categories.push_back(category);
+    detail::LoadedCategories(*library);
+    const bool orderFileExisted = detail::Exists(detail::Native(list->GetPath()));
+    // A category replaced leaves the categories that held it.
+    const auto parents = existing ? list->GetParentCategories(existing) : std::vector<TCategoryPtr>();
+    const auto replacedMembers = existing ? existing->GetMembers() : std::vector<std::shared_ptr<TBaseObject>>();
+    // The new file, the member lines of the replaced one and the order file:
+    // together or not at all. The model holds the new category in the place
+    // of the old one meanwhile.
+    if (existing)
+        std::replace(list->m_categories.begin(), list->m_categories.end(), existing, category);
+    else
+        list->m_categories.insert(std::upper_bound(list->m_categories.begin(), list->m_categories.end(), category,
+                                                   [](const TCategoryPtr& a, const TCategoryPtr& b) {
+                                                       return a->GetName().GetContent() < b->GetName().GetContent();
+                                                   }),
+                                  category);
+    const TCategoryMemberName asMember{true, name};
+    CommitCategoryChange(
+        CStringU("cannot create category ") + Quote(name),
+        [&](actions::TDiskTransaction& disk) {
+            for (const auto& parent : parents)
+                TImpl::StageCategoryMembers(disk, *parent, [&](std::vector<TCategoryMemberName>& m) {
+                    m.erase(std::remove(m.begin(), m.end(), asMember), m.end());
+                });
+            TImpl::StageCategoryMembers(
+                disk, *category, [&](std::vector<TCategoryMemberName>& m) { m = names; },
+                existing ? TImpl::ECategoryFile::Replacing : TImpl::ECategoryFile::New);
+            if (existing)
+                TImpl::StageTopCategories(disk, *list, {}, name);
+            else
+                TImpl::StageTopCategories(disk, *list, {name});
+        },
+        [&] {
+            if (existing)
+                std::replace(list->m_categories.begin(), list->m_categories.end(), category, existing);
+            else
+                list->m_categories.erase(std::find(list->m_categories.begin(), list->m_categories.end(), category));
+            if (newList)
+                list.reset();
+            else
+                TImpl::ForgetCategories(*library);
+        });
+    if (existing)
+        TImpl::ForgetDeletedCategory(library, list, existing, parents, replacedMembers);
     library->m_objects.insert(category);
     TImpl::ForgetCategories(*library);
-    const bool orderFileExisted = detail::Exists(detail::Native(list->GetPath()));
-    TImpl::WriteTopCategories(*library);
     if (!orderFileExisted)
         library->m_objects.insert(list);
     InvalidateCells(members);
@@ -283,13 +369,20 @@ void TCore::AddCategoryMembers(const TCategoryPtr& category, const std::vector<s
     }
     if (added.empty())
         return;
-    UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
-        for (const auto& a : added)
-            if (std::find(m.begin(), m.end(), MemberName(a)) == m.end())
-                m.push_back(MemberName(a));
-    });
+    // The category file and the order file (a member category is no longer
+    // top-level): together or not at all.
+    CommitCategoryChange(
+        CStringU("cannot add to category ") + Quote(category->GetName()),
+        [&](actions::TDiskTransaction& disk) {
+            TImpl::StageCategoryMembers(disk, *category, [&](std::vector<TCategoryMemberName>& m) {
+                for (const auto& a : added)
+                    if (std::find(m.begin(), m.end(), MemberName(a)) == m.end())
+                        m.push_back(MemberName(a));
+            });
+            TImpl::StageTopCategories(disk, *detail::LoadedCategories(*library));
+        },
+        [&] { TImpl::ForgetCategories(*library); });
     TImpl::ForgetCategories(*library);
-    TImpl::WriteTopCategories(*library);
     InvalidateCells(added);
     for (const auto& m : added)
         Broadcast(TPostModifyMessage<TCategory, eCategoryMemberAdded>(category, m));
@@ -321,18 +414,25 @@ void TCore::RemoveCategoryMembers(const TCategoryPtr& category,
     }
     if (removed.empty())
         return;
-    UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
-        for (const auto& r : removed)
-            m.erase(std::remove(m.begin(), m.end(), MemberName(r)), m.end());
-    });
+    // The category file and the order file (a member category becomes
+    // top-level): together or not at all.
+    CommitCategoryChange(
+        CStringU("cannot remove from category ") + Quote(category->GetName()),
+        [&](actions::TDiskTransaction& disk) {
+            TImpl::StageCategoryMembers(disk, *category, [&](std::vector<TCategoryMemberName>& m) {
+                for (const auto& r : removed)
+                    m.erase(std::remove(m.begin(), m.end(), MemberName(r)), m.end());
+            });
+            TImpl::StageTopCategories(disk, *detail::LoadedCategories(*library));
+        },
+        [&] { TImpl::ForgetCategories(*library); });
     TImpl::ForgetCategories(*library);
-    TImpl::WriteTopCategories(*library);
     InvalidateCells(removed);
     for (const auto& m : removed)
         Broadcast(TPostModifyMessage<TCategory, eCategoryMemberRemoved>(category, m));
 }
 
-void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName)
+void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName, bool overwrite)
 {
     m_impl->RequireOpen();
     auto library = category ? category->GetParent() : nullptr;
@@ -345,23 +445,42 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
         return;
     detail::TFolderLock lock(detail::Native(library->GetPath()));
     TImpl::ForgetCategories(*library);
-    if (FindCategory(library->GetName(), newName))
+    const auto existing = FindCategory(library->GetName(), newName);
+    if (existing && !overwrite)
         throw TModelError(CStringU("category ") + Quote(library->GetName() + "/" + newName) + " already exists");
     const std::string folder = detail::Native(library->GetPath());
     const std::string target = detail::Join(folder, detail::Native(newName) + detail::kCategorySuffix);
-    if (detail::Exists(target))
+    if (!existing && detail::Exists(target))
         throw TModelError(Quote(detail::FromNative(target)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("library folder"));
 
-    // The file's new name and every member line naming it change together.
+    // The file's new name and every member line naming it change together;
+    // a category replaced goes in the same change: the categories that held
+    // it lose it, and its members that no other holds become top-level (the
+    // model leaves it out meanwhile).
     auto list = detail::LoadedCategories(*library);
+    const auto parents = existing ? list->GetParentCategories(existing) : std::vector<TCategoryPtr>();
+    const auto replacedMembers = existing ? existing->GetMembers() : std::vector<std::shared_ptr<TBaseObject>>();
+    if (existing)
+        list->m_categories.erase(std::find(list->m_categories.begin(), list->m_categories.end(), existing));
+    const auto restore = [&] {
+        if (existing)
+            list->m_categories.insert(
+                std::find_if(list->m_categories.begin(), list->m_categories.end(),
+                             [&](const TCategoryPtr& c) { return c->GetName().GetContent() > newName.GetContent(); }),
+                existing);
+        TImpl::ForgetCategories(*library);
+    };
     actions::TDiskTransaction disk;
     try {
         for (const auto& other : list->m_categories) {
             if (other == category)
                 continue;
             auto names = other->GetMemberNames();
-            bool changed = false;
+            const auto count = names.size();
+            if (existing)
+                names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, newName}), names.end());
+            bool changed = names.size() != count;
             for (auto& n : names)
                 if (n.isCategory && n.name == oldName) {
                     n.name = newName;
@@ -373,20 +492,27 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
                 disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
             }
         }
-        auto order = TImpl::MergedTopOrder(*list, list->m_order, {});
+        auto order = TImpl::MergedTopOrder(*list, list->m_order,
+                                           existing ? std::vector<CStringU>{newName} : std::vector<CStringU>{});
         for (auto& n : order)
             if (n == oldName)
                 n = newName;
         if (order != list->m_order && detail::Exists(detail::Native(list->GetPath())))
             disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
-        disk.StageMove(detail::Native(category->GetPath()), target, false);
+        disk.StageMove(detail::Native(category->GetPath()), target, existing != nullptr);
         Broadcast(TPreModifyMessage<TCategory, eCategoryRenamed>(category, nullptr, oldName, newName));
         disk.Commit();
     } catch (const std::filesystem::filesystem_error& e) {
+        restore();
         throw TModelError(
             CStringU("cannot rename category ") + Quote(oldName) + "; nothing was changed: " +
             detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
+    } catch (...) {
+        restore();
+        throw;
     }
+    if (existing)
+        TImpl::ForgetDeletedCategory(library, list, existing, parents, replacedMembers);
     library->m_objects.erase(category);
     category->m_categoryName = newName;
     category->m_name = newName + detail::kCategorySuffix;
@@ -559,7 +685,7 @@ void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell
     auto oldCell = lib->FindContainer(cell);
     auto newCell = newName.IsEmpty() ? nullptr : lib->FindContainer(newName);
     const TCategoryMemberName oldMember{false, cell};
-    std::vector<TCategoryPtr> changed;
+    std::vector<TCategoryPtr> changed, rewritten;
     for (const auto& category : list->m_categories) {
         const auto& names = category->GetMemberNames();
         if (std::find(names.begin(), names.end(), oldMember) == names.end()) {
@@ -569,17 +695,26 @@ void TCore::UpdateCellInCategories(const CStringU& library, const CStringU& cell
                 changed.push_back(category);
             continue;
         }
-        UpdateCategoryFile(*category, [&](std::vector<TCategoryMemberName>& m) {
-            if (newName.IsEmpty()) {
-                m.erase(std::remove(m.begin(), m.end(), oldMember), m.end());
-            } else {
-                for (auto& n : m)
-                    if (n == oldMember)
-                        n.name = newName;
-            }
-        });
+        rewritten.push_back(category);
         changed.push_back(category);
     }
+    // Every category file that names the cell changes together.
+    if (!rewritten.empty())
+        CommitCategoryChange(
+            CStringU("cannot update the categories of cell ") + Quote(cell),
+            [&](actions::TDiskTransaction& disk) {
+                for (const auto& category : rewritten)
+                    TImpl::StageCategoryMembers(disk, *category, [&](std::vector<TCategoryMemberName>& m) {
+                        if (newName.IsEmpty()) {
+                            m.erase(std::remove(m.begin(), m.end(), oldMember), m.end());
+                        } else {
+                            for (auto& n : m)
+                                if (n == oldMember)
+                                    n.name = newName;
+                        }
+                    });
+            },
+            [&] { TImpl::ForgetCategories(*lib); });
     TImpl::ForgetCategories(*lib);
     for (const auto& category : changed) {
         if (oldCell) {

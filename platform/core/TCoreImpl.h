@@ -21,6 +21,9 @@ namespace qor::core {
 namespace detail {
 struct TFolderReadAhead;
 }
+namespace actions {
+class TDiskTransaction;
+}
 
 struct TCore::TImpl {
     TCore& core;
@@ -105,9 +108,10 @@ struct TCore::TImpl {
     static void ForgetCategories(const TContainerDmObject& library);
     /// The order file's names after a change: those on disk kept in place
     /// (less categories no longer top-level and @p gone), new top-level ones
-    /// after them.
+    /// after them. @p coming: categories whose files the change makes.
     static std::vector<CStringU> MergedTopOrder(const TLibraryCategories& list, const std::vector<CStringU>& onDisk,
-                                                const std::vector<CStringU>& gone);
+                                                const std::vector<CStringU>& gone,
+                                                const std::vector<CStringU>& coming = {});
     /// What the model forgets of a category deleted on disk: its parents
     /// lose it, it goes, its members' cached categories are dropped.
     static void ForgetDeletedCategory(const TContainerPtr& library, const std::shared_ptr<TLibraryCategories>& list,
@@ -115,9 +119,24 @@ struct TCore::TImpl {
                                       const std::vector<std::shared_ptr<TBaseObject>>& members);
     /// A library's category list goes with its last category.
     static void ForgetListIfEmpty(const TContainerPtr& library, const std::shared_ptr<TLibraryCategories>& list);
-    /// Rewrites categories.TopCat with the current top-level categories,
-    /// keeping the names another program added.
-    static void WriteTopCategories(const TContainerDmObject& library);
+    /// What a staged category file is to the change.
+    enum class ECategoryFile {
+        Existing,  ///< its member lines change
+        New,       ///< it must not exist yet
+        Replacing, ///< a new category takes the place of the file there
+    };
+    /// Stages the category file with @p change made to its member lines as
+    /// the file holds them now (none for a new or replacing file). The model
+    /// holds the new member lines meanwhile (ForgetCategories drops them).
+    static void StageCategoryMembers(actions::TDiskTransaction& disk, TCategory& category,
+                                     const std::function<void(std::vector<TCategoryMemberName>&)>& change,
+                                     ECategoryFile file = ECategoryFile::Existing);
+    /// Stages categories.TopCat as the top-level categories of the model
+    /// stand, keeping the names another program added (@p coming: category
+    /// files the same change makes; @p last: a replaced category, listed
+    /// after the others as a new one is).
+    static void StageTopCategories(actions::TDiskTransaction& disk, const TLibraryCategories& list,
+                                   const std::vector<CStringU>& coming = {}, const CStringU& last = {});
 };
 
 /// @brief Broadcast shorthand.

@@ -74,15 +74,17 @@ TContainerPtr TCore::CreateView(const TContainerPtr& cell, const CStringU& name,
     if (detail::Exists(path))
         throw TModelError(Quote(detail::FromNative(path)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("cell folder"));
-    std::string error;
-    if (!detail::MakeDir(path, error))
-        throw TModelError(detail::FromNative(error));
-    if (!detail::WriteFileAtomic(detail::Join(path, detail::kOwnMasterFile),
-                                 detail::OwnMasterText(detail::Native(viewType)), error) ||
-        !detail::WriteFileAtomic(detail::Join(path, detail::kMasterTagFile), detail::MasterTagText(), error)) {
-        std::string ignored;
-        detail::RemoveTree(path, ignored);
-        throw TModelError(detail::FromNative(error));
+    // The folder appears with its files or not at all.
+    try {
+        actions::TDiskTransaction disk;
+        const auto staged = disk.StageNewFolder(path);
+        disk.WriteInto(staged, detail::kOwnMasterFile, detail::OwnMasterText(detail::Native(viewType)));
+        disk.WriteInto(staged, detail::kMasterTagFile, detail::MasterTagText());
+        disk.Commit();
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw TModelError(
+            CStringU("cannot create view ") + Quote(gSlashName(*cell) + "/" + name) + "; nothing was changed: " +
+            detail::FromNative(std::string(e.path1().string()) + ": " + detail::ErrorText(e.code().value())));
     }
     return AttachContainer(cell, name);
 }

@@ -8,6 +8,7 @@
 namespace e2e {
 
 const char* const cTracedCalls = "trace=openat,open,getdents64,newfstatat,statx,stat,lstat,readlink,readlinkat,execve";
+const char* const cFlushAndRenameCalls = "trace=openat,open,fsync,fdatasync,syncfs,rename,renameat,renameat2";
 
 int TStepCalls::FolderOpens() const
 {
@@ -157,6 +158,80 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
                 (call.find("<unfinished") != std::string::npos || gResult(call) == 0))
                 ++calls.svnRuns;
         }
+    }
+    return steps;
+}
+
+bool TTracedCall::Touches(const std::string& tree) const
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const std::string& path) { return path == tree || gStartsWith(path, tree + "/"); });
+}
+
+namespace {
+
+/// The paths an argument list names: "quoted" names and descriptors printed
+/// as 5</folder>; a quoted name right after a descriptor is taken inside its folder.
+std::vector<std::string> gPathsOf(const std::string& args)
+{
+    std::vector<std::string> paths;
+    std::string folder;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == '<' && i > 0 && args[i - 1] >= '0' && args[i - 1] <= '9') {
+            const auto end = args.find('>', i);
+            if (end == std::string::npos)
+                break;
+            folder = args.substr(i + 1, end - i - 1);
+            paths.push_back(folder);
+            i = end;
+        } else if (args[i] == '"') {
+            const auto end = args.find('"', i + 1);
+            if (end == std::string::npos)
+                break;
+            const std::string name = args.substr(i + 1, end - i - 1);
+            paths.push_back(!name.empty() && name[0] != '/' && !folder.empty() ? folder + "/" + name : name);
+            folder.clear();
+            i = end;
+        } else if (args[i] == ',') {
+            // A descriptor's folder serves the name that follows it only.
+            if (i + 2 < args.size() && args[i + 2] != '"')
+                folder.clear();
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+std::map<std::string, std::vector<TTracedCall>> gParseOrderedTrace(const std::string& traceFile,
+                                                                   const std::string& marks)
+{
+    std::map<std::string, std::vector<TTracedCall>> steps;
+    std::string step;
+    const std::string markPrefix = marks + "/mark-";
+    std::ifstream in(traceFile);
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const auto start = line.find_first_not_of(' ', space);
+        if (start == std::string::npos)
+            continue;
+        const std::string call = line.substr(start);
+        // A call is placed where it began; the line of its answer adds nothing.
+        if (gStartsWith(call, "<... "))
+            continue;
+        const auto paren = call.find('(');
+        if (paren == std::string::npos)
+            continue;
+        TTracedCall traced{call.substr(0, paren), gPathsOf(call.substr(paren + 1))};
+        if (traced.name == "openat" || traced.name == "open") {
+            for (const std::string& path : traced.paths)
+                if (gStartsWith(path, markPrefix))
+                    step = path.substr(markPrefix.size());
+            continue;
+        }
+        steps[step].push_back(std::move(traced));
     }
     return steps;
 }

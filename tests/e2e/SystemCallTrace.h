@@ -35,4 +35,20 @@ extern const char* const cTracedCalls;
 std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, const std::string& tree,
                                               const std::string& marks);
 
+/// One call of a trace written with `strace -y`, in the order the calls began.
+struct TTracedCall {
+    std::string name;               ///< the system call
+    std::vector<std::string> paths; ///< the paths it names: quoted arguments and the files of descriptors
+    /// True when one of its paths is tree or lies inside it.
+    bool Touches(const std::string& tree) const;
+};
+
+/// The system calls strace traces for gParseOrderedTrace: the flushes and renames.
+extern const char* const cFlushAndRenameCalls;
+
+/// @brief The calls of a trace of `strace -f -y` per step, in order (marks as
+/// for gParseTrace). A name relative to a descriptor's folder is joined to it.
+std::map<std::string, std::vector<TTracedCall>> gParseOrderedTrace(const std::string& traceFile,
+                                                                   const std::string& marks);
+
 } // namespace e2e

@@ -303,6 +303,41 @@ void TDiskTransaction::CopyInto(const fs::path& staged, const std::string& name,
         staging::ThrowReplaced(staged);
 }
 
+void TDiskTransaction::WriteInto(const fs::path& staged, const std::string& name, const std::string& bytes)
+{
+    const auto step = std::find_if(m_steps.begin(), m_steps.end(), [&](const TStep& s) {
+        return s.kind == EKind::PlaceCopy && s.from == staged && s.madeId != detail::TFileId{};
+    });
+    if (step == m_steps.end())
+        throw fs::filesystem_error("not a folder staged by this change", staged,
+                                   std::make_error_code(std::errc::invalid_argument));
+    const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step->parentId));
+    const TFolderFd made(
+        ::openat(folder.fd, staged.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (made.fd < 0 || ::fstat(made.fd, &st) != 0 ||
+        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+            step->madeId)
+        staging::ThrowReplaced(staged);
+    // The staged folder goes as a whole when this fails.
+    const fs::path shown = staged / name;
+    const TFolderFd file(detail::FaultHere() ? -1
+                                             : ::openat(made.fd, name.c_str(),
+                                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.fd < 0)
+        ThrowErrno("cannot create the file", shown);
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = detail::FaultHere() ? -1 : ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowErrno("cannot write the file", shown);
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(file.fd) != 0)
+        ThrowErrno("cannot write the file", shown);
+}
+
 void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes,
                                  const std::function<bool(const std::string&)>& asRead)
 {
@@ -542,12 +577,13 @@ void TDiskTransaction::Commit()
         else if (step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder && step.replace)
             step.aside = HiddenSibling(step.to, "replaced");
     }
-    // One step is one rename, whole by itself after a power cut: its journal
-    // only names the temporary, and needs no flush.
-    const bool several = m_steps.size() > 1;
+    // The journal and its folder reach the disk before the first rename,
+    // even for a single one: after a power cut that kept the rename (an
+    // exchange leaves the old target at the staged name) the recovery must
+    // find the step to finish it.
     if (!journalFolder.empty()) {
         StartJournal();
-        AppendToJournal(JournalStepsText() + "C\n", several);
+        AppendToJournal(JournalStepsText() + "C\n", true);
     }
     size_t taken = 0;
     try {
@@ -560,10 +596,9 @@ void TDiskTransaction::Commit()
                 ::close(fd);
             }
         }
-        if (several)
-            for (const std::string& folder : folders)
-                if (!folder.empty())
-                    detail::SyncFolderOf(detail::Join(folder, "x"));
+        for (const std::string& folder : folders)
+            if (!folder.empty())
+                detail::SyncFolderOf(detail::Join(folder, "x"));
         for (; taken < m_steps.size(); ++taken)
             Take(m_steps[taken]);
         for (const std::string& folder : folders)

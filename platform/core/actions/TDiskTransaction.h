@@ -50,6 +50,12 @@ public:
     void CopyInto(const std::filesystem::path& staged, const std::string& name, const std::filesystem::path& from,
                   const TCopyRules& rules = {});
 
+    /// @brief Writes @p bytes as the new file @p name into @p staged, a
+    /// temporary folder that StageNewFolder or StageFolderCopy of this change
+    /// returned, through its descriptor once it is found to be still the
+    /// folder made. Failure: as CopyInto.
+    void WriteInto(const std::filesystem::path& staged, const std::string& name, const std::string& bytes);
+
     /// @brief Writes @p bytes to a hidden sibling of @p path now; Commit()
     /// renames it over @p path in one step (the old content stays reachable
     /// through a hidden link until the end, for the undo).

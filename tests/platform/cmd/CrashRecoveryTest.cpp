@@ -37,6 +37,83 @@ protected:
         ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
     }
 
+    // Every entry below the design as gDiskListing has it; with
+    // withLeftovers false, the write temporaries and lock files a killed
+    // program leaves are not listed.
+    TDiskListing ListingOf(bool withLeftovers) const
+    {
+        TDiskListing out = gDiskListing(m_root);
+        const std::regex leftover(R"((^|/)\.cellarium-(write-[^/]*|lock)$)");
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_root, ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const std::string relative = fs::relative(it->path(), m_root).string();
+            if (std::regex_search(relative, leftover)) {
+                if (withLeftovers)
+                    out[relative] = 0;
+                else
+                    out.erase(relative);
+            }
+        }
+        return out;
+    }
+
+    // The design for the changes of categories and of the library
+    // definitions file, saved as @p snapshot.
+    void MakeCategoriesAndLibDefsDesign(const fs::path& snapshot)
+    {
+        MakeAndOpenDesign();
+        ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+        ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
+        ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
+        ExpectOk("category new -name Spare -inlibrary lib1 -addcells top");
+        fs::create_directories(m_root / "lib3");
+        WriteFile("extra.defs", "DEFINE lib4 lib3\n");
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+        fs::remove_all(snapshot);
+        fs::copy(m_root, snapshot, fs::copy_options::recursive);
+    }
+
+    // Kills each command at every step in turn, from @p snapshot: after a
+    // fresh open the design is exactly as before or as after the command, no
+    // journal is left, and a repeat from the old state ends at the new one.
+    // @p withLeftovers: write temporaries and lock files count as well.
+    void ExpectEveryKillEndsOldOrNew(const std::vector<std::string>& commands, const fs::path& snapshot,
+                                     bool withLeftovers)
+    {
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(command);
+            Restore(snapshot);
+            const auto before = ListingOf(true);
+            ASSERT_FALSE(RunKilledAt(command, 0));
+            const auto after = ListingOf(true);
+            ASSERT_NE(after, before) << "the command changed nothing";
+            for (const auto& [path, sum] : after)
+                EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-)"))) << "a clean run left " << path;
+            Restore(snapshot);
+            int n = 1;
+            for (; n < 200; ++n) {
+                const bool killed = RunKilledAt(command, n);
+                ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+                const auto now = ListingOf(withLeftovers);
+                EXPECT_TRUE(now == before || now == after)
+                    << "killed at step " << n << ": against the old state" << gDescribeDifference(before, now)
+                    << "; against the new state" << gDescribeDifference(after, now);
+                EXPECT_TRUE(JournalsLeft().empty()) << "killed at step " << n << ": " << JournalsLeft();
+                if (now == before) {
+                    EXPECT_EQ(Eval(command), TCL_OK) << "killed at step " << n << ": " << Result();
+                    const auto again = ListingOf(withLeftovers);
+                    EXPECT_TRUE(again == after)
+                        << "killed at step " << n << ", then repeated:" << gDescribeDifference(after, again);
+                }
+                Restore(snapshot);
+                if (!killed)
+                    break;
+            }
+            EXPECT_GT(n, 2);
+        }
+    }
+
     // Runs the command in a child process that the file layer kills at its
     // n-th file operation (0: never); true when the child was killed.
     bool RunKilledAt(const std::string& command, int n)
@@ -89,6 +166,7 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         "category delete -libraries {lib1 lib2}",
         "property set -property owner -value you -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
         "property delete -properties owner -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
+        "view new -name extra -incell {lib1 top} -type schematic",
     };
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
@@ -123,6 +201,41 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
         }
         EXPECT_GT(n, 2);
     }
+    fs::remove_all(snapshot);
+}
+
+// Each of these changes the member lines of a category and the order of the
+// top-level categories (a member category leaves it or joins it; a replaced
+// category leaves the categories that held it); the library definitions
+// file is changed alone.
+const std::vector<std::string> kCategoryAndLibDefsChanges = {
+    "category remove -fromcategory {lib1 Logic} -cellnames {top}",
+    "category remove -fromcategory {lib1 Logic} -categorynames {Sub}",
+    "category remove -fromcategory {lib1 Logic} -cellnames {top inv} -categorynames {Sub}",
+    "category add -intocategory {lib1 Logic} -categorynames {Spare}",
+    "category new -name Fresh -inlibrary lib1 -addcells {inv} -addcategories {Spare}",
+    "category copy -category {lib1 Spare} -newname Sub -tolibrary lib1 -overwrite",
+    "category rename -category {lib1 Spare} -newname Sub -overwrite",
+    "libdefs add -namealias lib3 -path lib3",
+    "libdefs remove -namealias lib2",
+    "libdefs include -path extra.defs",
+};
+
+TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnyStepEndOldOrNew)
+{
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    MakeCategoriesAndLibDefsDesign(snapshot);
+    ExpectEveryKillEndsOldOrNew(kCategoryAndLibDefsChanges, snapshot, false);
+    fs::remove_all(snapshot);
+}
+
+// Needs the open to remove this user's ended write temporaries and the lock
+// files of dead processes.
+TEST_F(CrashRecoveryTest, DISABLED_AfterAKillTheNextOpenLeavesNoWriteTemporaryOrLockFile)
+{
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    MakeCategoriesAndLibDefsDesign(snapshot);
+    ExpectEveryKillEndsOldOrNew(kCategoryAndLibDefsChanges, snapshot, true);
     fs::remove_all(snapshot);
 }
 

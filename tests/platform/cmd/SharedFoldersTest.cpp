@@ -353,8 +353,13 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
     // The team's files, in the team's group: a member's rewrite keeps both.
     ShareWithTeam("lib1", kOtherUser, kTeamGroup);
     ::chmod(m_root.c_str(), 0755);
+    // The user's own journals stay the user's.
+    fs::create_directories(Path("state-nobody"));
+    ::chown(Path("state-nobody").c_str(), kNobody, kNobody);
+    ::chmod(Path("state-nobody").c_str(), 0700);
     std::string wrong = InChild(
         [&] {
+            ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
             std::string found = Succeeds("category add -intocategory {lib1 Team} -cellnames inv");
             struct stat after {};
             ::stat(Path("lib1/Team.Cat").c_str(), &after);
@@ -371,6 +376,7 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
     ::chmod(Path("lib1/Team.Cat").c_str(), 0666);
     wrong = InChild(
         [&] {
+            ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
             const std::size_t since = m_log->GetMessageCount();
             std::string found = Succeeds("category add -intocategory {lib1 Team} -cellnames top");
             if (LogSince(since).find("could not keep its group") == std::string::npos)
