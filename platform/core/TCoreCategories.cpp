@@ -96,6 +96,12 @@ void CommitCategoryChange(const CStringU& what, const std::function<void(actions
                           const std::function<void()>& undo)
 {
     try {
+        // A change that another program of ours left half-way is finished
+        // or undone first: the new texts are never made from a half-done state.
+        if (const std::string journalFolder = actions::TDiskTransaction::JournalFolder(); !journalFolder.empty()) {
+            detail::TFolderLock lock(journalFolder);
+            actions::TDiskTransaction::RecoverBeforeChange(journalFolder);
+        }
         actions::TDiskTransaction disk;
         stage(disk);
         disk.Commit();
