@@ -47,6 +47,9 @@ public:
     virtual void SetLibraries(const TLibraryList& libraries) = 0;
     virtual void AddLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) = 0;
     virtual void RemoveLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) = 0;
+    /// @brief A library read again from disk: the item of its name stands
+    /// for this object from now on, keeping its place and selection.
+    virtual void ReplaceLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& library) = 0;
     virtual void Clear() = 0;
     /// @brief The selected libraries in list order; every library when none
     /// is selected.

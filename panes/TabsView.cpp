@@ -8,6 +8,7 @@
 #include "platform/core/TChangeMessages.h"
 #include "platform/core/TMessageBroadcaster.h"
 
+#include "platform/core/SlashName.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TDmObject.h"
@@ -247,8 +248,28 @@ void TTabsView::RefreshTables(const TLibraries& libraries)
     }
 }
 
+namespace {
+
+/// The library of the same name in the list becomes this one (read again
+/// from disk): a later refill shows the model's objects, not the old ones.
+void gReplaceLibrary(TTabsView::TLibraries& libraries, const std::shared_ptr<qor::core::TContainerDmObject>& library)
+{
+    const CStringU name = qor::core::gSlashName(library);
+    for (auto& held : libraries)
+        if (held && held != library && qor::core::gSlashName(held) == name)
+            held = library;
+}
+
+} // namespace
+
 void TTabsView::AddObject(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
+    if (auto container = std::dynamic_pointer_cast<qor::core::TContainerDmObject>(object);
+        container && container->GetKind() == qor::core::TContainerKind::Library) {
+        gReplaceLibrary(m_libraries, container);
+        if (m_requested)
+            gReplaceLibrary(*m_requested, container);
+    }
     TPerTabObjectCollector collector(m_showFiles);
     collector.Visit(object);
     for (TTableTab tab : cTableTabs)

@@ -246,10 +246,16 @@ void TCommandMessageListener::OnMessage(const qor::core::TPostCreateMessage<qor:
             return;
         TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
         TCategoriesPaneTarget* categories = m_windows.Find<TCategoriesPaneTarget>();
+        const auto kind = gObjectKind(object);
+        // A library read again replaces the old object the pane holds before
+        // anything asks the pane which libraries to show.
+        if (kind == qvcs::eVcsLibrary)
+            if (TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>())
+                if (auto container = std::dynamic_pointer_cast<qor::core::TContainerDmObject>(object))
+                    pane->ReplaceLibrary(container);
         const auto library = object->GetAttributes().Get(CStringU("Library"));
         if (library && tabs != nullptr && PassesLibraryFilter(library->GetValue()))
             tabs->AddObject(object);
-        const auto kind = gObjectKind(object);
         // A library shows in the Categories pane only while the Libraries pane
         // lets it through: one read again from disk passes, a new one waits
         // for the library definitions message that lists it.

@@ -121,6 +121,19 @@ void TLibrariesWnd::RemoveLibrary(const TLibraryPtr& library)
             TLibrariesWndSelectionChangedMsg(object, false, GetSelectedLibraries()));
 }
 
+void TLibrariesWnd::ReplaceLibrary(const TLibraryPtr& library)
+{
+    if (!library)
+        return;
+    const CStringU name = gSlashName(library);
+    for (auto& [id, held] : m_libraryById) {
+        if (held == library || !(gSlashName(held) == name))
+            continue;
+        std::replace(m_allLibraries.begin(), m_allLibraries.end(), held, library);
+        held = library;
+    }
+}
+
 void TLibrariesWnd::Clear()
 {
     m_quiet = true;

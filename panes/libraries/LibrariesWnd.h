@@ -40,6 +40,10 @@ public:
     /// @brief Removes the item of this library object; a selected one is
     /// announced as deselected with the remaining selection.
     void RemoveLibrary(const TLibraryPtr& library) override;
+    /// @brief The item of the library's name holds this object now (a
+    /// library read again); nothing is announced, as the tables hear of the
+    /// reload themselves. No item of that name: nothing changes.
+    void ReplaceLibrary(const TLibraryPtr& library) override;
     /// @brief Empties the list without announcing anything.
     void Clear() override;
     /// @brief The selected libraries in list order; every library in file

@@ -189,7 +189,7 @@ private:
         std::vector<TVcsMove> candidates;
         if (options.manage)
             for (const auto& [cell, name] : map)
-                candidates.push_back({cell->GetPath(), library->GetPath() + "/" + name});
+                candidates.push_back({cell->GetPath(), library->GetPath() + "/" + name, 1});
         const std::vector<TVcsMove> moves = gVersionedMoves(candidates, true);
         gRunObjectAction(qor::core::actions::gMakeCellCopy(map, m_library->GetValue(), options),
                          TConflictHandling::StoreInScope);
@@ -197,13 +197,16 @@ private:
         for (const auto& [cell, name] : map)
             if (auto copy = TCore::GetInstance().FindCell(m_library->GetValue(), name))
                 copies.push_back(std::move(copy));
-        const CStringU failed = gRecordVcsMoves(moves, true);
+        std::vector<CStringU> leftOut;
+        const CStringU failed = gRecordVcsMoves(moves, true, &leftOut);
         std::set<CStringU> copied;
         for (const TVcsMove& move : moves)
             copied.insert(move.to);
         CStringU error;
-        if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>()))
+        if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>(), leftOut))
             return Fail(error);
+        if (options.manage)
+            SetResult(gTakeVcsNotes());
         return failed.IsEmpty() ||
                Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }

@@ -202,19 +202,22 @@ private:
         options.overwrite = m_overwrite->GetValue();
         // A managed copy of a managed library is svn's copy, with its history.
         const std::vector<TVcsMove> moves =
-            m_manage->GetValue() ? gVersionedMoves({{library->GetPath(), path}}, true) : std::vector<TVcsMove>();
+            m_manage->GetValue() ? gVersionedMoves({{library->GetPath(), path, 2}}, true) : std::vector<TVcsMove>();
         CStringU error;
         const std::vector<qor::core::TLibraryCopy> copies{{library, newName, m_path->GetValue()}};
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryCopy(copies, options), error))
             return Fail(error);
         const std::shared_ptr<qor::core::TBaseObject> copy = TCore::GetInstance().FindLibrary(newName);
-        const CStringU failed = gRecordVcsMoves(moves, true);
+        std::vector<CStringU> leftOut;
+        const CStringU failed = gRecordVcsMoves(moves, true, &leftOut);
         std::set<CStringU> copied;
         if (copy && !moves.empty())
             copied.insert(copy->GetPath());
-        if (copy &&
-            !gManageCreated(m_manage->GetValue(), {copy}, error, failed.IsEmpty() ? copied : std::set<CStringU>()))
+        if (copy && !gManageCreated(m_manage->GetValue(), {copy}, error,
+                                    failed.IsEmpty() ? copied : std::set<CStringU>(), leftOut))
             return Fail(error);
+        if (m_manage->GetValue())
+            SetResult(gTakeVcsNotes());
         return failed.IsEmpty() || Fail(gFormat("copied, but version control does not know it as a copy: %s", failed));
     }
 

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qor::cmd {
 
 using qor::core::TBaseObject;
@@ -857,16 +859,33 @@ void gRequireManageable(bool manage, const CStringU& folder)
                                   arg::TManage::mfcName.GetWord(), gQuoted(folder)));
 }
 
-bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const std::set<CStringU>& copiedPaths)
+CStringU gTakeVcsNotes() { return gWithNotes(CStringU()); }
+
+bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const std::set<CStringU>& copiedPaths,
+                    const std::vector<CStringU>& leftOut)
 {
     if (!manage || objects.empty())
         return true;
+    // Notes of earlier commands that nobody took are not this one's.
+    qvcs::svn::TSvnClient::TakeNotes();
+    if (!leftOut.empty()) {
+        CStringU names;
+        for (const CStringU& path : leftOut)
+            names += (names.IsEmpty() ? CStringU() : CStringU(", ")) + gQuoted(path);
+        qvcs::svn::TSvnClient::AddNote(gToQString(
+            gFormat("not put under version control, as they hold a conflict where they were copied from (resolve "
+                    "it, then Manage puts them there): %s",
+                    names)));
+    }
     try {
         // An object that replaced a managed one is managed already: its
-        // change is for a commit. A copy svn made is committed as one.
+        // change is for a commit. A copy svn made is committed as one. A
+        // copy left out as a whole stays out.
         TObjects fresh, copied;
         for (const auto& object : objects) {
-            if (!object)
+            if (!object || std::any_of(leftOut.begin(), leftOut.end(), [&](const CStringU& path) {
+                    return QDir::cleanPath(gToQString(path)) == QDir::cleanPath(gToQString(object->GetPath()));
+                }))
                 continue;
             if (copiedPaths.count(object->GetPath()))
                 copied.push_back(object);
@@ -878,7 +897,7 @@ bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const
         if (!fresh.empty())
             gVcs().Manage(fresh, CStringU("New objects."), false);
         if (!copied.empty())
-            gVcs().Commit(copied, CStringU("New objects."), false);
+            gVcs().Commit(copied, CStringU("New objects."), false, leftOut);
         fresh.insert(fresh.end(), copied.begin(), copied.end());
         gRefreshQuietly(fresh);
     } catch (const std::exception& failure) {

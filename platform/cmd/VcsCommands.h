@@ -51,9 +51,14 @@ void gRequireManageable(bool manage, const CStringU& folder);
 /// @brief After a creating verb given -manage made its objects: puts them
 /// under version control. Those at copiedPaths are copies svn made of a
 /// managed source (gRecordVcsMoves): they are committed, keeping the
-/// source's history. @return false with the reason in error (the objects
-/// stay, unmanaged).
+/// source's history, without the objects at leftOut (conflicted at the
+/// source), which the notes name. @return false with the reason in error
+/// (the objects stay, unmanaged).
 bool gManageCreated(bool manage, const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects, CStringU& error,
-                    const std::set<CStringU>& copiedPaths = {});
+                    const std::set<CStringU>& copiedPaths = {}, const std::vector<CStringU>& leftOut = {});
+/// @brief What the version-control steps of the running command want the
+/// user to know ("committed rN", what was left out), "; "-joined; emptied
+/// by the call.
+CStringU gTakeVcsNotes();
 
 } // namespace qor::cmd

@@ -60,7 +60,7 @@ std::vector<TVcsMove> gVersionedMoves(const std::vector<TVcsMove>& candidates, b
     return moves;
 }
 
-CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy)
+CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy, std::vector<CStringU>* leftOut)
 {
     CStringU failures;
     for (const TVcsMove& move : moves) {
@@ -72,6 +72,10 @@ CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy)
             continue;
         try {
             qvcs::svn::TSvnClient::RecordMove(from, to, copy);
+            if (copy)
+                for (const QString& path : qvcs::svn::TSvnClient::LeaveConflictsOutOfCopy(from, to, move.objectLevels))
+                    if (leftOut)
+                        leftOut->push_back(gFromQString(path));
         } catch (const std::exception& failure) {
             failures += (failures.IsEmpty() ? CStringU() : CStringU("; ")) + gFromStandardUtf8(failure.what());
         }

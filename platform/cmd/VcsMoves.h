@@ -13,6 +13,9 @@ namespace qor::cmd {
 struct TVcsMove {
     CStringU from;
     CStringU to;
+    /// For a copy: how many folder levels below it are objects of their own
+    /// (a library 2, a cell 1, a view 0).
+    int objectLevels = 0;
 };
 
 /// @brief Of the candidates, those whose source is under version control and
@@ -27,7 +30,8 @@ std::vector<TVcsMove> gVersionedMoves(const std::vector<TVcsMove>& candidates, b
 /// @brief After the program renamed (copy false) or copied the folders:
 /// svn records each move or copy that took place. @return empty, or what svn
 /// could not record (those objects stay where the program put them, unknown
-/// to svn).
-CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy);
+/// to svn). A copy leaves out the objects that hold a conflict at the source:
+/// their paths in the copy are added to leftOut.
+CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy, std::vector<CStringU>* leftOut = nullptr);
 
 } // namespace qor::cmd

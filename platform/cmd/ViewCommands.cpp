@@ -205,7 +205,7 @@ private:
         std::vector<TVcsMove> candidates;
         if (options.manage)
             for (const auto& [view, names] : map)
-                candidates.push_back({view->GetPath(), library->GetPath() + "/" + names.first + "/" + names.second});
+                candidates.push_back({view->GetPath(), library->GetPath() + "/" + names.first + "/" + names.second, 0});
         const std::vector<TVcsMove> moves = gVersionedMoves(candidates, true);
         gRunObjectAction(qor::core::actions::gMakeViewCopy(map, destination[0], destination[1], options),
                          TConflictHandling::StoreInScope);
@@ -213,13 +213,16 @@ private:
         for (const auto& [view, names] : map)
             if (auto copy = TCore::GetInstance().FindView(destination[0], names.first, names.second))
                 copies.push_back(std::move(copy));
-        const CStringU failed = gRecordVcsMoves(moves, true);
+        std::vector<CStringU> leftOut;
+        const CStringU failed = gRecordVcsMoves(moves, true, &leftOut);
         std::set<CStringU> copied;
         for (const TVcsMove& move : moves)
             copied.insert(move.to);
         CStringU error;
-        if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>()))
+        if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>(), leftOut))
             return Fail(error);
+        if (options.manage)
+            SetResult(gTakeVcsNotes());
         return failed.IsEmpty() ||
                Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }

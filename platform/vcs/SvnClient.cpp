@@ -533,8 +533,17 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
 
 void TSvnClient::Commit(const QStringList& paths, const QString& message, bool keepLock,
                         const QHash<QString, int>& objectLevels,
-                        const std::function<bool(const QString& path)>& mustReadCleanly)
+                        const std::function<bool(const QString& path)>& mustReadCleanly, const QStringList& leaveOut)
 {
+    const auto leftOutByCaller = [&](const TSvnStatusEntry& entry) {
+        if (entry.item != QLatin1String("unversioned"))
+            return false;
+        const QString clean = QDir::cleanPath(entry.path);
+        return std::any_of(leaveOut.begin(), leaveOut.end(), [&](const QString& object) {
+            const QString top = QDir::cleanPath(object);
+            return clean == top || clean.startsWith(top + QLatin1Char('/'));
+        });
+    };
     if (paths.isEmpty())
         return;
     gRequireVersioned(paths);
@@ -546,6 +555,8 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     QStringList added, removed, deleted, replaced, leftOut;
     const std::vector<TSvnStatusEntry> before = Status(paths, false);
     for (const TSvnStatusEntry& entry : before) {
+        if (leftOutByCaller(entry))
+            continue;
         if (entry.item == QLatin1String("unversioned")) {
             if (!gIsObjectFolder(entry.path, paths, objectLevels))
                 added << entry.path;
@@ -653,7 +664,7 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
         }
         QStringList left;
         for (const TSvnStatusEntry& entry : Status(paths, false))
-            if (entry.IsChanged() &&
+            if (entry.IsChanged() && !leftOutByCaller(entry) &&
                 !(entry.item == QLatin1String("unversioned") && gIsObjectFolder(entry.path, paths, objectLevels)))
                 left << entry.path;
         if (!left.isEmpty())
@@ -855,6 +866,36 @@ void TSvnClient::RecordMove(const QString& from, const QString& to, bool copy)
     if (!QDir().rename(aside, to))
         gThrow(QStringLiteral("svn copied %1 to %2, but the copy made by the program stays at %3")
                    .arg(gQuote(from), gQuote(to), gQuote(aside)));
+}
+
+QStringList TSvnClient::LeaveConflictsOutOfCopy(const QString& from, const QString& to, int objectLevels)
+{
+    const QString source = QDir::cleanPath(from);
+    QStringList objects;
+    for (const TSvnStatusEntry& entry : Status({from}, false)) {
+        if (!entry.IsConflicted())
+            continue;
+        const QString path = QDir::cleanPath(entry.path);
+        if (path != source && !path.startsWith(source + QLatin1Char('/')))
+            continue;
+        const QStringList parts = path.mid(source.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QString object = objectLevels <= 0 || parts.isEmpty()
+                                   ? to
+                                   : to + QLatin1Char('/') + parts.mid(0, objectLevels).join(QLatin1Char('/'));
+        if (!objects.contains(object))
+            objects << object;
+    }
+    if (objects.isEmpty())
+        return objects;
+    // The copy as a whole: svn forgets it, the files stay.
+    if (objects.contains(to)) {
+        gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, {to}),
+             QStringLiteral("cannot leave %1 out of version control").arg(gQuote(to)));
+        return {to};
+    }
+    gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local"), QStringLiteral("--force")}, objects),
+         QStringLiteral("cannot leave %1 out of version control").arg(gQuoteAll(objects)));
+    return objects;
 }
 
 QStringList TSvnClient::VersionedFiles(const QStringList& paths)

@@ -55,9 +55,12 @@ public:
     /// of their own (a library 2, a cell 1), which only Manage adds.
     /// mustReadCleanly: files (definitions, category and property files)
     /// that are refused while they hold conflict markers.
+    /// leaveOut: unversioned objects inside that stay so, unnamed (the
+    /// caller names them).
     static void Commit(const QStringList& paths, const QString& message, bool keepLock,
                        const QHash<QString, int>& objectLevels = {},
-                       const std::function<bool(const QString& path)>& mustReadCleanly = {});
+                       const std::function<bool(const QString& path)>& mustReadCleanly = {},
+                       const QStringList& leaveOut = {});
     /// @brief Brings the objects to the latest revision; conflicts left
     /// behind are an error naming them. A failure says what the update
     /// left: the revisions now in the copy, conflicts, a lock.
@@ -77,6 +80,13 @@ public:
     /// revision first, which changes no file, as svn deletes only a folder of
     /// the latest revision. On failure the files stay at `to`.
     static void RecordMove(const QString& from, const QString& to, bool copy);
+    /// @brief After RecordMove copied `from` to `to`: the objects holding a
+    /// conflict at the source leave svn's copy again, their files staying
+    /// at `to` unversioned, so that no commit of the copy takes an
+    /// unresolved change. An object is the folder or file objectLevels deep
+    /// below `to` that holds a conflicted entry (a shallower entry is one
+    /// itself; with 0, `to` is). @return those objects' paths.
+    static QStringList LeaveConflictsOutOfCopy(const QString& from, const QString& to, int objectLevels);
     /// @brief Locks / unlocks the versioned files inside the objects.
     static void Lock(const QStringList& paths, const QString& message);
     static void Unlock(const QStringList& paths);

@@ -95,7 +95,8 @@ void TVcsIfc::Unmanage(const TObjects& objects)
     TSvnClient::Unmanage(gPaths(objects), QStringLiteral("Taken out of version control."));
 }
 
-void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keepLock)
+void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keepLock,
+                     const std::vector<CStringU>& leaveOut)
 {
     // A library's cells and their views, and a cell's views, are objects of
     // their own: the commit leaves the new or unmanaged ones out.
@@ -121,7 +122,10 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
         return definitions.contains(QDir::cleanPath(path)) ||
                qor::core::utils::gIsModelDataFile(file.fileName().toStdString(), true);
     };
-    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock, levels, mustReadCleanly);
+    QStringList leave;
+    for (const CStringU& path : leaveOut)
+        leave << QDir::cleanPath(gToQString(path));
+    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock, levels, mustReadCleanly, leave);
 }
 
 void TVcsIfc::Update(const TObjects& objects) { TSvnClient::Update(gPaths(objects)); }

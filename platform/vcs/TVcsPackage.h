@@ -40,7 +40,10 @@ public:
 
     void Manage(const TObjects& objects, const CStringU& message, bool keepLock);
     void Unmanage(const TObjects& objects);
-    void Commit(const TObjects& objects, const CStringU& message, bool keepLock);
+    /// @brief leaveOut: unversioned objects inside that the commit leaves
+    /// so without naming them (the caller does).
+    void Commit(const TObjects& objects, const CStringU& message, bool keepLock,
+                const std::vector<CStringU>& leaveOut = {});
     void Update(const TObjects& objects);
     void Discard(const TObjects& objects);
     void RepoLock(const TObjects& objects);

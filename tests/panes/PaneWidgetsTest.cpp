@@ -97,6 +97,28 @@ TEST_F(LibrariesPane, AnnouncesSelectionChangesAndOrders)
     EXPECT_EQ(spy.seen, (std::vector<std::string>{"-lib10 lib1,lib10", "none lib1,lib10"}));
 }
 
+// A library read again from disk (an update) is a new object of the same
+// name: its item keeps place and selection and hands out the new object,
+// without announcing anything (the tables hear of the reload themselves).
+TEST_F(LibrariesPane, ALibraryReadAgainKeepsItsItemAndHandsOutTheNewObject)
+{
+    TLibrariesWnd pane;
+    pane.SetLibraries(Core().GetLibraries(true));
+    pane.SelectByNames({CStringU("lib2")});
+    const auto old = Lib("lib2");
+    const auto fresh = Core().ReloadContainer(old);
+    ASSERT_NE(fresh, old);
+    LibrarySpy spy;
+    pane.ReplaceLibrary(fresh);
+    EXPECT_TRUE(spy.seen.empty());
+    EXPECT_EQ(Strs(pane.GetItemTexts()), (std::vector<std::string>{"lib1", "lib2", "lib10"}));
+    EXPECT_EQ(pane.GetSelectedLibraries(), (TLibraryList{fresh}));
+    EXPECT_EQ(pane.GetAllLibraries()[1], fresh);
+    pane.SelectByNames({});
+    EXPECT_EQ(spy.seen.back(), "none lib1,lib2,lib10");
+    EXPECT_EQ(pane.GetAllLibraries()[1], fresh);
+}
+
 class CategoriesPane : public panes_test::PaneFixture {
 protected:
     std::vector<CStringU> run;

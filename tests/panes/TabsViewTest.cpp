@@ -70,6 +70,26 @@ TEST_F(TabsViewTest, ObjectsComeAndGoAcrossTheThreeTables)
     EXPECT_EQ(view.GetCounts().total, 4u);
 }
 
+// A library read again from disk is a new object: a later refill (Show
+// Files here) must start from it, not from the one shown before.
+TEST_F(TabsViewTest, ARefillAfterALibraryWasReadAgainShowsWhatItHoldsNow)
+{
+    view.RefreshTables(Core().GetLibraries());
+    MakeView("lib", "y", "layout", "layout");
+    const auto old = Library("lib");
+    const auto fresh = Core().ReloadContainer(old);
+    ASSERT_NE(fresh, old);
+    view.RemoveObject(old);
+    view.AddObject(fresh);
+    EXPECT_EQ(Table(eViewsTab).back(), "lib/y/layout");
+    view.SetShowFiles(true);
+    view.SetShowFiles(false);
+    const auto views = view.GetTable(eViewsTab)->GetModel().GetVisible();
+    EXPECT_EQ(Names(views).size(), 6u);
+    EXPECT_TRUE(
+        std::any_of(views.begin(), views.end(), [&](const auto& row) { return row == View("lib", "y", "layout"); }));
+}
+
 TEST_F(TabsViewTest, OnlyTheTableInFrontSpeaksAndATabChangeAlwaysDoes)
 {
     view.RefreshTables(Core().GetLibraries());

@@ -35,8 +35,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <signal.h>
 
@@ -394,6 +398,123 @@ TEST_F(VcsFrameTest, AnUpdatedCellOrLibraryKeepsItsRowsAndItsCategories)
     const std::string tree = categories();
     EXPECT_NE(tree.find("lib1"), std::string::npos) << tree;
     EXPECT_NE(tree.find("logic"), std::string::npos) << tree;
+}
+
+// A library added or copied after an update reads nothing again, yet the
+// Libraries pane refills the tables from what it holds: each table row must
+// be the model's current object, as svn sees it.
+TEST_F(VcsFrameTest, AfterAnUpdateAndANewLibraryTheViewsTableMatchesSvnStatus)
+{
+    MakeWorkingCopyWithDesign();
+    const std::string wc = m_fixture.Path("wc");
+    m_fixture.WriteFile("wc/lib1/top/layout/shapes.txt", "base\n");
+    ASSERT_EQ(Run("view new -name schematic -incell {lib1 top} -type schematic"), TCL_OK);
+    ASSERT_EQ(Run("library new -name lib2 -path lib2"), TCL_OK);
+    ASSERT_EQ(Run("cell new -name c -inlibrary lib2"), TCL_OK);
+    ASSERT_EQ(Run("view new -name layout -incell {lib2 c} -type layout"), TCL_OK);
+    m_fixture.WriteFile("wc/lib2/c/layout/shapes.txt", "base\n");
+    ASSERT_EQ(Run("library manage -libraries {lib1 lib2} -description first"), TCL_OK);
+    const std::string other = m_fixture.Path("other");
+    ASSERT_TRUE(
+        qvcs::svn::gRunSvn({"checkout", "--", QString::fromStdString(m_url + "@"), QString::fromStdString(other)})
+            .Succeeded());
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+
+    // The Views table, header left out, sorted.
+    const auto tableRows = [&] {
+        const std::string out = m_fixture.Path("rows.txt");
+        EXPECT_EQ(
+            Run("window dump -viewspane -attributes {Library Cell View {VC Status} Version} -output " + Quote(out)),
+            TCL_OK);
+        std::ifstream file(out);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        if (!lines.empty())
+            lines.erase(lines.begin());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    // The same rows as `svn status -u -v` tells them: every versioned view
+    // folder (three levels down) with "modified" when something in it is,
+    // and the last revision that changed it, "*" when the head is newer.
+    const auto svnRows = [&] {
+        const auto status = qvcs::svn::gRunSvn({"status", "-u", "-v", "--", QString::fromStdString(wc + "@")});
+        EXPECT_TRUE(status.Succeeded());
+        struct TView {
+            bool modified = false, newer = false;
+            long long changed = -1;
+        };
+        std::map<std::string, TView> views;
+        std::vector<std::pair<std::string, std::string>> entries; // (path below wc, flags)
+        std::istringstream text(status.out.toStdString());
+        for (std::string line; std::getline(text, line);) {
+            if (line.size() < 10 || line.rfind("Status against", 0) == 0)
+                continue;
+            std::istringstream fields(line.substr(9));
+            std::string working, changed, author, path;
+            if (!(fields >> working >> changed >> author >> path) || path.rfind(wc + "/", 0) != 0)
+                continue;
+            const std::string relative = path.substr(wc.size() + 1);
+            std::vector<std::string> parts;
+            std::istringstream split(relative);
+            for (std::string part; std::getline(split, part, '/');)
+                parts.push_back(part);
+            if (parts.size() < 3)
+                continue;
+            TView& view = views[parts[0] + "," + parts[1] + "," + parts[2]];
+            view.modified = view.modified || (parts.size() > 3 && line[0] == 'M');
+            view.newer = view.newer || line[8] == '*';
+            view.changed = std::max(view.changed, std::strtoll(changed.c_str(), nullptr, 10));
+        }
+        std::vector<std::string> rows;
+        for (const auto& [name, view] : views)
+            rows.push_back(name + "," + (view.modified ? "modified" : "normal") + "," + std::to_string(view.changed) +
+                           (view.newer ? "*" : ""));
+        return rows;
+    };
+    const auto colleagueCommits = [&](const std::string& newCell, const std::string& text) {
+        m_fixture.WriteFile("other/lib1/top/layout/shapes.txt", text);
+        m_fixture.WriteFile(("other/lib2/" + newCell + "/layout/shapes.txt").c_str(), text);
+        ASSERT_TRUE(qvcs::svn::gRunSvn({"add", "-q", "--", QString::fromStdString(other + "/lib2/" + newCell + "@")})
+                        .Succeeded());
+        ASSERT_TRUE(
+            qvcs::svn::gRunSvn({"commit", "-m", "theirs", "--", QString::fromStdString(other + "@")}).Succeeded());
+    };
+
+    struct TRound {
+        const char* newCell;
+        const char* reload; // adds a library to the open design
+    };
+    for (const TRound& round : {TRound{"newc", "library new -name libX -path libX -tech local"},
+                                TRound{"newd", "library copy -library lib2 -newname lib2c -path lib2c -manage"}}) {
+        SCOPED_TRACE(round.reload);
+        colleagueCommits(round.newCell, std::string(round.newCell) + "\n");
+        ASSERT_EQ(Run("workingcopy refresh"), TCL_OK);
+        EXPECT_EQ(tableRows(), svnRows()); // their change is waiting
+        ASSERT_EQ(Run("workingcopy update"), TCL_OK);
+        ASSERT_EQ(Run(round.reload), TCL_OK);
+        ASSERT_EQ(Run("workingcopy refresh"), TCL_OK);
+        const std::vector<std::string> rows = tableRows();
+        EXPECT_EQ(rows, svnRows());
+        const std::string newRow = "lib2," + std::string(round.newCell) + ",layout,normal,";
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.rfind(newRow, 0) == 0;
+        })) << newRow;
+        // A local edit shows at once, whichever library it is in.
+        m_fixture.WriteFile("wc/lib2/c/layout/shapes.txt", std::string("mine ") + round.newCell + "\n");
+        ASSERT_EQ(Run("workingcopy refresh"), TCL_OK);
+        EXPECT_EQ(tableRows(), svnRows());
+        // The Libraries pane hands the tables the model's library as well.
+        ASSERT_EQ(Run("window select -librariespane {lib2}"), TCL_OK);
+        std::vector<std::string> lib2;
+        for (const std::string& row : svnRows())
+            if (row.rfind("lib2,", 0) == 0)
+                lib2.push_back(row);
+        EXPECT_EQ(tableRows(), lib2);
+        ASSERT_EQ(Run("window select -librariespane {}"), TCL_OK);
+        ASSERT_EQ(Run("view commit -views {{lib2 c layout}} -description mine"), TCL_OK);
+    }
 }
 
 TEST_F(VcsFrameTest, AStalledClientCanBeCancelledAndNothingElseRunsMeanwhile)

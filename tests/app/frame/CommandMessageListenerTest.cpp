@@ -74,6 +74,10 @@ public:
     {
         m_r.Add("libraries remove " + gName(l));
     }
+    void ReplaceLibrary(const std::shared_ptr<qor::core::TContainerDmObject>& l) override
+    {
+        m_r.Add("libraries replace " + gName(l));
+    }
     void Clear() override { m_r.Add("libraries clear"); }
     TLibraryList GetSelectedLibraries() const override { return selected.empty() ? all : selected; }
     const TLibraryList& GetAllLibraries() const override { return all; }
@@ -426,6 +430,9 @@ TEST_F(ListenerTest, ObjectsPassTheLibraryFilterOfTheLibrariesPane)
     m_libraries.selected = {beta};
     Send(qor::core::TPostCreateMessage<qor::core::TDmObject>(cell));
     EXPECT_EQ(Take(), (TCalls{"categories created inv"}));
+    // A library read again reaches the pane, whatever it lets through.
+    Send(qor::core::TPostCreateMessage<qor::core::TDmObject>(alpha));
+    EXPECT_EQ(Take(), (TCalls{"libraries replace alpha"}));
 
     Send(qor::core::TPreDestroyMessage<qor::core::TDmObject>(cell));
     EXPECT_EQ(Take(), (TCalls{"categories destroyed inv", "tabs remove inv"}));

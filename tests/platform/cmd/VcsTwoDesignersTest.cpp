@@ -557,6 +557,58 @@ TEST_F(TVcsTwoDesignersTest, RenameAndCopyOfManagedObjectsKeepTheirHistoryAfterT
     EXPECT_FALSE(Exists("wc/libx/again"));
 }
 
+// svn copies a conflicted object as a plain one: a managed copy must not
+// commit the unresolved edit (here one bringing back a view the colleague
+// took out of the repository). The conflicted object stays in the copy,
+// unversioned, and the result names it.
+TEST_F(TVcsTwoDesignersTest, AManagedCopyLeavesOutWhatIsConflictedAtItsSource)
+{
+    WriteFile("wc/lib1/top/schematic/net.txt", "base\n");
+    ManageAll();
+    const QString other = CheckoutOther();
+    Svn({"delete", "--keep-local", "--", other + "/lib1/top/schematic@"});
+    Svn({"commit", "-m", "unmanaged", "--", other + "@"});
+    WriteFile("wc/lib1/top/schematic/net.txt", "unresolved\n");
+    EXPECT_EQ(Eval("library update -libraries lib1"), TCL_ERROR) << Result();
+    ASSERT_TRUE(gHas(Svn({"status", "--", QString::fromStdString(Path("wc/lib1/top/schematic@"))}), "C"));
+
+    struct TCase {
+        const char* script;
+        const char* copied;  // the copy's folder, below wc
+        const char* leftOut; // the conflicted object in the copy
+    };
+    const TCase cases[] = {
+        {"library copy -library lib1 -newname lib1c -path @ -manage", "lib1c", "lib1c/top/schematic"},
+        {"cell copy -cell {lib1 top} -newname top2 -tolibrary lib1 -manage", "lib1/top2", "lib1/top2/schematic"},
+        // The conflicted view itself: its copy stays out as a whole.
+        {"view copy -view {lib1 top schematic} -newname sch2 -tocell {lib1 top} -manage", "lib1/top/sch2",
+         "lib1/top/sch2"},
+    };
+    for (const TCase& c : cases) {
+        std::string script = c.script;
+        if (const auto at = script.find('@'); at != std::string::npos)
+            script.replace(at, 1, Quote(Path("wc/lib1c")));
+        ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        EXPECT_TRUE(gHas(Result(), "hold a conflict")) << script << ": " << Result();
+        EXPECT_TRUE(gHas(Result(), c.leftOut)) << script << ": " << Result();
+        const std::string listing = Listing();
+        EXPECT_FALSE(gHas(listing, std::string(c.leftOut) + "/")) << script << ": " << listing;
+        if (std::string(c.copied) != c.leftOut) {
+            EXPECT_TRUE(gHas(listing, std::string(c.copied) + "/layout/shapes.txt") ||
+                        gHas(listing, std::string(c.copied) + "/top/layout/shapes.txt"))
+                << script << ": " << listing;
+            EXPECT_TRUE(gHas(Result(), "committed r")) << script << ": " << Result();
+        }
+        // The files stay in the copy, outside version control, and nothing
+        // of the copy waits uncommitted.
+        EXPECT_EQ(ReadFile(std::string("wc/") + c.leftOut + "/net.txt"), "unresolved\n") << script;
+        EXPECT_EQ(Status(std::string("wc/") + c.copied).substr(0, 1), "?") << script;
+    }
+    // The source keeps its conflict for the designer to resolve.
+    EXPECT_TRUE(gHas(Status("wc/lib1/top/schematic"), "C"));
+    EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "rectangle 0 0 1 1\n");
+}
+
 TEST_F(TVcsTwoDesignersTest, TextFromSvnNeverBecomesALinkAndOrdinaryUrlsStayReadable)
 {
     ManageAll();
