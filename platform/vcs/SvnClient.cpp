@@ -887,10 +887,28 @@ QStringList TSvnClient::LeaveConflictsOutOfCopy(const QString& from, const QStri
     }
     if (objects.isEmpty())
         return objects;
-    // The copy as a whole: svn forgets it, the files stay.
+    // The copy as a whole: svn forgets it, the files stay. svn's revert
+    // would remove a copy's files, so they step aside meanwhile.
     if (objects.contains(to)) {
-        gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, {to}),
-             QStringLiteral("cannot leave %1 out of version control").arg(gQuote(to)));
+        const QFileInfo target(to);
+        const QString aside =
+            target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".svn-leave");
+        if (QFileInfo::exists(aside) || !QDir().rename(to, aside))
+            gThrow(QStringLiteral("cannot leave %1 out of version control: it could not be moved out of the way")
+                       .arg(gQuote(to)));
+        const auto back = [&] {
+            if (QFileInfo::exists(to) || !QDir().rename(aside, to))
+                gThrow(QStringLiteral("cannot leave %1 out of version control: its files stay at %2")
+                           .arg(gQuote(to), gQuote(aside)));
+        };
+        try {
+            gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, {to}),
+                 QStringLiteral("cannot leave %1 out of version control").arg(gQuote(to)));
+        } catch (...) {
+            back();
+            throw;
+        }
+        back();
         return {to};
     }
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local"), QStringLiteral("--force")}, objects),

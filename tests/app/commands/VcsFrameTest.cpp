@@ -475,6 +475,7 @@ TEST_F(VcsFrameTest, AfterAnUpdateAndANewLibraryTheViewsTableMatchesSvnStatus)
     };
     const auto colleagueCommits = [&](const std::string& newCell, const std::string& text) {
         m_fixture.WriteFile("other/lib1/top/layout/shapes.txt", text);
+        std::filesystem::create_directories(other + "/lib2/" + newCell + "/layout");
         m_fixture.WriteFile(("other/lib2/" + newCell + "/layout/shapes.txt").c_str(), text);
         ASSERT_TRUE(qvcs::svn::gRunSvn({"add", "-q", "--", QString::fromStdString(other + "/lib2/" + newCell + "@")})
                         .Succeeded());
@@ -506,13 +507,13 @@ TEST_F(VcsFrameTest, AfterAnUpdateAndANewLibraryTheViewsTableMatchesSvnStatus)
         ASSERT_EQ(Run("workingcopy refresh"), TCL_OK);
         EXPECT_EQ(tableRows(), svnRows());
         // The Libraries pane hands the tables the model's library as well.
-        ASSERT_EQ(Run("window select -librariespane {lib2}"), TCL_OK);
+        ASSERT_EQ(Run("window select -availablelibrariespane {lib2}"), TCL_OK);
         std::vector<std::string> lib2;
         for (const std::string& row : svnRows())
             if (row.rfind("lib2,", 0) == 0)
                 lib2.push_back(row);
         EXPECT_EQ(tableRows(), lib2);
-        ASSERT_EQ(Run("window select -librariespane {}"), TCL_OK);
+        ASSERT_EQ(Run("window select -availablelibrariespane {}"), TCL_OK);
         ASSERT_EQ(Run("view commit -views {{lib2 c layout}} -description mine"), TCL_OK);
     }
 }
