@@ -571,18 +571,23 @@ TEST_F(TVcsTwoDesignersTest, AManagedCopyLeavesOutWhatIsConflictedAtItsSource)
     WriteFile("wc/lib1/top/schematic/net.txt", "unresolved\n");
     EXPECT_EQ(Eval("library update -libraries lib1"), TCL_ERROR) << Result();
     ASSERT_TRUE(gHas(Svn({"status", "--", QString::fromStdString(Path("wc/lib1/top/schematic@"))}), "C"));
+    // A view never managed is left out of the copy's commit too, and named.
+    ASSERT_EQ(Eval("view new -name extra -incell {lib1 top} -type layout"), TCL_OK) << Result();
 
     struct TCase {
         const char* script;
-        const char* copied;  // the copy's folder, below wc
-        const char* leftOut; // the conflicted object in the copy
+        const char* copied;      // the copy's folder, below wc
+        const char* leftOut;     // the conflicted object in the copy
+        const char* unversioned; // the never managed view in the copy
     };
     const TCase cases[] = {
-        {"library copy -library lib1 -newname lib1c -path @ -manage", "lib1c", "lib1c/top/schematic"},
-        {"cell copy -cell {lib1 top} -newname top2 -tolibrary lib1 -manage", "lib1/top2", "lib1/top2/schematic"},
+        {"library copy -library lib1 -newname lib1c -path @ -manage", "lib1c", "lib1c/top/schematic",
+         "lib1c/top/extra"},
+        {"cell copy -cell {lib1 top} -newname top2 -tolibrary lib1 -manage", "lib1/top2", "lib1/top2/schematic",
+         "lib1/top2/extra"},
         // The conflicted view itself: its copy stays out as a whole.
         {"view copy -view {lib1 top schematic} -newname sch2 -tocell {lib1 top} -manage", "lib1/top/sch2",
-         "lib1/top/sch2"},
+         "lib1/top/sch2", nullptr},
     };
     for (const TCase& c : cases) {
         std::string script = c.script;
@@ -593,6 +598,10 @@ TEST_F(TVcsTwoDesignersTest, AManagedCopyLeavesOutWhatIsConflictedAtItsSource)
         EXPECT_TRUE(gHas(Result(), c.leftOut)) << script << ": " << Result();
         const std::string listing = Listing();
         EXPECT_FALSE(gHas(listing, std::string(c.leftOut) + "/")) << script << ": " << listing;
+        if (c.unversioned) {
+            EXPECT_TRUE(gHas(Result(), c.unversioned)) << script << ": " << Result();
+            EXPECT_FALSE(gHas(listing, std::string(c.unversioned) + "/")) << script << ": " << listing;
+        }
         if (std::string(c.copied) != c.leftOut) {
             EXPECT_TRUE(gHas(listing, std::string(c.copied) + "/layout/shapes.txt") ||
                         gHas(listing, std::string(c.copied) + "/top/layout/shapes.txt"))
