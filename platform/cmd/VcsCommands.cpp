@@ -7,6 +7,7 @@
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
 
+#include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
@@ -93,8 +94,36 @@ public:
     TLibraryFolderWatch()
     {
         for (const auto& library : TCore::GetInstance().GetLibraries(true))
-            if (library && QFileInfo(gToQString(library->GetPath())).isDir())
+            if (library && QFileInfo(gToQString(library->GetPath())).isDir()) {
                 m_present.emplace_back(library->GetName(), library->GetPath());
+                m_held.push_back(qor::core::detail::HeldIdentity(*library));
+            }
+    }
+    /// The libraries at whose path another folder or a link (a versioned
+    /// link, say) now stands, or empty. They stay held as they were, so no
+    /// change goes there until the design is opened again. Called once the
+    /// model has read the disk again.
+    CStringU Replaced() const
+    {
+        CStringU text;
+        auto& core = TCore::GetInstance();
+        for (std::size_t i = 0; i < m_present.size(); ++i) {
+            const auto& [name, path] = m_present[i];
+            const auto library = core.FindLibrary(name);
+            qor::core::detail::TFolderIdentity now;
+            if (!library || library->IsMissing() || !(library->GetPath() == path) ||
+                m_held[i].id == qor::core::detail::TFileId{} ||
+                !qor::core::detail::ReadFolderIdentity(gToStandardUtf8(path), now))
+                continue;
+            if (now.id == m_held[i].id && now.throughLink == m_held[i].throughLink)
+                continue;
+            qor::core::detail::HoldAgain(*library, m_held[i]);
+            text += gFormat("%slibrary %s was replaced on disk: %s %s; it is not changed until the design is "
+                            "opened again (libdefs open)",
+                            text.IsEmpty() ? "" : "; ", name, gQuoted(path),
+                            now.throughLink ? "is now a link" : "is now another folder");
+        }
+        return text;
     }
     /// What went missing since, or empty.
     CStringU Gone() const
@@ -109,6 +138,7 @@ public:
 
 private:
     std::vector<std::pair<CStringU, CStringU>> m_present;
+    std::vector<qor::core::detail::TFolderIdentity> m_held; ///< of m_present
 };
 
 /// After a change: the columns follow. A failing refresh does not undo the
@@ -255,6 +285,8 @@ protected:
             qvcs::svn::TSvnClient::AddNote(gToQString(gone));
         CStringU note;
         gRefreshQuietly(gTakeFromDisk(objects, note));
+        if (const CStringU replaced = libraries.Replaced(); !replaced.IsEmpty())
+            qvcs::svn::TSvnClient::AddNote(gToQString(replaced));
         SetResult(gWithNotes(note));
         return true;
     }
@@ -783,6 +815,8 @@ private:
                 qvcs::svn::TSvnClient::AddNote(gToQString(gone));
             CStringU note;
             gTakeFromDisk(libraries, note);
+            if (const CStringU replaced = watch.Replaced(); !replaced.IsEmpty())
+                qvcs::svn::TSvnClient::AddNote(gToQString(replaced));
             gRefreshQuietly(gWorkAreaObjects());
             this->SetResult(gWithNotes(note));
             return true;

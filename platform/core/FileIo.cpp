@@ -133,8 +133,14 @@ bool ListDir(const std::string& path, std::vector<TDirEntry>& entries)
         if (e->d_type == DT_DIR) {
             entry.isDir = true;
         } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st;
-            entry.isDir = ::stat(Join(path, entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            const std::string full = Join(path, entry.name);
+            struct stat st {};
+            const bool seen = e->d_type == DT_LNK || ::lstat(full.c_str(), &st) == 0;
+            entry.isLink = e->d_type == DT_LNK || (seen && S_ISLNK(st.st_mode));
+            if (entry.isLink)
+                entry.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            else
+                entry.isDir = seen && S_ISDIR(st.st_mode);
         }
         entries.push_back(std::move(entry));
     }

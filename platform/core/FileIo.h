@@ -31,7 +31,8 @@ std::string MakeAbsolute(const std::string& path, const std::string& base);
 
 struct TDirEntry {
     std::string name;
-    bool isDir = false;
+    bool isDir = false;  ///< a folder, or a link to one
+    bool isLink = false; ///< a symbolic link
 };
 /// @brief The entries of a folder (without "." and ".."), unsorted.
 /// @return false when the folder cannot be read.

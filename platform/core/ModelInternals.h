@@ -1,6 +1,7 @@
 #pragma once
 // Data and file formats shared by the model's source files. Internal.
 
+#include "platform/core/HeldFolders.h"
 #include "platform/core/TCategory.h"
 #include "platform/core/TCore.h"
 
@@ -17,6 +18,11 @@ struct TLibraryData {
     bool missing = false;
     /// the library's categories; null while it has none
     std::shared_ptr<TLibraryCategories> categories;
+    /// the folder the path reached when the library was read (see HeldFolders.h)
+    detail::TFolderIdentity folder;
+
+    /// @brief The data of @p library; null for a cell or view.
+    static const TLibraryData* Of(const TContainerDmObject& library) { return library.m_library.get(); }
 };
 
 namespace detail {

@@ -165,7 +165,8 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
         }
         std::string path;
         const bool resolved = resolve(path);
-        if (!resolved || !detail::IsDir(path)) {
+        detail::TFolderIdentity identity;
+        if (!resolved || !detail::ReadFolderIdentity(path, identity)) {
             // A soft definition of a missing folder defines nothing, by its
             // meaning. A hard one stays visible as a missing library, so that
             // its line can be seen and fixed.
@@ -180,6 +181,7 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
         }
         auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, line.name);
         library->m_library->path = detail::FromNative(path);
+        library->m_library->folder = identity;
         pendingLibraries.emplace_back(library, path);
         defined.emplace(line.name.GetStored(), library);
         line.member = library;
@@ -246,6 +248,7 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
 {
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
+    detail::ReadFolderIdentity(path, library->m_library->folder);
     detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
     return library;
@@ -299,6 +302,8 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         const CStringU name = detail::FromNative(entry.name);
         if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
             continue;
+        if (entry.isLink)
+            detail::AcceptLinkedFolder(detail::Join(detail::Native(container->GetPath()), entry.name));
         const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
         if (below && ahead->reader)
             ahead->reader->WaitFor(*below);

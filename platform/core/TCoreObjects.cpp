@@ -51,6 +51,7 @@ TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& na
     if (detail::Exists(path))
         throw TModelError(Quote(detail::FromNative(path)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("library folder"));
+    detail::CheckHeldPath(path);
     std::string error;
     if (!detail::MakeDir(path, error))
         throw TModelError(detail::FromNative(error));
@@ -194,6 +195,7 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
         }
     }
     TImpl::RequireWritable(detail::DirName(path), CStringU("folder"));
+    detail::CheckHeldPath(path);
     if (isContainer)
         if (const CStringU problem = FolderInUseProblem(std::static_pointer_cast<TContainerDmObject>(object));
             !problem.IsEmpty())
@@ -208,6 +210,7 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
         if (detail::Exists(path)) {
             if (isLibrary) {
                 auto reread = m_impl->ScanLibrary(object->GetName(), path, false);
+                reread->m_library->folder = std::static_pointer_cast<TContainerDmObject>(object)->m_library->folder;
                 TLibDefsPtr file;
                 std::size_t index = 0;
                 if (m_impl->FindDefinition(object->GetName(), file, index))
@@ -267,6 +270,10 @@ TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
         // it: the definition is the user's, never changed by a reload.
         auto reread = detail::IsDir(path) ? m_impl->ScanLibrary(container->GetName(), path, false)
                                           : m_impl->MissingLibrary(container->GetName(), container->GetPath());
+        // Still the folder the design was opened with: one that now stands
+        // in its place is not taken for it until the design is opened again.
+        if (container->m_library->folder.id != detail::TFileId{})
+            reread->m_library->folder = container->m_library->folder;
         file->m_lines[index].member = reread;
         m_impl->Relink();
         Broadcast(TPostCreateMessage<TDmObject>(reread));

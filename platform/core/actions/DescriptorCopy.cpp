@@ -2,7 +2,9 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FolderLock.h"
+#include "platform/core/HeldFolders.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/actions/CopyMode.h"
 #include "platform/core/actions/InstancesText.h"
 
 #include "foundation/TemporaryNames.h"
@@ -106,7 +108,16 @@ void WriteAll(int fd, const char* data, std::size_t size, const fs::path& shown)
 
 class TCopier {
 public:
-    TCopier(const TCopyRules& rules, fs::path staged) : m_rules(rules), m_staged(std::move(staged)) {}
+    TCopier(const TCopyRules& rules, fs::path staged)
+        : m_rules(rules), m_staged(std::move(staged)), m_umask(gCurrentUmask())
+    {}
+
+    // The copy open as @p fd becomes a new file of the user (see CopyMode.h).
+    void SetMode(int fd, mode_t source, const fs::path& shown) const
+    {
+        if (gSetCopiedMode(fd, source, m_umask) != 0)
+            ThrowErrno("cannot set the permissions of", shown);
+    }
 
     // Copies the entry @p name of the folder @p fromFd into the folder @p toFd as @p toName.
     void CopyEntry(int fromFd, const std::string& name, unsigned char type, const fs::path& from, int toFd,
@@ -190,8 +201,7 @@ private:
             ThrowErrno("cannot create the folder", to);
         TFd made(OpenMade(toFd, toName, to));
         CopyEntries(source.fd, from, made.fd, to, false);
-        if (::fchmod(made.fd, st.st_mode & 07777) != 0)
-            ThrowErrno("cannot set the permissions of", to);
+        SetMode(made.fd, st.st_mode, to);
     }
 
     void CopyFile(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName,
@@ -236,8 +246,7 @@ private:
                 WriteAll(out.fd, buffer.data(), static_cast<std::size_t>(n), from);
             }
         }
-        if (::fchmod(out.fd, st.st_mode & 07777) != 0)
-            ThrowErrno("cannot set the permissions of", to);
+        SetMode(out.fd, st.st_mode, to);
         const int fd = out.fd;
         out.fd = -1;
         if (::close(fd) != 0)
@@ -248,6 +257,7 @@ private:
 
     const TCopyRules& m_rules;
     fs::path m_staged;
+    mode_t m_umask;
     int m_files = 0;
 };
 
@@ -303,20 +313,20 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
                            const TCopyRules& rules)
 {
     TCopier copier(rules, shown);
+    // The source is reached as the design was opened: a library folder
+    // replaced since, or a link put below one, is never read from.
+    detail::CheckHeldPath(from);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         ThrowErrno("cannot read", from);
     if (!S_ISDIR(st.st_mode)) {
         // A link or a file: one name, made whole.
-        const TFd source(
-            ::open(from.parent_path().empty() ? "." : from.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (source.fd < 0)
-            ThrowErrno("cannot read", from);
+        const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path()));
         copier.CopyEntry(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown);
         return IdAt(folderFd, name);
     }
-    const TFd source(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (source.fd < 0 || ::fstat(source.fd, &st) != 0)
+    const TFd source(detail::OpenHeldFolder(from));
+    if (::fstat(source.fd, &st) != 0)
         ThrowErrno("cannot read the folder", from);
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0700) != 0)
         ThrowErrno("cannot create the folder", shown);
@@ -331,8 +341,7 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
         id = IdOf(mine);
         copier.Hook();
         copier.CopyEntries(source.fd, from, made, shown, true);
-        if (::fchmod(made, st.st_mode & 07777) != 0)
-            ThrowErrno("cannot set the permissions of", shown);
+        copier.SetMode(made, st.st_mode, shown);
         if (IdAt(folderFd, name) != id)
             ThrowReplaced(shown);
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
+#include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/JournalStore.h"
@@ -31,12 +32,30 @@ namespace {
 }
 
 // A file that replaces @p old (when given) takes its mode and group; a new one the umask's.
+// The folder of @p path, opened as the design holds it (see HeldFolders.h).
+int OpenParent(const fs::path& path)
+{
+    const fs::path folder = path.parent_path();
+    return detail::OpenHeldFolder(folder.empty() ? fs::path(".") : folder);
+}
+
+// Closes a folder descriptor on every way out.
+struct TFolderFd {
+    int fd;
+    explicit TFolderFd(int f) : fd(f) {}
+    TFolderFd(const TFolderFd&) = delete;
+    TFolderFd& operator=(const TFolderFd&) = delete;
+    ~TFolderFd() { ::close(fd); }
+};
+
 void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::path& shown = {},
                     const struct stat* old = nullptr)
 {
-    int fd = detail::FaultHere()
-                 ? -1
-                 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
+    const TFolderFd folder(OpenParent(path));
+    const std::string name = path.filename().string();
+    int fd = detail::FaultHere() ? -1
+                                 : ::openat(folder.fd, name.c_str(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
     if (fd < 0)
         ThrowErrno("cannot create the file", path);
     detail::KeepModeAndGroup(fd, shown.string(), old);
@@ -48,7 +67,7 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::pa
         if (n < 0) {
             int saved = errno;
             ::close(fd);
-            ::unlink(path.c_str());
+            ::unlinkat(folder.fd, name.c_str(), 0);
             errno = saved;
             ThrowErrno("cannot write the file", path);
         }
@@ -59,7 +78,7 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::pa
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure != 0) {
-        ::unlink(path.c_str());
+        ::unlinkat(folder.fd, name.c_str(), 0);
         errno = failure;
         ThrowErrno("cannot write the file", path);
     }
@@ -71,10 +90,33 @@ bool Exists(const fs::path& path)
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+// Renames within the design through the folders as it holds them.
 void Rename(const fs::path& from, const fs::path& to)
 {
-    if (detail::FaultHere() || ::rename(from.c_str(), to.c_str()) != 0)
+    const TFolderFd fromFolder(OpenParent(from)), toFolder(OpenParent(to));
+    if (detail::FaultHere() ||
+        ::renameat(fromFolder.fd, from.filename().c_str(), toFolder.fd, to.filename().c_str()) != 0)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
+}
+
+// Rename for an undo: never throws.
+void RenameBack(const fs::path& from, const fs::path& to) noexcept
+{
+    try {
+        const TFolderFd fromFolder(OpenParent(from)), toFolder(OpenParent(to));
+        ::renameat(fromFolder.fd, from.filename().c_str(), toFolder.fd, to.filename().c_str());
+    } catch (...) {
+    }
+}
+
+// Removes one name (a file) for an undo: never throws.
+void RemoveNamed(const fs::path& path) noexcept
+{
+    try {
+        const TFolderFd folder(OpenParent(path));
+        ::unlinkat(folder.fd, path.filename().c_str(), 0);
+    } catch (...) {
+    }
 }
 
 // Swaps two names in one step. @return false when the file system cannot
@@ -84,7 +126,8 @@ bool Exchange(const fs::path& a, const fs::path& b)
 #ifdef RENAME_EXCHANGE
     if (detail::FaultHere())
         throw fs::filesystem_error("cannot rename", a, b, std::error_code(errno, std::generic_category()));
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+    const TFolderFd aFolder(OpenParent(a)), bFolder(OpenParent(b));
+    if (::renameat2(aFolder.fd, a.filename().c_str(), bFolder.fd, b.filename().c_str(), RENAME_EXCHANGE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         throw fs::filesystem_error("cannot rename", a, b, std::error_code(errno, std::generic_category()));
@@ -158,22 +201,13 @@ namespace {
 // Removes a tree by its name in its folder, never following a link.
 void RemoveTreeNamed(const fs::path& path) noexcept
 {
-    const fs::path folder = path.parent_path();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    gRemoveTreeAt(fd, path.filename().string());
-    ::close(fd);
+    try {
+        const TFolderFd folder(OpenParent(path));
+        gRemoveTreeAt(folder.fd, path.filename().string());
+    } catch (...) {
+        // A folder no longer the design's: nothing of ours to remove there.
+    }
 }
-
-// Closes a folder descriptor on every way out.
-struct TFolderFd {
-    int fd;
-    explicit TFolderFd(int f) : fd(f) {}
-    TFolderFd(const TFolderFd&) = delete;
-    TFolderFd& operator=(const TFolderFd&) = delete;
-    ~TFolderFd() { ::close(fd); }
-};
 
 } // namespace
 
@@ -249,7 +283,9 @@ bool TDiskTransaction::MoveIntoMade(TStep& step)
         detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
             made->madeId)
         staging::ThrowReplaced(made->to);
-    if (detail::FaultHere() || ::renameat(AT_FDCWD, step.from.c_str(), folder.fd, step.to.filename().c_str()) != 0)
+    const TFolderFd source(OpenParent(step.from));
+    if (detail::FaultHere() ||
+        ::renameat(source.fd, step.from.filename().c_str(), folder.fd, step.to.filename().c_str()) != 0)
         throw fs::filesystem_error("cannot rename", step.from, step.to,
                                    std::error_code(errno, std::generic_category()));
     step.done = true;
@@ -262,7 +298,7 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
     fs::path temporary = HiddenSibling(to, "copy");
     NoteTemporary(temporary);
     TStep step = MakeStep(EKind::PlaceCopy, temporary, to, replace);
-    const TFolderFd folder(staging::OpenFolder(temporary.parent_path(), &step.parentId));
+    const TFolderFd folder(detail::OpenHeldFolder(temporary.parent_path(), &step.parentId));
     if (detail::FaultHere())
         ThrowErrno("cannot copy", from);
     step.madeId = staging::CopyTreeAt(from, folder.fd, temporary.filename().string(), temporary, rules);
@@ -275,7 +311,7 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
     fs::path temporary = HiddenSibling(to, "new");
     NoteTemporary(temporary);
     TStep step = MakeStep(EKind::PlaceCopy, temporary, to, false);
-    const TFolderFd folder(staging::OpenFolder(temporary.parent_path(), &step.parentId));
+    const TFolderFd folder(detail::OpenHeldFolder(temporary.parent_path(), &step.parentId));
     step.madeId = staging::MakeFolderAt(folder.fd, temporary.filename().string(), temporary);
     m_steps.push_back(std::move(step));
     return temporary;
@@ -382,7 +418,7 @@ void TDiskTransaction::Take(TStep& step)
     case EKind::CreateFolder: {
         if (Exists(step.to))
             return; // nothing to undo
-        const TFolderFd folder(staging::OpenFolder(step.to.parent_path(), &step.parentId));
+        const TFolderFd folder(detail::OpenHeldFolder(step.to.parent_path(), &step.parentId));
         step.madeId = staging::MakeFolderAt(folder.fd, step.to.filename().string(), step.to);
         step.done = true;
         return;
@@ -398,15 +434,16 @@ void TDiskTransaction::Take(TStep& step)
         // file stays reachable through a link for the undo, and shows
         // afterwards whether a write of another program slipped in.
         if (step.existed) {
-            if (detail::FaultHere() || ::link(step.to.c_str(), step.aside.c_str()) != 0)
+            const TFolderFd folder(OpenParent(step.to));
+            if (detail::FaultHere() ||
+                ::linkat(folder.fd, step.to.filename().c_str(), folder.fd, step.aside.filename().c_str(), 0) != 0)
                 WriteWholeFile(step.aside, step.expected);
         }
         try {
             Rename(step.from, step.to);
         } catch (...) {
-            std::error_code ec;
             if (step.existed)
-                fs::remove(step.aside, ec);
+                RemoveNamed(step.aside);
             throw;
         }
         step.done = true;
@@ -438,8 +475,7 @@ void TDiskTransaction::Take(TStep& step)
             Rename(step.from, step.to);
         } catch (...) {
             if (step.movedAside) {
-                std::error_code ec;
-                fs::rename(step.aside, step.to, ec);
+                RenameBack(step.aside, step.to);
                 step.movedAside = false;
             }
             throw;
@@ -453,7 +489,6 @@ void TDiskTransaction::Undo(TStep& step) noexcept
 {
     if (!step.done)
         return;
-    std::error_code ec;
     switch (step.kind) {
     case EKind::CreateFolder:
         // Only the empty folder made, never what another user put at its name.
@@ -464,25 +499,30 @@ void TDiskTransaction::Undo(TStep& step) noexcept
         }
         break;
     case EKind::Remove:
-        fs::rename(step.aside, step.to, ec);
+        RenameBack(step.aside, step.to);
         break;
     case EKind::PlaceFile:
         if (step.existed)
-            fs::rename(step.aside, step.to, ec);
+            RenameBack(step.aside, step.to);
         else
-            fs::remove(step.to, ec);
+            RemoveNamed(step.to);
         break;
     case EKind::PlaceCopy:
     case EKind::Move:
         if (step.exchanged) {
 #ifdef RENAME_EXCHANGE
-            ::renameat2(AT_FDCWD, step.from.c_str(), AT_FDCWD, step.to.c_str(), RENAME_EXCHANGE);
+            try {
+                const TFolderFd fromFolder(OpenParent(step.from)), toFolder(OpenParent(step.to));
+                ::renameat2(fromFolder.fd, step.from.filename().c_str(), toFolder.fd, step.to.filename().c_str(),
+                            RENAME_EXCHANGE);
+            } catch (...) {
+            }
 #endif
             break;
         }
-        fs::rename(step.to, step.from, ec);
+        RenameBack(step.to, step.from);
         if (step.movedAside)
-            fs::rename(step.aside, step.to, ec);
+            RenameBack(step.aside, step.to);
         break;
     }
     step.done = false;
@@ -498,6 +538,18 @@ std::string TDiskTransaction::JournalFolder()
 }
 
 namespace {
+
+// Refuses (TModelError) when a name is no longer reached as the design was
+// opened; a folder that does not exist yet is for its step to meet.
+void CheckHeldFolders(const std::vector<fs::path>& names)
+{
+    for (const fs::path& name : names) {
+        try {
+            detail::CheckHeldPath(name);
+        } catch (const fs::filesystem_error&) {
+        }
+    }
+}
 
 bool HasJournal(const std::string& folder)
 {
@@ -515,6 +567,8 @@ bool TDiskTransaction::UpdateSharedFile(
     const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
     std::string& error)
 {
+    // Never written into a library folder replaced since the open.
+    CheckHeldFolders({path});
     const std::string journalFolder = JournalFolder();
     const std::string fileFolder = detail::LockFolderOf(path);
     {
@@ -531,6 +585,15 @@ bool TDiskTransaction::UpdateSharedFile(
 
 void TDiskTransaction::Commit()
 {
+    // Before any lock file is made there: every name is still reached as
+    // the design was opened.
+    std::vector<fs::path> names;
+    for (const TStep& step : m_steps) {
+        names.push_back(step.to);
+        if (!step.from.empty())
+            names.push_back(step.from);
+    }
+    CheckHeldFolders(names);
     // The journal is the user's own; beside the open library definitions file
     // stands its marker, and every program of ours takes that folder's lock.
     const std::string journalFolder = JournalFolder();

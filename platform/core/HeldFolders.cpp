@@ -1,0 +1,270 @@
+#include "platform/core/HeldFolders.h"
+
+#include "platform/core/ModelInternals.h"
+#include "platform/core/TModelError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace qor::core::detail {
+
+namespace {
+
+TFileId IdOf(const struct stat& st)
+{
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+[[noreturn]] void ThrowErrno(const char* what, const fs::path& path)
+{
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+// Links to folders that stood below a library when it was read, by path,
+// with the folder each reached then.
+std::mutex gLinksMutex;
+std::map<std::string, TFileId>& AcceptedLinks()
+{
+    static std::map<std::string, TFileId> links;
+    return links;
+}
+
+std::string Clean(const fs::path& path)
+{
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool IsInside(const std::string& inner, const std::string& outer)
+{
+    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                              (outer == "/" || inner[outer.size()] == '/'));
+}
+
+// The library of the open design whose folder holds @p path, the innermost one.
+std::shared_ptr<TContainerDmObject> HolderOf(const std::string& path, std::string& folder)
+{
+    std::shared_ptr<TContainerDmObject> holder;
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        if (library->IsMissing() || HeldIdentity(*library).id == TFileId{})
+            continue;
+        std::string candidate = Clean(Native(library->GetPath()));
+        if (candidate.size() > folder.size() && IsInside(path, candidate)) {
+            holder = library;
+            folder = std::move(candidate);
+        }
+    }
+    return holder;
+}
+
+[[noreturn]] void ThrowBelowReplaced(const CStringU& library, const std::string& below)
+{
+    throw TModelError(CStringU("'") + library + "/" + FromNative(below) + "' of library '" + library +
+                      "' was replaced on disk since the design was opened (it is now a link or another folder): "
+                      "nothing was changed; reload the design (`libdefs open`)");
+}
+
+// Opens the library's folder, found to be the one recorded at the open.
+int OpenLibraryFolder(const TContainerDmObject& library, const std::string& folder)
+{
+    const TFolderIdentity& held = HeldIdentity(library);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+        ThrowErrno("cannot open the folder", folder);
+    struct stat st, link;
+    const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && IdOf(st) == held.id && ::lstat(folder.c_str(), &link) == 0 &&
+                      (S_ISLNK(link.st_mode) == held.throughLink);
+    if (same)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    ThrowLibraryReplaced(library.GetName());
+}
+
+// One step below a library folder: never through a link, unless that link
+// stood there at the open and still reaches the folder it reached then.
+int OpenBelow(int parentFd, const std::string& name, const std::string& path, const CStringU& library,
+              const std::string& below)
+{
+    int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0)
+        return fd;
+    if (errno != ELOOP && errno != ENOTDIR)
+        ThrowErrno("cannot open the folder", path);
+    struct stat st;
+    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        ThrowErrno("cannot open the folder", path);
+    TFileId accepted;
+    {
+        const std::lock_guard<std::mutex> lock(gLinksMutex);
+        const auto found = AcceptedLinks().find(path);
+        if (found == AcceptedLinks().end())
+            ThrowBelowReplaced(library, below);
+        accepted = found->second;
+    }
+    fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && IdOf(st) == accepted)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    ThrowBelowReplaced(library, below);
+}
+
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+// The whole path below in one call where the kernel can; -1 when it cannot
+// or met a link (then the walk decides).
+int OpenBeneath(int libraryFd, const std::string& relative)
+{
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, libraryFd, relative.c_str(), &how, sizeof how));
+}
+#else
+int OpenBeneath(int, const std::string&)
+{
+    errno = ENOSYS;
+    return -1;
+}
+#endif
+
+} // namespace
+
+bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    identity.id = IdOf(st);
+    struct stat link;
+    identity.throughLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    identity.linkOwner = identity.throughLink ? link.st_uid : 0;
+    return true;
+}
+
+void AcceptLinkedFolder(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    const std::lock_guard<std::mutex> lock(gLinksMutex);
+    AcceptedLinks()[Clean(path)] = IdOf(st);
+}
+
+const TFolderIdentity& HeldIdentity(const TContainerDmObject& library)
+{
+    static const TFolderIdentity none;
+    const TLibraryData* data = TLibraryData::Of(library);
+    return data ? data->folder : none;
+}
+
+void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity)
+{
+    if (const TLibraryData* data = TLibraryData::Of(library))
+        const_cast<TLibraryData*>(data)->folder = identity;
+}
+
+int OpenHeldFolder(const fs::path& given, TFileId* id)
+{
+    const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
+    std::string folder;
+    const auto library = HolderOf(path, folder);
+    int fd = -1;
+    if (!library) {
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            ThrowErrno("cannot read the folder", path);
+    } else {
+        fd = OpenLibraryFolder(*library, folder);
+        if (path.size() > folder.size()) {
+            const std::string below = path.substr(folder == "/" ? 1 : folder.size() + 1);
+            const int beneath = OpenBeneath(fd, below);
+            if (beneath >= 0) {
+                ::close(fd);
+                fd = beneath;
+            } else {
+                std::string reached = folder;
+                for (std::size_t start = 0; start < below.size();) {
+                    std::size_t end = below.find('/', start);
+                    if (end == std::string::npos)
+                        end = below.size();
+                    const std::string name = below.substr(start, end - start);
+                    reached += "/" + name;
+                    int next = -1;
+                    try {
+                        next = OpenBelow(fd, name, reached, library->GetName(), below.substr(0, end));
+                    } catch (...) {
+                        ::close(fd);
+                        throw;
+                    }
+                    ::close(fd);
+                    fd = next;
+                    start = end + 1;
+                }
+            }
+        }
+    }
+    if (id) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            ThrowErrno("cannot read the folder", path);
+        }
+        *id = IdOf(st);
+    }
+    return fd;
+}
+
+void CheckHeldPath(const fs::path& given)
+{
+    const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        if (!library->IsMissing() && HeldIdentity(*library).id != TFileId{} &&
+            Clean(Native(library->GetPath())) == path) {
+            ::close(OpenLibraryFolder(*library, path));
+            return;
+        }
+    }
+    const fs::path parent = fs::path(path).parent_path();
+    ::close(OpenHeldFolder(parent.empty() ? fs::path("/") : parent));
+}
+
+std::vector<CStringU> ReplacedLibraries()
+{
+    std::vector<CStringU> replaced;
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        if (library->IsMissing() || HeldIdentity(*library).id == TFileId{})
+            continue;
+        try {
+            ::close(OpenLibraryFolder(*library, Clean(Native(library->GetPath()))));
+        } catch (const TModelError&) {
+            replaced.push_back(library->GetName());
+        } catch (...) {
+        }
+    }
+    return replaced;
+}
+
+void ThrowLibraryReplaced(const CStringU& name)
+{
+    throw TModelError(CStringU("library '") + name +
+                      "' was replaced on disk since the design was opened: nothing was changed; reload the design "
+                      "(`libdefs open`)");
+}
+
+} // namespace qor::core::detail

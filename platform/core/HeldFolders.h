@@ -1,0 +1,73 @@
+#pragma once
+// Library folders held by identity from the open. In a design folder the
+// whole team may write, any member may rename a library folder away and put
+// a link to the user's home in its place, and a committer may do the same
+// through a versioned link. So the open records which folder each library
+// path reached (a link standing then is accepted and followed), and a change
+// reaches every folder below a library through the library folder's
+// descriptor, found to be still that folder, never following a link below
+// it.
+
+#include "foundation/CStringU.h"
+#include "platform/core/FileIo.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qor::core {
+
+class TContainerDmObject;
+
+namespace detail {
+
+/// @brief What a library's path reached when the design was opened.
+struct TFolderIdentity {
+    TFileId id;               ///< the folder reached, links followed; none when not recorded
+    bool throughLink = false; ///< the path itself was a symbolic link
+    unsigned linkOwner = 0;   ///< that link's owner
+};
+
+/// @brief Reads what the folder @p path is now.
+/// @return false when @p path is not a folder (or cannot be reached).
+bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity);
+
+/// @brief Records that the link @p path, met below a library while it was
+/// read, is accepted: it is followed as long as it reaches the folder it
+/// reaches now.
+void AcceptLinkedFolder(const std::string& path);
+
+/// @brief The identity recorded for @p library (none for a missing one).
+const TFolderIdentity& HeldIdentity(const TContainerDmObject& library);
+
+/// @brief Holds @p library as @p identity again: after a reload that took
+/// a folder now standing in place of the one held, changes stay refused
+/// until the user opens the design.
+void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity);
+
+/// @brief Opens the folder @p folder of the open design for a change. Inside
+/// a library, the library's folder is opened (a link accepted at the open
+/// followed) and compared with the identity recorded then, and each folder
+/// below it is opened from its parent without following links. A folder
+/// outside every library is opened as it is named.
+/// @return a descriptor the caller closes; @p id receives the folder's identity.
+/// Failure: TModelError when a library's folder was replaced since the open,
+/// or a folder below it is now a link; std::filesystem::filesystem_error
+/// when the folder cannot be opened.
+int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr);
+
+/// @brief Checks that the name @p path of the open design is reached as at
+/// the open: a library folder itself is still the folder recorded, anything
+/// else has a parent that OpenHeldFolder accepts.
+/// Failure: as OpenHeldFolder.
+void CheckHeldPath(const std::filesystem::path& path);
+
+/// @brief The names of the libraries of the open design whose folder is no
+/// longer what was recorded at the open (now a link, another folder, gone).
+std::vector<CStringU> ReplacedLibraries();
+
+/// @brief The refusal of a change into the replaced library @p name.
+[[noreturn]] void ThrowLibraryReplaced(const CStringU& name);
+
+} // namespace detail
+} // namespace qor::core

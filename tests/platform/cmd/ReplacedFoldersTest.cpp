@@ -1,0 +1,341 @@
+// A member of the design's group renames a folder of the design after the
+// user opened it and puts a link to the user's home in its place; a
+// committer does the same through a versioned link. The user's ordinary
+// commands then touch nothing outside the design and say why. A copy is a
+// new file of the user whoever owned its source. The user and the member are
+// two accounts: children that give up root; each ends by an alarm should it
+// hang.
+
+#include "ProcessTestSupport.h"
+#include "SvnRepositoryFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr uid_t kUser = 4251;
+constexpr uid_t kMember = 4252;
+constexpr gid_t kTeam = 4353;
+
+// Every entry below @p root, links not followed: kind, mode, owner, group and content.
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == ".cellarium-lock")
+            continue; // the program's bookkeeping of a folder
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        std::string line =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+        if (S_ISLNK(st.st_mode))
+            line += " -> " + fs::read_symlink(it->path()).string();
+        else if (S_ISREG(st.st_mode)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        out[fs::relative(it->path(), root).string()] = line;
+    }
+    return out;
+}
+
+// Becomes @p uid with the team as primary and only group.
+bool Become(uid_t uid)
+{
+    const gid_t groups[] = {kTeam};
+    return ::setgroups(1, groups) == 0 && ::setgid(kTeam) == 0 && ::setuid(uid) == 0;
+}
+
+class ReplacedFoldersTest : public TObjectCommandFixture {
+protected:
+    void SetUp() override
+    {
+        TObjectCommandFixture::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to act as two users";
+        ::chmod(m_root.c_str(), 0755);
+    }
+
+    // The user's home (0700, with private files) and a design of the team
+    // beside it: the user's, group-writable and set-group-ID, as a team's
+    // design folder is. Libraries lib000, lib001 and x (at libs/x).
+    void MakeTeamDesign()
+    {
+        WriteFile("home/Documents/letter.txt", "dear colleague\n");
+        WriteFile("home/Documents/schematic/sketch.txt", "a sketch\n");
+        WriteFile("home/.profile", "PATH=$HOME/bin:$PATH\n");
+        WriteFile("home/x/Documents/plan.txt", "the plan\n");
+        WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE lib001 lib001\nDEFINE x libs/x\n");
+        WriteView("design/lib000/Documents/schematic", "schematic");
+        WriteFile("design/lib000/bin/ls", "#!/bin/sh\necho gotcha\n");
+        WriteView("design/libs/x/Documents/schematic", "schematic");
+        fs::create_directories(Path("design/lib001"));
+        for (const auto& entry : fs::recursive_directory_iterator(Path("home")))
+            ::lchown(entry.path().c_str(), kUser, kUser);
+        ::chown(Path("home").c_str(), kUser, kUser);
+        ::chmod(Path("home").c_str(), 0700);
+        for (const auto& entry : fs::recursive_directory_iterator(Path("design"))) {
+            ::lchown(entry.path().c_str(), kUser, kTeam);
+            ::chmod(entry.path().c_str(), entry.is_directory() ? 02775 : 0664);
+        }
+        ::chown(Path("design").c_str(), kUser, kTeam);
+        ::chmod(Path("design").c_str(), 02775);
+        ::chmod(Path("design/lib000/bin/ls").c_str(), 0775);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+    }
+
+    // The user opens the design in a program of the user's; then the member
+    // runs @p attack (when given) as the member; then the user's program
+    // runs @p after. @return what @p after found wrong, or how a program ended.
+    std::string UserAfterMember(const std::function<void()>& attack, const std::function<std::string()>& after,
+                                mode_t umask = 022)
+    {
+        int opened[2], go[2], out[2];
+        if (::pipe(opened) != 0 || ::pipe(go) != 0 || ::pipe(out) != 0)
+            return "no pipe";
+        const pid_t user = gSpawnProgram([&] {
+            ::alarm(60);
+            if (!Become(kUser))
+                return 3;
+            ::umask(umask);
+            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+            std::string wrong;
+            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+                wrong = "the open failed: " + Result();
+            (void)!::write(opened[1], "o", 1);
+            char byte = 0;
+            if (::read(go[0], &byte, 1) == 1)
+                wrong += after();
+            (void)!::write(out[1], wrong.data(), wrong.size());
+            return 0;
+        });
+        ::close(opened[1]);
+        ::close(go[0]);
+        ::close(out[1]);
+        char byte = 0;
+        std::string wrong;
+        if (::read(opened[0], &byte, 1) == 1 && attack) {
+            const pid_t member = gSpawnProgram([&] {
+                if (!Become(kMember))
+                    return 3;
+                attack();
+                return 0;
+            });
+            if (const int code = gWaitProgram(member); code != 0)
+                wrong += "[the member's program ended with " + std::to_string(code) + "]";
+        }
+        m_before = Snapshot(m_root);
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            wrong.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        ::close(opened[0]);
+        const int code = gWaitProgram(user);
+        if (code == 128 + SIGALRM)
+            wrong += " [the user's program hung]";
+        else if (code != 0)
+            wrong += " [the user's program ended with " + std::to_string(code) + "]";
+        return wrong;
+    }
+
+    // For the user's program: the command fails with every part in its message.
+    std::string Refused(const std::string& script, const std::vector<std::string>& parts)
+    {
+        if (Eval(script) == TCL_OK)
+            return "\n" + script + ": succeeded";
+        std::string wrong;
+        for (const auto& part : parts)
+            if (Result().find(part) == std::string::npos)
+                wrong += "\n" + script + ": '" + Result() + "' lacks '" + part + "'";
+        return wrong;
+    }
+    std::string Succeeds(const std::string& script)
+    {
+        return Eval(script) == TCL_OK ? std::string() : "\n" + script + ": " + Result();
+    }
+
+    // The member's swap: @p relative moves aside and a link to @p target takes its place.
+    std::function<void()> Swap(const std::string& relative, const std::string& target)
+    {
+        return [this, relative, target] {
+            const fs::path at = Path(relative);
+            ::rename(at.c_str(), (at.parent_path() / ".away").c_str());
+            ::symlink(Path(target).c_str(), at.c_str());
+        };
+    }
+
+    std::map<std::string, std::string> m_before; ///< everything once the member is done
+};
+
+TEST_F(ReplacedFoldersTest, AChangeNeverReachesThroughAFolderReplacedAfterTheOpen)
+{
+    const std::vector<std::string> replaced = {"was replaced on disk since the design was opened",
+                                               "nothing was changed", "reload the design (`libdefs open`)"};
+    struct TCase {
+        std::string name;
+        std::string swapped, target; ///< the member replaces this folder by a link to the target
+        std::string script;
+        std::string refusedPart;
+    };
+    const std::vector<TCase> cases = {
+        {"delete in a library swapped for the home", "design/lib000", "home", "cell delete -cell {lib000 Documents}",
+         "library 'lib000'"},
+        {"delete in a library whose parent folder was swapped", "design/libs", "home",
+         "cell delete -cell {x Documents}", "library 'x'"},
+        {"delete below a cell swapped for a folder of the home", "design/lib000/Documents", "home/Documents",
+         "view delete -views {{lib000 Documents schematic}}", "'lib000/Documents' of library 'lib000'"},
+        {"copy into a swapped library", "design/lib001", "home", "cell copy -cell {lib000 bin} -tolibrary lib001",
+         "library 'lib001'"},
+        {"copy out of a swapped library", "design/lib000", "home",
+         "cell copy -cell {lib000 Documents} -tolibrary lib001 -newname docs2", "library 'lib000'"},
+        {"property written into a swapped library", "design/lib001", "home",
+         "property new -name p -type string -value v -inlibraries lib001", "library 'lib001'"},
+        {"category made in a swapped library", "design/lib001", "home", "category new -name Fresh -inlibrary lib001",
+         "library 'lib001'"},
+        {"cell made in a swapped library", "design/lib001", "home", "cell new -name bin -inlibrary lib001",
+         "library 'lib001'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root / "design");
+        fs::remove_all(m_root / "home");
+        MakeTeamDesign();
+        std::vector<std::string> parts = replaced;
+        parts.push_back(c.refusedPart);
+        const std::string wrong = UserAfterMember(Swap(c.swapped, c.target), [&] { return Refused(c.script, parts); });
+        EXPECT_EQ(wrong, "");
+        // The design and the home as the member left them; the user's own
+        // state folder may note the attempt.
+        const auto after = Snapshot(m_root);
+        const auto kept = [](const std::string& path) { return path.rfind("state", 0) != 0; };
+        for (const auto& [path, line] : m_before)
+            if (kept(path) && (after.count(path) == 0 || after.at(path) != line))
+                ADD_FAILURE() << path << " changed";
+        for (const auto& [path, line] : after)
+            if (kept(path) && m_before.count(path) == 0)
+                ADD_FAILURE() << path << " was made";
+    }
+}
+
+TEST_F(ReplacedFoldersTest, LinksThatStoodAtTheOpenStayUsable)
+{
+    MakeTeamDesign();
+    // A library that is a link to another area, and a cell that is a link to
+    // a folder elsewhere, both there before the open.
+    WriteFile("area/pdk/cells/tap/note.txt", "tap\n");
+    fs::create_directories(Path("area/pdk/lib"));
+    for (const auto& entry : fs::recursive_directory_iterator(Path("area")))
+        ::lchown(entry.path().c_str(), kUser, kTeam);
+    fs::create_symlink(Path("area/pdk/lib"), Path("design/pdk"));
+    fs::create_symlink(Path("area/pdk/cells/tap"), Path("design/lib001/tap"));
+    ::lchown(Path("design/pdk").c_str(), kUser, kTeam);
+    ::lchown(Path("design/lib001/tap").c_str(), kUser, kTeam);
+    WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE lib001 lib001\nDEFINE pdk pdk\n");
+    ::chown(Path("design/lib.defs").c_str(), kUser, kTeam);
+    const std::string wrong = UserAfterMember(nullptr, [&] {
+        return Succeeds("cell copy -cell {lib000 bin} -tolibrary pdk") +
+               Succeeds("property new -name p -type string -value v -incells {{lib001 tap}}");
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_TRUE(Exists("area/pdk/lib/bin/ls"));
+    EXPECT_TRUE(Exists("area/pdk/cells/tap/.cellarium-properties"));
+}
+
+// A copy of another user's set-user-ID program and open folder is the
+// user's own: no special bits, nothing the umask forbids; in a
+// set-group-ID folder the kernel's inheritance of the group stays.
+TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
+{
+    struct TCase {
+        mode_t umask;
+        std::string toLibrary;
+        mode_t folders, files;
+    };
+    const std::vector<TCase> cases = {
+        {022, "lib001", 0755, 0755},
+        {027, "lib001", 0750, 0750},
+        {022, "lib002", 02755, 0755},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.umask) + " " + c.toLibrary);
+        fs::remove_all(m_root / "design");
+        fs::remove_all(m_root / "home");
+        MakeTeamDesign();
+        WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE lib001 lib001\nDEFINE lib002 lib002\n");
+        WriteFile("design/lib000/tool/run", "#!/bin/sh\n");
+        fs::create_directories(Path("design/lib000/tool/open"));
+        fs::create_directories(Path("design/lib002"));
+        for (const char* path : {"design/lib000/tool", "design/lib000/tool/run", "design/lib000/tool/open"})
+            ::chown(Path(path).c_str(), kMember, kTeam);
+        ::chmod(Path("design/lib000/tool").c_str(), 02775);
+        ::chmod(Path("design/lib000/tool/run").c_str(), 04755);
+        ::chmod(Path("design/lib000/tool/open").c_str(), 0777);
+        ::chown(Path("design/lib001").c_str(), kUser, kTeam);
+        ::chmod(Path("design/lib001").c_str(), 0775);
+        ::chown(Path("design/lib002").c_str(), kUser, kTeam);
+        ::chmod(Path("design/lib002").c_str(), 02775);
+        const std::string wrong = UserAfterMember(
+            nullptr, [&] { return Succeeds("cell copy -cell {lib000 tool} -tolibrary " + c.toLibrary); }, c.umask);
+        ASSERT_EQ(wrong, "");
+        const auto mode = [&](const std::string& relative) {
+            struct stat st {};
+            ::lstat(Path("design/" + c.toLibrary + "/" + relative).c_str(), &st);
+            return std::make_pair(st.st_mode & 07777, st.st_uid);
+        };
+        EXPECT_EQ(mode("tool"), std::make_pair(c.folders, kUser));
+        EXPECT_EQ(mode("tool/open"), std::make_pair(c.folders, kUser));
+        EXPECT_EQ(mode("tool/run"), std::make_pair(c.files, kUser));
+    }
+}
+
+class ReplacedFoldersSvnTest : public TSvnRepositoryFixture {};
+
+// A committer with no account here replaces a library by a versioned link
+// to a home folder; the update says so by name, and no change reaches there
+// until the design is opened again.
+TEST_F(ReplacedFoldersSvnTest, AVersionedLinkInPlaceOfALibraryIsNamedAndNotWrittenThrough)
+{
+    ManageAll();
+    WriteFile("home/Documents/letter.txt", "dear colleague\n");
+    const QString other = CheckoutOther();
+    const QString library = other + "/lib1";
+    Svn({"rm", "--", library + "@"});
+    Svn({"commit", "-m", "gone", "--", other + "@"});
+    fs::create_symlink(Path("home"), Path("other/lib1"));
+    Svn({"add", "--", library + "@"});
+    Svn({"commit", "-m", "theirs", "--", other + "@"});
+    const auto home = Snapshot(m_root / "home");
+
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    EXPECT_THAT(Result(), HasSubstr("library lib1 was replaced on disk"));
+    EXPECT_THAT(Result(), HasSubstr("libdefs open"));
+    ASSERT_TRUE(fs::is_symlink(Path("wc/lib1")));
+    const std::vector<std::string> scripts = {
+        "cell delete -cell {lib1 Documents}",
+        "cell new -name bin -inlibrary lib1",
+        "property new -name p -type string -value v -inlibraries lib1",
+    };
+    for (const std::string& script : scripts)
+        ExpectError(script, {"library 'lib1' was replaced on disk since the design was opened", "nothing was changed"});
+    EXPECT_EQ(Snapshot(m_root / "home"), home);
+}
+
+} // namespace
+} // namespace qor::cmd::test
