@@ -89,6 +89,9 @@ void gLogNotes()
 /// The libraries of the open design whose folders are on disk now: an
 /// update may take one away (a colleague removed it), which the user hears
 /// of by name.
+/// Two notes as one text ("" when both are empty).
+CStringU gJoinNotes(const CStringU& a, const CStringU& b) { return a.IsEmpty() ? b : b.IsEmpty() ? a : a + "; " + b; }
+
 class TLibraryFolderWatch {
 public:
     TLibraryFolderWatch()
@@ -277,9 +280,10 @@ protected:
             // model and its columns show what is on disk either way.
             const CStringU gone = libraries.Gone();
             gRefreshQuietly(gTakeFromDiskQuietly(objects));
-            if (gone.IsEmpty())
+            const CStringU said = gJoinNotes(gone, libraries.Replaced());
+            if (said.IsEmpty())
                 throw;
-            throw TModelError(gFromStandardUtf8(failure.what()) + "; " + gone);
+            throw TModelError(gFromStandardUtf8(failure.what()) + "; " + said);
         }
         if (const CStringU gone = libraries.Gone(); !gone.IsEmpty())
             qvcs::svn::TSvnClient::AddNote(gToQString(gone));
@@ -807,9 +811,10 @@ private:
                 const CStringU gone = watch.Gone();
                 gTakeFromDiskQuietly(libraries);
                 gRefreshQuietly(gWorkAreaObjects());
-                if (gone.IsEmpty())
+                const CStringU said = gJoinNotes(gone, watch.Replaced());
+                if (said.IsEmpty())
                     throw;
-                throw TModelError(gFromStandardUtf8(failure.what()) + "; " + gone);
+                throw TModelError(gFromStandardUtf8(failure.what()) + "; " + said);
             }
             if (const CStringU gone = watch.Gone(); !gone.IsEmpty())
                 qvcs::svn::TSvnClient::AddNote(gToQString(gone));

@@ -270,10 +270,6 @@ TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
         // it: the definition is the user's, never changed by a reload.
         auto reread = detail::IsDir(path) ? m_impl->ScanLibrary(container->GetName(), path, false)
                                           : m_impl->MissingLibrary(container->GetName(), container->GetPath());
-        // Still the folder the design was opened with: one that now stands
-        // in its place is not taken for it until the design is opened again.
-        if (container->m_library->folder.id != detail::TFileId{})
-            reread->m_library->folder = container->m_library->folder;
         file->m_lines[index].member = reread;
         m_impl->Relink();
         Broadcast(TPostCreateMessage<TDmObject>(reread));

@@ -31,7 +31,6 @@ namespace {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-// A file that replaces @p old (when given) takes its mode and group; a new one the umask's.
 // The folder of @p path, opened as the design holds it (see HeldFolders.h).
 int OpenParent(const fs::path& path)
 {
@@ -48,6 +47,7 @@ struct TFolderFd {
     ~TFolderFd() { ::close(fd); }
 };
 
+// A file that replaces @p old (when given) takes its mode and group; a new one the umask's.
 void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::path& shown = {},
                     const struct stat* old = nullptr)
 {
