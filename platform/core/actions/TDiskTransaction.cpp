@@ -214,7 +214,7 @@ void RemoveTreeNamed(const fs::path& path) noexcept
 void TDiskTransaction::RemoveStaged(const TStep& step) noexcept
 {
     if (step.kind == EKind::PlaceFile) {
-        ::unlink(step.from.c_str());
+        RemoveNamed(step.from);
         return;
     }
     if (step.kind != EKind::PlaceCopy)
