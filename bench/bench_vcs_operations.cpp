@@ -155,11 +155,6 @@ int main()
     };
     const QString copy = QString::fromStdString(wc.string());
     const QString library = QString::fromStdString((wc / "lib0").string());
-    // Unlocked, at the newest revision, nothing changed.
-    gSvn({"revert", "-q", "-R", "--", copy + "@"});
-    gSvn({"update", "-q", "--", copy + "@"});
-    eval("libdefs open -path {" + (wc / "lib.defs").string() + "}");
-
     std::string views;
     std::vector<std::string> folders, files, shapes;
     for (int c = 0; c < cCells; ++c)
@@ -172,6 +167,14 @@ int main()
         }
     const QString allFiles = gTargetsFile(wc, "targets-files", files);
     const QString changedFiles = gTargetsFile(wc, "targets-shapes", shapes);
+    // Unlocked, at the newest revision, nothing changed (an earlier run may
+    // have stopped half-way).
+    qvcs::svn::gRunSvn({"unlock", "-q", "--force", "--targets", allFiles});
+    gSvn({"cleanup", "--", copy + "@"});
+    gSvn({"revert", "-q", "-R", "--", copy + "@"});
+    gSvn({"update", "-q", "--", copy + "@"});
+    eval("libdefs open -path {" + (wc / "lib.defs").string() + "}");
+
     QStringList folderWords{"update", "-q", "--"};
     for (const std::string& folder : folders)
         folderWords << QString::fromStdString((wc / folder).string()) + "@";
@@ -190,7 +193,7 @@ int main()
         {back, [&] { gSvn(folderWords); }},
         {back, [&] { eval("view update -views {" + views + "}"); }},
         {[] {}, lockAll},
-        {unlockAll, [&] { eval("view repolock -views {" + views + "} -description bench"); }},
+        {unlockAll, [&] { eval("view repolock -views {" + views + "}"); }},
         {[] {}, unlockAll},
         {lockAll, [&] { eval("view repounlock -views {" + views + "}"); }},
         {change,
