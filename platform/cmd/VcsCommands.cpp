@@ -626,6 +626,8 @@ private:
             else
                 object->InvalidateCache();
         }
+        // The result is the copy's path: the externals left out are warnings.
+        gLogNotes();
         SetResult(target);
         return true;
     }
@@ -741,32 +743,6 @@ private:
 
     std::shared_ptr<TStringArgument> m_path;
     std::shared_ptr<TFlagArgument> m_force;
-};
-
-/// Releases what a stopped svn client left locked in a working copy. The
-/// client's own "svn cleanup", reachable from the program.
-class TWorkingCopyCleanup final : public TCommandImpl<TWorkingCopyCleanup> {
-public:
-    TWorkingCopyCleanup()
-        : TCommandImpl("workingcopy", "cleanup",
-                       "__$$Translatable$$_Release the locks a stopped Subversion client left in a working copy.")
-    {
-        m_path = AddValue<CStringU, arg::TPath>("a folder of the working copy (default: the open design's)");
-    }
-
-private:
-    bool DoExecute() override
-    {
-        qvcs::svn::TSvnClient::StartJournal();
-        const QString path = IsArgumentGiven(m_path)
-                                 ? gToQString(gDesignPath(m_path->GetValue(), "working copy folder"))
-                                 : gToQString(gVcs().GetWorkAreaRoot());
-        qvcs::svn::TSvnClient::Cleanup(path);
-        SetResult(gWithNotes(CStringU()));
-        return true;
-    }
-
-    std::shared_ptr<TStringArgument> m_path;
 };
 
 /// The libraries of the open design, or the objects under a given folder.
@@ -885,7 +861,6 @@ void gRegisterWorkingCopyCommands(TCommandRegistry& registry)
     registry.RegisterCommand(std::make_shared<TWorkingCopyDelete>());
     registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<true>>());
     registry.RegisterCommand(std::make_shared<TWorkingCopyAreaCmd<false>>());
-    registry.RegisterCommand(std::make_shared<TWorkingCopyCleanup>());
 }
 
 void gRequireManageable(bool manage, const CStringU& folder)

@@ -25,6 +25,8 @@
 #include <set>
 #include <utility>
 
+#include <unistd.h>
+
 namespace qvcs::svn {
 
 using qor::core::TModelError;
@@ -38,12 +40,68 @@ namespace {
 
 QString gQuote(const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); }
 
+/// At most this many paths are named in a message; the others are counted.
+constexpr qsizetype cNamedInMessage = 10;
+
+/// The paths quoted, the first few named and the others counted, so that a
+/// message about thousands of objects stays whole and readable.
 QString gQuoteAll(const QStringList& paths)
 {
     QStringList quoted;
-    for (const QString& path : paths)
+    for (const QString& path : paths.mid(0, cNamedInMessage))
         quoted << gQuote(path);
-    return quoted.join(QStringLiteral(", "));
+    QString text = quoted.join(QStringLiteral(", "));
+    if (paths.size() > cNamedInMessage)
+        text += QStringLiteral(" and %1 more").arg(paths.size() - cNamedInMessage);
+    return text;
+}
+
+/// Up to this many targets are named to svn status; beyond, it is asked
+/// about the folder holding them all.
+constexpr qsizetype cNamedStatusTargets = 64;
+
+bool gIsUnder(const QString& path, const QString& folder)
+{
+    return path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
+                              (folder.endsWith(QLatin1Char('/')) || path[folder.size()] == QLatin1Char('/')));
+}
+
+QString gParentOf(const QString& path)
+{
+    const QString parent = QFileInfo(path).path();
+    return parent == path ? QString() : parent;
+}
+
+/// The nearest folder holding all the clean, absolute paths.
+QString gCommonFolder(const QStringList& paths)
+{
+    QString common = paths.front();
+    for (const QString& path : paths)
+        while (!common.isEmpty() && !gIsUnder(path, common))
+            common = gParentOf(common);
+    return common;
+}
+
+/// The paths in groups that each fit on one command line (svn update,
+/// status and propget take no --targets file); one group as a rule.
+std::vector<QStringList> gCommandLineGroups(const QStringList& paths)
+{
+    const long systemLimit = ::sysconf(_SC_ARG_MAX);
+    // The environment and the other words share the space: a quarter is
+    // left to the targets.
+    const qsizetype budget = std::max<qsizetype>(64 * 1024, (systemLimit > 0 ? systemLimit : 2 * 1024 * 1024) / 4);
+    std::vector<QStringList> groups(1);
+    qsizetype used = 0;
+    for (const QString& path : paths) {
+        const qsizetype size = path.toUtf8().size() + 2 + static_cast<qsizetype>(sizeof(char*));
+        if (!groups.back().isEmpty() && used + size > budget) {
+            groups.emplace_back();
+            used = 0;
+        }
+        groups.back() << path;
+        used += size;
+    }
+    return groups;
 }
 
 QStringList gTargets(const QStringList& paths)
@@ -80,7 +138,7 @@ void gRequireEnded(const TSvnOutput& output, const QStringList& arguments, const
 {
     // What became of the working copy a stopped client held comes last.
     const QString afterStop = output.afterStop.isEmpty() ? QString() : QStringLiteral("; ") + output.afterStop;
-    if (output.cancelled) {
+    if (output.cancelled || output.killed || output.silent) {
         const QStringList& done = gJournal();
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, arguments)) +
                QStringLiteral("; nothing after it was done") +
@@ -184,22 +242,71 @@ bool gIsObjectFolder(const QString& path, const QStringList& objects, const QHas
     return false;
 }
 
-/// Says which externals the objects define: they were not fetched.
-void gNoteExternals(const QStringList& paths)
+/// Says which externals the targets (paths, or URLs with their peg
+/// revision) define: they were not fetched. Paths of one working copy are
+/// asked as the folder holding them, the answer kept to theirs.
+void gNoteExternals(const QStringList& targets)
 {
+    QStringList asked;
+    QStringList wanted;
+    for (const QString& target : targets) {
+        if (target.contains(QLatin1String("://"))) {
+            asked << target;
+            continue;
+        }
+        wanted << QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    }
+    if (wanted.size() > cNamedStatusTargets)
+        asked << gTarget(gCommonFolder(wanted));
+    else
+        for (const QString& path : wanted)
+            asked << gTarget(path);
     QStringList lines;
-    for (qsizetype from = 0; from < paths.size(); from += 200) {
-        const QStringList words = gWords(
-            {QStringLiteral("propget"), QStringLiteral("svn:externals"), QStringLiteral("-R")}, paths.mid(from, 200));
-        const TSvnOutput output = gRunSvn(words);
-        if (output.Succeeded())
-            for (const QString& line : QString::fromUtf8(output.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                lines << line.trimmed();
+    for (const QStringList& group : gCommandLineGroups(asked)) {
+        const TSvnOutput output =
+            gRunSvn(QStringList{QStringLiteral("propget"), QStringLiteral("svn:externals"), QStringLiteral("-R"),
+                                QStringLiteral("--xml"), QStringLiteral("--")} +
+                    group);
+        std::vector<TSvnPropertyEntry> entries;
+        QString error;
+        if (!output.Succeeded() || !gParseProperties(output.out, entries, error))
+            continue;
+        for (const TSvnPropertyEntry& entry : entries) {
+            const QString path = entry.path.contains(QLatin1String("://")) ? entry.path : gReportedPath(entry.path);
+            const bool inside = entry.path.contains(QLatin1String("://")) ||
+                                std::any_of(wanted.begin(), wanted.end(),
+                                            [&](const QString& folder) { return gIsUnder(path, folder); });
+            if (!inside)
+                continue;
+            QStringList definitions;
+            for (const QString& line : entry.value.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (!line.trimmed().isEmpty())
+                    definitions << line.trimmed();
+            lines << QStringLiteral("%1: %2").arg(gQuote(path), definitions.join(QStringLiteral(", ")));
+        }
     }
     if (lines.isEmpty())
         return;
-    TSvnClient::AddNote(QStringLiteral("externals were not fetched (fetch them with svn if you trust them): %1")
-                            .arg(lines.join(QStringLiteral("; "))));
+    const qsizetype shown = cNamedInMessage;
+    TSvnClient::AddNote(
+        QStringLiteral("externals were not fetched (fetch them with svn if you trust them): %1%2")
+            .arg(lines.mid(0, shown).join(QStringLiteral("; ")),
+                 lines.size() > shown ? QStringLiteral(" and %1 more").arg(lines.size() - shown) : QString()));
+}
+
+/// Throws naming the paths that the status entries do not show versioned.
+void gRequireVersionedIn(const QStringList& paths, const std::vector<TSvnStatusEntry>& entries)
+{
+    QSet<QString> versioned;
+    for (const TSvnStatusEntry& entry : entries)
+        if (entry.IsVersioned() && entry.item != QLatin1String("missing"))
+            versioned.insert(entry.path);
+    QStringList wrong;
+    for (const QString& path : paths)
+        if (!versioned.contains(QDir::cleanPath(QFileInfo(path).absoluteFilePath())))
+            wrong << path;
+    if (!wrong.isEmpty())
+        gThrow(QStringLiteral("%1 is not under version control").arg(gQuoteAll(wrong)));
 }
 
 } // namespace
@@ -220,33 +327,11 @@ void TSvnClient::AddNote(const QString& note)
         gNotes() << text;
 }
 
-void TSvnClient::Cleanup(const QString& path)
-{
-    const QString root = WorkingCopyRoot(path);
-    if (root.isEmpty())
-        gThrow(QStringLiteral("%1 is not inside a working copy").arg(gQuote(path)));
-    gRun(gWords({QStringLiteral("cleanup")}, {root}),
-         QStringLiteral("cannot clean up the working copy %1").arg(gQuote(root)));
-    for (const TSvnStatusEntry& entry : Status({root}, false))
-        if (entry.wcLocked)
-            gThrow(QStringLiteral("the working copy %1 is still locked at %2 after svn cleanup; is another svn "
-                                  "client working in it?")
-                       .arg(gQuote(root), gQuote(entry.path)));
-}
+namespace {
 
-std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
+/// One svn status run about the targets, all named.
+std::vector<TSvnStatusEntry> gStatusRun(const QStringList& paths, bool remote)
 {
-    // svn status takes its targets on the command line only, which is
-    // bounded: long lists are asked in batches.
-    constexpr qsizetype batch = 200;
-    if (paths.size() > batch) {
-        std::vector<TSvnStatusEntry> all;
-        for (qsizetype from = 0; from < paths.size(); from += batch) {
-            std::vector<TSvnStatusEntry> part = Status(paths.mid(from, batch), remote);
-            all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-        }
-        return all;
-    }
     QStringList head{QStringLiteral("status"), QStringLiteral("--xml"), QStringLiteral("-v")};
     if (remote)
         head << QStringLiteral("-u");
@@ -260,9 +345,50 @@ std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool r
         gThrow(error);
     for (TSvnStatusEntry& entry : entries)
         entry.path = gReportedPath(entry.path);
-    // svn status says nothing about a target outside any working copy but
-    // a warning; such a target is unversioned.
     return entries;
+}
+
+} // namespace
+
+std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
+{
+    if (paths.isEmpty())
+        return {};
+    // svn walks each named target on its own (with -u over a connection of
+    // its own), and takes them on the command line only: many targets are
+    // asked as the folder holding them, once per working copy, and the
+    // answer is kept to what lies inside them. A target outside any working
+    // copy is unversioned: svn would say nothing of it but a warning.
+    TWorkingCopyRoots finder;
+    std::map<QString, QStringList> byRoot;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QFileInfo info(clean);
+        const QString root = finder.RootOf(info.isDir() ? clean : info.absolutePath());
+        if (!root.isEmpty())
+            byRoot[root] << clean;
+    }
+    std::vector<TSvnStatusEntry> all;
+    for (const auto& [root, targets] : byRoot) {
+        if (targets.size() <= cNamedStatusTargets) {
+            std::vector<TSvnStatusEntry> part = gStatusRun(targets, remote);
+            all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+            continue;
+        }
+        const QString common = gCommonFolder(targets);
+        const QSet<QString> wanted(targets.begin(), targets.end());
+        for (TSvnStatusEntry& entry : gStatusRun({common}, remote)) {
+            for (QString probe = entry.path; probe.size() >= common.size(); probe = gParentOf(probe)) {
+                if (wanted.contains(probe)) {
+                    all.push_back(std::move(entry));
+                    break;
+                }
+                if (probe == common)
+                    break;
+            }
+        }
+    }
+    return all;
 }
 
 std::vector<TSvnInfoEntry> TSvnClient::Info(const QStringList& paths)
@@ -508,12 +634,11 @@ void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
     for (const QString& path : paths)
         if (!files.count(QDir::cleanPath(path)))
             folders << path;
-    for (qsizetype from = 0; from < folders.size(); from += 200)
+    for (const QStringList& group : gCommandLineGroups(folders))
         gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
                      QStringLiteral("--ignore-externals")},
-                    folders.mid(from, 200)),
-             QStringLiteral("cannot take %1 out of version control; nothing was taken out")
-                 .arg(gQuoteAll(folders.mid(from, 200))));
+                    group),
+             QStringLiteral("cannot take %1 out of version control; nothing was taken out").arg(gQuoteAll(group)));
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local")}, paths),
          QStringLiteral("cannot take %1 out of version control").arg(gQuoteAll(paths)));
     QString revision;
@@ -546,7 +671,6 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     };
     if (paths.isEmpty())
         return;
-    gRequireVersioned(paths);
     // svn commit takes only what is scheduled: new design files must be
     // added and removed ones deleted first, or they are silently left out.
     // A folder that is itself an object (a cell or view inside the committed
@@ -554,6 +678,7 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     // is new, or was taken out, stays out.
     QStringList added, removed, deleted, replaced, leftOut;
     const std::vector<TSvnStatusEntry> before = Status(paths, false);
+    gRequireVersionedIn(paths, before);
     for (const TSvnStatusEntry& entry : before) {
         if (leftOutByCaller(entry))
             continue;
@@ -656,11 +781,11 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
                     folders << folder;
                 }
             }
-            for (qsizetype from = 0; from < folders.size(); from += 200)
+            for (const QStringList& group : gCommandLineGroups(folders))
                 gRun(gWords({QStringLiteral("update"), QStringLiteral("--depth"), QStringLiteral("empty"),
                              QStringLiteral("--ignore-externals")},
-                            folders.mid(from, 200)),
-                     QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(folders.mid(from, 200))));
+                            group),
+                     QStringLiteral("cannot bring %1 to the committed version").arg(gQuoteAll(group)));
         }
         QStringList left;
         for (const TSvnStatusEntry& entry : Status(paths, false))
@@ -672,19 +797,55 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     });
 }
 
+namespace {
+
+/// The working revision of each versioned entry, by path.
+QHash<QString, QString> gRevisionsOf(const std::vector<TSvnStatusEntry>& entries)
+{
+    QHash<QString, QString> revisions;
+    for (const TSvnStatusEntry& entry : entries)
+        if (entry.IsVersioned() && entry.item != QLatin1String("added"))
+            revisions.insert(entry.path, entry.revision);
+    return revisions;
+}
+
+/// "revisions 3 to 5" or "r4" for the revisions the entries hold; empty
+/// when they hold none.
+QString gRevisionSpan(const QHash<QString, QString>& revisions)
+{
+    qlonglong low = -1, high = -1;
+    for (const QString& text : revisions) {
+        bool number = false;
+        const qlonglong revision = text.toLongLong(&number);
+        if (!number || revision < 0)
+            continue;
+        low = low < 0 ? revision : std::min(low, revision);
+        high = std::max(high, revision);
+    }
+    if (low < 0)
+        return QString();
+    return low == high ? QStringLiteral("r%1").arg(low) : QStringLiteral("revisions %1 to %2").arg(low).arg(high);
+}
+
+} // namespace
+
 void TSvnClient::Update(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    gRequireVersioned(paths);
-    // svn update takes its targets on the command line only: long lists go
-    // in batches. Externals are never fetched: their definitions come from
-    // any committer and may name what only this user can read.
-    constexpr qsizetype batch = 200;
+    // What the copy holds before the update, read without the server: the
+    // objects must be versioned, and after a failure it tells what the
+    // update changed.
+    const std::vector<TSvnStatusEntry> before = Status(paths, false);
+    gRequireVersionedIn(paths, before);
+    const QHash<QString, QString> revisionsBefore = gRevisionsOf(before);
+    // One run as a rule (svn update takes its targets on the command line
+    // only). Externals are never fetched: their definitions come from any
+    // committer and may name what only this user can read.
     qlonglong reached = -1;
     QString failure;
-    for (qsizetype from = 0; from < paths.size() && failure.isEmpty(); from += batch) {
-        const QStringList part = paths.mid(from, batch);
+    qsizetype done = 0;
+    for (const QStringList& part : gCommandLineGroups(paths)) {
         try {
             const TSvnOutput output = gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"),
                                                    QStringLiteral("postpone"), QStringLiteral("--ignore-externals")},
@@ -693,23 +854,36 @@ void TSvnClient::Update(const QStringList& paths)
             static const QRegularExpression revision(QStringLiteral("(?:At|Updated to) revision ([0-9]+)\\."));
             for (auto match = revision.globalMatch(QString::fromUtf8(output.out)); match.hasNext();)
                 reached = std::max(reached, match.next().captured(1).toLongLong());
+            done += part.size();
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
-            if (from > 0)
-                failure += QStringLiteral("; %1 of the %2 objects were updated before it").arg(from).arg(paths.size());
+            if (done > 0)
+                failure += QStringLiteral("; %1 of the %2 objects were updated before it").arg(done).arg(paths.size());
+            break;
         }
     }
-    // What is in the working copy now, read without the server: after a
-    // failure it says how far the update came.
+    // What is in the working copy now and, after a success, what the
+    // repository holds beyond it (the update brought all), in one run; after
+    // a failure, or without the server, read locally: it says how far the
+    // update came.
     std::vector<TSvnStatusEntry> local;
-    try {
-        local = Status(paths, false);
-    } catch (const std::exception& error) {
-        gThrow((failure.isEmpty() ? QStringLiteral("updated, but") : failure + QStringLiteral(";")) +
-               QStringLiteral(" the state it left cannot be read: %1").arg(QString::fromUtf8(error.what())));
+    QString unchecked;
+    if (failure.isEmpty()) {
+        try {
+            local = Status(paths, true);
+        } catch (const std::exception& error) {
+            unchecked = QString::fromUtf8(error.what());
+        }
+    }
+    if (!failure.isEmpty() || !unchecked.isEmpty()) {
+        try {
+            local = Status(paths, false);
+        } catch (const std::exception& error) {
+            gThrow((failure.isEmpty() ? QStringLiteral("updated, but") : failure + QStringLiteral(";")) +
+                   QStringLiteral(" the state it left cannot be read: %1").arg(QString::fromUtf8(error.what())));
+        }
     }
     QStringList conflicts, incomplete, locked;
-    QSet<qlonglong> revisions;
     for (const TSvnStatusEntry& entry : local) {
         if (entry.IsConflicted())
             conflicts << entry.path;
@@ -717,46 +891,41 @@ void TSvnClient::Update(const QStringList& paths)
             incomplete << entry.path;
         if (entry.wcLocked)
             locked << entry.path;
-        bool number = false;
-        const qlonglong revision = entry.revision.toLongLong(&number);
-        if (number && revision >= 0 && entry.IsVersioned() && entry.item != QLatin1String("added"))
-            revisions.insert(revision);
     }
+    const QHash<QString, QString> revisionsAfter = gRevisionsOf(local);
     QStringList left;
     if (!conflicts.isEmpty())
         left << QStringLiteral("conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts));
     if (!incomplete.isEmpty())
         left << QStringLiteral("%1 incomplete; update again").arg(gQuoteAll(incomplete));
     if (!locked.isEmpty())
-        left << QStringLiteral("the working copy locked at %1; run workingcopy cleanup, then update again")
-                    .arg(gQuoteAll(locked));
+        left << QStringLiteral("the working copy locked at %1 by another Subversion client; when none works in it, "
+                               "run svn cleanup %2, then update again")
+                    .arg(gQuoteAll(locked), gQuote(TWorkingCopyRoots().RootOf(locked.front())));
     if (!failure.isEmpty()) {
+        // Compared with the revisions before: a copy of mixed revisions
+        // that the update never reached is no part of an update.
+        const QString span = gRevisionSpan(revisionsAfter);
         QString state;
-        if (revisions.size() > 1) {
-            const auto [low, high] = std::minmax_element(revisions.begin(), revisions.end());
-            state = QStringLiteral("part of the update was applied: the objects now hold revisions %1 to %2")
-                        .arg(*low)
-                        .arg(*high);
-        } else if (revisions.size() == 1) {
-            state = QStringLiteral("the objects are all at r%1").arg(*revisions.begin());
-        }
+        if (revisionsAfter == revisionsBefore)
+            state = QStringLiteral("nothing of the update was applied") +
+                    (span.isEmpty() ? QString() : QStringLiteral(": the objects hold %1 as before").arg(span));
+        else
+            state = QStringLiteral("part of the update was applied") +
+                    (span.isEmpty() ? QString() : QStringLiteral(": the objects now hold %1").arg(span));
         if (!left.isEmpty())
-            state += (state.isEmpty() ? QString() : QStringLiteral("; it left ")) + left.join(QStringLiteral("; "));
-        gThrow(failure + (state.isEmpty() ? QString() : QStringLiteral("; ") + state));
+            state += QStringLiteral("; it left ") + left.join(QStringLiteral("; "));
+        gThrow(failure + QStringLiteral("; ") + state);
     }
     const QString updated = reached < 0 ? QStringLiteral("updated") : QStringLiteral("updated to r%1").arg(reached);
     if (!left.isEmpty())
         gThrow(QStringLiteral("%1, but the update left %2").arg(updated, left.join(QStringLiteral("; "))));
-    // What the repository holds beyond the copy now: the update brought all.
+    if (!unchecked.isEmpty())
+        gThrow(QStringLiteral("%1; could not check that nothing newer is left: %2").arg(updated, unchecked));
     QStringList behind;
-    try {
-        for (const TSvnStatusEntry& entry : Status(paths, true))
-            if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
-                behind << entry.path;
-    } catch (const std::exception& error) {
-        gThrow(QStringLiteral("%1; could not check that nothing newer is left: %2")
-                   .arg(updated, QString::fromUtf8(error.what())));
-    }
+    for (const TSvnStatusEntry& entry : local)
+        if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
+            behind << entry.path;
     if (!behind.isEmpty())
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
@@ -932,36 +1101,91 @@ QStringList TSvnClient::VersionedFiles(const QStringList& paths)
     return files;
 }
 
+namespace {
+
+/// The files a lock or unlock run names in its answer ("'path' locked by
+/// user 'name'." / "'path' unlocked."): what it did, without asking again.
+/// svn names them relative to the folder that holds all the targets.
+QSet<QString> gFilesAnswered(const TSvnOutput& output, const QString& verb, const QStringList& files)
+{
+    const QSet<QString> wanted(files.begin(), files.end());
+    QString base = files.size() == 1 ? gParentOf(files.front()) : gCommonFolder(files);
+    if (wanted.contains(base))
+        base = gParentOf(base);
+    const QRegularExpression done(QStringLiteral("^'(.*)' %1(?: by user '.*')?\\.$").arg(verb));
+    QSet<QString> answered;
+    for (const QString& line : QString::fromUtf8(output.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = done.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString named = match.captured(1);
+        const QString path =
+            QDir::cleanPath(named.startsWith(QLatin1Char('/')) ? named : base + QLatin1Char('/') + named);
+        if (wanted.contains(path)) {
+            answered.insert(path);
+            continue;
+        }
+        // Should svn have named it from another folder, the file it ends.
+        for (const QString& file : files)
+            if (file.endsWith(QLatin1Char('/') + named)) {
+                answered.insert(file);
+                break;
+            }
+    }
+    return answered;
+}
+
+/// Runs a lock or unlock; the journal notes it. Returns its output, with
+/// failure set to what went wrong (a failure of some files leaves the
+/// others done).
+TSvnOutput gRunLocking(const QStringList& words, const QString& doing, QString& failure)
+{
+    const TSvnOutput output = gRunSvn(words);
+    gRequireEnded(output, words, doing);
+    const qsizetype separator = words.indexOf(QStringLiteral("--"));
+    gJournal() << QStringLiteral("svn %1 of %2 path(s)").arg(words.front()).arg(words.size() - separator - 1);
+    if (!output.Succeeded())
+        failure = doing + QStringLiteral(": ") + gToQString(gFailureText(output, words));
+    return output;
+}
+
+} // namespace
+
 void TSvnClient::Lock(const QStringList& paths, const QString& message)
 {
     if (paths.isEmpty())
         return;
-    gRequireVersioned(paths);
     // Subversion locks files only; an object's lock is that of its files.
     // All or nothing: svn keeps the locks it got when others are refused.
-    const QStringList files = VersionedFiles(paths);
-    if (files.isEmpty())
-        gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
+    // One local status says which files the objects hold and which of them
+    // this copy holds locked already.
+    const std::vector<TSvnStatusEntry> entries = Status(paths, false);
+    gRequireVersionedIn(paths, entries);
+    QStringList files;
     QSet<QString> heldBefore;
-    for (const TSvnStatusEntry& entry : Status(files, false))
+    for (const TSvnStatusEntry& entry : entries) {
+        if (!entry.IsVersioned() || entry.item == QLatin1String("added") || entry.item == QLatin1String("deleted") ||
+            entry.item == QLatin1String("missing") || !QFileInfo(entry.path).isFile())
+            continue;
+        files << entry.path;
         if (!entry.ownLockOwner.isEmpty())
             heldBefore.insert(entry.path);
-    const QSet<QString> wanted(files.begin(), files.end());
-    QString failure;
-    try {
-        gRun(gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
-             QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)));
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
     }
+    files.removeDuplicates();
+    if (files.isEmpty())
+        gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
+    QString failure;
+    const QSet<QString> lockedNow = gFilesAnswered(
+        gRunLocking(
+            gWords({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files),
+            QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)), failure),
+        QStringLiteral("locked"), files);
     QStringList taken, unlocked;
-    for (const TSvnStatusEntry& entry : Status(files, false)) {
-        if (!wanted.contains(entry.path))
-            continue;
-        if (entry.ownLockOwner.isEmpty())
-            unlocked << entry.path;
-        else if (!heldBefore.contains(entry.path))
-            taken << entry.path;
+    for (const QString& file : files) {
+        if (lockedNow.contains(file))
+            taken << file;
+        else if (!heldBefore.contains(file))
+            unlocked << file;
     }
     if (failure.isEmpty() && unlocked.isEmpty())
         return;
@@ -985,7 +1209,11 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
     }
     gThrow((failure.isEmpty() ? QStringLiteral("%1 was not locked").arg(gQuoteAll(paths)) : failure) +
            (others.isEmpty() ? QStringLiteral("; not locked: %1").arg(gQuoteAll(unlocked))
-                             : QStringLiteral("; held by others: %1").arg(others.join(QStringLiteral(", ")))) +
+                             : QStringLiteral("; held by others: %1%2")
+                                   .arg(others.mid(0, cNamedInMessage).join(QStringLiteral(", ")),
+                                        others.size() > cNamedInMessage
+                                            ? QStringLiteral(" and %1 more").arg(others.size() - cNamedInMessage)
+                                            : QString())) +
            QStringLiteral("; ") + released);
 }
 
@@ -993,26 +1221,38 @@ void TSvnClient::Unlock(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    gRequireVersioned(paths);
+    const std::vector<TSvnStatusEntry> entries = Status(paths, true);
+    gRequireVersionedIn(paths, entries);
     QStringList mine, others;
-    for (const TSvnStatusEntry& entry : Status(paths, true)) {
+    for (const TSvnStatusEntry& entry : entries) {
         if (!entry.ownLockOwner.isEmpty())
             mine << entry.path;
         else if (!entry.reposLockOwner.isEmpty())
             others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
     }
     if (!mine.isEmpty()) {
-        gRun(gWords({QStringLiteral("unlock")}, mine), QStringLiteral("cannot unlock %1").arg(gQuoteAll(paths)));
+        QString failure;
+        const QSet<QString> released =
+            gFilesAnswered(gRunLocking(gWords({QStringLiteral("unlock")}, mine),
+                                       QStringLiteral("cannot unlock %1").arg(gQuoteAll(paths)), failure),
+                           QStringLiteral("unlocked"), mine);
         QStringList locked;
-        for (const TSvnStatusEntry& entry : Status(mine, false))
-            if (!entry.ownLockOwner.isEmpty())
-                locked << entry.path;
+        for (const QString& path : mine)
+            if (!released.contains(path))
+                locked << path;
+        if (!failure.isEmpty())
+            gThrow(failure +
+                   (locked.isEmpty() ? QString() : QStringLiteral("; still locked: %1").arg(gQuoteAll(locked))));
         if (!locked.isEmpty())
             gThrow(QStringLiteral("%1 was not unlocked: %2 still locked").arg(gQuoteAll(paths), gQuoteAll(locked)));
     }
     // Never broken by force: another user's lock is theirs to release.
     if (!others.isEmpty())
-        gThrow(QStringLiteral("these are locked by other users and stay locked: %1").arg(others.join(", ")));
+        gThrow(QStringLiteral("these are locked by other users and stay locked: %1%2")
+                   .arg(others.mid(0, cNamedInMessage).join(QStringLiteral(", ")),
+                        others.size() > cNamedInMessage
+                            ? QStringLiteral(" and %1 more").arg(others.size() - cNamedInMessage)
+                            : QString()));
 }
 
 std::vector<TSvnLogEntry> TSvnClient::History(const QString& path)
@@ -1053,14 +1293,17 @@ void TSvnClient::Export(const QString& path, const QString& revision, const QStr
     const std::vector<TSvnInfoEntry> info = Info({path});
     if (info.empty() || info.front().url.isEmpty())
         gThrow(QStringLiteral("cannot find the repository address of %1").arg(gQuote(path)));
-    QStringList head{QStringLiteral("export"), QStringLiteral("-r"), rev};
+    // Externals are never fetched, as by checkout and update.
+    QStringList head{QStringLiteral("export"), QStringLiteral("--ignore-externals"), QStringLiteral("-r"), rev};
     if (overwrite)
         head << QStringLiteral("--force");
     // Both words end with their peg revision, so an "@" in a name is never read as one.
-    gRun(head + QStringList{QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, gTarget(target)},
+    const QString source = info.front().url + QLatin1Char('@') + rev;
+    gRun(head + QStringList{QStringLiteral("--"), source, gTarget(target)},
          QStringLiteral("cannot export version %1 of %2").arg(rev, gQuote(path)));
     if (!QFileInfo::exists(target))
         gThrow(QStringLiteral("version %1 of %2 was not written to %3").arg(rev, gQuote(path), gQuote(target)));
+    gNoteExternals({source});
 }
 
 namespace {
@@ -1171,8 +1414,8 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
     if (!scratch.isValid())
         gThrow(QStringLiteral("cannot make a temporary folder: %1; nothing was changed").arg(scratch.errorString()));
     const QString wanted = scratch.filePath(QStringLiteral("wanted"));
-    gRun({QStringLiteral("export"), QStringLiteral("-r"), rev, QStringLiteral("--"),
-          info.front().url + QLatin1Char('@') + rev, gTarget(wanted)},
+    gRun({QStringLiteral("export"), QStringLiteral("--ignore-externals"), QStringLiteral("-r"), rev,
+          QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, gTarget(wanted)},
          QStringLiteral("cannot fetch version %1 of %2; nothing was changed").arg(rev, gQuote(path)));
     if (!QFileInfo::exists(wanted))
         gThrow(QStringLiteral("version %1 of %2 did not arrive (the client wrote nothing); nothing was changed")

@@ -26,9 +26,6 @@ public:
     /// out); emptied by the call.
     static QStringList TakeNotes();
     static void AddNote(const QString& note);
-    /// @brief Releases the locks a stopped client left in the working copy
-    /// holding path (svn cleanup, no server needed).
-    static void Cleanup(const QString& path);
 
     /// @brief Status of the paths and everything below them; with remote
     /// also what changed in the repository and its locks.

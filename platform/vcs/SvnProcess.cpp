@@ -156,8 +156,29 @@ bool gIsSvnAvailable()
 
 namespace {
 constexpr qsizetype cTargetsOnCommandLine = 200;
+constexpr int cDefaultSilenceLimitMs = 2 * 60 * 1000;
 TSvnWaitHook* gWaitHook = nullptr;
 bool gCancelled = false;
+int gSilenceLimit = cDefaultSilenceLimitMs;
+
+/// The processor time a process used so far, in clock ticks; -1 when it
+/// cannot be read.
+long long gProcessorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The name in parentheses may hold blanks: the fields count from after it.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // utime and stime are the 14th and 15th fields, the 12th and 13th here.
+    if (fields.size() < 13)
+        return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
+}
 
 bool gChangesWorkingCopy(const QString& command)
 {
@@ -170,7 +191,9 @@ bool gChangesWorkingCopy(const QString& command)
 QString gCleanUpAfterStop(const QStringList& arguments)
 {
     const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
-    if (separator < 0 || arguments.isEmpty() || !gChangesWorkingCopy(arguments.front()))
+    // A cleanup that stops itself is not followed by another.
+    if (separator < 0 || arguments.isEmpty() || !gChangesWorkingCopy(arguments.front()) ||
+        arguments.front() == QLatin1String("cleanup"))
         return QString();
     TWorkingCopyRoots finder;
     QStringList roots;
@@ -194,12 +217,17 @@ QString gCleanUpAfterStop(const QStringList& arguments)
     const QString quoted = QLatin1Char('\'') + roots.join(QStringLiteral("', '")) + QLatin1Char('\'');
     if (cleanup.Succeeded())
         return QStringLiteral("the working copy %1 was cleaned up after it").arg(quoted);
-    return QStringLiteral("the working copy %1 is left locked (%2): run workingcopy cleanup")
+    return QStringLiteral("the working copy %1 is left locked (%2): when no Subversion client works in it, run "
+                          "svn cleanup %1")
         .arg(quoted, gToQString(gFailureText(cleanup, words)));
 }
 } // namespace
 
 void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
+
+void gSetSilenceLimit(int milliseconds) { gSilenceLimit = milliseconds > 0 ? milliseconds : cDefaultSilenceLimitMs; }
+
+int gSilenceLimitMs(bool changes) { return changes ? 5 * gSilenceLimit : gSilenceLimit; }
 
 bool gWasCancelled() { return gCancelled; }
 void gForgetCancel() { gCancelled = false; }
@@ -308,15 +336,33 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     if (hook)
         hook->Begin(QStringLiteral("svn ") + arguments.value(0));
     qint64 polled = 0;
+    // A client waiting on a server that stopped answering writes nothing
+    // and does nothing: that silence bounds the wait, however long the
+    // time limit.
+    const int silenceLimit = gSilenceLimitMs(!arguments.isEmpty() && gChangesWorkingCopy(arguments.front()));
+    qint64 lastSign = 0;
+    qint64 outputSeen = 0;
+    long long ticksSeen = -1;
     for (;;) {
         int wait = hook ? 40 : static_cast<int>(std::max<qint64>(0, limit - clock.elapsed()));
         if (throughFile)
             wait = std::min(wait, 20);
+        wait = std::min(wait, 1000);
         const bool finished = process.waitForFinished(wait);
         if (throughFile)
             passOutputOn();
         if (finished || process.state() == QProcess::NotRunning)
             break;
+        const qint64 outputNow = outputRead + process.bytesAvailable();
+        const long long ticksNow = gProcessorTicks(process.processId());
+        if (outputNow != outputSeen || ticksNow != ticksSeen) {
+            outputSeen = outputNow;
+            ticksSeen = ticksNow;
+            lastSign = clock.elapsed();
+        } else if (clock.elapsed() - lastSign >= silenceLimit) {
+            output.silent = true;
+            break;
+        }
         if (hook && clock.elapsed() - polled >= 40) {
             polled = clock.elapsed();
             if (hook->Poll(static_cast<int>(polled))) {
@@ -331,7 +377,7 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     }
     if (hook)
         hook->End();
-    if (output.cancelled || output.timedOut) {
+    if (output.cancelled || output.timedOut || output.silent) {
         // Asked to stop first, so it can release the working copy's lock.
         process.terminate();
         if (!process.waitForFinished(3000)) {
@@ -346,10 +392,16 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
         sink(std::exchange(output.out, QByteArray()));
     output.err = process.readAllStandardError();
     output.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    if (output.cancelled)
+    // Ended by a signal nobody here sent (killed from outside, the
+    // system's memory killer): a stop like a cancel.
+    if (!output.cancelled && !output.timedOut && !output.silent)
+        output.killed = output.exitCode < 0 || output.exitCode >= 128;
+    // What follows asks nothing more of the server, which may be why the
+    // run stopped, and the working copy it held is released.
+    if (output.Stopped()) {
         gCancelled = true;
-    if (output.cancelled || output.timedOut)
         output.afterStop = gCleanUpAfterStop(arguments);
+    }
     return output;
 }
 
@@ -363,24 +415,57 @@ CStringU gFailureText(const TSvnOutput& output, const QStringList& arguments)
         return gFromQString(QStringLiteral("%1 took longer than the time limit and was stopped").arg(command));
     if (output.cancelled)
         return gFromQString(QStringLiteral("%1 was cancelled").arg(command));
+    if (output.silent)
+        return gFromQString(QStringLiteral("%1 waited %2 s for the server without an answer and was stopped")
+                                .arg(command)
+                                .arg((gSilenceLimitMs(gChangesWorkingCopy(arguments.value(0))) + 999) / 1000));
+    if (output.killed)
+        return gFromQString(
+            output.exitCode < 0
+                ? QStringLiteral("%1 was stopped from outside (it ended by a signal)").arg(command)
+                : QStringLiteral("%1 was stopped from outside (exit status %2)").arg(command).arg(output.exitCode));
+    const QString err = QString::fromUtf8(output.err);
+    // svn's own advice to run its cleanup is replaced by ours, which says
+    // when it applies.
+    static const QRegularExpression runCleanup(QStringLiteral("^E155004: Run 'svn cleanup'"));
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(output.err).split(QLatin1Char('\n'))) {
+    for (const QString& line : err.split(QLatin1Char('\n'))) {
         QString trimmed = line.trimmed();
         if (trimmed.startsWith(QStringLiteral("svn: ")))
             trimmed = trimmed.mid(5);
-        if (!trimmed.isEmpty())
+        if (!trimmed.isEmpty() && !runCleanup.match(trimmed).hasMatch())
             lines << trimmed;
     }
     QString text = lines.isEmpty() ? QStringLiteral("%1 failed (exit status %2)").arg(command).arg(output.exitCode)
                                    : lines.join(QStringLiteral("; "));
-    // The repository's internals say nothing to a designer; the path they
-    // name does.
-    static const QRegularExpression internals(QStringLiteral("filesystem '[^']*', transaction '[^']*', "));
+    // The repository's internals say nothing to a designer: the identity of
+    // its filesystem and the names of transactions; the path they name does.
+    static const QRegularExpression internals(
+        QStringLiteral("filesystem '[^']*', transaction '[^']*', |transaction '[^']*', | in filesystem '[^']*'"));
     text.remove(internals);
-    if (text.contains(QLatin1String("is out of date")) && !text.contains(QLatin1String("update first")))
+    // Refusals that an update cures: out of date, the object moved or
+    // deleted in the repository, a newer version to lock.
+    static const QRegularExpression cured(
+        QStringLiteral("is out of date|E160013|E160028|W160042|W160013|E155011|E170004"));
+    if (cured.match(text).hasMatch() && !text.contains(QLatin1String("update first")))
         text += QStringLiteral(" (update first)");
-    if (text.contains(QLatin1String("E155004")))
-        text += QStringLiteral(" (the working copy is locked: run workingcopy cleanup)");
+    if (text.contains(QLatin1String("E155004"))) {
+        // The folder that holds the lock, else the one svn could not lock.
+        static const QRegularExpression holder(QStringLiteral("'([^']*)' is already locked"));
+        static const QRegularExpression copy(QStringLiteral("[Ww]orking copy '([^']*)'"));
+        QString path = holder.match(text).captured(1);
+        if (path.isEmpty())
+            path = copy.match(text).captured(1);
+        const QString quoted = path.isEmpty() ? QStringLiteral("<working copy>") : QLatin1Char('\'') + path + '\'';
+        // The database of a copy of another account's, or on a read-only
+        // disk, cannot be written: no lock is involved.
+        if (err.contains(QLatin1String("readonly database")) || err.contains(QLatin1String("Permission denied")))
+            text = QStringLiteral("E155004: the working copy %1 cannot be written (permission denied)").arg(quoted);
+        else
+            text += QStringLiteral(" (the working copy is locked by another Subversion client: when none works in "
+                                   "it, run svn cleanup %1)")
+                        .arg(quoted);
+    }
     // No password prompt is ever answered: the user stores one where svn
     // finds it.
     if (text.contains(QLatin1String("E170001")) || text.contains(QLatin1String("E215004")))

@@ -21,6 +21,10 @@ struct TSvnOutput {
     bool started = false;   ///< false: the client could not be started
     bool timedOut = false;  ///< the run was stopped at the time limit
     bool cancelled = false; ///< the user stopped the run
+    bool killed = false;    ///< it ended by a signal (or an exit status of 128 or more) it was not sent by us
+    /// The client waited for the server without a word or any work of its
+    /// own for the silence limit, and was stopped.
+    bool silent = false;
     /// After a stopped run that could change a working copy: whether the
     /// copy was cleaned up after it, or is left locked.
     QString afterStop;
@@ -28,7 +32,9 @@ struct TSvnOutput {
     QByteArray out;
     QByteArray err;
 
-    bool Succeeded() const { return started && !timedOut && !cancelled && exitCode == 0; }
+    bool Succeeded() const { return started && !Stopped() && exitCode == 0; }
+    /// Whether it did not end by itself with an answer of its own.
+    bool Stopped() const { return timedOut || cancelled || killed || silent; }
 };
 
 /// @brief What the program does while svn runs: the window shows a wait
@@ -107,7 +113,8 @@ using TSvnOutputSink = std::function<void(QByteArrayView piece)>;
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true,
                    const TSvnOutputSink& sink = {}, const QByteArray& input = {}, const QString& folder = {});
 
-/// @brief Whether the user cancelled an svn run since the last
+/// @brief Whether an svn run was cancelled by the user, or stopped for
+/// another reason (killed from outside, silent, too long) since the last
 /// gForgetCancel: what follows then asks nothing of the server.
 bool gWasCancelled();
 void gForgetCancel();
@@ -115,6 +122,13 @@ void gForgetCancel();
 /// @brief The default time limit: generous, as a checkout of a large
 /// library over a slow network takes long.
 constexpr int cDefaultTimeoutMs = 30 * 60 * 1000;
+
+/// @brief How long a run that only reads may wait for the server with
+/// neither output nor work of its own before it is stopped (a run that
+/// changes the working copy or the repository waits five times as long);
+/// tests shorten it. 0 gives the default back.
+void gSetSilenceLimit(int milliseconds);
+int gSilenceLimitMs(bool changes);
 
 /// @brief The reason a run failed, for a message: the client's own error
 /// lines (user information of URLs masked), or why it did not run.

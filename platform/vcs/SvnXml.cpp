@@ -4,6 +4,8 @@
 
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace qvcs::svn {
 
 namespace {
@@ -52,6 +54,27 @@ bool gParseInfo(const QByteArray& xml, std::vector<TSvnInfoEntry>& entries, QStr
         } else if (reader.isEndElement() && name == QLatin1String("entry") && inEntry) {
             entries.push_back(entry);
             inEntry = false;
+        }
+    }
+    return gFinish(reader, error);
+}
+
+bool gParseProperties(const QByteArray& xml, std::vector<TSvnPropertyEntry>& entries, QString& error)
+{
+    QXmlStreamReader reader(xml);
+    QString target;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("target")) {
+            target = reader.attributes().value("path").toString();
+        } else if (reader.name() == QLatin1String("property")) {
+            TSvnPropertyEntry entry;
+            entry.path = target;
+            entry.name = reader.attributes().value("name").toString();
+            entry.value = reader.readElementText();
+            entries.push_back(std::move(entry));
         }
     }
     return gFinish(reader, error);

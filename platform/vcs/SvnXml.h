@@ -1,5 +1,5 @@
 #pragma once
-// Reading the --xml output of svn status, info and log.
+// Reading the --xml output of svn status, info, log and propget.
 
 #include <QByteArray>
 #include <QString>
@@ -51,11 +51,19 @@ struct TSvnLogEntry {
     QString message;
 };
 
+/// @brief One property of one target of "svn propget --xml".
+struct TSvnPropertyEntry {
+    QString path; ///< the target's path or URL
+    QString name;
+    QString value;
+};
+
 /// @return false with error set when the text is no well-formed answer
 /// (a status leaves entries unchanged then).
 bool gParseStatus(const QByteArray& xml, std::vector<TSvnStatusEntry>& entries, QString& error);
 bool gParseInfo(const QByteArray& xml, std::vector<TSvnInfoEntry>& entries, QString& error);
 bool gParseLog(const QByteArray& xml, std::vector<TSvnLogEntry>& entries, QString& error);
+bool gParseProperties(const QByteArray& xml, std::vector<TSvnPropertyEntry>& entries, QString& error);
 
 /// @brief The branch of a repository-relative URL: "trunk", "branches/x" or
 /// "tags/x" when the path starts so, else empty.

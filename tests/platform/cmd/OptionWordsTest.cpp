@@ -128,5 +128,22 @@ TEST_F(OptionWordsTest, GeneratedParsedAndShownWordsAreTheSame)
     }
 }
 
+TEST_F(OptionWordsTest, TheCommandSetIsTheFixedOneAndHelpListsIt)
+{
+    const TCommandRegistry& registry = *TCommandRegistry::GetInstance();
+    // No verb beyond the set the program ships ("help" aside): one more
+    // must be a deliberate change of this count.
+    std::size_t commands = 0;
+    for (const std::string& noun : registry.GetNouns())
+        if (noun != "help")
+            commands += registry.GetCommands(noun).size();
+    EXPECT_EQ(commands, 96u);
+    EXPECT_FALSE(registry.FindCommand("workingcopy", "cleanup"));
+    ASSERT_EQ(Tcl_Eval(m_interp, "help"), TCL_OK) << Tcl_GetStringResult(m_interp);
+    const std::string help = Tcl_GetStringResult(m_interp);
+    EXPECT_EQ(help.find("cleanup"), std::string::npos) << help;
+    EXPECT_NE(help.find("workingcopy refresh"), std::string::npos) << help;
+}
+
 } // namespace
 } // namespace qor::cmd::test

@@ -10,15 +10,23 @@
 #include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnProcess.h"
 
+#include "ProcessTestSupport.h"
+
 #include <QProcess>
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace qor::cmd::test {
 namespace {
@@ -296,20 +304,79 @@ TEST_F(TVcsTwoDesignersTest, AnUpdateLeavingConflictsNamesThemAndTheColumnsShowT
     EXPECT_TRUE(gHas(Result(), "conflicted")) << Result();
 }
 
-TEST_F(TVcsTwoDesignersTest, ALockedWorkingCopyIsSaidSoAndCleanedUpByACommand)
+TEST_F(TVcsTwoDesignersTest, ACopyLockedByAnotherClientNamesTheSvnCleanupToRun)
 {
     ManageAll();
     WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
     LockWorkingCopy();
-    ExpectError("view commit -views {{lib1 top layout}} -description c", {"lib1/top/layout", "E155004"});
-    ExpectError("view update -views {{lib1 top layout}}", {"locked", "workingcopy cleanup"});
+    const std::string cleanup = "svn cleanup '" + Path("wc") + "'";
+    ExpectError("view commit -views {{lib1 top layout}} -description c", {"lib1/top/layout", "E155004", cleanup});
+    ExpectError("view update -views {{lib1 top layout}}", {"locked", cleanup});
+    EXPECT_FALSE(gHas(Result(), "workingcopy cleanup")) << Result();
     ASSERT_EQ(Eval("view refresh -views {{lib1 top layout}}"), TCL_OK) << Result();
     EXPECT_TRUE(gHas(Result(), "locked")) << Result();
     EXPECT_TRUE(gHas(Result(), "lib1/top/layout locked")) << Result();
-    ASSERT_EQ(Eval("workingcopy cleanup"), TCL_OK) << Result();
-    EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+    // Once the other client is gone, the named cleanup releases the copy.
+    Svn({"cleanup", "--", QString::fromStdString(Path("wc")) + "@"});
     ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description c"), TCL_OK) << Result();
     EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "mine\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, AClientKilledFromOutsideIsFollowedByCleanupAndALocalRefresh)
+{
+    ManageAll();
+    Serve(false);
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    m_server.Pause();
+    // The commit waits for the stalled server until someone kills it.
+    UseStandInSvn("if [ \"$1\" = commit ]; then echo $$ > " + Quote(Path("commit.pid")) + "; fi\nexec svn \"$@\"");
+    std::thread killer([this] {
+        for (int attempt = 0; attempt < 3000 && !Exists("commit.pid"); ++attempt)
+            ::usleep(10000);
+        ::usleep(500000);
+        if (Exists("commit.pid"))
+            ::kill(std::stoi(ReadFile("commit.pid")), SIGKILL);
+    });
+    const int code = Eval("view commit -views {{lib1 top layout}} -description c");
+    killer.join();
+    const std::string runs = SvnRuns();
+    UseRealSvn();
+    ASSERT_EQ(code, TCL_ERROR);
+    for (const char* part : {"svn commit was stopped from outside", "nothing after it was done", "was cleaned up"})
+        EXPECT_TRUE(gHas(Result(), part)) << part << ": " << Result();
+    // After the kill, only local questions: no status against the server.
+    const std::string after = runs.substr(runs.find("commit"));
+    EXPECT_TRUE(gHas(after, "cleanup")) << runs;
+    EXPECT_FALSE(gHas(after, " -u ")) << runs;
+    EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+    m_server.Resume();
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description again"), TCL_OK) << Result();
+    EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "mine\n");
+}
+
+TEST_F(TVcsTwoDesignersTest, AStalledServerBoundsEveryQuestionAndTheColumnsShowTheLocalState)
+{
+    ManageAll();
+    Serve(false);
+    WriteFile("wc/lib1/top/layout/shapes.txt", "mine\n");
+    m_server.Pause();
+    qvcs::svn::gSetSilenceLimit(500);
+    const std::size_t since = m_log->GetMessageCount();
+    const int refresh = Eval("view refresh -views {{lib1 top layout}}");
+    const std::string refreshed = Result();
+    const int update = Eval("view update -views {{lib1 top layout}}");
+    const std::string updated = Result();
+    qvcs::svn::gSetSilenceLimit(0);
+    m_server.Resume();
+    ASSERT_EQ(refresh, TCL_OK) << refreshed;
+    EXPECT_TRUE(gHas(refreshed, "modified")) << refreshed;
+    EXPECT_TRUE(gHas(Warnings(since), "without an answer")) << Warnings(since);
+    EXPECT_TRUE(gHas(Warnings(since), "could not be reached")) << Warnings(since);
+    ASSERT_EQ(update, TCL_ERROR);
+    EXPECT_TRUE(gHas(updated, "svn update waited")) << updated;
+    EXPECT_TRUE(gHas(updated, "nothing of the update was applied")) << updated;
+    EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/shapes.txt"), "mine\n");
 }
 
 TEST_F(TVcsTwoDesignersTest, DefinitionsHoldingConflictMarkersAreNeitherEditedNorCommitted)
@@ -328,6 +395,105 @@ TEST_F(TVcsTwoDesignersTest, DefinitionsHoldingConflictMarkersAreNeitherEditedNo
     ExpectError("libdefs commit -description resolved", {"lib.defs", "line 2", "conflict", "nothing was committed"});
     EXPECT_EQ(Head(), head);
     EXPECT_FALSE(gHas(HeadText("lib.defs"), "<<<<<<<"));
+}
+
+TEST_F(TVcsTwoDesignersTest, RefusalsOfTheRepositoryNameNoInternalsAndSayWhatCuresThem)
+{
+    ManageAll();
+    const QString other = CheckoutOther();
+    const QString theirShapes = other + "/lib1/top/layout/shapes.txt@";
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        const char* script;
+        std::vector<std::string> has;
+    } cases[] = {
+        {"locked by a colleague",
+         [&] {
+             Svn({"lock", "--username", "colleague", "-m", "theirs", "--", theirShapes});
+         },
+         "view repolock -views {{lib1 top layout}}",
+         {"shapes.txt", "colleague", "nothing was locked"}},
+        {"a newer version to lock",
+         [&] {
+             Svn({"unlock", "--username", "colleague", "--", theirShapes});
+             CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
+         },
+         "view repolock -views {{lib1 top layout}}",
+         {"W160042", "newer version", "update first", "nothing was locked"}},
+        {"a commit into a folder the colleague deleted",
+         [&] {
+             Svn({"update", "--", other + "@"});
+             Svn({"delete", "--", other + "/lib1/top/schematic@"});
+             Svn({"commit", "-m", "gone", "--", other + "@"});
+             Svn({"propset", "note", "mine", "--", QString::fromStdString(Path("wc/lib1/top/schematic")) + "@"});
+         },
+         "view commit -views {{lib1 top schematic}} -description mine",
+         {"lib1/top/schematic", "update first"}},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        ASSERT_EQ(Eval(c.script), TCL_ERROR) << c.name;
+        const std::string message = Result();
+        for (const std::string& part : c.has)
+            EXPECT_TRUE(gHas(message, part)) << c.name << ": " << part << " in " << message;
+        for (const char* internal : {"filesystem", "transaction"})
+            EXPECT_FALSE(gHas(message, internal)) << c.name << ": " << message;
+    }
+}
+
+TEST_F(TVcsTwoDesignersTest, AnUpdateThatAppliedNothingSaysSoAndNamesManyObjectsCountingTheRest)
+{
+    std::string views;
+    for (int cell = 0; cell < 12; ++cell)
+        for (const char* view : {"layout", "schematic"}) {
+            const std::string name = "c" + std::to_string(cell);
+            WriteView("wc/lib1/" + name + "/" + view, view);
+            views += " {lib1 " + name + " " + view + "}";
+        }
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ManageAll();
+    // A commit of one view leaves the copy at mixed revisions.
+    WriteFile("wc/lib1/c0/layout/shapes.txt", "mine\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 c0 layout}} -description mine"), TCL_OK) << Result();
+    CommitInOther("lib1/c1/layout/shapes.txt", "theirs\n");
+    const auto before = WorkingCopyFiles();
+    FailSvnCommand("update");
+    ASSERT_EQ(Eval("view update -views {" + views + "}"), TCL_ERROR);
+    UseRealSvn();
+    const std::string message = Result();
+    for (const char* part : {"stand-in failure", "nothing of the update was applied", "as before", "and 14 more"})
+        EXPECT_TRUE(gHas(message, part)) << part << ": " << message;
+    EXPECT_FALSE(gHas(message, "part of the update")) << message;
+    EXPECT_FALSE(gHas(message, "lib1/c11/")) << message;
+    EXPECT_EQ(WorkingCopyFiles(), before);
+}
+
+TEST_F(TVcsTwoDesignersTest, AWorkingCopyThatCannotBeWrittenIsSaidSoNotCalledLocked)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account needs root";
+    ManageAll();
+    // The copy stays root's; another account reads it through open folders.
+    const fs::path base = fs::temp_directory_path();
+    for (fs::path folder = fs::path(Path("")).lexically_normal(); folder.has_relative_path() && folder != base;
+         folder = folder.parent_path())
+        fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const pid_t child = gSpawnProgram([&] {
+        ::alarm(60);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 3;
+        qputenv("HOME", "/nonexistent");
+        const int code = Eval("view update -views {{lib1 top layout}}");
+        const std::string message = Result();
+        const bool right = code == TCL_ERROR && gHas(message, "cannot be written (permission denied)") &&
+                           gHas(message, Path("wc")) && !gHas(message, "cleanup");
+        if (!right)
+            std::fprintf(stderr, "%s\n", message.c_str());
+        return right ? 0 : 1;
+    });
+    EXPECT_EQ(gWaitProgram(child), 0);
+    EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
 }
 
 TEST_F(TVcsTwoDesignersTest, CancelAgainstAStalledServerLeavesNoLockAndAsksTheServerNothingMore)
@@ -422,9 +588,22 @@ TEST_F(TVcsTwoDesignersTest, ExternalsAreNeverFetchedButNamed)
         << Result();
     EXPECT_FALSE(Exists("wc3/lib1/secret"));
     EXPECT_TRUE(gHas(Warnings(since), "externals were not fetched")) << Warnings(since);
+    // The folder defining them keeps its leading "/".
+    EXPECT_TRUE(gHas(Warnings(since), "'" + Path("wc3/lib1") + "'")) << Warnings(since);
+
+    // An external on a view: its export fetches nothing of it, and says so.
+    Svn({"propset", "svn:externals", QString::fromStdString("secret " + m_url + "/private"), "--",
+         other + "/lib1/top/layout@"});
+    Svn({"commit", "-m", "external on a view", "--", other + "@"});
+    const std::size_t exported = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("view export -view {lib1 top layout} -version HEAD -name layout_head"), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("wc/lib1/top/layout_head/shapes.txt"));
+    EXPECT_FALSE(Exists("wc/lib1/top/layout_head/secret"));
+    EXPECT_TRUE(gHas(Warnings(exported), "externals were not fetched")) << Warnings(exported);
+    EXPECT_TRUE(gHas(Warnings(exported), "secret " + m_url + "/private")) << Warnings(exported);
 }
 
-TEST_F(TVcsTwoDesignersTest, ManyViewsAreManagedWithFewSvnRunsAndUpdatedAndUnmanagedInBatches)
+TEST_F(TVcsTwoDesignersTest, ManyViewsTakeAFewSvnRunsPerVerb)
 {
     ManageAll();
     std::string views;
@@ -447,10 +626,35 @@ TEST_F(TVcsTwoDesignersTest, ManyViewsAreManagedWithFewSvnRunsAndUpdatedAndUnman
     EXPECT_LE(infos, 4u) << runs;
     EXPECT_TRUE(gHas(Listing(), "lib1/c69/symbol/")) << Listing();
 
-    // More than svn takes on a command line.
+    // Each verb on the 210 views (more than a status names one by one): one
+    // run of the verb itself and a few questions around it, the refresh of
+    // the columns included.
     CommitInOther("lib1/c0/layout/shapes.txt", "theirs\n");
-    ASSERT_EQ(Eval("view update -views {" + views + "}"), TCL_OK) << Result();
+    for (int cell = 0; cell < 70; ++cell)
+        WriteFile("wc/lib1/c" + std::to_string(cell) + "/symbol/shapes.txt", "mine\n");
+    const struct {
+        std::string script;
+        std::size_t most;
+    } verbs[] = {
+        {"view update -views {" + views + "}", 6},
+        {"view repolock -views {" + views + "}", 4},
+        {"view repounlock -views {" + views + "}", 4},
+        {"view commit -views {" + views + "} -description mine", 6},
+    };
+    for (const auto& verb : verbs) {
+        fs::remove(Path("svn-runs"));
+        UseStandInSvn("exec svn \"$@\"");
+        const int code = Eval(verb.script);
+        const std::string made = SvnRuns();
+        UseRealSvn();
+        ASSERT_EQ(code, TCL_OK) << verb.script.substr(0, 20) << ": " << Result();
+        EXPECT_LE(std::count(made.begin(), made.end(), '\n'), static_cast<std::ptrdiff_t>(verb.most))
+            << verb.script.substr(0, 20) << ":\n"
+            << made;
+    }
     EXPECT_EQ(ReadFile("wc/lib1/c0/layout/shapes.txt"), "theirs\n");
+    EXPECT_EQ(HeadText("lib1/c69/symbol/shapes.txt"), "mine\n");
+    EXPECT_FALSE(gHas(Status("wc"), " K ")) << Status("wc");
     ASSERT_EQ(Eval("view unmanage -views {" + views + "}"), TCL_OK) << Result();
     EXPECT_FALSE(gHas(Listing(), "lib1/c5/layout")) << Listing();
     EXPECT_TRUE(Exists("wc/lib1/c69/symbol"));

@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,57 @@ TEST(SvnText, BranchesFromRepositoryRelativeUrls)
     EXPECT_EQ(gBranchOf("^/branches/fix/lib1").toStdString(), "branches/fix");
     EXPECT_EQ(gBranchOf("^/tags/v1").toStdString(), "tags/v1");
     EXPECT_EQ(gBranchOf("^/lib1").toStdString(), "");
+}
+
+TEST(SvnText, FailuresSayWhatIsSoWithoutTheRepositorysInternals)
+{
+    // The client's own error lines, as svn 1.14 writes them.
+    const struct {
+        const char* err;
+        std::vector<const char*> has;
+        std::vector<const char*> lacks;
+    } cases[] = {
+        // A copy of another account's: nothing is locked, it cannot be written.
+        {"svn: E155004: Run 'svn cleanup' to remove locks (type 'svn help cleanup' for details)\n"
+         "svn: E155004: Failed to lock working copy '/d/wc'.\n"
+         "svn: E200031: sqlite[S8]: attempt to write a readonly database\n",
+         {"'/d/wc' cannot be written (permission denied)"},
+         {"cleanup", "locked"}},
+        // Locked by another client: the cleanup to run names the copy.
+        {"svn: E155004: Run 'svn cleanup' to remove locks (type 'svn help cleanup' for details)\n"
+         "svn: E155004: Working copy '/d/wc' locked.\n"
+         "svn: E155004: '/d/wc' is already locked.\n",
+         {"locked by another Subversion client", "svn cleanup '/d/wc'"},
+         {"Run 'svn cleanup'", "workingcopy"}},
+        {"svn: warning: W160035: Path '/a/f' is already locked by user 'colleague' in filesystem "
+         "'e39683d7-e5cb-475d-b779-5c855c352324'\nsvn: E200009: One or more locks could not be obtained\n",
+         {"'/a/f' is already locked by user 'colleague'"},
+         {"filesystem", "e39683d7"}},
+        {"svn: E155011: Commit failed (details follow):\nsvn: E155011: Directory '/d/wc/b' is out of date\n"
+         "svn: E160013: File not found: transaction '16-j', path '/b'\n",
+         {"path '/b'", "(update first)"},
+         {"transaction", "16-j"}},
+        {"svn: E160013: Can't open file '/r/db/txn-protorevs/3-3.rev': filesystem 'f714d780', transaction '3-3', "
+         "path '/b'\n",
+         {"path '/b'", "(update first)"},
+         {"transaction", "f714d780"}},
+        {"svn: warning: W160042: Lock failed: newer version of '/a/f' exists\n"
+         "svn: E200009: One or more locks could not be obtained\n",
+         {"newer version of '/a/f' exists", "(update first)"},
+         {}},
+        {"svn: E200009: Could not add all targets because some targets don't exist\n", {"E200009"}, {"update first"}},
+    };
+    for (const auto& c : cases) {
+        TSvnOutput output;
+        output.started = true;
+        output.exitCode = 1;
+        output.err = c.err;
+        const std::string text(gFailureText(output, {"lock"}).GetContent());
+        for (const char* part : c.has)
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+        for (const char* part : c.lacks)
+            EXPECT_EQ(text.find(part), std::string::npos) << part << " in: " << text;
+    }
 }
 
 TEST(SvnXml, StatusWithLocksAndConflicts)
@@ -221,6 +273,38 @@ TEST(SvnClient, ACancelledQuestionIsReportedAsCancelledNeverTakenForAnAnswer)
         EXPECT_NE(message.find("was cancelled"), std::string::npos) << name << ": " << message;
     }
     gSetSvnWaitHook(nullptr);
+    qunsetenv("CELLARIUM_SVN");
+}
+
+TEST(SvnProcess, AClientThatEndsWithoutCancelOrWaitsSilentlyIsAStopLikeACancel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        const char* body;
+        bool TSvnOutput::*flag;
+        const char* says;
+    } cases[] = {
+        {"svn-killed", "kill -KILL $$\n", &TSvnOutput::killed, "stopped from outside"},
+        {"svn-oom", "exit 137\n", &TSvnOutput::killed, "stopped from outside (exit status 137)"},
+        // No hook to cancel it: the silence limit ends it.
+        {"svn-silent", "exec sleep 60\n", &TSvnOutput::silent, "without an answer"},
+    };
+    gSetSilenceLimit(300);
+    for (const auto& c : cases) {
+        qputenv("CELLARIUM_SVN", gWriteClient(dir, c.name, c.body).toUtf8());
+        gForgetCancel();
+        const TSvnOutput output = gRunSvn({"status", "-u", "--", "/w@"});
+        EXPECT_TRUE(output.*(c.flag)) << c.name;
+        EXPECT_FALSE(output.Succeeded()) << c.name;
+        // What follows asks nothing of the server.
+        EXPECT_TRUE(gWasCancelled()) << c.name;
+        const std::string text(gFailureText(output, {"status"}).GetContent());
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
+    }
+    gSetSilenceLimit(0);
+    gForgetCancel();
     qunsetenv("CELLARIUM_SVN");
 }
 
