@@ -2,6 +2,7 @@
 
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
+#include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/core/actions/TDiskTransaction.h"
 
@@ -73,6 +74,7 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
         return report;
     }
     CloseLibDefs();
+    actions::completed::Forget();
     std::unordered_map<std::string, TContainerPtr> defined;
     std::vector<detail::TFileId> stack;
     std::string error;
@@ -138,6 +140,7 @@ void TCore::CloseLibDefs()
     m_libDefs.reset();
     m_impl->libraries.clear();
     m_impl->byName.clear();
+    m_impl->definitions.clear();
     m_impl->categories.reset();
 }
 
@@ -399,6 +402,15 @@ bool TCore::TImpl::FindDefinition(const CStringU& name, TLibDefsPtr& file, std::
     auto library = core.FindLibrary(name);
     if (!library)
         return false;
+    // The place recorded at the last relink, unless a change moved the line since.
+    if (const auto it = definitions.find(library.get()); it != definitions.end()) {
+        const auto& [at, line] = it->second;
+        if (line < at->m_lines.size() && at->m_lines[line].member == library) {
+            file = at;
+            index = line;
+            return true;
+        }
+    }
     for (const auto& f : AllLibDefs()) {
         for (std::size_t i = 0; i < f->m_lines.size(); ++i) {
             if (f->m_lines[i].member == library) {
@@ -417,6 +429,14 @@ void TCore::TImpl::Relink()
     byName.clear();
     for (const auto& library : libraries)
         byName.emplace(library->GetName().GetStored(), library);
+    // One walk of every line, so that finding a library's line costs no walk.
+    definitions.clear();
+    for (const auto& file : AllLibDefs())
+        for (std::size_t i = 0; i < file->m_lines.size(); ++i) {
+            const auto& line = file->m_lines[i];
+            if (line.member && line.member->GetType() == eContainerObject)
+                definitions[line.member.get()] = {file, i};
+        }
 }
 
 std::string TCore::TImpl::FormatLibDefs(const TLibDefs& file, const std::vector<TLibDefsLine>& lines)

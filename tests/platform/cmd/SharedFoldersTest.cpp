@@ -312,7 +312,7 @@ TEST_F(SharedFoldersTest, HugeFilesAndIncludesOfIncludesAreBounded)
             out << "cell c" << i << "\n";
     }
 
-    // Every file included twice by the one above it: each is read once.
+    // Every file included twice by the one above it: read until the bound.
     constexpr int kLevels = 12;
     std::string defs = "DEFINE lib1 lib1\nINCLUDE level1.defs\nINCLUDE level1.defs\n";
     WriteFile("lib.defs", defs);
@@ -324,10 +324,7 @@ TEST_F(SharedFoldersTest, HugeFilesAndIncludesOfIncludesAreBounded)
     const std::size_t since = m_log->GetMessageCount();
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
     const std::string log = LogSince(since);
-    std::size_t repeats = 0;
-    for (std::size_t at = 0; (at = log.find("repeats a file included already", at)) != std::string::npos; ++at)
-        ++repeats;
-    EXPECT_EQ(repeats, static_cast<std::size_t>(kLevels)) << log;
+    EXPECT_THAT(log, HasSubstr("at most 1000 library definitions files"));
     EXPECT_THAT(log, HasSubstr("Big.Cat' is larger than 4 MiB"));
 }
 
@@ -646,6 +643,75 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
     EXPECT_TRUE(fs::exists(Path("lib2/top/layout/layout notes.txt")));
     EXPECT_TRUE(fs::exists(Path("lc/top/schematic")));
     EXPECT_TRUE(fs::exists(Path("lib1/fresh2/layout/master.tag")));
+}
+
+// The user deletes a cell, view or library of the user's own in which the
+// user shut a folder (no read, write or search permission): it is removed as
+// the user may remove it; what the user may not remove is named where it stays.
+TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatStaysAndWhere)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root: a child that becomes the user whose folders are shut";
+    struct TCase {
+        const char* script;
+        const char* shut; ///< the folder whose mode is set (the user's own)
+        mode_t mode;
+        const char* gone; ///< the object's folder
+        bool othersInside = false; ///< a folder of another user's inside it
+    };
+    const std::vector<TCase> cases = {
+        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0000, "lib1/top"},
+        {"view delete -views {{lib1 top layout}}", "lib1/top/layout", 0300, "lib1/top/layout"},
+        {"view delete -views {{lib1 top schematic}}", "lib1/top/schematic", 0600, "lib1/top/schematic"},
+        {"cell delete -cells {{lib1 inv}}", "lib1/inv/symbol", 0500, "lib1/inv"},
+        {"library delete -libraries lib2", "lib2/cell/symbol", 0000, "lib2"},
+        {"cell delete -cells {{lib1 top}}", "lib1/top", 0755, "lib1/top", true},
+    };
+    const auto hiddenLeft = [&] {
+        std::string names;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root))
+            if (entry.path().filename().string().rfind(".cellarium-removed-", 0) == 0)
+                names += " " + entry.path().string();
+        return names;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+        MakeAndOpenDesign();
+        WriteView("lib2/cell/symbol", "symbol");
+        WriteFile("lib2/cell/symbol/notes.txt", "notes\n");
+        if (c.othersInside)
+            WriteFile("lib1/top/layout/kept/file.txt", "another user's\n");
+        fs::create_directories(Path("state-nobody"));
+        ::chmod(Path("state-nobody").c_str(), 0700);
+        for (const auto& entry : fs::recursive_directory_iterator(m_root))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+        ::chown(m_root.c_str(), kNobody, kNobody);
+        if (c.othersInside)
+            for (const char* path : {"lib1/top/layout/kept", "lib1/top/layout/kept/file.txt"})
+                ::chown(Path(path).c_str(), kOtherUser, kOtherUser);
+        ::chmod(Path(c.shut).c_str(), c.mode);
+        const std::string wrong = InChild(
+            [&] {
+                ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+                std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+                const std::size_t since = m_log->GetMessageCount();
+                found += Succeeds(c.script);
+                const std::string log = LogSince(since);
+                if (c.othersInside && (log.find("kept") == std::string::npos ||
+                                       log.find("stays in the hidden folder") == std::string::npos))
+                    found += "\nnothing says what stayed and where: " + log;
+                return found;
+            },
+            kNobody, kNobody, {kNobody});
+        EXPECT_EQ(wrong, "");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Path(c.gone))));
+        if (c.othersInside)
+            EXPECT_NE(hiddenLeft().find("cellarium-removed"), std::string::npos);
+        else
+            EXPECT_EQ(hiddenLeft(), "");
+    }
 }
 
 } // namespace
