@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor::core {
@@ -356,6 +357,13 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
     // Like a file's other problems, up to this many per file, then counted:
     // thousands of aliases of one folder would otherwise flood the log.
     constexpr int kMaxWarningsPerFile = 20;
+    // Folders compared by identity: one stat per library, where resolving
+    // the path would read every link of every component.
+    const auto identity = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                              : Canonical(path);
+    };
     std::unordered_map<std::string, CStringU> owners;
     for (const auto& file : AllLibDefs()) {
         int number = 0, count = 0;
@@ -364,9 +372,11 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
             if (!line.member || line.member->GetType() != eContainerObject)
                 continue;
             const auto& library = static_cast<const TContainerDmObject&>(*line.member);
-            if (library.m_library->missing)
+            // A library that a later UNDEFINE took out is no longer in the design.
+            const auto defined = byName.find(library.GetName().GetStored());
+            if (library.m_library->missing || defined == byName.end() || defined->second.get() != &library)
                 continue;
-            const auto [it, fresh] = owners.emplace(Canonical(detail::Native(library.GetPath())), library.GetName());
+            const auto [it, fresh] = owners.emplace(identity(detail::Native(library.GetPath())), library.GetName());
             if (!fresh && ++count <= kMaxWarningsPerFile)
                 problems.push_back({file->GetPath(), number,
                                     CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +197,11 @@ TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)
                               "/lib.defs}\nmark change\nproperty new -name p -type string -value v -incells "
                               "{{alias7 cell0}}\nmark report\nlibdefs report\n",
                           design);
+        for (const char* step : {"open", "change", "report"}) {
+            const TStepCalls& c = counts[i][step];
+            std::printf("%d aliases, %s: %d folder opens, %d file opens, %d listings, %d stats, %d readlinks\n",
+                        sizes[i], step, c.FolderOpens(), c.FileOpens(), c.listings, c.stats, c.readlinks);
+        }
     }
     ExpectLinear(counts[0], counts[1], {"open", "change", "report"});
     // A change of one cell does not look at every definition's files.

@@ -658,9 +658,11 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatSta
         mode_t mode;
         const char* gone; ///< the object's folder
         bool othersInside = false; ///< a folder of another user's inside it
+        const char* refusal = nullptr; ///< refused before anything changes, saying this
     };
     const std::vector<TCase> cases = {
-        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0000, "lib1/top"},
+        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0000, "lib1/top", false, "is read-only"},
+        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0300, "lib1/top"},
         {"view delete -views {{lib1 top layout}}", "lib1/top/layout", 0300, "lib1/top/layout"},
         {"view delete -views {{lib1 top schematic}}", "lib1/top/schematic", 0600, "lib1/top/schematic"},
         {"cell delete -cells {{lib1 inv}}", "lib1/inv/symbol", 0500, "lib1/inv"},
@@ -697,7 +699,7 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatSta
                 ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
                 std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
                 const std::size_t since = m_log->GetMessageCount();
-                found += Succeeds(c.script);
+                found += c.refusal ? Refused(c.script, {c.refusal, "nothing was changed"}) : Succeeds(c.script);
                 const std::string log = LogSince(since);
                 if (c.othersInside && (log.find("kept") == std::string::npos ||
                                        log.find("stays in the hidden folder") == std::string::npos))
@@ -706,7 +708,7 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatSta
             },
             kNobody, kNobody, {kNobody});
         EXPECT_EQ(wrong, "");
-        EXPECT_FALSE(fs::exists(fs::symlink_status(Path(c.gone))));
+        EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.gone))), c.refusal != nullptr);
         if (c.othersInside)
             EXPECT_NE(hiddenLeft().find("cellarium-removed"), std::string::npos);
         else
