@@ -142,14 +142,15 @@ std::pair<double, double> MeasureOpen(const TShape& shape)
         using qor::core::TCore;
         std::size_t libraries = 0;
         const auto open = [&] {
-            TCore::ResetInstance();
             TCore::GetInstance().OpenLibDefs(CStringU(shape.libDefs.string()));
             libraries = TCore::GetInstance().GetLibraries(true).size();
         };
         open(); // warm-up, untimed
         std::vector<double> times;
-        for (int i = 0; i < kRounds; ++i)
+        for (int i = 0; i < kRounds; ++i) {
+            TCore::ResetInstance(); // the previous design goes untimed
             times.push_back(Seconds(open));
+        }
         TCore::ResetInstance();
         if (libraries != static_cast<std::size_t>(shape.count))
             std::fprintf(stderr, "%s %d: %zu libraries opened\n", shape.name.c_str(), shape.count, libraries);
@@ -200,8 +201,7 @@ double MeasureFloor(const TShape& shape)
 
 int main(int argc, char** argv)
 {
-    const fs::path work =
-        argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "cellarium-bench-libdefs-shapes";
+    const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "cellarium-bench-libdefs-shapes";
     std::vector<TShape> shapes;
     std::fprintf(stderr, "making the shapes in %s ...\n", work.c_str());
     for (int count : {4000, 8000, 16000, 32000})

@@ -230,8 +230,8 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
         // level (2^levels reads). Past a bound only the first line is named.
         if (filesRead >= kMaxFilesRead || bytesRead > kMaxBytesRead) {
             if (!readBoundReported++)
-                report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " is not read: " +
-                       detail::FromNative(ReadBoundText()));
+                report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) +
+                       " is not read: " + detail::FromNative(ReadBoundText()));
             return;
         }
         if (stack.size() >= kMaxIncludeDepth) {

@@ -1113,8 +1113,9 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             for (std::size_t i = 0; i < parsed.folders.size(); ++i) {
                 const TJournalFolder& at = parsed.folders[i];
                 const bool madeBelowEarlier = at.made && at.parent >= 0 && static_cast<std::size_t>(at.parent) < i;
-                change.folders.push_back(madeBelowEarlier ? detail::Join(change.folders[static_cast<std::size_t>(at.parent)], at.name)
-                                                          : detail::MakeAbsolute(at.path, folder));
+                change.folders.push_back(
+                    madeBelowEarlier ? detail::Join(change.folders[static_cast<std::size_t>(at.parent)], at.name)
+                                     : detail::MakeAbsolute(at.path, folder));
             }
             completed->push_back(std::move(change));
         }

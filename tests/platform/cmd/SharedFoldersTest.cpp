@@ -656,8 +656,8 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatSta
         const char* script;
         const char* shut; ///< the folder whose mode is set (the user's own)
         mode_t mode;
-        const char* gone; ///< the object's folder
-        bool othersInside = false; ///< a folder of another user's inside it
+        const char* gone;              ///< the object's folder
+        bool othersInside = false;     ///< a folder of another user's inside it
         const char* refusal = nullptr; ///< refused before anything changes, saying this
     };
     const std::vector<TCase> cases = {
