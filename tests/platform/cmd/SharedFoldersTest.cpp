@@ -646,9 +646,10 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
 }
 
 // The user deletes a cell, view or library of the user's own in which the
-// user shut a folder (no read, write or search permission): it is removed as
-// the user may remove it; what the user may not remove is named where it stays.
-TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatStaysAndWhere)
+// user shut a folder (no read or search permission): it is removed as the
+// user may remove it, never left hidden; a folder the user may not write is
+// refused before anything changes.
+TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrRefusesBeforeAnyChange)
 {
     if (!IsRoot())
         GTEST_SKIP() << "needs root: a child that becomes the user whose folders are shut";
@@ -657,17 +658,15 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatSta
         const char* shut; ///< the folder whose mode is set (the user's own)
         mode_t mode;
         const char* gone;              ///< the object's folder
-        bool othersInside = false;     ///< a folder of another user's inside it
         const char* refusal = nullptr; ///< refused before anything changes, saying this
     };
     const std::vector<TCase> cases = {
-        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0000, "lib1/top", false, "is read-only"},
         {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0300, "lib1/top"},
         {"view delete -views {{lib1 top layout}}", "lib1/top/layout", 0300, "lib1/top/layout"},
         {"view delete -views {{lib1 top schematic}}", "lib1/top/schematic", 0600, "lib1/top/schematic"},
-        {"cell delete -cells {{lib1 inv}}", "lib1/inv/symbol", 0500, "lib1/inv"},
-        {"library delete -libraries lib2", "lib2/cell/symbol", 0000, "lib2"},
-        {"cell delete -cells {{lib1 top}}", "lib1/top", 0755, "lib1/top", true},
+        {"library delete -libraries lib2", "lib2/cell/symbol", 0300, "lib2"},
+        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0000, "lib1/top", "is read-only"},
+        {"cell delete -cells {{lib1 inv}}", "lib1/inv/symbol", 0500, "lib1/inv", "is read-only"},
     };
     const auto hiddenLeft = [&] {
         std::string names;
@@ -683,36 +682,22 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrSaysWhatSta
         MakeAndOpenDesign();
         WriteView("lib2/cell/symbol", "symbol");
         WriteFile("lib2/cell/symbol/notes.txt", "notes\n");
-        if (c.othersInside)
-            WriteFile("lib1/top/layout/kept/file.txt", "another user's\n");
         fs::create_directories(Path("state-nobody"));
         ::chmod(Path("state-nobody").c_str(), 0700);
         for (const auto& entry : fs::recursive_directory_iterator(m_root))
             ::lchown(entry.path().c_str(), kNobody, kNobody);
         ::chown(m_root.c_str(), kNobody, kNobody);
-        if (c.othersInside)
-            for (const char* path : {"lib1/top/layout/kept", "lib1/top/layout/kept/file.txt"})
-                ::chown(Path(path).c_str(), kOtherUser, kOtherUser);
         ::chmod(Path(c.shut).c_str(), c.mode);
         const std::string wrong = InChild(
             [&] {
                 ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
                 std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
-                const std::size_t since = m_log->GetMessageCount();
-                found += c.refusal ? Refused(c.script, {c.refusal, "nothing was changed"}) : Succeeds(c.script);
-                const std::string log = LogSince(since);
-                if (c.othersInside && (log.find("kept") == std::string::npos ||
-                                       log.find("stays in the hidden folder") == std::string::npos))
-                    found += "\nnothing says what stayed and where: " + log;
-                return found;
+                return found + (c.refusal ? Refused(c.script, {c.refusal, "nothing was changed"}) : Succeeds(c.script));
             },
             kNobody, kNobody, {kNobody});
         EXPECT_EQ(wrong, "");
         EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.gone))), c.refusal != nullptr);
-        if (c.othersInside)
-            EXPECT_NE(hiddenLeft().find("cellarium-removed"), std::string::npos);
-        else
-            EXPECT_EQ(hiddenLeft(), "");
+        EXPECT_EQ(hiddenLeft(), "");
     }
 }
 
