@@ -123,6 +123,17 @@ bool Failed(TRemoveFailure* failure, const std::string& name)
     return false;
 }
 
+// A folder of the user's own that the user shut (no read, write or search
+// permission for its owner) is opened for its owner on the way, as the owner
+// may; a link is never followed, another user's folder is left as it is.
+void OpenOwnFolderForRemoval(int folderFd, const std::string& name)
+{
+    struct stat st;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(folderFd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+}
+
 } // namespace
 
 bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure)
@@ -131,6 +142,7 @@ bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failur
         return true;
     if (errno != EISDIR && errno != EPERM)
         return Failed(failure, name);
+    OpenOwnFolderForRemoval(folderFd, name);
     const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Failed(failure, name);

@@ -48,7 +48,8 @@ struct TRemoveFailure {
 
 /// @brief Removes @p name in the folder open as @p folderFd and, when it is
 /// a folder, everything in it, never following a link (each folder is opened
-/// through its parent's descriptor). @return false when something stayed;
+/// through its parent's descriptor). A folder of the user's own that lacks
+/// its owner's read, write or search permission is given it first. @return false when something stayed;
 /// the first that stayed in @p failure when given.
 bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure = nullptr);
 

@@ -2,11 +2,13 @@
 
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
+#include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor::core {
@@ -73,6 +75,7 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
         return report;
     }
     CloseLibDefs();
+    actions::completed::Forget();
     std::unordered_map<std::string, TContainerPtr> defined;
     std::vector<detail::TFileId> stack;
     std::string error;
@@ -138,6 +141,7 @@ void TCore::CloseLibDefs()
     m_libDefs.reset();
     m_impl->libraries.clear();
     m_impl->byName.clear();
+    m_impl->definitions.clear();
     m_impl->categories.reset();
 }
 
@@ -353,6 +357,13 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
     // Like a file's other problems, up to this many per file, then counted:
     // thousands of aliases of one folder would otherwise flood the log.
     constexpr int kMaxWarningsPerFile = 20;
+    // Folders compared by identity: one stat per library, where resolving
+    // the path would read every link of every component.
+    const auto identity = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                              : Canonical(path);
+    };
     std::unordered_map<std::string, CStringU> owners;
     for (const auto& file : AllLibDefs()) {
         int number = 0, count = 0;
@@ -361,9 +372,11 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
             if (!line.member || line.member->GetType() != eContainerObject)
                 continue;
             const auto& library = static_cast<const TContainerDmObject&>(*line.member);
-            if (library.m_library->missing)
+            // A library that a later UNDEFINE took out is no longer in the design.
+            const auto defined = byName.find(library.GetName().GetStored());
+            if (library.m_library->missing || defined == byName.end() || defined->second.get() != &library)
                 continue;
-            const auto [it, fresh] = owners.emplace(Canonical(detail::Native(library.GetPath())), library.GetName());
+            const auto [it, fresh] = owners.emplace(identity(detail::Native(library.GetPath())), library.GetName());
             if (!fresh && ++count <= kMaxWarningsPerFile)
                 problems.push_back({file->GetPath(), number,
                                     CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +
@@ -399,6 +412,15 @@ bool TCore::TImpl::FindDefinition(const CStringU& name, TLibDefsPtr& file, std::
     auto library = core.FindLibrary(name);
     if (!library)
         return false;
+    // The place recorded at the last relink, unless a change moved the line since.
+    if (const auto it = definitions.find(library.get()); it != definitions.end()) {
+        const auto& [at, line] = it->second;
+        if (line < at->m_lines.size() && at->m_lines[line].member == library) {
+            file = at;
+            index = line;
+            return true;
+        }
+    }
     for (const auto& f : AllLibDefs()) {
         for (std::size_t i = 0; i < f->m_lines.size(); ++i) {
             if (f->m_lines[i].member == library) {
@@ -417,6 +439,14 @@ void TCore::TImpl::Relink()
     byName.clear();
     for (const auto& library : libraries)
         byName.emplace(library->GetName().GetStored(), library);
+    // One walk of every line, so that finding a library's line costs no walk.
+    definitions.clear();
+    for (const auto& file : AllLibDefs())
+        for (std::size_t i = 0; i < file->m_lines.size(); ++i) {
+            const auto& line = file->m_lines[i];
+            if (line.member && line.member->GetType() == eContainerObject)
+                definitions[line.member.get()] = {file, i};
+        }
 }
 
 std::string TCore::TImpl::FormatLibDefs(const TLibDefs& file, const std::vector<TLibDefsLine>& lines)

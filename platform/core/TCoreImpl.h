@@ -29,6 +29,8 @@ struct TCore::TImpl {
     TCore& core;
     std::vector<TContainerPtr> libraries; ///< all libraries, file order
     std::unordered_map<std::string, TContainerPtr> byName;
+    /// Each library's defining file and line, as at the last Relink.
+    std::unordered_map<const TBaseObject*, std::pair<TLibDefsPtr, std::size_t>> definitions;
     std::shared_ptr<TCategories> categories;
 
     explicit TImpl(TCore& owner) : core(owner) {}
@@ -46,6 +48,9 @@ struct TCore::TImpl {
     void ResolveLine(TLibDefs& file, TLibDefsLine& line, std::unordered_map<std::string, TContainerPtr>& defined,
                      std::vector<detail::TFileId>& stack, bool announce, std::vector<TLibDefsProblem>& problems,
                      const std::function<void(const CStringU&)>& report);
+    /// Why a library folder is not there, after its path: " does not exist",
+    /// or that its links lead round in a loop.
+    static CStringU WhyNoFolder(const std::string& path);
     /// A library whose folder is missing: read-only, empty, path as far as known.
     TContainerPtr MissingLibrary(const CStringU& name, const CStringU& path);
     /// Builds a library with its cells and views from disk.
@@ -54,10 +59,12 @@ struct TCore::TImpl {
     /// when the outermost file has been read.
     std::vector<std::pair<TContainerPtr, std::string>> pendingLibraries;
     int readDepth = 0; ///< library definitions files being read (nested)
-    /// Every library definitions file read by the outermost read so far
-    /// (each is read once, however often it is included) and their bytes.
-    std::vector<detail::TFileId> filesRead;
+    /// The library definitions files read by the outermost read so far
+    /// (a file included twice counted twice) and their bytes; how often a
+    /// bound was met (only the first is reported).
+    std::size_t filesRead = 0;
     long long bytesRead = 0;
+    int readBoundReported = 0;
     /// Library and cell folders found unreadable while filling, with the
     /// reason: reported once, by the outermost read.
     std::vector<std::pair<std::string, std::string>> unreadableFolders;

@@ -184,7 +184,7 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     CheckPathText(path);
     const std::string folder = ResolvePath(path, *m_libDefs);
     if (!detail::IsDir(folder))
-        throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) + " does not exist");
+        throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) + TImpl::WhyNoFolder(folder));
     if (auto other = FindLibraryOfFolder(detail::FromNative(folder)))
         throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) +
                           " is already the folder of library " + Quote(other->GetName()));

@@ -6,6 +6,7 @@
 #include "platform/core/Utils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <utility>
 
@@ -21,6 +22,12 @@ constexpr int kMaxProblemsPerFile = 20;
 constexpr std::size_t kMaxFilesRead = 1000;
 constexpr long long kMaxBytesRead = 256LL * 1024 * 1024;
 
+std::string ReadBoundText()
+{
+    return "one open reads at most " + std::to_string(kMaxFilesRead) + " library definitions files and " +
+           std::to_string(kMaxBytesRead >> 20) + " MiB of them, includes repeated counted each time";
+}
+
 } // namespace
 
 TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
@@ -33,8 +40,9 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     const bool outermost = readDepth == 0;
     if (outermost) {
         pendingLibraries.clear();
-        filesRead.clear();
+        filesRead = 0;
         bytesRead = 0;
+        readBoundReported = 0;
     }
     struct TDepth {
         int& depth;
@@ -49,11 +57,10 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     } else if (!detail::ReadLibDefsFile(path, text, error, &id)) {
         return nullptr;
     }
-    filesRead.push_back(id);
+    ++filesRead;
     bytesRead += static_cast<long long>(text.size());
     if (bytesRead > kMaxBytesRead) {
-        error = "is not read: the library definitions files read with it come to more than " +
-                std::to_string(kMaxBytesRead >> 20) + " MiB";
+        error = "is not read: " + ReadBoundText();
         return nullptr;
     }
     auto file = std::make_shared<TLibDefs>(detail::FromNative(path));
@@ -126,6 +133,14 @@ void TCore::TImpl::FillPendingLibraries(bool announce)
         FillLibrary(pending[i].first, announce, &ahead.Get(i));
 }
 
+CStringU TCore::TImpl::WhyNoFolder(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && errno == ELOOP)
+        return CStringU(" is a loop of symbolic links");
+    return CStringU(" does not exist");
+}
+
 TContainerPtr TCore::TImpl::MissingLibrary(const CStringU& name, const CStringU& path)
 {
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
@@ -172,7 +187,7 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
             // its line can be seen and fixed.
             if (soft)
                 return;
-            report(resolved ? CStringU("library folder ") + Quote(line.resolvedPath) + " does not exist"
+            report(resolved ? CStringU("library folder ") + Quote(line.resolvedPath) + WhyNoFolder(path)
                             : CStringU("library ") + Quote(line.name) + ": " + detail::FromNative(unresolved));
             auto library = MissingLibrary(line.name, resolved ? line.resolvedPath : line.pathText);
             defined.emplace(line.name.GetStored(), library);
@@ -212,16 +227,13 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
             report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " makes a cycle");
             return;
         }
-        // Each file is read once per open: a file included twice on every
-        // level would otherwise be read 2^levels times.
-        if (std::find(filesRead.begin(), filesRead.end(), id) != filesRead.end()) {
-            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) +
-                   " repeats a file included already; it is read only once");
-            return;
-        }
-        if (filesRead.size() >= kMaxFilesRead) {
-            report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) + " is not read: more than " +
-                   std::to_string(kMaxFilesRead) + " library definitions files are included");
+        // Every INCLUDE is read where it stands, a repeated one too; the
+        // bounds on files and bytes read stop a file included twice on every
+        // level (2^levels reads). Past a bound only the first line is named.
+        if (filesRead >= kMaxFilesRead || bytesRead > kMaxBytesRead) {
+            if (!readBoundReported++)
+                report(CStringU("INCLUDE of ") + Quote(line.resolvedPath) +
+                       " is not read: " + detail::FromNative(ReadBoundText()));
             return;
         }
         if (stack.size() >= kMaxIncludeDepth) {
@@ -233,7 +245,8 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
         std::string error;
         auto included = ReadLibDefs(path, defined, stack, announce, problems, error);
         if (!included) {
-            report(CStringU("included file ") + Quote(line.resolvedPath) + " " + detail::FromNative(error));
+            if (bytesRead <= kMaxBytesRead || !readBoundReported++)
+                report(CStringU("included file ") + Quote(line.resolvedPath) + " " + detail::FromNative(error));
             return;
         }
         line.member = included;

@@ -3,6 +3,7 @@
 
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
+#include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& na
         throw TModelError(Quote(detail::FromNative(path)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("library folder"));
     detail::CheckHeldPath(path);
+    actions::completed::RequireUntouched({detail::MakeAbsolute(path, "/")});
     std::string error;
     if (!detail::MakeDir(path, error))
         throw TModelError(detail::FromNative(error));
@@ -201,6 +203,7 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
             !problem.IsEmpty())
             throw TModelError(CStringU("cannot delete ") + gSlashName(*object) + ": " + problem);
 
+    actions::completed::RequireUntouched({detail::MakeAbsolute(path, "/")});
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     std::string error;
     const bool removed = isContainer ? detail::RemoveTree(path, error) : detail::RemoveFile(path, error);

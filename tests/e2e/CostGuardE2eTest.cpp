@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,6 +177,36 @@ TEST_F(CostGuardE2eTest, LibrariesSideBySideInOneFolderListThatFolderAtMostOnce)
         ExpectEachOnce(counts[i], "dump");
     }
     ExpectLinear(counts[0], counts[1], {"open", "dump"});
+}
+
+TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)
+{
+    // DEFINE lines that all name one library folder, read and then changed
+    // through (a change looks up the definitions of the open design).
+    const int sizes[2] = {10000, 20000};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string design = m_box.Path("aliases" + std::to_string(i));
+        gMakeDesign(design, {1, 2, 1});
+        std::string lines;
+        for (int a = 0; a < sizes[i]; ++a)
+            lines += "DEFINE alias" + std::to_string(a) + " lib0\n";
+        m_box.Write("aliases" + std::to_string(i) + "/lib.defs", lines);
+        counts[i] = Trace("aliases" + std::to_string(i),
+                          "mark open\nlibdefs open -path {" + design +
+                              "/lib.defs}\nmark change\nproperty new -name p -type string -value v -incells "
+                              "{{alias7 cell0}}\nmark report\nlibdefs report\n",
+                          design);
+        for (const char* step : {"open", "change", "report"}) {
+            const TStepCalls& c = counts[i][step];
+            std::printf("%d aliases, %s: %d folder opens, %d file opens, %d listings, %d stats, %d readlinks\n",
+                        sizes[i], step, c.FolderOpens(), c.FileOpens(), c.listings, c.stats, c.readlinks);
+        }
+    }
+    ExpectLinear(counts[0], counts[1], {"open", "change", "report"});
+    // A change of one cell does not look at every definition's files.
+    EXPECT_LE(counts[1]["change"].stats + counts[1]["change"].readlinks, 200)
+        << "stat and readlink calls of one change";
 }
 
 TEST_F(CostGuardE2eTest, ARefreshRunsSvnAsOftenWhateverTheNumberOfViews)

@@ -2,10 +2,12 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
 
 #include "foundation/TemporaryNames.h"
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -151,8 +154,13 @@ bool CurrentText(const fs::path& path, std::string& text)
     return detail::ReadRegularFile(path.string(), text, error);
 }
 
+struct TCompletedChange {
+    std::string process;
+    std::vector<std::string> folders; ///< absolute
+};
+
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
-                    std::vector<std::string>* report = nullptr, std::size_t* completed = nullptr);
+                    std::vector<std::string>* report = nullptr, std::vector<TCompletedChange>* completed = nullptr);
 
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
@@ -199,14 +207,31 @@ TDiskTransaction::~TDiskTransaction()
 namespace {
 
 // Removes a tree by its name in its folder, never following a link.
-void RemoveTreeNamed(const fs::path& path) noexcept
+// @return false with the first entry that stayed.
+bool RemoveTreeNamed(const fs::path& path, TRemoveFailure* failure = nullptr) noexcept
 {
     try {
         const TFolderFd folder(OpenParent(path));
-        gRemoveTreeAt(folder.fd, path.filename().string());
+        return gRemoveTreeAt(folder.fd, path.filename().string(), failure);
     } catch (...) {
         // A folder no longer the design's: nothing of ours to remove there.
+        if (failure)
+            *failure = {".", ENOENT};
+        return false;
     }
+}
+
+// What was put aside stays only when it cannot be removed: then the command
+// says what stayed and where, since no later command or open removes it.
+void RemoveAside(const fs::path& object, const fs::path& aside)
+{
+    TRemoveFailure failure;
+    if (RemoveTreeNamed(aside, &failure))
+        return;
+    detail::AddFileNotice("'" + object.string() + "' is gone from the design, but '" +
+                          (aside.parent_path() / failure.name).string() + "' could not be removed (" +
+                          detail::ErrorText(failure.error) + "): what it held stays in the hidden folder '" +
+                          aside.string() + "'");
 }
 
 } // namespace
@@ -571,6 +596,7 @@ bool TDiskTransaction::UpdateSharedFile(
     CheckHeldFolders({path});
     const std::string journalFolder = JournalFolder();
     const std::string fileFolder = detail::LockFolderOf(path);
+    completed::RequireUntouched({detail::MakeAbsolute(fileFolder, "/")});
     {
         // A change that holds this folder is seen once its lock is ours.
         detail::TFolderLock lock(fileFolder);
@@ -610,6 +636,14 @@ void TDiskTransaction::Commit()
                 worked.push_back(step.from.parent_path().string());
         }
         copies = copies || step.kind == EKind::PlaceCopy;
+    }
+    {
+        std::vector<std::string> touched;
+        for (const TStep& step : m_steps)
+            for (const fs::path* path : {&step.to, &step.from})
+                if (!path->empty())
+                    touched.push_back(detail::MakeAbsolute(path->string(), "/"));
+        completed::RequireUntouched(touched);
     }
     detail::TFolderLock lock(folders);
     bool othersPending = false;
@@ -684,9 +718,9 @@ void TDiskTransaction::Commit()
     m_committed = true;
     for (TStep& step : m_steps) {
         if (step.done && !step.aside.empty())
-            RemoveTreeNamed(step.aside);
+            RemoveAside(step.to, step.aside);
         if (step.exchanged)
-            RemoveTreeNamed(step.from);
+            RemoveAside(step.to, step.from);
     }
     DropJournal();
     // What a killed program of this host left where this change worked;
@@ -1063,7 +1097,7 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
 // Recovers the user's own journals of the design in `folder` and reports
 // every other pending change. @return whether a change stays pending.
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
-                    std::vector<std::string>* report, std::size_t* completed)
+                    std::vector<std::string>* report, std::vector<TCompletedChange>* completed)
 {
     bool othersPending = false;
     detail::TFolderLock lock(folder);
@@ -1136,8 +1170,17 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                 continue;
             }
         }
-        if (parsed.decision == 1 && completed)
-            ++*completed;
+        if (parsed.decision == 1 && completed) {
+            TCompletedChange change{std::to_string(parts.pid), {}};
+            for (std::size_t i = 0; i < parsed.folders.size(); ++i) {
+                const TJournalFolder& at = parsed.folders[i];
+                const bool madeBelowEarlier = at.made && at.parent >= 0 && static_cast<std::size_t>(at.parent) < i;
+                change.folders.push_back(
+                    madeBelowEarlier ? detail::Join(change.folders[static_cast<std::size_t>(at.parent)], at.name)
+                                     : detail::MakeAbsolute(at.path, folder));
+            }
+            completed->push_back(std::move(change));
+        }
         if (parsed.decision == 1)
             CompleteSteps(parsed);
         else
@@ -1289,13 +1332,14 @@ void TDiskTransaction::DropJournal() noexcept
 
 bool TDiskTransaction::RecoverBeforeChange(const std::string& folder)
 {
-    std::size_t completed = 0;
+    std::vector<TCompletedChange> completed;
     const bool othersPending = RecoverPending(detail::MakeAbsolute(folder, "/"), DesignFolders(), nullptr, &completed);
-    // The open model does not know what that change made.
-    if (completed > 0)
-        throw TModelError(CStringU("a change of several files that another program of yours left half-way was "
-                                   "completed first; nothing else was changed: open the library definitions file "
-                                   "again (libdefs open) to see the design as it is now, then repeat the command"));
+    // The open model does not know what that change made: this command and
+    // every later one in its folders is refused until the design is read again.
+    for (const TCompletedChange& change : completed) {
+        completed::Note(change.process, change.folders);
+        completed::RequireUntouched(change.folders);
+    }
     return othersPending;
 }
 
@@ -1316,8 +1360,11 @@ TDiskTransaction::TDesignFolders TDiskTransaction::DesignFolders()
 {
     TDesignFolders folders;
     TCore& core = TCore::GetInstance();
+    // Many libraries share a definitions file: its folders (through its
+    // links) are resolved once.
+    std::unordered_set<const TLibDefs*> filesAdded;
     const auto addFile = [&](const TLibDefsPtr& file) {
-        if (!file)
+        if (!file || !filesAdded.insert(file.get()).second)
             return;
         const std::string path = detail::Native(file->GetPath());
         folders.trees.push_back(detail::MakeAbsolute(detail::DirName(path), "/"));

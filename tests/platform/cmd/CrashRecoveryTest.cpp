@@ -324,7 +324,7 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
                 return true;
         return false;
     };
-    int halfDone = 0;
+    int halfDone = 0, refused = 0;
     for (int n = 1; n < 100 && RunKilledAt(multi, n); ++n) {
         if (!hasJournal()) {
             Restore(snapshot);
@@ -336,7 +336,16 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
         // date: it says so, changes nothing else, and the repeat after an
         // open does what it says.
         if (Eval(single) != TCL_OK) {
-            EXPECT_NE(Result().find("open the library definitions file again"), std::string::npos) << Result();
+            const std::string refusal = Result();
+            EXPECT_NE(refusal.find("was completed"), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("open the library definitions file again"), std::string::npos) << refusal;
+            ++refused;
+            // Until the design is read again the refusal holds, in the same
+            // words; a change in other folders goes on.
+            EXPECT_EQ(Eval(single), TCL_ERROR) << "killed at step " << n;
+            EXPECT_EQ(Result(), refusal);
+            ExpectOk("property new -name elsewhere -type string -value v -inlibraries lib2");
+            fs::remove(Path("lib2/.cellarium-properties"));
             ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
             ExpectOk(single);
         }
@@ -349,6 +358,7 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
         Restore(snapshot);
     }
     EXPECT_GT(halfDone, 0) << "no kill left the change half-way";
+    EXPECT_GT(refused, 0) << "no kill left a change that the next command completed";
     fs::remove_all(snapshot);
 }
 

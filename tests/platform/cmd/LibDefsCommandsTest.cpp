@@ -219,6 +219,80 @@ TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblemAsAnError)
     EXPECT_THAT(errors[1], ::testing::HasSubstr("lib.defs:3"));
 }
 
+TEST_F(LibDefsCommandTest, EveryIncludeIsReadWhereItStandsAndRemovingOneKeepsFileAndDesignAgreeing)
+{
+    for (const char* folder : {"libA", "libB"})
+        std::filesystem::create_directories(Path(folder));
+    WriteFile("common.defs", "DEFINE libA libA\n");
+    WriteFile("lib.defs", "DEFINE libB libB\nINCLUDE common.defs\nUNDEFINE libA\nINCLUDE common.defs\n");
+    const auto errorsSince = [&](std::size_t since) {
+        std::vector<std::string> errors;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            if (m_log->GetMessage(i).GetType() == qlog::eLogError)
+                errors.emplace_back(m_log->GetMessage(i).GetText().GetContent());
+        return errors;
+    };
+    const auto libraries = [] {
+        std::vector<std::string> names;
+        for (const auto& library : qor::core::TCore::GetInstance().GetLibraries(true))
+            names.emplace_back(library->GetName().GetContent());
+        return names;
+    };
+    std::size_t since = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    EXPECT_THAT(errorsSince(since), ::testing::IsEmpty());
+    EXPECT_THAT(libraries(), ElementsAre("libB", "libA"));
+    // The Edit page lists these: the definition and both includes.
+    EXPECT_EQ(qor::core::TCore::GetInstance().GetLibDefs()->GetMembers().size(), 3u);
+
+    ExpectOk("libdefs remove -path common.defs");
+    EXPECT_EQ(ReadFile("lib.defs"), "DEFINE libB libB\nUNDEFINE libA\nINCLUDE common.defs\n");
+    const std::vector<std::string> afterRemove = libraries();
+    since = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    EXPECT_EQ(libraries(), afterRemove) << "the design as changed is the design the file makes";
+    EXPECT_THAT(libraries(), ElementsAre("libB", "libA"));
+    EXPECT_THAT(errorsSince(since), ElementsAre(::testing::HasSubstr("lib.defs:2")))
+        << "the UNDEFINE now comes before any definition of libA";
+}
+
+TEST_F(LibDefsCommandTest, RepeatedIncludesStopAtTheBoundOfFilesReadAndSaySoOnce)
+{
+    // Every file included twice by the one above it: 2^13 reads unbounded.
+    constexpr int kLevels = 12;
+    std::filesystem::create_directories(Path("lib1"));
+    WriteFile("lib.defs", "DEFINE lib1 lib1\nINCLUDE level1.defs\nINCLUDE level1.defs\n");
+    for (int i = 1; i <= kLevels; ++i) {
+        const std::string next = "level" + std::to_string(i + 1) + ".defs";
+        WriteFile("level" + std::to_string(i) + ".defs",
+                  i == kLevels ? "# last\n" : "INCLUDE " + next + "\nINCLUDE " + next + "\n");
+    }
+    const std::size_t since = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    std::size_t said = 0;
+    for (std::size_t i = since; i < m_log->GetMessageCount(); ++i) {
+        const std::string text(m_log->GetMessage(i).GetText().GetContent());
+        for (std::size_t at = 0; (at = text.find("at most 1000 library definitions files", at)) != std::string::npos;
+             ++at)
+            ++said;
+    }
+    EXPECT_EQ(said, 1u) << "the bound is named once";
+    EXPECT_NE(qor::core::TCore::GetInstance().FindLibrary(CStringU("lib1")), nullptr) << "what was read stays open";
+}
+
+TEST_F(LibDefsCommandTest, ALibraryFolderThatIsALoopOfLinksIsNamedAsSuch)
+{
+    std::filesystem::create_symlink("loop", Path("loop"));
+    WriteFile("lib.defs", "DEFINE loop loop\n");
+    const std::size_t before = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    std::string log;
+    for (std::size_t i = before; i < m_log->GetMessageCount(); ++i)
+        log += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+    EXPECT_THAT(log, ::testing::HasSubstr("'" + Path("loop") + "' is a loop of symbolic links"));
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("does not exist")));
+}
+
 TEST_F(LibDefsCommandTest, AFileThatIsNoDefinitionsFileIsRefusedBeforeTheOpenDesignIsTouched)
 {
     MakeAndOpenDesign();

@@ -312,7 +312,7 @@ TEST_F(SharedFoldersTest, HugeFilesAndIncludesOfIncludesAreBounded)
             out << "cell c" << i << "\n";
     }
 
-    // Every file included twice by the one above it: each is read once.
+    // Every file included twice by the one above it: read until the bound.
     constexpr int kLevels = 12;
     std::string defs = "DEFINE lib1 lib1\nINCLUDE level1.defs\nINCLUDE level1.defs\n";
     WriteFile("lib.defs", defs);
@@ -324,10 +324,7 @@ TEST_F(SharedFoldersTest, HugeFilesAndIncludesOfIncludesAreBounded)
     const std::size_t since = m_log->GetMessageCount();
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
     const std::string log = LogSince(since);
-    std::size_t repeats = 0;
-    for (std::size_t at = 0; (at = log.find("repeats a file included already", at)) != std::string::npos; ++at)
-        ++repeats;
-    EXPECT_EQ(repeats, static_cast<std::size_t>(kLevels)) << log;
+    EXPECT_THAT(log, HasSubstr("at most 1000 library definitions files"));
     EXPECT_THAT(log, HasSubstr("Big.Cat' is larger than 4 MiB"));
 }
 
@@ -646,6 +643,62 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
     EXPECT_TRUE(fs::exists(Path("lib2/top/layout/layout notes.txt")));
     EXPECT_TRUE(fs::exists(Path("lc/top/schematic")));
     EXPECT_TRUE(fs::exists(Path("lib1/fresh2/layout/master.tag")));
+}
+
+// The user deletes a cell, view or library of the user's own in which the
+// user shut a folder (no read or search permission): it is removed as the
+// user may remove it, never left hidden; a folder the user may not write is
+// refused before anything changes.
+TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrRefusesBeforeAnyChange)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root: a child that becomes the user whose folders are shut";
+    struct TCase {
+        const char* script;
+        const char* shut; ///< the folder whose mode is set (the user's own)
+        mode_t mode;
+        const char* gone;              ///< the object's folder
+        const char* refusal = nullptr; ///< refused before anything changes, saying this
+    };
+    const std::vector<TCase> cases = {
+        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0300, "lib1/top"},
+        {"view delete -views {{lib1 top layout}}", "lib1/top/layout", 0300, "lib1/top/layout"},
+        {"view delete -views {{lib1 top schematic}}", "lib1/top/schematic", 0600, "lib1/top/schematic"},
+        {"library delete -libraries lib2", "lib2/cell/symbol", 0300, "lib2"},
+        {"cell delete -cells {{lib1 top}}", "lib1/top/layout", 0000, "lib1/top", "is read-only"},
+        {"cell delete -cells {{lib1 inv}}", "lib1/inv/symbol", 0500, "lib1/inv", "is read-only"},
+    };
+    const auto hiddenLeft = [&] {
+        std::string names;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root))
+            if (entry.path().filename().string().rfind(".cellarium-removed-", 0) == 0)
+                names += " " + entry.path().string();
+        return names;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+        MakeAndOpenDesign();
+        WriteView("lib2/cell/symbol", "symbol");
+        WriteFile("lib2/cell/symbol/notes.txt", "notes\n");
+        fs::create_directories(Path("state-nobody"));
+        ::chmod(Path("state-nobody").c_str(), 0700);
+        for (const auto& entry : fs::recursive_directory_iterator(m_root))
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+        ::chown(m_root.c_str(), kNobody, kNobody);
+        ::chmod(Path(c.shut).c_str(), c.mode);
+        const std::string wrong = InChild(
+            [&] {
+                ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+                std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+                return found + (c.refusal ? Refused(c.script, {c.refusal, "nothing was changed"}) : Succeeds(c.script));
+            },
+            kNobody, kNobody, {kNobody});
+        EXPECT_EQ(wrong, "");
+        EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.gone))), c.refusal != nullptr);
+        EXPECT_EQ(hiddenLeft(), "");
+    }
 }
 
 } // namespace
