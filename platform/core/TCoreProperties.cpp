@@ -3,6 +3,7 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/files/PropertiesFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -38,7 +39,7 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
 {
     std::vector<std::string> paths, folders;
     for (const auto& object : objects) {
-        paths.push_back(detail::Join(PropertiesFolder(object), detail::kPropertiesFile));
+        paths.push_back(files::WritePath(files::properties::PathIn(PropertiesFolder(object))));
         folders.push_back(detail::LockFolderOf(paths.back()));
     }
     const std::string journalFolder = actions::TDiskTransaction::JournalFolder();
@@ -59,14 +60,10 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
     std::size_t i = 0;
     try {
         for (; i < objects.size(); ++i) {
-            std::string current, error;
-            bool missing = false;
-            if (!detail::ReadDesignFile(paths[i], detail::kMaxPropertiesFileSize, current, error, &missing) && !missing)
-                throw TModelError(Quote(detail::FromNative(paths[i])) + " " + detail::FromNative(error) +
-                                  "; nothing was changed");
-            TProperties properties = detail::ParseProperties(current, nullptr);
+            const std::string current = files::ReadForChange(files::properties::kKind, paths[i]);
+            TProperties properties = files::properties::Parse(current);
             change(objects[i], properties);
-            disk.StageFile(paths[i], detail::FormatProperties(properties, current));
+            disk.StageFile(paths[i], files::properties::Format(properties, current));
         }
         disk.Commit();
     } catch (const std::filesystem::filesystem_error& e) {
