@@ -47,6 +47,12 @@ std::shared_ptr<TProperty> TBaseObject::FindProperty(const CStringU& name) const
     return nullptr;
 }
 
+void TBaseObject::KeepProperties(TProperties properties) const
+{
+    m_properties = std::make_unique<TProperties>(std::move(properties));
+    m_propertiesProblem.clear();
+}
+
 void TBaseObject::InvalidateCache() const
 {
     if (m_attributes)

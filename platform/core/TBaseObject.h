@@ -56,6 +56,10 @@ public:
     /// @brief The property of a name (exact comparison), or null.
     std::shared_ptr<TProperty> FindProperty(const CStringU& name) const;
 
+    /// @brief Takes @p properties as what the object's property file now
+    /// holds: a change that has just written them need not read them again.
+    void KeepProperties(TProperties properties) const;
+
     /// @brief Drops cached attributes values and properties so they are read
     /// from disk again when next asked for (version-control values stay).
     void InvalidateCache() const;

@@ -44,14 +44,22 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
     }
     const std::string journalFolder = actions::TDiskTransaction::JournalFolder();
     folders.push_back(journalFolder);
+    // Once written, the new properties are what each object holds: read
+    // again, a large file would cost a second read for nothing. After a
+    // failure everything is read again.
     struct TForget {
         const std::vector<std::shared_ptr<TBaseObject>>& objects;
+        std::vector<TProperties> written;
+        bool committed = false;
         ~TForget()
         {
-            for (const auto& object : objects)
-                object->InvalidateCache();
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                objects[i]->InvalidateCache();
+                if (committed)
+                    objects[i]->KeepProperties(std::move(written[i]));
+            }
         }
-    } forget{objects};
+    } forget{objects, {}};
     // All locks at once, in their fixed order, so the commit below waits for nothing.
     detail::TFolderLock lock(folders);
     if (!journalFolder.empty())
@@ -64,8 +72,10 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
             TProperties properties = files::properties::Parse(current);
             change(objects[i], properties);
             disk.StageFile(paths[i], files::properties::Format(properties, current));
+            forget.written.push_back(std::move(properties));
         }
         disk.Commit();
+        forget.committed = true;
     } catch (const std::filesystem::filesystem_error& e) {
         const std::string reason = e.code() == std::errc::permission_denied && i < paths.size()
                                        ? std::string("the file is read-only")

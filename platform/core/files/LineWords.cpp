@@ -14,6 +14,16 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+std::string_view TrimView(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.substr(b, e - b);
+}
+
 bool IsCommentOrBlank(const std::string& trimmed) { return trimmed.empty() || trimmed[0] == '#'; }
 
 std::vector<std::string> Words(const std::string& text)

@@ -4,6 +4,7 @@
 #include "platform/core/files/LineEnding.h"
 #include "platform/core/files/LineWords.h"
 
+#include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -54,16 +55,39 @@ std::string Unescape(const std::string& value)
     return out;
 }
 
-// The name of a property line, or false for any other line.
-bool NameOfLine(const std::string& line, std::string& name, TPropertyType& type)
+// The property type of a type word, looked up without making a text of it.
+bool TypeOfWord(std::string_view word, TPropertyType& type)
 {
-    if (IsCommentOrBlank(Trim(line)))
+    static const std::unordered_map<std::string, TPropertyType> types = [] {
+        std::unordered_map<std::string, TPropertyType> map;
+        for (int code = ePropInteger; code <= ePropEnum; ++code)
+            map.emplace(Native(gGetPropertyTypeWord(static_cast<TPropertyType>(code))),
+                        static_cast<TPropertyType>(code));
+        return map;
+    }();
+    const auto found = types.find(std::string(word));
+    if (found == types.end())
+        return false;
+    type = found->second;
+    return true;
+}
+
+// A property line split into its parts, or false for any other line.
+struct TLineParts {
+    TPropertyType type;
+    std::string_view name, value;
+};
+bool PartsOfLine(std::string_view line, TLineParts& parts)
+{
+    const std::string_view trimmed = TrimView(line);
+    if (trimmed.empty() || trimmed[0] == '#')
         return false;
     const auto tab1 = line.find('\t');
-    const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-    if (tab2 == std::string::npos || !gGetPropertyTypeOfWord(FromNative(line.substr(0, tab1)), type))
+    const auto tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos || !TypeOfWord(line.substr(0, tab1), parts.type))
         return false;
-    name = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    parts.name = line.substr(tab1 + 1, tab2 - tab1 - 1);
+    parts.value = line.substr(tab2 + 1);
     return true;
 }
 
@@ -83,68 +107,75 @@ std::string PathIn(const std::string& folder) { return detail::Join(folder, kNam
 TProperties Parse(const std::string& text, std::vector<std::string>* problems)
 {
     TProperties properties;
-    std::unordered_set<std::string> names; // a set, not a scan: a long file stays quick to read
+    // A set, not a scan: a long file stays quick to read. The names are
+    // views of the text, which outlives the set.
+    std::unordered_set<std::string_view> names;
+    names.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     int number = 0;
-    const auto lines = detail::SplitLines(text);
-    Count(static_cast<long long>(lines.size()));
-    for (const auto& line : lines) {
+    const std::size_t lines = ForEachLine(text, [&](std::string_view line) {
         ++number;
-        if (IsCommentOrBlank(Trim(line)))
-            continue;
-        std::string name;
-        TPropertyType type;
-        if (!NameOfLine(line, name, type)) {
+        const std::string_view trimmed = TrimView(line);
+        if (trimmed.empty() || trimmed[0] == '#')
+            return;
+        TLineParts parts;
+        if (!PartsOfLine(line, parts)) {
             if (problems)
                 problems->push_back("line " + std::to_string(number) + ": not 'type<TAB>name<TAB>value'");
-            continue;
+            return;
         }
-        if (name.empty() || !names.insert(name).second) {
+        if (parts.name.empty() || !names.insert(parts.name).second) {
             if (problems)
                 problems->push_back("line " + std::to_string(number) + ": empty or repeated property name");
-            continue;
+            return;
         }
-        const auto valueAt = line.find('\t', line.find('\t') + 1) + 1;
-        properties.push_back(
-            std::make_shared<TProperty>(FromNative(name), type, FromNative(Unescape(line.substr(valueAt)))));
-    }
+        properties.push_back(std::make_shared<TProperty>(gFromStandardUtf8(parts.name), parts.type,
+                                                         FromNative(Unescape(std::string(parts.value)))));
+    });
+    Count(static_cast<long long>(lines));
     return properties;
 }
 
 std::string Format(const TProperties& properties, const std::string& oldText)
 {
-    auto format = [](const TProperty& p) {
-        return Native(gGetPropertyTypeWord(p.GetType())) + "\t" + Native(p.GetName()) + "\t" +
-               Escape(Native(p.GetValue())) + "\n";
-    };
     // Each line finds its property by name at once: a scan per line would
     // make a change of a large file cost its size squared.
-    std::unordered_map<std::string, std::size_t> byName;
+    std::vector<std::string> names;
+    names.reserve(properties.size());
+    std::unordered_map<std::string_view, std::size_t> byName;
     byName.reserve(properties.size());
     for (std::size_t i = 0; i < properties.size(); ++i)
-        byName.emplace(Native(properties[i]->GetName()), i);
+        names.push_back(Native(properties[i]->GetName()));
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        byName.emplace(names[i], i);
+    auto format = [&](std::string& out, std::size_t i) {
+        out += Native(gGetPropertyTypeWord(properties[i]->GetType()));
+        out += '\t';
+        out += names[i];
+        out += '\t';
+        out += Escape(Native(properties[i]->GetValue()));
+        out += '\n';
+    };
     std::vector<bool> written(properties.size(), false);
     std::string out;
     out.reserve(oldText.size() + 256);
-    const auto lines = detail::SplitLines(oldText);
-    Count(static_cast<long long>(lines.size() + properties.size()));
-    for (const auto& line : lines) {
-        std::string name;
-        TPropertyType type;
-        if (!NameOfLine(line, name, type)) {
+    const std::size_t lines = ForEachLine(oldText, [&](std::string_view line) {
+        TLineParts parts;
+        if (!PartsOfLine(line, parts)) {
             out += line;
             out += '\n';
-            continue;
+            return;
         }
         Count(1);
-        const auto found = byName.find(name);
+        const auto found = byName.find(parts.name);
         if (found != byName.end() && !written[found->second]) {
-            out += format(*properties[found->second]);
+            format(out, found->second);
             written[found->second] = true;
         }
-    }
+    });
+    Count(static_cast<long long>(lines + properties.size()));
     for (std::size_t i = 0; i < properties.size(); ++i)
         if (!written[i])
-            out += format(*properties[i]);
+            format(out, i);
     return WithLineEndOf(std::move(out), oldText);
 }
 
