@@ -12,6 +12,7 @@
 #include "platform/core/TDmObject.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/files/MasterTagFile.h"
 
 #include "foundation/FileSystem.h"
 
@@ -98,8 +99,9 @@ void gWriteFile(const std::string& path, const std::string& content)
 void gMakeViewFolder(const std::string& path, const char* viewType)
 {
     gMakeFolder(path);
-    gWriteFile(path + "/master.tag", "-- Master.tag File, Rev:1.0\ncellview.cvw\n");
-    gWriteFile(path + "/cellview.cvw", std::string("# Cellarium cell view\nviewType ") + viewType + "\n");
+    namespace tag = qor::core::files::master_tag;
+    gWriteFile(path + "/" + tag::kName, tag::Text());
+    gWriteFile(path + "/" + tag::kOwnMasterName, tag::OwnMasterText(viewType));
 }
 
 std::shared_ptr<TContainerDmObject> gContainer(TContainerKind kind, const std::shared_ptr<TContainerDmObject>& parent,

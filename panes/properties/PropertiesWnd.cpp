@@ -138,6 +138,14 @@ void TPropertiesWnd::Refill(const TObjectVector& objects)
     m_grid->SetItemId(root, cRootId);
     m_grid->SetDescription(root,
                            qlang::gTranslate("__$$Translatable$$_Selected object(s) and count of common properties."));
+    // An object whose property file could not be read says so, rather
+    // than showing no properties or half a file's.
+    if (const CStringU problem = gPropertiesProblem(m_selection); !problem.IsEmpty()) {
+        QTreeWidgetItem* item = m_grid->AddChildItem(root, qlang::gTranslate("__$$Translatable$$_Properties not read"));
+        m_grid->SetValue(item, gToQString(problem));
+        m_grid->SetDescription(item, gToQString(problem));
+        m_grid->SetReadOnly(item, true);
+    }
 
     const std::vector<TPropertyRow> rows = gBuildPropertyRows(properties);
     std::vector<QTreeWidgetItem*> items;

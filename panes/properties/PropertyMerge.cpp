@@ -2,6 +2,7 @@
 
 #include "foundation/Format.h"
 #include "panes/properties/PropertyTypeTable.h"
+#include "platform/core/SlashName.h"
 #include "platform/core/TBaseObject.h"
 #include "platform/core/TProperty.h"
 #include "platform/ctrl/Translate.h"
@@ -132,6 +133,14 @@ std::vector<TPropertyRow> gBuildPropertyRows(const std::vector<TCommonProperty>&
             rows[parent].property = static_cast<int>(p);
     }
     return rows;
+}
+
+CStringU gPropertiesProblem(const TObjectVector& objects)
+{
+    for (const auto& object : objects)
+        if (object && !object->GetPropertiesProblem().empty())
+            return qor::core::gSlashName(object) + ": " + gFromStandardUtf8(object->GetPropertiesProblem());
+    return CStringU();
 }
 
 CStringU gPropertyRootCaption(std::size_t objectCount, const CStringU& oneObjectName, std::size_t propertyCount)

@@ -27,6 +27,12 @@ struct TCommonProperty {
 /// case. A name an object lists twice counts once for it.
 std::vector<TCommonProperty> gCollectCommonProperties(const TObjectVector& objects);
 
+/// @brief Why the properties of a selected object could not be read (its
+/// property file is in conflict, too large, a link not followed), named by
+/// the object's "/" name; empty when every object's were read. Such an
+/// object shows no properties rather than half a file's.
+CStringU gPropertiesProblem(const TObjectVector& objects);
+
 /// @brief The objects without the data files (libraries, cells and views
 /// stay, in their order).
 TObjectVector gFilterOutFiles(const TObjectVector& objects);

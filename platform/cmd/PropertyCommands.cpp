@@ -96,8 +96,25 @@ const char* gKindWord(const TBaseObject& object)
 /// "cell "lib/cell"" for messages.
 CStringU gObjectText(const TBaseObject& object) { return gFormat("%s %s", gKindWord(object), gQuotedName(object)); }
 
-std::shared_ptr<qor::core::TProperty> gRequireProperty(const TBaseObject& object, const CStringU& name)
+/// Refuses an object whose property file could not be read (too large, in
+/// conflict, a link that is not followed): its properties are not what the
+/// file holds, so neither an answer nor a change can be made from them.
+void gRequireReadableProperties(const TBaseObject& object, bool forChange)
 {
+    const std::string& problem = object.GetPropertiesProblem();
+    if (problem.empty())
+        return;
+    if (forChange)
+        throw qor::core::TModelError(gFormat("cannot change the properties of %s: %s; nothing was changed",
+                                             gObjectText(object), gFromStandardUtf8(problem)));
+    throw qor::core::TModelError(
+        gFormat("the properties of %s cannot be read: %s", gObjectText(object), gFromStandardUtf8(problem)));
+}
+
+std::shared_ptr<qor::core::TProperty> gRequireProperty(const TBaseObject& object, const CStringU& name,
+                                                       bool forChange = true)
+{
+    gRequireReadableProperties(object, forChange);
     auto property = object.FindProperty(name);
     if (!property)
         throw qor::core::TModelError(gFormat("property %s does not exist on %s", gQuoted(name), gObjectText(object)));
@@ -112,6 +129,7 @@ void gRequireWritableObjects(const TObjects& objects)
 
 void gRequireNewName(const TBaseObject& object, const CStringU& name, bool overwrite)
 {
+    gRequireReadableProperties(object, true);
     if (!overwrite && object.FindProperty(name)) {
         throw qor::core::TModelError(gFormat("property %s exists already on %s (use -%s to replace it)", gQuoted(name),
                                              gObjectText(object), arg::TOverwrite::mfcName.GetWord()));
@@ -263,7 +281,7 @@ private:
         const CStringU& name = m_name->GetValue();
         gRequireValidPropertyName(name);
         const auto object = ResolveSingleObject(m_object, "object");
-        const CStringU value = gRequireProperty(*object, name)->GetValue();
+        const CStringU value = gRequireProperty(*object, name, false)->GetValue();
         SetResult(value);
         return true;
     }
@@ -355,7 +373,7 @@ private:
         gRequireValidPropertyName(name);
         gRequireValidPropertyName(newName);
         const auto source = ResolveSingleObject(m_source, "source object");
-        const auto property = gRequireProperty(*source, name);
+        const auto property = gRequireProperty(*source, name, false);
         const TPropertyType type = property->GetType();
         const CStringU value = property->GetValue();
         const TObjects objects = m_targets.Resolve();

@@ -4,6 +4,7 @@
 #include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/Utils.h"
+#include "platform/core/files/DesignFileText.h"
 
 #include "foundation/FileSystem.h"
 
@@ -240,9 +241,18 @@ int OpenDesignFile(const std::string& path, struct stat& st, std::string& error,
 {
     if (missing)
         *missing = false;
-    // Never through a link, never blocking: a FIFO or a link planted by
-    // another user in a shared folder is refused, not waited on or followed.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    // Never blocking, and through a link only where the link is trusted (the
+    // user's own, or the folder owner's where nobody else may write): a FIFO
+    // or a link planted by another user in a shared folder is refused, not
+    // waited on or followed.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        const std::string target = WriteTarget(path);
+        if (target != path)
+            fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        else
+            errno = ELOOP;
+    }
     if (fd < 0) {
         if (errno == ENOENT) {
             if (missing)
@@ -642,8 +652,7 @@ bool UpdateSharedFile(const std::string& given,
     // A file an update left in conflict holds both sides: a change made
     // from it would send the conflict markers to every colleague.
     if (const long long marker = exists ? utils::gConflictMarkerLine(current) : 0) {
-        error = "'" + given + "' holds the conflict markers of an unresolved update (line " + std::to_string(marker) +
-                "): resolve the conflict in the file first; nothing was changed";
+        error = files::ConflictRefusal(given, marker);
         return false;
     }
     const std::optional<std::string> content = change(current, exists);

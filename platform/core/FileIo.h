@@ -56,17 +56,15 @@ bool ReadRegularFile(const std::string& path, std::string& content, std::string&
 /// a device; st describes the opened file.
 /// @return the descriptor, or -1 with the reason in error (as ReadRegularFile).
 int OpenRegularFile(const std::string& path, struct stat& st, std::string& error);
-/// @brief Size bounds of the design files, far above any real one: a file
-/// past its bound is refused with a message rather than read into memory.
-inline constexpr long long kMaxPropertiesFileSize = 16LL << 20;
-inline constexpr long long kMaxCategoryFileSize = 4LL << 20; // a .Cat file and the order of categories
-inline constexpr long long kMaxInstancesFileSize = 64LL << 20;
-inline constexpr long long kMaxMarkFileSize = 4096;
-inline constexpr long long kMaxSharedFileSize = 64LL << 20; // anything rewritten by UpdateSharedFile
+/// @brief The bound of anything rewritten by UpdateSharedFile; each kind of
+/// design file has its own (platform/core/files).
+inline constexpr long long kMaxSharedFileSize = 64LL << 20;
 /// @brief Opens a design file (properties, category, order of categories,
 /// instances, marks) for reading where other users may write the folder: a
-/// symbolic link is not followed, and only a regular file is opened, without
-/// ever blocking on a pipe or a device.
+/// symbolic link is followed only where WriteTarget would write through it
+/// (the user's own, or the folder owner's in a folder nobody else may
+/// write), and only a regular file is opened, without ever blocking on a
+/// pipe or a device.
 /// @return the descriptor, or -1 with the reason in error ("does not exist",
 /// "is a symbolic link, which is not followed for design files", "is not a
 /// regular file", "is a folder, not a file", or the system's reason);

@@ -2,6 +2,7 @@
 
 #include "platform/core/ModelInternals.h"
 #include "platform/core/WorkerPool.h"
+#include "platform/core/files/MasterTagFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,7 +89,7 @@ void TLibrariesReadAhead::ReadCells()
         cell.viewTypes.resize(cell.entries.size());
         for (std::size_t v = 0; v < cell.entries.size(); ++v)
             if (IsChildFolder(cell.entries[v]))
-                cell.viewTypes[v] = ReadViewType(Join(folder, cell.entries[v].name));
+                cell.viewTypes[v] = files::master_tag::ReadViewType(Join(folder, cell.entries[v].name));
         const std::lock_guard lock(m_mutex);
         cell.read = true;
         m_read.notify_all();

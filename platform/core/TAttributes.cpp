@@ -4,6 +4,7 @@
 #include "platform/core/ModelInternals.h"
 #include "platform/core/Utils.h"
 #include "platform/core/WorkerPool.h"
+#include "platform/core/files/MarkFile.h"
 
 #include <fcntl.h>
 #include <string_view>
@@ -66,24 +67,7 @@ const CStringU& EmptyValue()
     return empty;
 }
 
-CStringU FirstLine(const std::string& path)
-{
-    std::string text, error;
-    if (!detail::ReadDesignFile(path, detail::kMaxMarkFileSize, text, error))
-        return CStringU();
-    const auto lines = detail::SplitLines(text);
-    return lines.empty() ? CStringU() : detail::FromNative(lines.front());
-}
-
 } // namespace
-
-std::string detail::MarkPath(const TBaseObject& object, const char* mark)
-{
-    const std::string path = detail::Native(object.GetPath());
-    if (object.GetType() == eContainerObject)
-        return detail::Join(path, mark);
-    return detail::Join(detail::DirName(path), "." + detail::BaseName(path) + mark);
-}
 
 const std::array<CStringU, TAttributes::kCount>& TAttributes::GetKeys()
 {
@@ -202,7 +186,8 @@ void TAttributes::RefreshDiskValues() const
     Slot(RowOf(attr::kCreated)) = utils::gFormatTime(created.tv_sec, 0, false);
     Slot(RowOf(attr::kModified)) = utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false);
     Slot(RowOf(attr::kModifiedBy)) = detail::FromNative(detail::UserName(sx.stx_uid));
-    Slot(RowOf(attr::kReservedBy)) = FirstLine(detail::MarkPath(m_owner, detail::kReservedMark));
+    Slot(RowOf(attr::kReservedBy)) =
+        detail::FromNative(files::marks::ReadHolder(files::marks::PathOf(m_owner, files::marks::kReserved)).user);
 }
 
 bool TAttributes::NeedsDisk(const CStringU& key)

@@ -16,8 +16,14 @@ TAttributes& TBaseObject::GetAttributes() const
 const TProperties& TBaseObject::GetProperties() const
 {
     if (!m_properties)
-        m_properties = std::make_unique<TProperties>(LoadProperties());
+        m_properties = std::make_unique<TProperties>(LoadProperties(m_propertiesProblem));
     return *m_properties;
+}
+
+const std::string& TBaseObject::GetPropertiesProblem() const
+{
+    GetProperties();
+    return m_propertiesProblem;
 }
 
 void TBaseObject::LoadPropertiesOf(const std::vector<std::shared_ptr<TBaseObject>>& objects)
@@ -28,7 +34,8 @@ void TBaseObject::LoadPropertiesOf(const std::vector<std::shared_ptr<TBaseObject
             unread.push_back(object.get());
     // Each object is read by one thread; the model does not change meanwhile.
     detail::gParallelFor(unread.size(), [&](std::size_t i) {
-        unread[i]->m_properties = std::make_unique<TProperties>(unread[i]->LoadProperties());
+        unread[i]->m_properties =
+            std::make_unique<TProperties>(unread[i]->LoadProperties(unread[i]->m_propertiesProblem));
     });
 }
 
@@ -40,11 +47,18 @@ std::shared_ptr<TProperty> TBaseObject::FindProperty(const CStringU& name) const
     return nullptr;
 }
 
+void TBaseObject::KeepProperties(TProperties properties) const
+{
+    m_properties = std::make_unique<TProperties>(std::move(properties));
+    m_propertiesProblem.clear();
+}
+
 void TBaseObject::InvalidateCache() const
 {
     if (m_attributes)
         m_attributes->Invalidate();
     m_properties.reset();
+    m_propertiesProblem.clear();
 }
 
 } // namespace qor::core

@@ -7,6 +7,7 @@
 #include "platform/vcsobj/ToolVcsObjects.h"
 
 #include <memory>
+#include <string>
 
 namespace qor::core {
 
@@ -48,21 +49,35 @@ public:
     /// @brief Reads, on worker threads, the properties of the objects that
     /// have not read them yet (a pane that shows many objects at once).
     static void LoadPropertiesOf(const std::vector<std::shared_ptr<TBaseObject>>& objects);
+    /// @brief Why the properties could not be read (their file is too large,
+    /// a link that is not followed, in conflict); empty when they were. The
+    /// properties are then empty, never half a file's.
+    const std::string& GetPropertiesProblem() const;
     /// @brief The property of a name (exact comparison), or null.
     std::shared_ptr<TProperty> FindProperty(const CStringU& name) const;
+
+    /// @brief Takes @p properties as what the object's property file now
+    /// holds: a change that has just written them need not read them again.
+    void KeepProperties(TProperties properties) const;
 
     /// @brief Drops cached attributes values and properties so they are read
     /// from disk again when next asked for (version-control values stay).
     void InvalidateCache() const;
 
 protected:
-    /// @brief Reads the properties (default: none).
-    virtual TProperties LoadProperties() const { return {}; }
+    /// @brief Reads the properties (default: none); @p problem receives why
+    /// they could not be read.
+    virtual TProperties LoadProperties(std::string& problem) const
+    {
+        (void)problem;
+        return {};
+    }
 
 private:
     friend class TCore;
     mutable std::unique_ptr<TAttributes> m_attributes;
     mutable std::unique_ptr<TProperties> m_properties;
+    mutable std::string m_propertiesProblem;
 };
 
 using TBaseObjectPtr = std::shared_ptr<TBaseObject>;

@@ -2,6 +2,8 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
+#include "platform/core/files/CategoryFile.h"
+#include "platform/core/files/TopCategoriesFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,7 +30,7 @@ bool IsCellOf(const TBaseObject& object)
 // ---- TCategory ------------------------------------------------------------------
 
 TCategory::TCategory(const std::shared_ptr<TContainerDmObject>& library, CStringU categoryName)
-    : TDmFile(library, categoryName + detail::kCategorySuffix), m_categoryName(std::move(categoryName))
+    : TDmFile(library, categoryName + files::category::kSuffix), m_categoryName(std::move(categoryName))
 {}
 
 const std::vector<TCategoryMemberName>& TCategory::GetMemberNames() const
@@ -39,9 +41,8 @@ const std::vector<TCategoryMemberName>& TCategory::GetMemberNames() const
         bool missing = false;
         m_members.clear();
         m_readProblem.clear();
-        if (detail::ReadDesignFile(detail::Native(GetPath()), detail::kMaxCategoryFileSize, text, m_readProblem,
-                                   &missing))
-            m_members = detail::ParseCategory(text);
+        if (files::ReadText(files::category::kKind, detail::Native(GetPath()), text, m_readProblem, &missing))
+            m_members = files::category::Parse(text);
         else if (missing)
             m_readProblem.clear();
         m_cycleMembers.assign(m_members.size(), false);
@@ -80,7 +81,7 @@ bool gIsCategory(const std::shared_ptr<TBaseObject>& object) { return object && 
 // ---- TLibraryCategories -----------------------------------------------------------
 
 TLibraryCategories::TLibraryCategories(const std::shared_ptr<TContainerDmObject>& library)
-    : TDmFile(library, CStringU(detail::kTopCategoriesFile))
+    : TDmFile(library, CStringU(files::top_categories::kName))
 {}
 
 TCategoryPtr TLibraryCategories::FindCategory(const CStringU& name) const
@@ -193,8 +194,8 @@ std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmO
     std::sort(categories->m_categories.begin(), categories->m_categories.end(), NameLess);
     std::string text, error;
     categories->m_order.clear();
-    if (ReadDesignFile(Native(categories->GetPath()), kMaxCategoryFileSize, text, error))
-        categories->m_order = ParseNameList(text);
+    if (files::ReadText(files::top_categories::kKind, Native(categories->GetPath()), text, error))
+        categories->m_order = files::top_categories::Parse(text);
 
     // Break cycles: a depth-first walk in name order ignores each member line
     // that leads back to a category still on the walk's path.

@@ -4,6 +4,8 @@
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/files/CategoryFile.h"
+#include "platform/core/files/TopCategoriesFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -60,7 +62,7 @@ bool ReadCategoryForChange(const std::string& path, std::string& text)
 {
     std::string error;
     bool missing = false;
-    if (detail::ReadDesignFile(path, detail::kMaxCategoryFileSize, text, error, &missing))
+    if (files::ReadText(files::category::kKind, path, text, error, &missing))
         return true;
     if (!missing)
         throw TModelError(Quote(detail::FromNative(path)) + " " + detail::FromNative(error) + "; nothing was changed");
@@ -72,10 +74,15 @@ bool ReadCategoryForChange(const std::string& path, std::string& text)
 // conflict markers to every colleague.
 void RequireNoConflictMarkers(const std::string& path, const std::string& text)
 {
-    if (const long long line = utils::gConflictMarkerLine(text))
-        throw TModelError(
-            Quote(detail::FromNative(path)) + " holds the conflict markers of an unresolved update (line " +
-            CStringU(std::to_string(line)) + "): resolve the conflict in the file first; nothing was changed");
+    if (const long long line = files::ConflictLine(text))
+        throw TModelError(detail::FromNative(files::ConflictRefusal(path, line)));
+}
+
+// The new text of a library's category order, in the line ending of its file.
+std::string OrderText(const TLibraryCategories& list, const std::vector<CStringU>& order)
+{
+    return files::top_categories::Format(
+        order, files::ReadForChange(files::top_categories::kKind, detail::Native(list.GetPath())));
 }
 
 // Stages @p bytes for a file read as @p read (@p existed: whether it was
@@ -172,7 +179,7 @@ std::vector<CStringU> TCore::TImpl::MergedTopOrder(const TLibraryCategories& lis
     const std::string folder = detail::DirName(detail::Native(list.GetPath()));
     const auto onDiskNow = [&](const CStringU& name) {
         return std::find(coming.begin(), coming.end(), name) != coming.end() ||
-               detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix));
+               detail::Exists(files::category::PathIn(folder, detail::Native(name)));
     };
     std::vector<CStringU> top;
     for (const auto& c : list.GetCategories(false))
@@ -212,11 +219,11 @@ void TCore::TImpl::StageCategoryMembers(actions::TDiskTransaction& disk, TCatego
                           "library definitions file again (libdefs open) to reload the design");
     const std::string& from = file == ECategoryFile::Existing ? current : std::string();
     RequireNoConflictMarkers(path, from);
-    auto members = detail::ParseCategory(from);
+    auto members = files::category::Parse(from);
     const auto before = members;
     change(members);
     if (file != ECategoryFile::Existing || members != before)
-        StageRewrite(disk, path, detail::FormatCategory(members, from), exists, current);
+        StageRewrite(disk, path, files::category::Format(members, from), exists, current);
     // A line that closed a cycle stays ignored.
     std::vector<bool> cycleMembers;
     for (const auto& member : members) {
@@ -237,13 +244,13 @@ void TCore::TImpl::StageTopCategories(actions::TDiskTransaction& disk, const TLi
     std::string onDisk;
     const bool exists = ReadCategoryForChange(path, onDisk);
     RequireNoConflictMarkers(path, onDisk);
-    const auto read = detail::ParseNameList(onDisk);
+    const auto read = files::top_categories::Parse(onDisk);
     std::vector<CStringU> names = MergedTopOrder(list, read, {}, coming);
     if (!last.IsEmpty() && std::find(names.begin(), names.end(), last) != names.end()) {
         names = MergedTopOrder(list, read, {last}, coming);
         names.push_back(last);
     }
-    const std::string text = detail::FormatNameList(names);
+    const std::string text = files::top_categories::Format(names, onDisk);
     if (!exists || text != onDisk)
         StageRewrite(disk, path, text, exists, onDisk);
 }
@@ -274,10 +281,9 @@ TCategoryPtr TCore::CreateCategory(const TContainerPtr& library, const CStringU&
                                   " would make a cycle");
     const std::string folder = detail::Native(library->GetPath());
     TImpl::RequireWritable(folder, CStringU("library folder"));
-    if (!existing && detail::Exists(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix)))
-        throw TModelError(
-            Quote(detail::FromNative(detail::Join(folder, detail::Native(name) + detail::kCategorySuffix))) +
-            " already exists");
+    if (!existing && detail::Exists(files::category::PathIn(folder, detail::Native(name))))
+        throw TModelError(Quote(detail::FromNative(files::category::PathIn(folder, detail::Native(name)))) +
+                          " already exists");
 
     std::vector<TCategoryMemberName> names;
     for (const auto& m : members) {
@@ -455,7 +461,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
     if (existing && !overwrite)
         throw TModelError(CStringU("category ") + Quote(library->GetName() + "/" + newName) + " already exists");
     const std::string folder = detail::Native(library->GetPath());
-    const std::string target = detail::Join(folder, detail::Native(newName) + detail::kCategorySuffix);
+    const std::string target = files::category::PathIn(folder, detail::Native(newName));
     if (!existing && detail::Exists(target))
         throw TModelError(Quote(detail::FromNative(target)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("library folder"));
@@ -495,7 +501,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
             if (changed) {
                 std::string old;
                 ReadCategoryForChange(detail::Native(other->GetPath()), old);
-                disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
+                disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
             }
         }
         auto order = TImpl::MergedTopOrder(*list, list->m_order,
@@ -504,7 +510,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
             if (n == oldName)
                 n = newName;
         if (order != list->m_order && detail::Exists(detail::Native(list->GetPath())))
-            disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
+            disk.StageFile(detail::Native(list->GetPath()), OrderText(*list, order));
         disk.StageMove(detail::Native(category->GetPath()), target, existing != nullptr);
         Broadcast(TPreModifyMessage<TCategory, eCategoryRenamed>(category, nullptr, oldName, newName));
         disk.Commit();
@@ -521,7 +527,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
         TImpl::ForgetDeletedCategory(library, list, existing, parents, replacedMembers);
     library->m_objects.erase(category);
     category->m_categoryName = newName;
-    category->m_name = newName + detail::kCategorySuffix;
+    category->m_name = newName + files::category::kSuffix;
     library->m_objects.insert(category);
     TImpl::ForgetCategories(*library);
     for (const auto& m : category->GetMembers())
@@ -553,7 +559,7 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
                         names.end());
             std::string old;
             ReadCategoryForChange(detail::Native(parent->GetPath()), old);
-            disk.StageFile(detail::Native(parent->GetPath()), detail::FormatCategory(names, old));
+            disk.StageFile(detail::Native(parent->GetPath()), files::category::Format(names, old));
         }
         disk.StageRemove(detail::Native(category->GetPath()));
         std::vector<CStringU> order = TImpl::MergedTopOrder(*list, list->m_order, {category->GetName()});
@@ -565,7 +571,7 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
                 if (gIsCategory(m) && std::find(order.begin(), order.end(), m->GetName()) == order.end() &&
                     list->GetParentCategories(m).size() <= 1)
                     order.push_back(m->GetName());
-            disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
+            disk.StageFile(detail::Native(list->GetPath()), OrderText(*list, order));
         }
         disk.Commit();
     } catch (const std::filesystem::filesystem_error& e) {
@@ -633,7 +639,7 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
                     continue;
                 std::string old;
                 ReadCategoryForChange(detail::Native(other->GetPath()), old);
-                disk.StageFile(detail::Native(other->GetPath()), detail::FormatCategory(names, old));
+                disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
             }
             for (const auto& category : doomed)
                 disk.StageRemove(detail::Native(category->GetPath()));
@@ -654,7 +660,7 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
                                         [&](const TCategoryPtr& p) { return isGone(p->GetName()); }))
                             order.push_back(m->GetName());
                     }
-                disk.StageFile(detail::Native(list->GetPath()), detail::FormatNameList(order));
+                disk.StageFile(detail::Native(list->GetPath()), OrderText(*list, order));
             }
         }
         disk.Commit();

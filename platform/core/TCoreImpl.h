@@ -68,6 +68,9 @@ struct TCore::TImpl {
     /// Library and cell folders found unreadable while filling, with the
     /// reason: reported once, by the outermost read.
     std::vector<std::pair<std::string, std::string>> unreadableFolders;
+    /// Property files past their bound, found while filling: reported once,
+    /// by the outermost read.
+    std::vector<std::string> oversizeFiles;
     /// Reads the folders of the pending libraries in parallel, then fills
     /// the libraries one by one in definition order.
     void FillPendingLibraries(bool announce);

@@ -4,6 +4,9 @@
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
+#include "platform/core/files/CategoryFile.h"
+#include "platform/core/files/PropertiesFile.h"
+#include "platform/core/files/TopCategoriesFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -114,6 +117,8 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
             problems.push_back({file->m_path, 0,
                                 CStringU("folder ") + Quote(detail::FromNative(folder)) + " cannot be read (" +
                                     detail::FromNative(reason) + "): what it holds is not shown"});
+        for (const std::string& problem : std::exchange(oversizeFiles, {}))
+            problems.push_back({file->m_path, 0, detail::FromNative(problem)});
     }
     return file;
 }
@@ -329,20 +334,23 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
     }
     std::vector<TCategoryPtr> categories;
     bool hasOrderFile = false;
+    std::string categoryName;
     for (const auto& entry : entries) {
+        // Said at the open, as the other bounds are, not first by a command.
+        if (entry.name == files::properties::kName)
+            if (std::string problem = files::properties::SizeProblem(detail::Native(container->GetPath()));
+                !problem.empty())
+                oversizeFiles.push_back(std::move(problem));
         if (entry.isDir || entry.name[0] == '.')
             continue;
         const CStringU name = detail::FromNative(entry.name);
         std::shared_ptr<TDmFile> file;
-        if (isLibrary && entry.name == detail::kTopCategoriesFile) {
+        if (isLibrary && entry.name == files::top_categories::kName) {
             hasOrderFile = true;
             container->m_library->categories = std::make_shared<TLibraryCategories>(container);
             file = container->m_library->categories;
-        } else if (isLibrary && entry.name.size() > 4 && entry.name.compare(entry.name.size() - 4, 4, ".Cat") == 0 &&
-                   utils::gIsValidOaObjectName(detail::FromNative(entry.name.substr(0, entry.name.size() - 4)),
-                                               utils::eOaCell)) {
-            auto category =
-                std::make_shared<TCategory>(container, detail::FromNative(entry.name.substr(0, entry.name.size() - 4)));
+        } else if (isLibrary && files::category::IsFileName(entry.name, &categoryName)) {
+            auto category = std::make_shared<TCategory>(container, detail::FromNative(categoryName));
             categories.push_back(category);
             file = category;
         } else {

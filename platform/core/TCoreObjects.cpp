@@ -5,6 +5,9 @@
 #include "platform/core/Utils.h"
 #include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/files/InstancesFile.h"
+#include "platform/core/files/MarkFile.h"
+#include "platform/core/files/MasterTagFile.h"
 
 #include <algorithm>
 
@@ -81,8 +84,9 @@ TContainerPtr TCore::CreateView(const TContainerPtr& cell, const CStringU& name,
     try {
         actions::TDiskTransaction disk;
         const auto staged = disk.StageNewFolder(path);
-        disk.WriteInto(staged, detail::kOwnMasterFile, detail::OwnMasterText(detail::Native(viewType)));
-        disk.WriteInto(staged, detail::kMasterTagFile, detail::MasterTagText());
+        disk.WriteInto(staged, files::master_tag::kOwnMasterName,
+                       files::master_tag::OwnMasterText(detail::Native(viewType)));
+        disk.WriteInto(staged, files::master_tag::kName, files::master_tag::Text());
         disk.Commit();
     } catch (const std::filesystem::filesystem_error& e) {
         throw TModelError(
@@ -286,12 +290,9 @@ TContainerPtr TCore::ReloadContainer(const TContainerPtr& container)
 
 std::vector<TInstanceRef> TCore::GetInstances(const TContainerDmObject& view) const
 {
-    std::string text, error;
-    if (view.GetKind() != TContainerKind::View ||
-        !detail::ReadDesignFile(detail::Join(detail::Native(view.GetPath()), detail::kInstancesFile),
-                                detail::kMaxInstancesFileSize, text, error))
+    if (view.GetKind() != TContainerKind::View)
         return {};
-    return detail::ParseInstances(text);
+    return files::instances::Read(detail::Native(view.GetPath()));
 }
 
 void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceRef>& instances)
@@ -306,12 +307,12 @@ void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceR
             throw TModelError(CStringU("invalid master ") + Quote(ref.library + " " + ref.cell + " " + ref.view));
     const std::string folder = detail::Native(view->GetPath());
     TImpl::RequireWritable(folder, CStringU("view folder"));
-    const std::string path = detail::Join(folder, detail::kInstancesFile);
+    const std::string path = files::WritePath(files::instances::PathIn(folder));
     std::string error;
     const bool written = actions::TDiskTransaction::UpdateSharedFile(
         path,
         [&](const std::string& current, bool) -> std::optional<std::string> {
-            return detail::FormatInstances(instances, current);
+            return files::instances::Format(instances, current);
         },
         error);
     if (!written)
@@ -326,12 +327,12 @@ namespace {
 
 CStringU MarkOwner(const TBaseObject& object, const char* mark)
 {
-    std::string text, error;
-    bool missing = false;
-    if (!detail::ReadDesignFile(detail::MarkPath(object, mark), detail::kMaxMarkFileSize, text, error, &missing))
-        return missing ? CStringU() : detail::FromNative("an unknown user (its mark file " + error + ")");
-    const auto lines = detail::SplitLines(text);
-    return lines.empty() ? CStringU(" ") : detail::FromNative(lines.front());
+    const auto holder = files::marks::ReadHolder(files::marks::PathOf(object, mark));
+    if (!holder.problem.empty())
+        return detail::FromNative("an unknown user (its mark file " + holder.problem + ")");
+    if (!holder.marked)
+        return CStringU();
+    return holder.user.empty() ? CStringU(" ") : detail::FromNative(holder.user);
 }
 
 // Sets (take) or clears a mark on each object; per-object results.
@@ -345,7 +346,7 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
             continue;
         TObjectStatus status;
         const CStringU owner = MarkOwner(*object, mark);
-        const std::string path = detail::MarkPath(*object, mark);
+        const std::string path = files::marks::PathOf(*object, mark);
         std::string error;
         if (!owner.IsEmpty() && !(owner == user)) {
             status = {false, gSlashName(*object) + " is " + what + " by " + owner};
@@ -377,29 +378,29 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
 
 TObjectStatusMap TCore::Reserve(const std::vector<std::shared_ptr<TBaseObject>>& objects, bool)
 {
-    return ChangeMarks(objects, detail::kReservedMark, true, "reserved");
+    return ChangeMarks(objects, files::marks::kReserved, true, "reserved");
 }
 
 TObjectStatusMap TCore::Unreserve(const std::vector<std::shared_ptr<TBaseObject>>& objects, bool)
 {
-    return ChangeMarks(objects, detail::kReservedMark, false, "reserved");
+    return ChangeMarks(objects, files::marks::kReserved, false, "reserved");
 }
 
 TObjectStatusMap TCore::DiskLock(const std::vector<std::shared_ptr<TBaseObject>>& objects)
 {
-    return ChangeMarks(objects, detail::kLockedMark, true, "locked");
+    return ChangeMarks(objects, files::marks::kLocked, true, "locked");
 }
 
 TObjectStatusMap TCore::DiskUnlock(const std::vector<std::shared_ptr<TBaseObject>>& objects)
 {
-    return ChangeMarks(objects, detail::kLockedMark, false, "locked");
+    return ChangeMarks(objects, files::marks::kLocked, false, "locked");
 }
 
 bool TCore::IsCheckedOut(const std::shared_ptr<TBaseObject>& object, bool forUser) const
 {
     if (!object)
         return false;
-    const CStringU owner = MarkOwner(*object, detail::kReservedMark);
+    const CStringU owner = MarkOwner(*object, files::marks::kReserved);
     if (owner.IsEmpty())
         return false;
     return !forUser || owner == detail::FromNative(detail::CurrentUser());
@@ -407,7 +408,7 @@ bool TCore::IsCheckedOut(const std::shared_ptr<TBaseObject>& object, bool forUse
 
 bool TCore::IsDiskLocked(const std::shared_ptr<TBaseObject>& object) const
 {
-    return object && !MarkOwner(*object, detail::kLockedMark).IsEmpty();
+    return object && !MarkOwner(*object, files::marks::kLocked).IsEmpty();
 }
 
 } // namespace qor::core

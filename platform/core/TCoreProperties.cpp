@@ -3,6 +3,7 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/files/PropertiesFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -38,19 +39,27 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
 {
     std::vector<std::string> paths, folders;
     for (const auto& object : objects) {
-        paths.push_back(detail::Join(PropertiesFolder(object), detail::kPropertiesFile));
+        paths.push_back(files::WritePath(files::properties::PathIn(PropertiesFolder(object))));
         folders.push_back(detail::LockFolderOf(paths.back()));
     }
     const std::string journalFolder = actions::TDiskTransaction::JournalFolder();
     folders.push_back(journalFolder);
+    // Once written, the new properties are what each object holds: read
+    // again, a large file would cost a second read for nothing. After a
+    // failure everything is read again.
     struct TForget {
         const std::vector<std::shared_ptr<TBaseObject>>& objects;
+        std::vector<TProperties> written;
+        bool committed = false;
         ~TForget()
         {
-            for (const auto& object : objects)
-                object->InvalidateCache();
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                objects[i]->InvalidateCache();
+                if (committed)
+                    objects[i]->KeepProperties(std::move(written[i]));
+            }
         }
-    } forget{objects};
+    } forget{objects, {}};
     // All locks at once, in their fixed order, so the commit below waits for nothing.
     detail::TFolderLock lock(folders);
     if (!journalFolder.empty())
@@ -59,16 +68,14 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
     std::size_t i = 0;
     try {
         for (; i < objects.size(); ++i) {
-            std::string current, error;
-            bool missing = false;
-            if (!detail::ReadDesignFile(paths[i], detail::kMaxPropertiesFileSize, current, error, &missing) && !missing)
-                throw TModelError(Quote(detail::FromNative(paths[i])) + " " + detail::FromNative(error) +
-                                  "; nothing was changed");
-            TProperties properties = detail::ParseProperties(current, nullptr);
+            const std::string current = files::ReadForChange(files::properties::kKind, paths[i]);
+            TProperties properties = files::properties::Parse(current);
             change(objects[i], properties);
-            disk.StageFile(paths[i], detail::FormatProperties(properties, current));
+            disk.StageFile(paths[i], files::properties::Format(properties, current));
+            forget.written.push_back(std::move(properties));
         }
         disk.Commit();
+        forget.committed = true;
     } catch (const std::filesystem::filesystem_error& e) {
         const std::string reason = e.code() == std::errc::permission_denied && i < paths.size()
                                        ? std::string("the file is read-only")

@@ -3,6 +3,8 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
 #include "platform/core/WorkerPool.h"
+#include "platform/core/files/MasterTagFile.h"
+#include "platform/core/files/PropertiesFile.h"
 
 #include <algorithm>
 
@@ -182,13 +184,11 @@ CStringU TDmObject::GetViewName() const
     return parent ? parent->GetViewName() : CStringU();
 }
 
-TProperties TDmObject::LoadProperties() const
+TProperties TDmObject::LoadProperties(std::string& problem) const
 {
-    std::string text, error;
-    if (!detail::ReadDesignFile(detail::Join(detail::Native(GetPath()), detail::kPropertiesFile),
-                                detail::kMaxPropertiesFileSize, text, error))
-        return {};
-    return detail::ParseProperties(text, nullptr);
+    auto read = files::properties::Read(detail::Native(GetPath()));
+    problem = std::move(read.problem);
+    return std::move(read.properties);
 }
 
 // ---- TContainerDmObject --------------------------------------------------------
@@ -305,7 +305,7 @@ const CStringU& TContainerDmObject::GetViewType() const
     if (!m_viewTypeRead) {
         m_viewTypeRead = true;
         if (m_kind == TContainerKind::View)
-            m_viewType = detail::ReadViewType(detail::Native(GetPath()));
+            m_viewType = files::master_tag::ReadViewType(detail::Native(GetPath()));
     }
     return m_viewType;
 }

@@ -63,7 +63,7 @@ public:
 
 protected:
     TDmObject(const std::shared_ptr<TContainerDmObject>& parent, CStringU name);
-    TProperties LoadProperties() const override;
+    TProperties LoadProperties(std::string& problem) const override;
 
     std::weak_ptr<TContainerDmObject> m_parent;
     CStringU m_name;
@@ -157,7 +157,7 @@ public:
     const CStringU& GetFileName() const { return m_name; }
 
 protected:
-    TProperties LoadProperties() const override { return {}; }
+    TProperties LoadProperties(std::string&) const override { return {}; }
 };
 
 using TDmObjectPtr = std::shared_ptr<TDmObject>;

@@ -29,17 +29,6 @@ long long gConflictMarkerLine(std::string_view content)
     return 0;
 }
 
-bool gIsModelDataFile(std::string_view fileName, bool inLibraryFolder)
-{
-    if (fileName == detail::kPropertiesFile)
-        return true;
-    if (!inLibraryFolder)
-        return false;
-    const std::string_view suffix(detail::kCategorySuffix);
-    return fileName == detail::kTopCategoriesFile ||
-           (fileName.size() > suffix.size() && fileName.substr(fileName.size() - suffix.size()) == suffix);
-}
-
 bool gIsCleanUtf8(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());

@@ -28,11 +28,6 @@ bool gIsValidOaObjectName(const CStringU& name, int kind);
 /// encoded surrogate: text that can name a file and be read back as written.
 bool gIsCleanUtf8(std::string_view text);
 
-/// @brief Whether a file of that name is one in which the model keeps an
-/// object's own data: the properties file of a library, cell or view folder;
-/// with inLibraryFolder also the category files, which belong to the library.
-bool gIsModelDataFile(std::string_view fileName, bool inLibraryFolder);
-
 /// @brief The first line (from 1) that is a conflict marker an unresolved
 /// merge leaves ("<<<<<<< .mine", "=======", ">>>>>>> .r2", "|||||||"
 /// alone or followed by a blank); 0 when there is none.

@@ -5,6 +5,7 @@
 
 #include "foundation/CStringUQt.h"
 #include "foundation/UrlMask.h"
+#include "platform/core/files/OwnFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,13 +27,12 @@ namespace qvcs::svn {
 
 const QStringList& gOwnFilePatterns()
 {
-    // The marks beside files and in folders, the lock file of a folder, the temporaries of the model's
-    // whole-or-nothing writes and copies (".cellarium-<purpose>-<pid>-<n>")
-    // and those of written text and output files (".cellarium-<pid>-<n>").
-    // The files that hold an object's properties and instances
-    // (".cellarium-properties") are the object's and are not matched.
-    static const QStringList patterns{"*.cellarium-reserved", "*.cellarium-locked", ".cellarium-lock",
-                                      ".cellarium-*-[0-9]*-[0-9]*", ".cellarium-[0-9]*-[0-9]*"};
+    static const QStringList patterns = [] {
+        QStringList list;
+        for (const std::string& pattern : qor::core::files::UnversionedPatterns())
+            list.append(QString::fromStdString(pattern));
+        return list;
+    }();
     return patterns;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
+#include "platform/core/files/OwnFiles.h"
 
 #include "foundation/CStringUQt.h"
 
@@ -120,7 +121,7 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
         if (!file.isFile())
             return false;
         return definitions.contains(QDir::cleanPath(path)) ||
-               qor::core::utils::gIsModelDataFile(file.fileName().toStdString(), true);
+               qor::core::files::IsModelDataFile(file.fileName().toStdString(), true);
     };
     QStringList leave;
     for (const CStringU& path : leaveOut)
@@ -147,7 +148,7 @@ void TVcsIfc::Discard(const TObjects& objects)
         if (entry.item != QLatin1String("unversioned") || !file.isFile())
             continue;
         const bool inLibrary = libraryFolders.contains(QDir::cleanPath(file.absolutePath()));
-        if (qor::core::utils::gIsModelDataFile(file.fileName().toStdString(), inLibrary) &&
+        if (qor::core::files::IsModelDataFile(file.fileName().toStdString(), inLibrary) &&
             !QFile::remove(file.absoluteFilePath()))
             left << file.absoluteFilePath();
     }

@@ -48,24 +48,24 @@ void TMasterMapping::Add(const TObjectName& from, const TObjectName& to)
     }
 }
 
-bool TMasterMapping::Matches(const TMasterName& m) const
+bool TMasterMapping::Matches(const TInstanceRef& m) const
 {
     return views.count({m.library, m.cell, m.view}) || cells.count({m.library, m.cell}) || libraries.count(m.library);
 }
 
-TInstanceEdit TMasterMapping::Apply(const TMasterName& m) const
+files::instances::TEdit TMasterMapping::Apply(const TInstanceRef& m) const
 {
-    TInstanceEdit edit;
+    files::instances::TEdit edit;
     // The most specific entry wins: a view, then its cell, then its library.
     if (auto v = views.find({m.library, m.cell, m.view}); v != views.end()) {
         edit.remove = remove;
-        edit.replacement = TMasterName{std::get<0>(v->second), std::get<1>(v->second), std::get<2>(v->second)};
+        edit.replacement = TInstanceRef{std::get<0>(v->second), std::get<1>(v->second), std::get<2>(v->second)};
     } else if (auto c = cells.find({m.library, m.cell}); c != cells.end()) {
         edit.remove = remove;
-        edit.replacement = TMasterName{std::get<0>(c->second), std::get<1>(c->second), m.view};
+        edit.replacement = TInstanceRef{std::get<0>(c->second), std::get<1>(c->second), m.view};
     } else if (auto l = libraries.find(m.library); l != libraries.end()) {
         edit.remove = remove;
-        edit.replacement = TMasterName{l->second, m.cell, m.view};
+        edit.replacement = TInstanceRef{l->second, m.cell, m.view};
     }
     if (edit.remove)
         edit.replacement.reset();

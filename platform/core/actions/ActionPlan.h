@@ -3,8 +3,8 @@
 // worked out to do. Not for use outside platform/core/actions.
 
 #include "platform/core/TCore.h"
-#include "platform/core/actions/InstancesText.h"
 #include "platform/core/actions/TInstancesAction.h"
+#include "platform/core/files/InstancesFile.h"
 
 #include <map>
 #include <string>
@@ -75,8 +75,8 @@ struct TMasterMapping {
     void Add(const TObjectName& from, const TObjectName& to);
     bool IsEmpty() const { return libraries.empty() && cells.empty() && views.empty(); }
     /// @brief Whether the master falls under the mapping.
-    bool Matches(const TMasterName& master) const;
-    TInstanceEdit Apply(const TMasterName& master) const;
+    bool Matches(const TInstanceRef& master) const;
+    files::instances::TEdit Apply(const TInstanceRef& master) const;
 };
 
 /// @brief What an action worked out to do.

@@ -5,7 +5,8 @@
 #include "platform/core/HeldFolders.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CopyMode.h"
-#include "platform/core/actions/InstancesText.h"
+#include "platform/core/files/InstancesFile.h"
+#include "platform/core/files/OwnFiles.h"
 
 #include "foundation/TemporaryNames.h"
 
@@ -48,14 +49,6 @@ struct TFd {
             ::close(fd);
     }
 };
-
-// Reservations, disk locks and folder lock files belong to the original,
-// and another change's leftovers never travel along.
-bool StaysBehind(const std::string& name)
-{
-    return name.ends_with(".cellarium-reserved") || name.ends_with(".cellarium-locked") ||
-           name == detail::kLockFileName || detail::IsTemporaryName(name);
-}
 
 struct TEntry {
     std::string name;
@@ -146,7 +139,7 @@ public:
     void CopyEntries(int fromFd, const fs::path& from, int toFd, const fs::path& to, bool top)
     {
         for (const TEntry& entry : ListAt(fromFd, from)) {
-            if (StaysBehind(entry.name))
+            if (files::StaysBehindOnCopy(entry.name))
                 continue;
             if (top &&
                 std::find(m_rules.leaveOut.begin(), m_rules.leaveOut.end(), entry.name) != m_rules.leaveOut.end())
@@ -177,7 +170,7 @@ public:
 private:
     void CopyLink(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName)
     {
-        if (m_rules.instances && name == gInstancesFileName())
+        if (m_rules.instances && name == files::instances::kName)
             throw fs::filesystem_error("is a symbolic link, which is not followed for design files", from,
                                        std::make_error_code(std::errc::invalid_argument));
         std::string target(PATH_MAX, '\0');
@@ -218,9 +211,9 @@ private:
             throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
                                        std::make_error_code(std::errc::not_supported));
         std::optional<std::string> text;
-        if (m_rules.instances && name == gInstancesFileName()) {
+        if (m_rules.instances && name == files::instances::kName) {
             std::string old;
-            if (!detail::AppendUntilEnd(in.fd, old, detail::kMaxInstancesFileSize))
+            if (!detail::AppendUntilEnd(in.fd, old, files::instances::kKind.maxSize))
                 ThrowErrno("cannot read", from);
             text = m_rules.instances(old);
             if (!text)

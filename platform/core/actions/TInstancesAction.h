@@ -23,6 +23,7 @@
 #include "platform/core/actions/TActionInfo.h"
 #include "platform/core/actions/TNameConflictDestination.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -33,6 +34,7 @@ namespace qor::core {
 namespace actions {
 struct TActionRequest;
 struct TActionPlan;
+struct TRewriteReach;
 } // namespace actions
 
 class TInstancesAction : public TAction {
@@ -76,6 +78,15 @@ public:
 
 private:
     void Check();
+    // By kind of action (each in a file of its own): the checks when it is
+    // made, and the plan of what it changes.
+    void CheckCopyOrRename(const std::function<void(const CStringU&)>& fail);
+    void CheckObjects(const std::function<void(const CStringU&)>& fail);
+    bool PlanCopyOrRename(actions::TActionPlan& plan, actions::TRewriteReach& reach);
+    bool PlanDelete(actions::TActionPlan& plan, actions::TRewriteReach& reach);
+    void PlanReplacePairs(actions::TActionPlan& plan);
+    /// The views whose instances the action rewrites, and their new texts.
+    bool PlanInstanceRewrites(actions::TActionPlan& plan, const actions::TRewriteReach& reach);
 
     std::unique_ptr<actions::TActionRequest> m_request;
     std::unique_ptr<actions::TActionPlan> m_plan;

@@ -12,10 +12,10 @@
 #include "platform/core/actions/ActionPlan.h"
 #include "platform/core/actions/TDiskTransaction.h"
 #include "platform/core/actions/TLibraryFolders.h"
+#include "platform/core/files/CategoryFile.h"
+#include "platform/core/files/InstancesFile.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ TCopyRules CopyRules(const TActionPlan& plan, const TContainerDmObject* cell, co
     TCopyRules rules;
     if (plan.rewriteCopies)
         rules.instances = [&plan](const std::string& text) {
-            return gRewriteInstances(text, [&](const TMasterName& m) { return plan.mapping.Apply(m); });
+            return files::instances::Rewrite(text, [&](const TInstanceRef& m) { return plan.mapping.Apply(m); });
         };
     if (!cell || (options.viewsToCopy.empty() && options.viewTypesToCopy.empty()))
         return rules;
@@ -107,12 +107,12 @@ void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& libr
         const fs::path path = NativePath(category->GetPath());
         std::string before, error;
         bool missing = false;
-        if (!detail::ReadDesignFile(path.string(), detail::kMaxCategoryFileSize, before, error, &missing)) {
+        if (!files::ReadText(files::category::kKind, path.string(), before, error, &missing)) {
             if (missing)
                 continue;
             throw fs::filesystem_error(error, path, std::make_error_code(std::errc::invalid_argument));
         }
-        auto names = detail::ParseCategory(before);
+        auto names = files::category::Parse(before);
         bool changed = false;
         for (auto& n : names) {
             if (n.isCategory)
@@ -124,9 +124,12 @@ void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& libr
                     break;
                 }
         }
-        if (changed)
-            disk.StageFile(path, detail::FormatCategory(names, before),
-                           [before](const std::string& current) { return current == before; });
+        if (!changed)
+            continue;
+        if (const long long line = files::ConflictLine(before))
+            throw TModelError(gFromStandardUtf8(files::ConflictRefusal(path.string(), line)));
+        disk.StageFile(path, files::category::Format(names, before),
+                       [before](const std::string& current) { return current == before; });
     }
 }
 
@@ -134,7 +137,7 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
 {
     TCore& core = TCore::GetInstance();
     for (const TActionPlan::TRewrite& rewrite : plan.rewrites)
-        disk.StageFile(PathOf(*rewrite.view) / gInstancesFileName(), rewrite.text,
+        disk.StageFile(files::instances::PathIn(PathOf(*rewrite.view).string()), rewrite.text,
                        [&rewrite](const std::string& current) { return current == rewrite.before; });
 
     auto libraryFolder = [&](const CStringU& name) { return PathOf(*core.FindLibrary(name)); };

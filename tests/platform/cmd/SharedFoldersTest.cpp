@@ -149,6 +149,48 @@ TEST_F(SharedFoldersTest, DesignFilesThatAreLinksAreNeverWrittenThrough)
         EXPECT_TRUE(fs::is_symlink(Path(link))) << link << " stays the link it was";
 }
 
+TEST_F(SharedFoldersTest, TheUsersOwnLinkedDesignFilesAreFollowedWhileAnotherMembersAreRefused)
+{
+    MakeAndOpenDesign();
+    // The user's own links, in folders nobody else may write.
+    WriteFile("shared/logic.Cat", "cell top\n");
+    WriteFile("shared/top.properties", "string\towner\tme\n");
+    ::chmod(Path("lib1").c_str(), 0755);
+    ::chmod(Path("lib1/top").c_str(), 0755);
+    fs::create_symlink("../shared/logic.Cat", Path("lib1/Logic.Cat"));
+    fs::create_symlink("../../shared/top.properties", Path("lib1/top/.cellarium-properties"));
+    // Another member's link in the team's folder.
+    WriteFile("home/.profile", "# the user's own\n");
+    WriteFile("theirs/gates.Cat", "cell a\n");
+    WriteView("lib2/a/symbol", "symbol");
+    ::chmod(Path("lib2").c_str(), 0777);
+    Plant("../theirs/gates.Cat", "lib2/Gates.Cat");
+    Plant("../home/.profile", "lib2/.cellarium-properties");
+
+    const std::size_t since = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
+    const std::string opened = LogSince(since);
+    EXPECT_THAT(opened, ::testing::Not(HasSubstr("Logic.Cat"))) << opened;
+    EXPECT_THAT(opened, HasSubstr("Gates.Cat' is a symbolic link"));
+
+    ExpectOk("category add -intocategory {lib1 Logic} -cellnames inv");
+    ExpectOk("property set -property owner -value still-me -incells {{lib1 top}}");
+    EXPECT_EQ(ReadFile("shared/logic.Cat"), "cell top\ncell inv\n");
+    EXPECT_EQ(ReadFile("shared/top.properties"), "string\towner\tstill-me\n");
+    ASSERT_EQ(Eval("property get -property owner -incell {lib1 top}"), TCL_OK) << Result();
+    EXPECT_EQ(Result(), "still-me");
+
+    if (!IsRoot())
+        return; // the other member's links need another owner
+    ExpectError("category add -intocategory {lib2 Gates} -cellnames a", {"symbolic link"});
+    ExpectError("property new -name q -type string -value v -inlibraries lib2",
+                {"symbolic link", "nothing was changed"});
+    EXPECT_EQ(ReadFile("theirs/gates.Cat"), "cell a\n");
+    EXPECT_EQ(ReadFile("home/.profile"), "# the user's own\n");
+    for (const char* link : {"lib1/Logic.Cat", "lib1/top/.cellarium-properties", "lib2/Gates.Cat"})
+        EXPECT_TRUE(fs::is_symlink(Path(link))) << link << " stays the link it was";
+}
+
 TEST_F(SharedFoldersTest, ADefinitionsFileLinkIsFollowedOnlyWhereNobodyElseCouldHavePutIt)
 {
     MakeAndOpenDesign();
@@ -192,6 +234,7 @@ TEST_F(SharedFoldersTest, AFifoNamedLikeADesignFileHangsNothing)
         found += Refused("category add -intocategory {lib1 Logic} -cellnames inv", {"not a regular file"});
         // Whatever they answer, they answer.
         Eval("property get -property p -inlibrary lib1");
+        Eval("cell delete -cells {{lib1 inv}} -preserveinstantiated -inlibraries lib1");
         Eval("cell rename -cellmaps {{{lib1 inv} inv2}}");
         return found;
     });

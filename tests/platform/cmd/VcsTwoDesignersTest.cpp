@@ -494,6 +494,45 @@ TEST_F(TVcsTwoDesignersTest, AWorkingCopyThatCannotBeWrittenIsSaidSoNotCalledLoc
     });
     EXPECT_EQ(gWaitProgram(child), 0);
     EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+
+TEST_F(TVcsTwoDesignersTest, PropertyAndInstancesFilesHoldingConflictMarkersAreNeitherRewrittenNorRead)
+{
+    WriteFile("wc/lib1/top/.cellarium-properties", "string\towner\tfirst\n");
+    WriteFile("wc/lib1/top/schematic/.cellarium-instances", "lib1 top layout\n");
+    ManageAll();
+    CommitInOther("lib1/top/.cellarium-properties", "string\towner\tcolleague\n");
+    CommitInOther("lib1/top/schematic/.cellarium-instances", "lib1 top symbol\n");
+    ExpectOk("property set -property owner -value mine -incells {{lib1 top}}");
+    WriteFile("wc/lib1/top/schematic/.cellarium-instances", "lib1 top schematic\n");
+    EXPECT_EQ(Eval("library update -libraries lib1"), TCL_ERROR);
+    const std::string properties = ReadFile("wc/lib1/top/.cellarium-properties");
+    const std::string instances = ReadFile("wc/lib1/top/schematic/.cellarium-instances");
+    ASSERT_TRUE(gHas(properties, "<<<<<<<")) << properties;
+    ASSERT_TRUE(gHas(instances, "<<<<<<<")) << instances;
+    ExpectOk("cell new -name top2 -inlibrary lib1");
+
+    struct TCase {
+        std::string script;
+        std::vector<std::string> parts;
+    };
+    const std::vector<TCase> cases = {
+        {"property set -property owner -value again -incells {{lib1 top}}",
+         {".cellarium-properties", "conflict", "line 1", "nothing was changed"}},
+        {"property new -name other -type string -value v -incells {{lib1 top}}", {"conflict", "nothing was changed"}},
+        {"property delete -properties owner -incells {{lib1 top}}", {"conflict", "nothing was changed"}},
+        {"property rename -property owner -newname holder -incells {{lib1 top}}", {"conflict", "nothing was changed"}},
+        {"property copy -property owner -newname owner -fromcell {lib1 top} -tocells {{lib1 top2}}", {"conflict"}},
+        // Neither half of the file is an answer.
+        {"property get -property owner -incell {lib1 top}", {"lib1/top", "conflict", "line 1"}},
+        {"view replaceinstances -inviews {{lib1 top schematic}} -cellpairs {{{lib1 top} {lib1 top2}}}",
+         {".cellarium-instances", "conflict", "line 1", "nothing was changed"}},
+    };
+    for (const auto& c : cases) {
+        ExpectError(c.script, c.parts);
+        EXPECT_EQ(ReadFile("wc/lib1/top/.cellarium-properties"), properties) << c.script;
+        EXPECT_EQ(ReadFile("wc/lib1/top/schematic/.cellarium-instances"), instances) << c.script;
+    }
+    EXPECT_FALSE(Exists("wc/lib1/top2/.cellarium-properties"));
 }
 
 TEST_F(TVcsTwoDesignersTest, CancelAgainstAStalledServerLeavesNoLockAndAsksTheServerNothingMore)

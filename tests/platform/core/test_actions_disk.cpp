@@ -4,18 +4,17 @@
 #include "actions_fixture.h"
 
 #include "platform/core/TModelError.h"
-#include "platform/core/actions/InstancesText.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/files/InstancesFile.h"
 
 #include <stdlib.h>
 
 namespace cellarium::test {
 namespace {
 
-using qor::core::actions::gRewriteInstances;
+using qor::core::TInstanceRef;
 using qor::core::actions::TDiskTransaction;
-using qor::core::actions::TInstanceEdit;
-using qor::core::actions::TMasterName;
+using TInstanceEdit = qor::core::files::instances::TEdit;
 
 class DiskTransaction : public ::testing::Test {
 protected:
@@ -133,11 +132,11 @@ struct RewriteCase {
 class InstancesRewrite : public ::testing::TestWithParam<RewriteCase> {};
 
 // Edit used by every case: lib/a/* moves to lib2/a2, lib/b/symbol is removed.
-TInstanceEdit Edit(const TMasterName& m)
+TInstanceEdit Edit(const TInstanceRef& m)
 {
     TInstanceEdit edit;
     if (m.library == CStringU("lib") && m.cell == CStringU("a"))
-        edit.replacement = TMasterName{"lib2", "a2", m.view};
+        edit.replacement = TInstanceRef{"lib2", "a2", m.view};
     if (m.library == CStringU("lib") && m.cell == CStringU("b") && m.view == CStringU("symbol"))
         edit.remove = true;
     return edit;
@@ -146,7 +145,7 @@ TInstanceEdit Edit(const TMasterName& m)
 TEST_P(InstancesRewrite, KeepsWhatItDoesNotTouch)
 {
     const RewriteCase& c = GetParam();
-    auto result = gRewriteInstances(c.text, Edit);
+    auto result = qor::core::files::instances::Rewrite(c.text, Edit);
     if (!c.expected) {
         EXPECT_FALSE(result.has_value());
     } else {
@@ -163,7 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstancesRewrite,
                                            RewriteCase{"untouched", "# only\nlib c symbol\n", nullptr},
                                            RewriteCase{"malformed kept", "lib a\nlib a symbol extra\n\nlib a s",
                                                        "lib a\nlib a symbol extra\n\nlib2 a2 s\n"},
-                                           RewriteCase{"empty", "", nullptr}),
+                                           RewriteCase{"empty", "", nullptr},
+                                           // A file keeps its own line ending, on changed lines too.
+                                           RewriteCase{"cr lf kept", "# c\r\nlib a s\r\nlib c s\r\n",
+                                                       "# c\r\nlib2 a2 s\r\nlib c s\r\n"},
+                                           RewriteCase{"cr lf removal", "lib b symbol\r\nlib a s", "lib2 a2 s\r\n"},
+                                           RewriteCase{"lone cr kept", "lib a s\rlib c s\r", "lib2 a2 s\rlib c s\r"}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)

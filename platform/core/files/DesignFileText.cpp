@@ -1,0 +1,41 @@
+#include "platform/core/files/DesignFileText.h"
+
+#include "platform/core/FileIo.h"
+#include "platform/core/TModelError.h"
+#include "platform/core/Utils.h"
+
+namespace qor::core::files {
+
+bool ReadText(const TFileKind& kind, const std::string& path, std::string& text, std::string& problem, bool* missing)
+{
+    return detail::ReadDesignFile(path, kind.maxSize, text, problem, missing);
+}
+
+long long ConflictLine(std::string_view text) { return utils::gConflictMarkerLine(text); }
+
+std::string ConflictText(const std::string& path, long long line)
+{
+    return "'" + path + "' holds the conflict markers of an unresolved update (line " + std::to_string(line) + ")";
+}
+
+std::string ConflictRefusal(const std::string& path, long long line)
+{
+    return ConflictText(path, line) + ": nothing was changed; resolve the conflict in the file first";
+}
+
+std::string ReadForChange(const TFileKind& kind, const std::string& path, bool* missing)
+{
+    std::string text, problem;
+    bool absent = false;
+    if (!ReadText(kind, path, text, problem, &absent) && !absent)
+        throw TModelError(detail::FromNative("'" + path + "' " + problem + "; nothing was changed"));
+    if (missing)
+        *missing = absent;
+    if (const long long line = ConflictLine(text))
+        throw TModelError(detail::FromNative(ConflictRefusal(path, line)));
+    return text;
+}
+
+std::string WritePath(const std::string& path) { return detail::WriteTarget(path); }
+
+} // namespace qor::core::files
