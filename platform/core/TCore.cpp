@@ -1,5 +1,6 @@
 #include "platform/core/TCore.h"
 
+#include "platform/core/FolderLock.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/actions/JournalStore.h"
@@ -86,10 +87,11 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
     folders.trees.push_back(detail::DirName(full));
     const std::vector<std::string> recovered =
         actions::TDiskTransaction::RecoverJournals(detail::DirName(full), folders);
+    // Said as warnings: the open succeeds, and nothing of the design is missing.
     for (const std::string& line : recovered)
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
+        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line), true});
     for (const std::string& line : actions::journal::TakeNotices())
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
+        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line), true});
     if (!recovered.empty()) {
         m_libDefs.reset();
         defined.clear();
@@ -415,8 +417,14 @@ void TCore::TImpl::Relink()
 {
     libraries = core.m_libDefs ? core.m_libDefs->GetLibraries(true) : std::vector<TContainerPtr>();
     byName.clear();
-    for (const auto& library : libraries)
+    std::vector<std::string> folders;
+    folders.reserve(libraries.size());
+    for (const auto& library : libraries) {
         byName.emplace(library->GetName().GetStored(), library);
+        folders.push_back(detail::Native(library->GetPath()));
+    }
+    // A change of many cells locks their libraries, not each cell.
+    detail::SetLibraryFolders(folders);
 }
 
 std::string TCore::TImpl::FormatLibDefs(const TLibDefs& file, const std::vector<TLibDefsLine>& lines)
