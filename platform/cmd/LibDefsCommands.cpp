@@ -27,8 +27,7 @@ namespace {
 
 /// Lines of a file that could not be read are reported as errors in the
 /// log, each naming file, line and reason; the rest of the file is open, so
-/// the command itself succeeds. What the open did or left alone without
-/// missing anything (a recovery, a pending change) is a warning.
+/// the command itself succeeds.
 void gLogProblems(const std::vector<qor::core::TLibDefsProblem>& problems)
 {
     TCommandRegistry* registry = TCommandRegistry::GetInstance();
@@ -36,8 +35,7 @@ void gLogProblems(const std::vector<qor::core::TLibDefsProblem>& problems)
     if (!log)
         return;
     for (const auto& problem : problems)
-        log->Add(qlog::TLogMessage("QOR", problem.Format(), 1, problem.warning ? qlog::eLogWarning : qlog::eLogError,
-                                   CStringU(), 0, false));
+        log->Add(qlog::TLogMessage("QOR", problem.Format(), 1, qlog::eLogError, CStringU(), 0, false));
 }
 
 CStringU gJoinProblems(const std::vector<qor::core::TLibDefsProblem>& problems)

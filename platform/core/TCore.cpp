@@ -87,11 +87,10 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
     folders.trees.push_back(detail::DirName(full));
     const std::vector<std::string> recovered =
         actions::TDiskTransaction::RecoverJournals(detail::DirName(full), folders);
-    // Said as warnings: the open succeeds, and nothing of the design is missing.
+    // Said as warnings of the command, with the other notices of the open:
+    // the open succeeds, and nothing of the design is missing.
     for (const std::string& line : recovered)
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line), true});
-    for (const std::string& line : actions::journal::TakeNotices())
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line), true});
+        actions::journal::AddNotice(line);
     if (!recovered.empty()) {
         m_libDefs.reset();
         defined.clear();

@@ -41,7 +41,6 @@ struct TLibDefsProblem {
     CStringU file;
     int line = 0;
     CStringU reason;
-    bool warning = false; ///< the file is open all the same and nothing is missing (a recovery's report)
     /// @brief "file:line: reason".
     CStringU Format() const;
 };

@@ -12,6 +12,7 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/LockWaitHook.h"
+#include "platform/core/actions/JournalStore.h"
 #include "platform/log/LogMessage.h"
 
 #include <gmock/gmock.h>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -316,6 +318,19 @@ TEST_F(SharedLocksTest, TheOpenRemovesTheUsersEndedLeftoversAndNoOneElses)
     });
     gWaitProgram(ended);
     ASSERT_TRUE(Exists(".cellarium-lock") && Exists("lib2/.cellarium-lock"));
+    // And a change of several files it had only begun: its journal in the
+    // user's store, its marker beside the design.
+    const std::string marker = ".cellarium-journal-" + host + "-" + dead + "-4";
+    WriteFile(marker, "");
+    const fs::path store = fs::path(m_stateHome) / "Cellarium" / "journals";
+    fs::create_directories(store);
+    fs::permissions(m_stateHome, fs::perms::owner_all);
+    fs::permissions(store.parent_path(), fs::perms::owner_all);
+    fs::permissions(store, fs::perms::owner_all);
+    const fs::path journal =
+        store / qor::core::actions::journal::StoreName(qor::core::actions::journal::DesignKey(m_root.string()), marker);
+    std::ofstream(journal) << "cellarium change journal 2\n";
+    fs::permissions(journal, fs::perms::owner_read | fs::perms::owner_write);
 
     const std::size_t since = m_log->GetMessageCount();
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
@@ -325,9 +340,15 @@ TEST_F(SharedLocksTest, TheOpenRemovesTheUsersEndedLeftoversAndNoOneElses)
         EXPECT_TRUE(Exists(name)) << name;
     EXPECT_FALSE(Exists(".cellarium-lock"));
     EXPECT_FALSE(Exists("lib2/.cellarium-lock"));
+    EXPECT_FALSE(Exists(marker));
+    EXPECT_FALSE(fs::exists(journal));
+    // What the open did is said, as a warning: the open succeeded.
     bool error = false;
-    LogSince(since, &error);
+    const std::vector<std::string> said = LogSince(since, &error);
     EXPECT_FALSE(error);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& text) {
+        return text.find("(process " + dead + ") was rolled back") != std::string::npos;
+    }));
 }
 
 // One lock per library, not per cell: a change of more cells than the
