@@ -1107,10 +1107,17 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
             continue;
         TTemporaryName parts;
         const bool parsed = gParseTemporaryName(marker, &parts);
+        // Owners are looked up only for the few named and for markers of
+        // running processes here (a change of ours that runs now holds the
+        // lock until it is done).
+        const bool running = parsed && parts.host == gHostTag() && !gIsProcessGone(parts.pid);
+        if (!running && count >= kNamed) {
+            ++count;
+            continue;
+        }
         struct stat st {};
         const bool found = ::lstat(detail::Join(folder, marker).c_str(), &st) == 0;
-        // A change of ours that runs now holds the lock until it is done.
-        if (parsed && parts.host == gHostTag() && found && st.st_uid == me && !gIsProcessGone(parts.pid))
+        if (running && found && st.st_uid == me)
             continue;
         if (++count > kNamed)
             continue;
