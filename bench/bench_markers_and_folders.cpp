@@ -11,7 +11,9 @@
 // Designs are made once into $CELLARIUM_BENCH_DIR (default: a folder under
 // the system's temporary folder) and reused. Each measurement has a warm-up
 // run; the runs of one shape take turns. Prints seconds (median of the
-// runs) and the ratios.
+// runs) and the ratios. For a trial run, $CELLARIUM_BENCH_CELLS_PER_LIBRARY
+// (default 5,000) makes the many-folders design smaller and
+// $CELLARIUM_BENCH_ROUNDS (default 5) sets the timed runs.
 
 #include "bench/designgen/DesignGenerator.h"
 #include "bench/designgen/DesignShape.h"
@@ -43,10 +45,17 @@ using cellarium::designgen::TDesignShape;
 
 namespace {
 
+int gFromEnvironment(const char* name, int fallBack)
+{
+    const char* env = std::getenv(name);
+    const int value = env ? std::atoi(env) : 0;
+    return value > 0 ? value : fallBack;
+}
+
 constexpr int cMarkers = 20000;
-constexpr int cRounds = 5;
+const int cRounds = gFromEnvironment("CELLARIUM_BENCH_ROUNDS", 5);
 constexpr int cManyLibraries = 4;
-constexpr int cManyCellsPerLibrary = 5000;
+const int cManyCellsPerLibrary = gFromEnvironment("CELLARIUM_BENCH_CELLS_PER_LIBRARY", 5000);
 
 fs::path gBase()
 {
@@ -144,7 +153,7 @@ int main()
     many.instancesPerView = 0;
     many.categoriesPerLibrary = 0;
     many.propertiesPerCell = 1;
-    const fs::path manyDefs = gDesign("many", many, 0);
+    const fs::path manyDefs = gDesign("many-" + std::to_string(cManyCellsPerLibrary), many, 0);
 
     Tcl_FindExecutable(nullptr);
     auto log = qlog::TLog::CreateLog(CStringU("bench-markers"));
@@ -155,6 +164,7 @@ int main()
     qor::cmd::gRegisterLibraryCommands(registry);
     qor::cmd::gRegisterPropertyCommands(registry);
     int value = 0;
+    const std::string run = std::to_string(::getpid()); // names no earlier run of the reused designs used
     auto eval = [&](const std::string& script) {
         if (Tcl_EvalEx(interp, script.c_str(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL) != TCL_OK) {
             std::fprintf(stderr, "%s: %s\n", script.substr(0, 60).c_str(), Tcl_GetStringResult(interp));
@@ -164,7 +174,8 @@ int main()
     const auto open = [&](const fs::path& defs) { eval("libdefs open -path {" + defs.string() + "}"); };
     const auto change = [&](const fs::path& defs) {
         open(defs);
-        eval("property new -name p" + std::to_string(value++) + " -type string -value v -incells {{lib0 cell0}}");
+        eval("property new -name p" + run + "_" + std::to_string(value++) +
+             " -type string -value v -incells {{lib0 cell0}}");
     };
 
     std::printf("markers: a design of %d libraries x %d cells x %d views\n", shape.libraries, shape.cellsPerLibrary,
@@ -189,7 +200,7 @@ int main()
         }
     open(manyDefs);
     const auto folders = gSeconds({[&] {
-                                       eval("property new -name q" + std::to_string(value++) +
+                                       eval("property new -name q" + run + "_" + std::to_string(value++) +
                                             " -type string -value v -incells {" + cells + "}");
                                    },
                                    [&] { gRewriteEach(files, "string\tbare\tv\n"); }});

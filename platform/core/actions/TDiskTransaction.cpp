@@ -1102,6 +1102,7 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
     std::size_t count = 0;
     std::string named;
     const uid_t me = ::geteuid();
+    const std::string here = gHostTag();
     for (const std::string& marker : markers) {
         if (std::find(own.begin(), own.end(), marker) != own.end())
             continue;
@@ -1110,7 +1111,7 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
         // Owners are looked up only for the few named and for markers of
         // running processes here (a change of ours that runs now holds the
         // lock until it is done).
-        const bool running = parsed && parts.host == gHostTag() && !gIsProcessGone(parts.pid);
+        const bool running = parsed && parts.host == here && !gIsProcessGone(parts.pid);
         if (!running && count >= kNamed) {
             ++count;
             continue;
