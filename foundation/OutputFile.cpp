@@ -229,8 +229,9 @@ bool gWriteOutputTarget(const TOutputTarget& target, const std::string& bytes, C
         error = gFromStandardUtf8(std::string(step) + " '" + target.path + "': " + gGetErrorReason(code));
         return false;
     };
-    // What a killed dump of this host left in the same folder goes first.
-    qor::gRemoveDeadTemporaries(Folder(target.path));
+    // What a killed dump of this user on this host left in the same folder
+    // goes first; nothing else, whoever's change left it.
+    qor::gRemoveDeadTemporaries(Folder(target.path), "out");
     std::string temporary;
     const int fd = gCreateTemporaryIn(Folder(target.path), temporary);
     if (fd < 0)

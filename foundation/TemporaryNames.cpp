@@ -180,7 +180,28 @@ bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
     return ok;
 }
 
-void gRemoveDeadTemporaries(const std::string& folder)
+bool gIsStagedPurpose(const std::string& purpose)
+{
+    for (const char* staged : {"write", "copy", "new", "mark", "out"})
+        if (purpose == staged)
+            return true;
+    return false;
+}
+
+namespace {
+
+// Whether the entry is the user's own: another user's temporary is never
+// removed, whatever its name says.
+bool IsOwnEntry(int folderFd, const std::string& name, bool fileOnly)
+{
+    struct stat st;
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
+           (!fileOnly || S_ISREG(st.st_mode));
+}
+
+} // namespace
+
+void gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose)
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -194,12 +215,29 @@ void gRemoveDeadTemporaries(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         TTemporaryName parts;
         const std::string name = entry->d_name;
-        if (gParseTemporaryName(name, &parts) && parts.purpose != "journal" && gIsOwnDeadTemporary(name))
+        if (gParseTemporaryName(name, &parts) &&
+            (onlyPurpose ? parts.purpose == onlyPurpose : gIsStagedPurpose(parts.purpose)) &&
+            gIsOwnDeadTemporary(name) && IsOwnEntry(::dirfd(dir), name, false))
             names.push_back(name);
     }
     for (const std::string& name : names)
         gRemoveTreeAt(::dirfd(dir), name);
     ::closedir(dir);
+}
+
+bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& name)
+{
+    static const std::string prefix = kPrefix + "write-";
+    TTemporaryName parts;
+    if (name.compare(0, prefix.size(), prefix) != 0 || !gParseTemporaryName(name, &parts) || parts.purpose != "write" ||
+        !gIsOwnDeadTemporary(name))
+        return false;
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool removed = IsOwnEntry(fd, name, true) && ::unlinkat(fd, name.c_str(), 0) == 0;
+    ::close(fd);
+    return removed;
 }
 
 } // namespace qor

@@ -57,9 +57,23 @@ bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failur
 /// gRemoveTreeAt does; the folder itself stays. @return false when something stayed.
 bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure = nullptr);
 
+/// @brief Whether a temporary of @p purpose only ever holds something being
+/// made (a staged copy or folder, a write's new content, a dump): a leftover
+/// of it holds nothing anyone needs. The old data a change keeps aside is
+/// not such: only the recovery of the change whose journal names it may
+/// remove it, whoever owns it.
+bool gIsStagedPurpose(const std::string& purpose);
+
 /// @brief Removes the temporaries in @p folder that gIsOwnDeadTemporary
-/// finds, except journal markers (those are a recovery's). Only the folder
-/// itself is listed, never below it.
-void gRemoveDeadTemporaries(const std::string& folder);
+/// finds, whose purpose is a staged one (only @p onlyPurpose when given) and
+/// whose owner is the user: another user's leftovers are theirs to recover.
+/// Only the folder itself is listed, never below it.
+void gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose = nullptr);
+
+/// @brief Removes @p name in @p folder when it is the temporary of a
+/// whole-file write ("write") that an ended process of this host left, and
+/// a regular file of the user's own; for a listing that is made anyway.
+/// @return whether it was removed.
+bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& name);
 
 } // namespace qor

@@ -2,6 +2,7 @@
 
 #include "app/startup/SvnWaitNotice.h"
 
+#include <QApplication>
 #include <QObject>
 
 namespace qor::gui {
@@ -31,6 +32,14 @@ void TLockWaitNotice::End()
 {
     m_notice.End();
     m_notice.SetText(QString());
+}
+
+bool TLockWaitNotice::CanCancel() const
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != u"offscreen" && platform != u"minimal";
 }
 
 } // namespace qor::gui

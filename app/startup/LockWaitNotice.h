@@ -22,6 +22,9 @@ public:
     void Begin(const std::string& what) override;
     bool Poll(int elapsedMs, const std::string& holder) override;
     void End() override;
+    /// @brief Only a notice on a screen can be answered: without one (the
+    /// offscreen platform, scripted runs) the wait ends by itself.
+    bool CanCancel() const override;
 
 private:
     TSvnWaitNotice& m_notice;

@@ -5,8 +5,10 @@
 #include "platform/core/TModelError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace qor::core::detail {
 
@@ -50,12 +53,55 @@ TLockWaitHook*& Hook()
 
 enum class EOpened { Lock, NotWritable, Refused, OutOfFiles };
 
-// Opens (making it if need be) the lock file of a folder for writing. It is
-// writable by exactly those who may write the folder, in the folder's group.
-EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, int& fd, std::string& why)
+std::string KindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// Why a lock file that is no file cannot serve, and who may take it away:
+// anyone who may change the folder, unless the folder is sticky.
+std::string NotAFile(const std::string& folder, const struct stat& folderStat)
 {
     const std::string path = Join(folder, kLockFileName);
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return "cannot be opened: " + LastErrorText();
+    const std::string owner = UserName(st.st_uid);
+    const bool sticky = (folderStat.st_mode & S_ISVTX) != 0;
+    const bool mayRemove = IsWritableByBits(folderStat.st_uid, folderStat.st_gid, folderStat.st_mode) &&
+                           (!sticky || st.st_uid == ::geteuid() || folderStat.st_uid == ::geteuid());
+    std::string who;
+    if (mayRemove)
+        who = "you may remove it";
+    else if (sticky && st.st_uid != folderStat.st_uid)
+        who = "user " + owner + " or user " + UserName(folderStat.st_uid) + " (the folder's owner) must remove it";
+    else
+        who = "user " + owner + " or someone who may change the folder must remove it";
+    return "is " + KindOf(st.st_mode) + " of user " + owner + ", not a lock file; it must be removed before " +
+           "the folder can be changed: " + who;
+}
+
+// Opens (making it if need be) the lock file of a folder for writing. It is
+// writable by exactly those who may write the folder, in the folder's group.
+// @p writable tells whether the holder's name may be written into it: only
+// into a file made here, or a plain file of the user's or the folder owner's
+// with no other name (a lock file linked to another file of the user must
+// not rewrite that file).
+EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, int& fd, bool& writable,
+                     std::string& why)
+{
+    const std::string path = Join(folder, kLockFileName);
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     // Its holder removes it when done, so mostly it is made here; one that is
     // there belongs to a holder (or a waiter) and is opened as it is.
     fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
@@ -63,20 +109,25 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
     if (!made && errno == EEXIST)
         fd = ::open(path.c_str(), kFlags);
     if (fd < 0) {
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
-            return EOpened::NotWritable; // nothing of ours can be written there either
         if (errno == EMFILE)
             return EOpened::OutOfFiles;
-        why = errno == ELOOP ? "is a symbolic link" : LastErrorText();
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) {
+            why = NotAFile(folder, folderStat);
+            return EOpened::Refused;
+        }
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return EOpened::NotWritable; // nothing of ours can be written there either
+        why = "cannot be opened: " + LastErrorText();
         return EOpened::Refused;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         fd = -1;
-        why = "is not a regular file";
+        why = NotAFile(folder, folderStat);
         return EOpened::Refused;
     }
+    writable = made || (st.st_nlink == 1 && (st.st_uid == ::geteuid() || st.st_uid == folderStat.st_uid));
     if (made) {
         if (st.st_gid != folderStat.st_gid)
             (void)!::fchown(fd, static_cast<uid_t>(-1), folderStat.st_gid);
@@ -105,19 +156,23 @@ ETry TryLock(int fd)
     }
 }
 
+// The first line of a lock file, as its holder wrote it.
+std::string LockFileText(int fd)
+{
+    char buffer[512];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
+    return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
 // Who holds the lock, as the holder wrote it into the file.
 std::string HolderOf(int fd)
 {
-    char buffer[256];
-    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
-    std::string text(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = ' ';
+    const std::string text = PrintableHolder(LockFileText(fd));
     return text.empty() ? std::string("another program (it does not say who it is)") : text;
 }
+
+// The line a recovery reads to tell a leftover of an ended process.
+std::string ProcessLine(long pid) { return "process " + std::to_string(pid) + " on " + gHostTag(); }
 
 void NameHolder(int fd)
 {
@@ -126,15 +181,48 @@ void NameHolder(int fd)
         ::gethostname(name, sizeof name - 1);
         return std::string(name);
     }();
-    const std::string text = UserName(::geteuid()) + " on " + host + " (process " + std::to_string(::getpid()) + ")\n";
+    const std::string text = UserName(::geteuid()) + " on " + host + " (process " + std::to_string(::getpid()) + ")\n" +
+                             ProcessLine(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0)
         (void)!::pwrite(fd, text.data(), text.size(), 0);
+}
+
+std::string LocalTime(time_t when)
+{
+    struct tm parts {};
+    char text[32] = "an unknown time";
+    if (::localtime_r(&when, &parts))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+// "locked by <owner of the file> (<what the holder wrote>) since <when it wrote it>"
+std::string LockedBy(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    return "is locked by " + UserName(st.st_uid) + " (" + HolderOf(fd) + ") since " + LocalTime(st.st_mtime);
 }
 
 [[noreturn]] void ThrowLocked(const std::string& folder, const std::string& why)
 {
     throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " " + FromNative(why) +
                       ": nothing was changed; try again");
+}
+
+// A lock file that is no file stays until someone removes it: trying again
+// would not help.
+[[noreturn]] void ThrowNotAFile(const std::string& folder, const std::string& why)
+{
+    throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " cannot be locked: its lock file " +
+                      kLockFileName + " " + FromNative(why) + "; nothing was changed");
+}
+
+// Nobody can answer the wait: it ends, saying who holds the folder.
+[[noreturn]] void ThrowStillLocked(const std::string& folder, int fd)
+{
+    throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " " + FromNative(LockedBy(fd)) +
+                      "; nothing was changed");
 }
 
 // A change holds one open lock file per folder it writes: more folders than
@@ -154,7 +242,8 @@ void NameHolder(int fd)
 // holds is taken out of the fixed order: waiting for it without a bound could
 // close a circle with another program (which holds it and waits for ours), so
 // it is tried until a deadline and the change then fails, changing nothing.
-// Any other wait lasts until the lock is free or the user cancels it.
+// Any other wait lasts until the lock is free or the user cancels it; where
+// nobody can cancel it (no window), until gHeadlessLockWaitMs().
 // @return false when the lock cannot be taken at all (the pre-write checks
 // are then in charge).
 bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
@@ -163,6 +252,8 @@ bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
         return first == ETry::Taken;
     const auto start = std::chrono::steady_clock::now();
     TLockWaitHook* const hook = Hook();
+    const bool bounded = !hook || !hook->CanCancel();
+    const auto limit = std::chrono::milliseconds(gHeadlessLockWaitMs());
     if (hook)
         hook->Begin("another program changing " + folder);
     struct TEnd {
@@ -180,6 +271,8 @@ bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
         const std::string holder = elapsedMs >= kNameHolderAfterMs ? "held by " + HolderOf(fd) : std::string();
         if (outOfOrder && elapsed >= kOutOfOrderWait)
             ThrowLocked(folder, "is locked by another program changing the same design (" + HolderOf(fd) + ")");
+        if (bounded && elapsed >= limit)
+            ThrowStillLocked(folder, fd);
         if (hook && hook->Poll(elapsedMs, holder))
             ThrowLocked(folder, "is locked by another program changing the same design (" + HolderOf(fd) +
                                     "), and the wait was cancelled");
@@ -197,14 +290,160 @@ bool IsCurrent(int fd, const std::string& lockFile)
            open.st_ino == named.st_ino;
 }
 
+std::mutex& LibrariesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_set<std::string>& Libraries()
+{
+    static std::unordered_set<std::string> folders;
+    return folders;
+}
+
+// A view's file lies two folders below its library: nothing deeper is
+// written by the model.
+constexpr int kLevelsInALibrary = 2;
+
+// The folder whose lock guards @p folder: the library it lies in, else itself.
+std::string GuardingFolder(const std::string& folder)
+{
+    const std::lock_guard<std::mutex> guard(LibrariesMutex());
+    if (Libraries().empty() || folder[0] != '/')
+        return folder;
+    std::string candidate = MakeAbsolute(folder, "/");
+    for (int level = 0; level <= kLevelsInALibrary && candidate.size() > 1; ++level) {
+        if (Libraries().count(candidate))
+            return candidate;
+        candidate = DirName(candidate);
+    }
+    return folder;
+}
+
+std::atomic<int>& HeadlessWait()
+{
+    static std::atomic<int> ms{30000};
+    return ms;
+}
+
+// Whether a UTF-8 sequence of n bytes starting at text[i] is a character
+// that may be shown: no C1 control, no direction override or isolate.
+bool IsShownCharacter(const std::string& text, std::size_t i, std::size_t n)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (n == 2 && byte(0) == 0xC2 && byte(1) < 0xA0)
+        return false; // U+0080..U+009F
+    if (n == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && (byte(2) == 0x8E || byte(2) == 0x8F))
+        return false; // U+200E, U+200F
+    if (n == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE)
+        return false; // U+202A..U+202E
+    if (n == 3 && byte(0) == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9)
+        return false; // U+2066..U+2069
+    if (n == 2 && byte(0) == 0xD8 && byte(1) == 0x9C)
+        return false; // U+061C
+    return true;
+}
+
+// The length of the well-formed UTF-8 sequence at text[i]; 0 when broken.
+std::size_t SequenceLength(const std::string& text, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80                       ? 1
+                          : (c >> 5) == 0x6 && c >= 0xC2 ? 2
+                          : (c >> 4) == 0xE              ? 3
+                          : c >= 0xF0 && c <= 0xF4       ? 4
+                                                         : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 0;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second >= 0x90))
+        return 0; // overlong, surrogate or beyond U+10FFFF
+    return n;
+}
+
 } // namespace
+
+std::string PrintableHolder(const std::string& text)
+{
+    const std::string line = text.substr(0, text.find_first_of("\r\n"));
+    std::string shown;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t n = SequenceLength(line, i);
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7F)) || !IsShownCharacter(line, i, n)) {
+            shown += '?';
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        shown.append(line, i, n);
+        i += n;
+    }
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    return shown;
+}
+
+void SetLibraryFolders(const std::vector<std::string>& folders)
+{
+    std::unordered_set<std::string> absolute;
+    for (const std::string& folder : folders)
+        if (!folder.empty() && folder[0] == '/')
+            absolute.insert(MakeAbsolute(folder, "/"));
+    const std::lock_guard<std::mutex> guard(LibrariesMutex());
+    Libraries().swap(absolute);
+}
+
+bool RemoveEndedLockFile(const std::string& folder)
+{
+    const std::string path = Join(folder, kLockFileName);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool removed = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1) {
+        const std::string text = LockFileText(fd);
+        const std::size_t second = text.find('\n');
+        const std::string line = second == std::string::npos
+                                     ? std::string()
+                                     : text.substr(second + 1, text.find('\n', second + 1) - second - 1);
+        long pid = 0;
+        const std::string prefix = "process ";
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            const std::size_t on = line.find(' ', prefix.size());
+            if (on != std::string::npos && line.compare(on, 4, " on ") == 0 && line.substr(on + 4) == gHostTag()) {
+                const std::string number = line.substr(prefix.size(), on - prefix.size());
+                if (!number.empty() && number.size() < 12 &&
+                    number.find_first_not_of("0123456789") == std::string::npos)
+                    pid = std::stol(number);
+            }
+        }
+        // Taken, it is nobody's: a waiter that opened it meanwhile finds it
+        // gone once it has the lock, and takes the next.
+        if (pid > 0 && gIsProcessGone(pid) && TryLock(fd) == ETry::Taken && IsCurrent(fd, path))
+            removed = ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
 
 TFolderLock::TFolderLock(const std::vector<std::string>& folders)
 {
     std::map<TKey, std::pair<std::string, struct stat>> wanted;
-    for (const auto& folder : folders) {
+    std::unordered_set<std::string> seen;
+    for (const auto& given : folders) {
+        if (given.empty())
+            continue;
+        const std::string folder = GuardingFolder(given);
+        if (!seen.insert(folder).second)
+            continue;
         struct stat st;
-        if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
     }
     std::unique_lock<std::mutex> guard(RegistryMutex());
@@ -219,10 +458,10 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const bool outOfOrder = Registry().rbegin()->first > key;
         const std::string lockFile = Join(folder, kLockFileName);
         int fd = -1;
-        bool taken = false;
+        bool taken = false, writable = false;
         for (;;) {
             std::string why;
-            const EOpened opened = OpenLockFile(folder, folderStat, fd, why);
+            const EOpened opened = OpenLockFile(folder, folderStat, fd, writable, why);
             if (opened == EOpened::NotWritable)
                 break; // a folder the user may not write is not written; its reads need no lock
             if (opened == EOpened::Refused || opened == EOpened::OutOfFiles) {
@@ -232,7 +471,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
                 Release();
                 if (opened == EOpened::OutOfFiles)
                     ThrowTooManyFolders(folder, wanted.size(), lockedSoFar);
-                ThrowLocked(folder, "cannot be locked: its lock file " + std::string(kLockFileName) + " " + why);
+                ThrowNotAFile(folder, why);
             }
             try {
                 taken = LockFolder(fd, folder, outOfOrder);
@@ -252,7 +491,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             Registry().erase(key);
             continue;
         }
-        if (taken)
+        if (taken && writable)
             NameHolder(fd);
         held = {fd, 1, taken ? lockFile : std::string()};
         m_held.push_back(key);
@@ -286,3 +525,7 @@ std::string LockFolderOf(const std::string& path)
 } // namespace qor::core::detail
 
 void qor::core::gSetLockWaitHook(TLockWaitHook* hook) { detail::Hook() = hook; }
+
+int qor::core::gHeadlessLockWaitMs() { return detail::HeadlessWait(); }
+
+void qor::core::gSetHeadlessLockWaitMs(int ms) { detail::HeadlessWait() = ms; }

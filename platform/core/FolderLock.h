@@ -7,7 +7,10 @@
 // unrelated close() in the process drops it. The holder writes who it is
 // into the file, for those who wait, and removes the file when it is done
 // (a lock taken on a file removed meanwhile is taken again on the file that
-// stands there then), so none stays in the design. Internal to the model.
+// stands there then), so none stays in the design. Everything inside a
+// library folder is guarded by the library's lock, so a change of thousands
+// of cells holds one lock file per library, and a write of one cell's file
+// still meets it. Internal to the model.
 
 #include "platform/core/LockWaitHook.h"
 
@@ -27,9 +30,13 @@ public:
     /// other programs that hold one of them. A folder sorting before one this
     /// process holds already is waited for at most a few seconds (a longer
     /// wait could be a circle with another program).
+    /// A folder inside a library folder (see SetLibraryFolders) is locked
+    /// as that library. Without a notice the user can cancel, a wait ends
+    /// after gHeadlessLockWaitMs().
     /// @throws TModelError when such a folder stays locked, when the user
-    /// cancels the wait, or when the lock file is not a regular file (a link
-    /// or FIFO someone put there); nothing is held then.
+    /// cancels the wait, when the wait ends unanswered, or when the lock file
+    /// is not a regular file (a link, FIFO or folder someone put there: the
+    /// message names its owner and who must remove it); nothing is held then.
     explicit TFolderLock(const std::vector<std::string>& folders);
     explicit TFolderLock(const std::string& folder) : TFolderLock(std::vector<std::string>{folder}) {}
     ~TFolderLock();
@@ -48,5 +55,20 @@ inline constexpr const char* kLockFileName = ".cellarium-lock";
 /// @brief The folder whose lock guards a write of @p path (the folder of the
 /// file a write through links changes).
 std::string LockFolderOf(const std::string& path);
+
+/// @brief The library folders of the open design (absolute paths as the
+/// model names them): a lock of any folder inside one is taken on it.
+void SetLibraryFolders(const std::vector<std::string>& folders);
+
+/// @brief Removes the lock file of @p folder when it is a leftover of a
+/// program of this user on this host that has ended: a regular file of the
+/// user's own with one name, naming that process, that nobody holds.
+/// @return whether it was removed.
+bool RemoveEndedLockFile(const std::string& folder);
+
+/// @brief The text of a lock file's holder as it may be shown: its first
+/// line, printable characters only (no control characters, C1 controls,
+/// direction overrides or broken UTF-8: each becomes '?').
+std::string PrintableHolder(const std::string& text);
 
 } // namespace qor::core::detail

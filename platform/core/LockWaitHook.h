@@ -18,10 +18,17 @@ public:
     virtual bool Poll(int elapsedMs, const std::string& holder) = 0;
     /// @brief The wait ended (also after a cancel).
     virtual void End() = 0;
+    /// @brief Whether a user sees the wait and can cancel it; otherwise it
+    /// ends by itself after gHeadlessLockWaitMs().
+    virtual bool CanCancel() const { return true; }
 };
 /// @brief Installs the hook (null: locks are waited for without a notice); not owned.
 void gSetLockWaitHook(TLockWaitHook* hook);
 /// @brief How long a wait lasts before the holder is named.
 inline constexpr int kNameHolderAfterMs = 3000;
+/// @brief How long a wait that nobody can cancel lasts before the change
+/// fails, naming the holder (30 s unless set, e.g. by a test).
+int gHeadlessLockWaitMs();
+void gSetHeadlessLockWaitMs(int ms);
 
 } // namespace qor::core

@@ -1,5 +1,6 @@
 #include "platform/core/TCore.h"
 
+#include "platform/core/FolderLock.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/actions/CompletedChanges.h"
@@ -89,10 +90,10 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
     folders.trees.push_back(detail::DirName(full));
     const std::vector<std::string> recovered =
         actions::TDiskTransaction::RecoverJournals(detail::DirName(full), folders);
+    // Said as warnings of the command, with the other notices of the open:
+    // the open succeeds, and nothing of the design is missing.
     for (const std::string& line : recovered)
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
-    for (const std::string& line : actions::journal::TakeNotices())
-        report.problems.push_back({detail::FromNative(full), 0, detail::FromNative(line)});
+        actions::journal::AddNotice(line);
     if (!recovered.empty()) {
         m_libDefs.reset();
         defined.clear();
@@ -437,8 +438,14 @@ void TCore::TImpl::Relink()
 {
     libraries = core.m_libDefs ? core.m_libDefs->GetLibraries(true) : std::vector<TContainerPtr>();
     byName.clear();
-    for (const auto& library : libraries)
+    std::vector<std::string> folders;
+    folders.reserve(libraries.size());
+    for (const auto& library : libraries) {
         byName.emplace(library->GetName().GetStored(), library);
+        folders.push_back(detail::Native(library->GetPath()));
+    }
+    // A change of many cells locks their libraries, not each cell.
+    detail::SetLibraryFolders(folders);
     // One walk of every line, so that finding a library's line costs no walk.
     definitions.clear();
     for (const auto& file : AllLibDefs())

@@ -82,6 +82,7 @@ struct TCore::TImpl {
                                 const detail::TFolderReadAhead* ahead = nullptr);
     /// Fills a library or cell from its folder (or from the folder as read ahead).
     void FillContainer(const TContainerPtr& container, bool announce, const detail::TFolderReadAhead* ahead = nullptr);
+    static void RemoveEndedLeftover(const std::string& folder, const std::string& name);
     /// Problems for libraries that share a folder with an earlier one.
     void WarnSharedFolders(std::vector<TLibDefsProblem>& problems) const;
     /// Recomputes the library list from the lines.

@@ -1,5 +1,6 @@
 // Reading library definitions files and the folders they name.
 
+#include "platform/core/FolderLock.h"
 #include "platform/core/FolderReadAhead.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
@@ -298,6 +299,17 @@ TContainerPtr TCore::TImpl::ScanContainer(const TContainerPtr& parent, TContaine
     return container;
 }
 
+// What an ended program of this user on this host left in a folder the
+// open lists anyway: the temporary of a whole-file write it did not finish,
+// and its lock file.
+void TCore::TImpl::RemoveEndedLeftover(const std::string& folder, const std::string& name)
+{
+    if (name == detail::kLockFileName)
+        detail::RemoveEndedLockFile(folder);
+    else
+        gRemoveEndedWriteTemporary(folder, name);
+}
+
 void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, const detail::TFolderReadAhead* ahead)
 {
     std::vector<detail::TDirEntry> listed;
@@ -341,6 +353,8 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
             if (std::string problem = files::properties::SizeProblem(detail::Native(container->GetPath()));
                 !problem.empty())
                 oversizeFiles.push_back(std::move(problem));
+        if (!entry.isDir && entry.name[0] == '.')
+            RemoveEndedLeftover(detail::Native(container->GetPath()), entry.name);
         if (entry.isDir || entry.name[0] == '.')
             continue;
         const CStringU name = detail::FromNative(entry.name);

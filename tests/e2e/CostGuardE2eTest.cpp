@@ -209,6 +209,39 @@ TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)
         << "stat and readlink calls of one change";
 }
 
+// Empty files named like the markers of pending changes, which any member
+// of the design's group may put beside it: the open says them as one count
+// and a change does not look at them, so they cost no calls of their own
+// (a few are named: their owners are looked up).
+TEST_F(CostGuardE2eTest, MarkersOfOtherProgramsCostNoCallsOfTheirOwn)
+{
+    const int markers[2] = {100, 200};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string design = m_box.Path("markers" + std::to_string(i));
+        gMakeDesign(design, {3, 10, 2});
+        for (int m = 0; m < markers[i]; ++m)
+            m_box.Write("markers" + std::to_string(i) + "/.cellarium-journal-far_1-" + std::to_string(1000 + m) + "-" +
+                            std::to_string(m),
+                        "");
+        counts[i] = Trace("markers" + std::to_string(i),
+                          "mark open\nlibdefs open -path {" + design +
+                              "/lib.defs}\n"
+                              "mark change\nproperty new -name p -type string -value v -incells {{lib0 cell0}}\n"
+                              "mark change2\ncategory new -name logic -inlibrary lib0 -addcells {cell0 cell1}\n",
+                          design);
+    }
+    const std::vector<std::string> steps = {"open", "change", "change2"};
+    ExpectLinear(counts[0], counts[1], steps);
+    for (const std::string& step : steps) {
+        ASSERT_TRUE(counts[0].count(step) && counts[1].count(step)) << "the script did not reach step " << step;
+        const TStepCalls &a = counts[0].at(step), &b = counts[1].at(step);
+        EXPECT_LE(b.stats, a.stats + cFixedCalls) << step << ": stat calls grow with the markers";
+        EXPECT_LE(b.FileOpens(), a.FileOpens() + cFixedCalls) << step << ": file opens grow with the markers";
+        EXPECT_LE(b.listings, a.listings + cFixedCalls) << step << ": listings grow with the markers";
+    }
+}
+
 TEST_F(CostGuardE2eTest, ARefreshRunsSvnAsOftenWhateverTheNumberOfViews)
 {
     const auto svn = [](const QStringList& arguments) {

@@ -39,6 +39,65 @@ bool IsPrivateFolder(const std::string& path, std::string& error)
     return true;
 }
 
+// Whether nobody but the user (and root) can rename, replace or fill the
+// folder @p path or any folder above it: each is a folder, not a link, of
+// the user's own or root's, not writable by group or others (root's sticky
+// folders such as /tmp excepted: there only an entry's owner may move it).
+// Missing folders below the root are made (mode 0700) when @p create is set.
+enum class EChain { Safe, Unusable, Unsafe };
+EChain CheckChain(const std::string& path, bool create, std::string& error)
+{
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/')
+            continue;
+        const std::string part = path.substr(0, i == 1 ? 1 : i);
+        struct stat st;
+        if (::lstat(part.c_str(), &st) != 0 &&
+            (!create || errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0 || ::lstat(part.c_str(), &st) != 0)) {
+            error = "folder '" + part + "': " + detail::LastErrorText();
+            return EChain::Unusable;
+        }
+        const bool others = (st.st_mode & 022) != 0;
+        if (S_ISLNK(st.st_mode))
+            error = "'" + part + "' is a symbolic link";
+        else if (!S_ISDIR(st.st_mode))
+            error = "'" + part + "' is not a folder";
+        else if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            error = "folder '" + part + "' belongs to user " + detail::UserName(st.st_uid);
+        else if (others && !(st.st_uid == 0 && (st.st_mode & S_ISVTX)))
+            error = "folder '" + part + "' may be changed by others";
+        if (!error.empty())
+            return EChain::Unsafe;
+    }
+    return EChain::Safe;
+}
+
+// The store below @p base; "" with the reason in @p error; @p unsafe tells
+// that someone else could move it.
+std::string StoreBelow(const std::string& base, bool create, std::string& error, bool* unsafe = nullptr)
+{
+    const std::string store = detail::Join(detail::Join(base, "Cellarium"), "journals");
+    const EChain chain = CheckChain(store, create, error);
+    if (unsafe)
+        *unsafe = chain == EChain::Unsafe;
+    if (chain != EChain::Safe || !IsPrivateFolder(store, error))
+        return {};
+    return store;
+}
+
+// Said once per program and state folder: every change would say it again.
+void SayFallBack(const std::string& unsafe, const std::string& why, const std::string& store)
+{
+    static std::mutex mutex;
+    static std::string said;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (said == unsafe)
+        return;
+    said = unsafe;
+    AddNotice("the state folder of $XDG_STATE_HOME ('" + unsafe + "') is not safe for the journals of changes (" + why +
+              "): they are kept in '" + store + "'");
+}
+
 std::mutex& NoticeMutex()
 {
     static std::mutex mutex;
@@ -55,34 +114,34 @@ std::vector<std::string>& Notices()
 
 std::string StoreFolder(bool create, std::string& error)
 {
-    std::string base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
-        base = state;
-    else if (const std::string home = Home(); !home.empty())
-        base = detail::Join(home, ".local/state");
-    if (base.empty()) {
+    // Anyone who may move a folder above the store could hide a pending
+    // journal or make every change fail: such a state folder is not used.
+    const std::string home = Home();
+    const std::string fallBack = home.empty() ? std::string() : detail::Join(home, ".local/state");
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/' && detail::MakeAbsolute(state, "/") != fallBack) {
+        const std::string base = detail::MakeAbsolute(state, "/");
+        std::string why;
+        bool unsafe = false;
+        const std::string store = StoreBelow(base, create, why, &unsafe);
+        if (!unsafe) {
+            error = why;
+            return store;
+        }
+        if (fallBack.empty()) {
+            error = why;
+            return {};
+        }
+        const std::string kept = StoreBelow(fallBack, create, error);
+        if (!kept.empty())
+            SayFallBack(base, why, kept);
+        return kept;
+    }
+    if (fallBack.empty()) {
         error = "there is no home folder to keep the journals of changes in";
         return {};
     }
-    const std::string app = detail::Join(base, "Cellarium");
-    const std::string store = detail::Join(app, "journals");
-    if (create) {
-        // The parts above are the user's: made when missing, never changed.
-        for (std::size_t i = 1; i <= base.size(); ++i)
-            if (i == base.size() || base[i] == '/')
-                if (::mkdir(base.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST) {
-                    error = "cannot make folder '" + base.substr(0, i) + "': " + detail::LastErrorText();
-                    return {};
-                }
-        for (const std::string& folder : {app, store})
-            if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-                error = "cannot make folder '" + folder + "': " + detail::LastErrorText();
-                return {};
-            }
-    }
-    if (!IsPrivateFolder(store, error))
-        return {};
-    return store;
+    return StoreBelow(fallBack, create, error);
 }
 
 std::string DesignKey(const std::string& designFolder)

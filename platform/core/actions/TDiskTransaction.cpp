@@ -161,6 +161,7 @@ struct TCompletedChange {
 
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
                     std::vector<std::string>* report = nullptr, std::vector<TCompletedChange>* completed = nullptr);
+bool HasOwnJournal(const std::string& folder);
 
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
@@ -576,15 +577,6 @@ void CheckHeldFolders(const std::vector<fs::path>& names)
     }
 }
 
-bool HasJournal(const std::string& folder)
-{
-    std::vector<detail::TDirEntry> entries;
-    if (folder.empty() || !detail::ListDir(folder, entries))
-        return false;
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const detail::TDirEntry& e) { return detail::IsJournalName(e.name); });
-}
-
 } // namespace
 
 bool TDiskTransaction::UpdateSharedFile(
@@ -598,9 +590,11 @@ bool TDiskTransaction::UpdateSharedFile(
     const std::string fileFolder = detail::LockFolderOf(path);
     completed::RequireUntouched({detail::MakeAbsolute(fileFolder, "/")});
     {
-        // A change that holds this folder is seen once its lock is ours.
+        // A change that holds this folder is seen once its lock is ours; a
+        // journal of the user's own is found in the store, whatever else
+        // stands beside the design.
         detail::TFolderLock lock(fileFolder);
-        if (!HasJournal(journalFolder))
+        if (!HasOwnJournal(journalFolder))
             return detail::UpdateSharedFile(path, change, error);
     }
     // Both locks in one go, in their fixed order: never one after the other.
@@ -723,9 +717,9 @@ void TDiskTransaction::Commit()
             RemoveAside(step.to, step.from);
     }
     DropJournal();
-    // What a killed program of this host left where this change worked;
-    // never while another change is pending there (its kept-aside old
-    // data looks like any temporary).
+    // What a killed program of this user on this host left where this
+    // change worked: only what it was making, never what a change keeps
+    // aside for its recovery.
     if (!othersPending) {
         std::sort(worked.begin(), worked.end());
         worked.erase(std::unique(worked.begin(), worked.end()), worked.end());
@@ -1094,29 +1088,102 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
     return ok;
 }
 
-// Recovers the user's own journals of the design in `folder` and reports
-// every other pending change. @return whether a change stays pending.
+// The markers of the user's own journals of the design in `folder`, as the
+// store names them; @p store and @p key receive where and under what.
+std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key)
+{
+    std::vector<std::string> own;
+    std::string error;
+    store = journal::StoreFolder(false, error);
+    key = store.empty() ? std::string() : journal::DesignKey(folder);
+    std::vector<detail::TDirEntry> stored;
+    if (!key.empty() && detail::ListDir(store, stored))
+        for (const auto& entry : stored)
+            if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
+                own.push_back(entry.name.substr(key.size() + 1));
+    return own;
+}
+
+bool HasOwnJournal(const std::string& folder)
+{
+    std::string store, key;
+    return !folder.empty() && !OwnJournals(folder, store, key).empty();
+}
+
+// What an open finds beside the design: the markers of changes pending
+// there that are not the user's own journals are said once, as a count with
+// the first few names and owners (anyone may put thousands there); the
+// user's own ended write temporaries and lock file are removed.
+void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own)
+{
+    constexpr std::size_t kNamed = 5;
+    std::vector<detail::TDirEntry> entries;
+    if (!detail::ListDir(folder, entries))
+        return;
+    std::vector<std::string> markers;
+    bool lockFile = false;
+    for (const auto& entry : entries) {
+        if (detail::IsJournalName(entry.name))
+            markers.push_back(entry.name);
+        else if (!entry.isDir && entry.name == detail::kLockFileName)
+            lockFile = true;
+        else if (!entry.isDir)
+            gRemoveEndedWriteTemporary(folder, entry.name);
+    }
+    if (lockFile)
+        detail::RemoveEndedLockFile(folder);
+    std::sort(markers.begin(), markers.end());
+    std::size_t count = 0;
+    std::string named;
+    const uid_t me = ::geteuid();
+    const std::string here = gHostTag();
+    for (const std::string& marker : markers) {
+        if (std::find(own.begin(), own.end(), marker) != own.end())
+            continue;
+        TTemporaryName parts;
+        const bool parsed = gParseTemporaryName(marker, &parts);
+        // Owners are looked up only for the few named and for markers of
+        // running processes here (a change of ours that runs now holds the
+        // lock until it is done).
+        const bool running = parsed && parts.host == here && !gIsProcessGone(parts.pid);
+        if (!running && count >= kNamed) {
+            ++count;
+            continue;
+        }
+        struct stat st {};
+        const bool found = ::lstat(detail::Join(folder, marker).c_str(), &st) == 0;
+        if (running && found && st.st_uid == me)
+            continue;
+        if (++count > kNamed)
+            continue;
+        named += std::string(named.empty() ? "" : "; ") + "an unfinished change of user " +
+                 (found ? detail::UserName(st.st_uid) : std::string("unknown")) + " on host " +
+                 (parts.host.empty() ? "unknown" : parts.host) + " (" + marker + ")";
+    }
+    if (count == 1)
+        journal::AddNotice(named.substr(0, named.size() - 1) + ") is pending in '" + folder +
+                           "'; nothing was done with it");
+    else if (count > 1)
+        journal::AddNotice(std::to_string(count) + " unfinished changes of other programs are pending in '" + folder +
+                           "'; nothing was done with them: " + named + (count > kNamed ? "; and more" : ""));
+}
+
+// Recovers the user's own journals of the design in `folder`. At an open
+// (@p report given) it also says what else is pending beside the design.
+// The folder's lock is taken only when there is a journal of the user's own
+// to recover: a lock held by anyone else stops no open.
+// @return whether a journal of the user's own stays pending (left alone).
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
                     std::vector<std::string>* report, std::vector<TCompletedChange>* completed)
 {
     bool othersPending = false;
-    detail::TFolderLock lock(folder);
-    std::vector<detail::TDirEntry> entries;
-    if (!detail::ListDir(folder, entries))
+    std::string store, key;
+    const std::vector<std::string> own = OwnJournals(folder, store, key);
+    if (report)
+        LookBesideTheDesign(folder, own);
+    if (own.empty())
         return false;
-    std::vector<std::string> markers;
-    for (const auto& entry : entries)
-        if (detail::IsJournalName(entry.name))
-            markers.push_back(entry.name);
-    std::string error;
-    const std::string store = journal::StoreFolder(false, error);
-    const std::string key = journal::DesignKey(folder);
-    std::vector<std::string> own; // markers of the journals in the store
-    std::vector<detail::TDirEntry> stored;
-    if (!store.empty() && !key.empty() && detail::ListDir(store, stored))
-        for (const auto& entry : stored)
-            if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
-                own.push_back(entry.name.substr(key.size() + 1));
+    detail::TFolderLock lock(folder);
     const std::string me = detail::CurrentUser();
     const auto pending = [&](const std::string& user, const std::string& host, const std::string& name,
                              const std::string& why) {
@@ -1125,19 +1192,6 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                            " is pending in '" + folder + "' (" + name + "); nothing was done with it" +
                            (why.empty() ? "" : ": " + why));
     };
-    for (const std::string& marker : markers) {
-        if (std::find(own.begin(), own.end(), marker) != own.end())
-            continue;
-        TTemporaryName parts;
-        const bool named = gParseTemporaryName(marker, &parts);
-        const std::string owner = detail::OwnerName(detail::Join(folder, marker));
-        // A change of ours that runs now holds the lock until it is done.
-        if (named && parts.host == gHostTag() && owner == me && !gIsProcessGone(parts.pid))
-            continue;
-        pending(owner, parts.host, marker, "");
-    }
-    if (own.empty())
-        return othersPending;
     const int storeFd = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int designFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     for (const std::string& marker : own) {
@@ -1190,6 +1244,10 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd >= 0)
                 ::fsync(journalFolder.fd);
+        // The ended change's locks went with its process; their files stay.
+        for (const TJournalFolder& journalFolder : parsed.folders)
+            if (!journalFolder.made)
+                detail::RemoveEndedLockFile(detail::MakeAbsolute(journalFolder.path, folder));
         if (report) {
             const std::string steps = std::to_string(parsed.steps.size());
             report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +

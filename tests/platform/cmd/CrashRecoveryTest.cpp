@@ -229,8 +229,7 @@ TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnySte
     fs::remove_all(snapshot);
 }
 
-// Needs the open's clean-up of ended write temporaries and dead processes' lock files.
-TEST_F(CrashRecoveryTest, DISABLED_AfterAKillTheNextOpenLeavesNoWriteTemporaryOrLockFile)
+TEST_F(CrashRecoveryTest, AfterAKillTheNextOpenLeavesNoWriteTemporaryOrLockFile)
 {
     const fs::path snapshot = m_root.string() + ".snapshot";
     MakeCategoriesAndLibDefsDesign(snapshot);

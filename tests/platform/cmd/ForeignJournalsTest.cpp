@@ -14,6 +14,8 @@
 #include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace qor::cmd::test {
 namespace {
 
@@ -143,12 +145,18 @@ TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActed
     for (const TCase& c : cases)
         names.push_back(c.name);
     names.insert(names.end(), {huge, fifo});
+    // Said once, as a count naming the first few.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+        return t.find(std::to_string(names.size()) + " unfinished changes of other programs") != std::string::npos;
+    })) << "no count";
+    std::sort(names.begin(), names.end());
+    names.resize(5);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string expected = "an unfinished change of user " + otherName + " on host ";
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
             return t.find(expected) != std::string::npos && t.find(name) != std::string::npos &&
-                   t.find("nothing was done with it") != std::string::npos;
+                   t.find("nothing was done with") != std::string::npos;
         })) << "not reported";
     }
     fs::remove_all(home);

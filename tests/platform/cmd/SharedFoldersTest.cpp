@@ -437,14 +437,15 @@ TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
     MakeAndOpenDesign();
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     ShareWithTeam("", kOtherUser, kTeamGroup);
-    // The user's own journals stay the user's.
-    fs::create_directories(Path("state-nobody"));
-    ::chown(Path("state-nobody").c_str(), kNobody, kNobody);
-    ::chmod(Path("state-nobody").c_str(), 0700);
+    // The user's own journals stay the user's, outside what the team may change.
+    const std::string state = m_stateHome + "-nobody";
+    fs::create_directories(state);
+    ::chown(state.c_str(), kNobody, kNobody);
+    ::chmod(state.c_str(), 0700);
     const auto asNobody = [&](const std::string& script, bool keeps, std::vector<gid_t> groups) {
         return InChild(
             [&] {
-                ::setenv("XDG_STATE_HOME", Path("state-nobody").c_str(), 1);
+                ::setenv("XDG_STATE_HOME", state.c_str(), 1);
                 const std::size_t since = m_log->GetMessageCount();
                 std::string found = Succeeds(script);
                 struct stat after {};
@@ -463,6 +464,7 @@ TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
         ::chmod(Path(open).c_str(), 0777);
     ::chmod(Path("lib1/Logic.Cat").c_str(), 0666);
     EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 top} top2}}", false, {kNobody}), "");
+    fs::remove_all(state);
 }
 
 // The project file kept by its owner in a folder the user may only read,
@@ -508,23 +510,25 @@ TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsers
 TEST_F(SharedFoldersTest, AChangeOfMoreFoldersThanTheProgramMayHoldOpenSaysSoAndChangesNothing)
 {
     MakeAndOpenDesign();
-    std::string cells;
+    // A lock per library: 80 libraries and the definitions folder.
+    std::string libraries, defines;
     for (int i = 0; i < 80; ++i) {
-        WriteView("lib2/c" + std::to_string(i) + "/symbol", "symbol");
-        cells += " {lib2 c" + std::to_string(i) + "}";
+        WriteView("L" + std::to_string(i) + "/c/symbol", "symbol");
+        libraries += " L" + std::to_string(i);
+        defines += "DEFINE L" + std::to_string(i) + " L" + std::to_string(i) + "\n";
     }
+    WriteFile("lib.defs", ReadFile("lib.defs") + defines);
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
     const std::vector<std::string> before = Tree();
-    // 80 cell folders and their library's.
     const std::string wrong = InChild([&] {
-        // Room for what is open now and a few more, not for a lock per cell.
+        // Room for what is open now and a few more, not for a lock per library.
         const auto open = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
         const struct rlimit limit {
             static_cast<rlim_t>(open + 30), static_cast<rlim_t>(open + 30)
         };
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             return std::string("no limit set");
-        return Refused("property new -name note -type string -value v -incells {" + cells + "}",
+        return Refused("property new -name note -type string -value v -inlibraries {" + libraries + "}",
                        {"81 folders", "limit of", "nothing was changed: change fewer objects at once"});
     });
     EXPECT_EQ(wrong, "");

@@ -371,7 +371,7 @@ TEST_F(TVcsCommandsTest, AJournalBroughtByAnUpdateIsReportedAndNeverActedOn)
         EXPECT_EQ(ReadFile("wc/" + name), text);
         EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
             return t.find("an unfinished change of user ") != std::string::npos && t.find(name) != std::string::npos &&
-                   t.find("nothing was done with it") != std::string::npos;
+                   t.find("nothing was done with") != std::string::npos;
         })) << "not reported";
     }
     fs::remove_all(home);

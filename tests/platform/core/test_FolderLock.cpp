@@ -3,13 +3,19 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
+#include "platform/core/LockWaitHook.h"
 #include "platform/core/TModelError.h"
 
+#include "foundation/TemporaryNames.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +26,84 @@ namespace {
 
 namespace fs = std::filesystem;
 using qor::core::detail::TFolderLock;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr uid_t kOtherUser = 4242;
+
+// A folder of its own per test.
+fs::path FreshFolder(const std::string& name)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string Text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The message of the TModelError that locking @p folders throws ("" when none).
+std::string LockRefusal(const std::vector<std::string>& folders)
+{
+    try {
+        TFolderLock lock(folders);
+    } catch (const qor::core::TModelError& e) {
+        return gToStandardUtf8(e.GetMessage());
+    }
+    return {};
+}
+
+// A program of ours that holds the lock of a folder until it is told to end
+// (or, with @p vanish, ends at once without letting go: its lock file stays).
+class THolder {
+public:
+    explicit THolder(const std::string& folder, bool vanish = false)
+    {
+        (void)!::pipe(m_ready);
+        (void)!::pipe(m_release);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::alarm(60);
+            try {
+                TFolderLock lock(folder);
+                if (vanish)
+                    ::_exit(0);
+                (void)!::write(m_ready[1], "r", 1);
+                char b;
+                (void)!::read(m_release[0], &b, 1);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(m_ready[1]); // a holder that fails ends the wait below
+        m_ready[1] = -1;
+        if (vanish) {
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        } else {
+            char b;
+            (void)!::read(m_ready[0], &b, 1);
+        }
+    }
+    ~THolder()
+    {
+        if (m_pid > 0) {
+            (void)!::write(m_release[1], "g", 1);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (int fd : {m_ready[0], m_ready[1], m_release[0], m_release[1]})
+            ::close(fd);
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_ready[2] = {-1, -1}, m_release[2] = {-1, -1};
+};
 
 ino_t InodeOf(const fs::path& path)
 {
@@ -129,6 +213,192 @@ TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMean
     ASSERT_TRUE(qor::core::detail::ReadFile(file, now));
     EXPECT_EQ(now, "a\nlate\nnext\n");
     fs::remove_all(folder);
+}
+
+TEST(FolderLock, HolderTextsAreShownWithPrintableCharactersOnly)
+{
+    struct TCase {
+        const char* what;
+        std::string written, shown;
+    };
+    const std::vector<TCase> cases = {
+        {"plain", "alice on ws1 (process 12)\nprocess 12 on ws1_4\n", "alice on ws1 (process 12)"},
+        {"letters beyond ASCII", "Zo\xc3\xab \xe6\x9d\xb1 \xf0\x9f\x94\x92",
+         "Zo\xc3\xab \xe6\x9d\xb1 \xf0\x9f\x94\x92"},
+        {"escape and DEL", "a\x1b[2Jb\x7f", "a?[2Jb?"},
+        {"C1 controls",
+         "a\xc2\x85"
+         "b\xc2\x9b",
+         "a?b?"},
+        {"direction overrides and isolates",
+         "\xe2\x80\xae"
+         "evil\xe2\x81\xa6x\xe2\x80\x8f",
+         "?evil?x?"},
+        {"broken UTF-8",
+         "a\xff\xc3"
+         "b\xed\xa0\x80",
+         "a??b???"},
+        {"only the first line", "first\rsecond", "first"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(qor::core::detail::PrintableHolder(c.written), c.shown) << c.what;
+}
+
+// Someone put a FIFO, a link or a folder where the lock file goes: nothing
+// hangs, and the refusal says whose it is and that it must go.
+TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithItsOwner)
+{
+    struct TCase {
+        const char* kind;
+        std::function<void(const fs::path&)> plant;
+    };
+    const std::vector<TCase> cases = {
+        {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0666); }},
+        {"a symbolic link", [](const fs::path& p) { fs::create_symlink("/etc/passwd", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path folder = FreshFolder("lock-kind");
+        c.plant(folder / ".cellarium-lock");
+        if (root)
+            ::lchown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
+        ::alarm(60);
+        const std::string refusal = LockRefusal({folder.string()});
+        ::alarm(0);
+        const std::string owner = qor::core::detail::UserName(root ? kOtherUser : ::geteuid());
+        EXPECT_THAT(refusal, HasSubstr(std::string("is ") + c.kind + " of user " + owner));
+        EXPECT_THAT(refusal, HasSubstr("must be removed"));
+        EXPECT_THAT(refusal, HasSubstr("nothing was changed"));
+        EXPECT_THAT(refusal, Not(HasSubstr("try again")));
+        fs::remove_all(folder);
+    }
+}
+
+// A lock file that another name shares, or that belongs to someone else,
+// is locked but never written: the holder's name would overwrite that file.
+TEST(FolderLock, ALockFileThatIsAnotherFileIsNeverWritten)
+{
+    const fs::path folder = FreshFolder("lock-linked");
+    const fs::path precious = folder / "precious";
+    std::ofstream(precious) << "the user's own\n";
+    ASSERT_EQ(::link(precious.c_str(), (folder / ".cellarium-lock").c_str()), 0);
+    {
+        TFolderLock lock(folder.string());
+    }
+    EXPECT_EQ(Text(precious), "the user's own\n");
+    if (::geteuid() == 0) {
+        std::ofstream(folder / ".cellarium-lock") << "another user's\n";
+        ::chown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
+        ::chmod((folder / ".cellarium-lock").c_str(), 0666);
+        const int keep = ::open((folder / ".cellarium-lock").c_str(), O_RDONLY);
+        {
+            TFolderLock lock(folder.string());
+        }
+        char buffer[64] = {};
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(::pread(keep, buffer, sizeof buffer, 0))),
+                  "another user's\n");
+        ::close(keep);
+    }
+    fs::remove_all(folder);
+}
+
+// Records a wait nobody can answer.
+class TUnansweredHook final : public qor::core::TLockWaitHook {
+public:
+    void Begin(const std::string&) override { ++began; }
+    bool Poll(int, const std::string&) override { return false; }
+    void End() override { ++ended; }
+    bool CanCancel() const override { return false; }
+    int began = 0, ended = 0;
+};
+
+TEST(FolderLock, AWaitNobodyCanAnswerEndsNamingTheHolder)
+{
+    const fs::path folder = FreshFolder("lock-headless");
+    const THolder holder(folder.string());
+    qor::core::gSetHeadlessLockWaitMs(300);
+    TUnansweredHook hook;
+    for (qor::core::TLockWaitHook* installed :
+         {static_cast<qor::core::TLockWaitHook*>(nullptr), static_cast<qor::core::TLockWaitHook*>(&hook)}) {
+        qor::core::gSetLockWaitHook(installed);
+        ::alarm(60);
+        const std::string refusal = LockRefusal({folder.string()});
+        ::alarm(0);
+        EXPECT_THAT(refusal, HasSubstr("is locked by " + qor::core::detail::UserName(::geteuid()) + " ("));
+        EXPECT_THAT(refusal, HasSubstr("(process " + std::to_string(holder.Pid()) + ")) since 2"));
+        EXPECT_THAT(refusal, HasSubstr("; nothing was changed"));
+    }
+    qor::core::gSetLockWaitHook(nullptr);
+    qor::core::gSetHeadlessLockWaitMs(30000);
+    EXPECT_EQ(hook.began, 1);
+    EXPECT_EQ(hook.ended, 1);
+}
+
+TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
+{
+    struct TCase {
+        const char* what;
+        bool vanish;
+        std::function<void(const fs::path&)> alter;
+        bool removed;
+    };
+    const std::vector<TCase> cases = {
+        {"an ended program of ours", true, [](const fs::path&) {}, true},
+        {"a program that still holds it", false, [](const fs::path&) {}, false},
+        {"an ended program on another host", true,
+         [](const fs::path& p) { std::ofstream(p) << "x on far (process 7)\nprocess 7 on far_1\n"; }, false},
+        {"a file without a process line", true, [](const fs::path& p) { std::ofstream(p) << "someone\n"; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = FreshFolder("lock-leftover");
+        const THolder holder(folder.string(), c.vanish);
+        ASSERT_TRUE(fs::exists(folder / ".cellarium-lock"));
+        c.alter(folder / ".cellarium-lock");
+        EXPECT_EQ(qor::core::detail::RemoveEndedLockFile(folder.string()), c.removed);
+        EXPECT_EQ(fs::exists(folder / ".cellarium-lock"), !c.removed);
+        fs::remove_all(folder);
+    }
+    if (::geteuid() == 0) {
+        const fs::path folder = FreshFolder("lock-leftover-other");
+        const THolder ended(folder.string(), true);
+        ::chown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
+        EXPECT_FALSE(qor::core::detail::RemoveEndedLockFile(folder.string())) << "another user's lock file";
+        fs::remove_all(folder);
+    }
+}
+
+// Everything inside a library is guarded by the library's lock: many cells
+// need one lock file, and one cell's writer meets a change of them all.
+TEST(FolderLock, FoldersInsideALibraryAreLockedAsTheLibrary)
+{
+    const fs::path library = FreshFolder("lock-library");
+    std::vector<std::string> cells;
+    for (int i = 0; i < 50; ++i) {
+        fs::create_directories(library / ("c" + std::to_string(i)) / "symbol");
+        cells.push_back((library / ("c" + std::to_string(i))).string());
+    }
+    qor::core::detail::SetLibraryFolders({library.string()});
+    {
+        const TFolderLock all(cells);
+        int lockFiles = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(library))
+            lockFiles += entry.path().filename() == ".cellarium-lock" ? 1 : 0;
+        EXPECT_EQ(lockFiles, 1);
+        EXPECT_TRUE(fs::exists(library / ".cellarium-lock"));
+    }
+    {
+        const THolder view((library / "c7" / "symbol").string());
+        qor::core::gSetHeadlessLockWaitMs(300);
+        ::alarm(60);
+        EXPECT_THAT(LockRefusal({cells[3]}), HasSubstr("is locked by"));
+        ::alarm(0);
+        qor::core::gSetHeadlessLockWaitMs(30000);
+    }
+    qor::core::detail::SetLibraryFolders({});
+    fs::remove_all(library);
 }
 
 } // namespace
