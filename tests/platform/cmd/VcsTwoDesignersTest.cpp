@@ -494,6 +494,7 @@ TEST_F(TVcsTwoDesignersTest, AWorkingCopyThatCannotBeWrittenIsSaidSoNotCalledLoc
     });
     EXPECT_EQ(gWaitProgram(child), 0);
     EXPECT_FALSE(gHas(Status("wc"), "L ")) << Status("wc");
+}
 
 TEST_F(TVcsTwoDesignersTest, PropertyAndInstancesFilesHoldingConflictMarkersAreNeitherRewrittenNorRead)
 {
