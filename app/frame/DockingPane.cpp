@@ -9,6 +9,14 @@ TDockingPane::TDockingPane(unsigned paneId, const QString& caption, QWidget* par
     : QDockWidget(caption, parent), m_paneId(paneId), m_onClosed(std::move(onClosed))
 {
     setObjectName(QString::number(paneId));
+    // A pane behind another pane's tab stays "visible" off the screen: its
+    // controls would still take the focus and the keys (Tab, arrows, the menu
+    // key). They are disabled while it is not shown, so what the user cannot
+    // see never reacts to the keyboard.
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (QWidget* content = widget())
+            content->setEnabled(shown);
+    });
 }
 
 bool TDockingPane::IsClosed() const
