@@ -156,11 +156,17 @@ TEST_F(KeyboardTest, ThePaneThatGoesBehindATabLosesTheFocusAndItsKeys)
 
     ClickPaneTab(cPaneCategories);
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_FALSE(focus != nullptr && m_frame->FindPane(cPaneLibraries)->isAncestorOf(focus)) << gName(focus);
-    if (focus != nullptr)
-        QTest::keyClick(focus, Qt::Key_Down);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(m_frame->FindPane(cPaneCategories)->isAncestorOf(focus))
+        << "the keys go on in the pane in front, not in " << gName(focus);
+    QTest::keyClick(focus, Qt::Key_Down);
     EXPECT_EQ(list->selectedItems(), selected) << "Down changed the hidden library selection";
     EXPECT_EQ(list->currentRow(), 0);
+    // The menu key opens, if anything, a menu of what is shown, where it is shown.
+    const auto menu =
+        panes_test::gMenuDuring([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier); });
+    if (menu)
+        EXPECT_TRUE(m_frame->geometry().contains(menu->topLeft)) << menu->name.toStdString();
 
     // In front again, the list takes the keys as before.
     ClickPaneTab(cPaneLibraries);
