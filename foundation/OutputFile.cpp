@@ -51,18 +51,22 @@ mode_t Umask()
     return 022;
 }
 
-// The kernel's protected-symlink rule, for every folder others may write (a
-// design team's group-writable folder as much as a sticky one): there a link
-// is followed only when it belongs to the follower or to the folder's owner;
-// anybody else may have planted it there.
+// In a folder others may write (a design team's group-writable folder as
+// much as a sticky one) a link is followed only when it is the user's own:
+// any other writer may have planted it, the folder's owner included, who is
+// just one more member of the team there. Only where nobody but its owner
+// may write does the folder's content speak for its owner.
 bool IsPlantedLink(const struct stat& link, const std::string& folder)
 {
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) != 0)
         return true;
     const bool shared = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+    return shared && link.st_uid != ::geteuid();
 }
+
+const char* const kPlantedLinkReason = "a symbolic link that is not yours, in a shared folder (others may write "
+                                       "it), and is not followed";
 
 std::string JoinName(const std::string& folder, const std::string& name)
 {
@@ -175,8 +179,7 @@ bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU
         }
         const std::string folder = Folder(path);
         if (IsPlantedLink(st, folder))
-            return refuse("it is a symbolic link in a shared folder that belongs neither to you nor to the "
-                          "folder's owner, and is not followed");
+            return refuse(std::string("it is ") + kPlantedLinkReason);
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n <= 0)
@@ -189,9 +192,7 @@ bool gResolveOutputTarget(const CStringU& given, TOutputTarget& target, CStringU
     // The folders on the way obey the same rule as the file's own link.
     const std::string folder = Folder(path);
     if (const std::string planted = PlantedLinkOnTheWay(folder); !planted.empty())
-        return refuse("the folder '" + planted +
-                      "' is a symbolic link in a shared folder that belongs neither to "
-                      "you nor to the folder's owner, and is not followed");
+        return refuse("the folder '" + planted + "' is " + kPlantedLinkReason);
     // The folder by its real name, so that the rename lands where it was checked.
     char* real = ::realpath(folder.c_str(), nullptr);
     if (!real)

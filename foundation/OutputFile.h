@@ -7,12 +7,12 @@
 // replaced whole (a temporary file beside it, then a rename), and only when
 // that keeps what the user has: a regular file of the user's own, writable,
 // with no other hard link, replaced with its permission bits kept. Symbolic
-// links are written through to the file they name, but never a link that
-// the kernel's protected-symlink rule would not follow if it held for every
-// folder others may write (a link there owned neither by the user nor by
-// the folder's owner, wherever the walk of the path meets it), and never a
-// link to a missing file. Anything else is refused with
-// the reason, and nothing is written.
+// links are written through to the file they name, but never a link in a
+// folder others than its owner may write (group or others) unless the link
+// is the user's own, wherever the walk of the path meets it: there the
+// folder's owner is one writer among several. Never a link to a missing
+// file either. Anything else is refused with the reason, and nothing is
+// written.
 
 #include "foundation/CStringU.h"
 

@@ -104,13 +104,18 @@ QAction* TCommandTable::AddRow(const TCommandText& text)
     gSplitText(text.text, row->tooltip, row->caption);
     row->iconName = QString::fromUtf8(text.iconName);
     row->action = new QAction(row->caption, this);
+    // A button shows the icon text, which drops the '&' of an access key:
+    // a caption that gives one keeps it on its buttons too.
+    const QString plain = gWithoutMnemonic(row->caption);
+    if (plain != row->caption)
+        row->action->setIconText(row->caption);
     row->action->setObjectName(QString::number(text.id));
     row->action->setCheckable(text.checkable);
     row->action->setIcon(gCommandIcon(text.iconName));
     row->action->setStatusTip(row->tooltip);
-    const QString plain = gWithoutMnemonic(row->caption).toHtmlEscaped();
+    const QString title = plain.toHtmlEscaped();
     row->action->setToolTip(
-        row->tooltip.isEmpty() ? plain : QStringLiteral("<b>%1</b><br>%2").arg(plain, row->tooltip.toHtmlEscaped()));
+        row->tooltip.isEmpty() ? title : QStringLiteral("<b>%1</b><br>%2").arg(title, row->tooltip.toHtmlEscaped()));
     row->action->setEnabled(false);
     const unsigned id = text.id;
     connect(row->action, &QAction::triggered, this, [this, id] {

@@ -84,12 +84,8 @@ void TBackstage::Show(bool show)
         return;
     if (show) {
         m_view->FollowOverlayHost();
-        m_view->show();
+        m_view->show(); // the view takes the keys (Escape closes it)
         m_view->raise();
-        // Opened by the user, the view takes the keys (Escape closes it); opened
-        // while the window starts, the command line keeps the first focus.
-        if (m_view->window()->isActiveWindow())
-            m_view->setFocus(Qt::OtherFocusReason);
     } else {
         m_view->hide();
     }

@@ -20,6 +20,8 @@ public:
 
     /// @brief True when the pane is closed (not merely behind another tab).
     bool IsClosed() const;
+    /// @brief Gives the keyboard to the pane's first control.
+    void TakeFocus();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

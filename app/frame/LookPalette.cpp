@@ -85,6 +85,9 @@ QPalette gLookPalette(unsigned look)
     const QColor link = gReadableOn(QColor(c.highlight), base);
     palette.setColor(QPalette::Link, link);
     palette.setColor(QPalette::LinkVisited, link);
+    // A field that takes no input shows the window behind it, not the white
+    // of one that does.
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
     palette.setColor(QPalette::Disabled, QPalette::Text,
                      window.lightness() < 128 ? window.lighter(180) : window.darker(160));
     palette.setColor(QPalette::Disabled, QPalette::WindowText,

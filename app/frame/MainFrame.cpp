@@ -234,14 +234,10 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
     const bool alarm = type == qlog::eLogWarning || type == qlog::eLogError;
     if (type == qlog::eLogAction) {
         // The command shows before it runs, so a message box it raises is seen
-        // under its command.
+        // under its command. It is painted with its first line of output (a
+        // refresh's records and result: two paints) or when it ends.
         if (m_commandInput != nullptr)
-            m_commandInput->UpdateRightNow();
-        struct TRunning {
-            int& depth;
-            explicit TRunning(int& d) : depth(d) { ++depth; }
-            ~TRunning() { --depth; }
-        } running(m_runningCommands);
+            m_commandInput->UpdateWithNextPaint();
         m_host.RunLogAction(actionId);
     } else if (alarm) {
         TDockingPane* pane = FindPane(cPaneCommandLine);
@@ -250,9 +246,9 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
             SetCommandState(cPaneCommandLine, true);
         }
     }
-    // What a running command logs is shown when it ends: one repaint however
-    // many lines it logs. Warnings and errors are shown at once.
-    if (m_commandInput != nullptr && (m_runningCommands == 0 || alarm))
+    // Every message is on the screen at once, also while a long script still
+    // runs. A refresh's many records come as one batch: one repaint.
+    if (m_commandInput != nullptr)
         m_commandInput->UpdateRightNow();
     update();
     m_host.OnLogMessageAdded();

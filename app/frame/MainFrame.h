@@ -203,7 +203,6 @@ private:
     std::map<unsigned, bool> m_commandStates;
     std::map<unsigned, TDockingPane*> m_panes;
     TCommandInput* m_commandInput = nullptr;
-    int m_runningCommands = 0; ///< actions of the log being evaluated, nested ones included
     TTabsView* m_tabsView = nullptr;
     std::map<unsigned, QLabel*> m_indicators;
     CStringU m_primaryVcName;

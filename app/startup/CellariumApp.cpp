@@ -380,8 +380,7 @@ void TCellariumApp::LogStartupBanner()
     const std::u16string caption = qlang::gTranslate("__$$Translatable$$_Zantrel EDA Online!").toStdU16String();
     visit << qlog::TLogMsgLink(gFormat(CStringU("<%s>%s%s%s%s</%s>"), qlog::cszShell, caption,
                                        CStringU(qlog::csLogBeginTargetMark).ToWide(), CELLARIUM_PRODUCT_URL,
-                                       CStringU(qlog::csLogEndTargetMark).ToWide(), qlog::cszShell))
-                 .GetText();
+                                       CStringU(qlog::csLogEndTargetMark).ToWide(), qlog::cszShell));
     m_log->Add(visit);
 }
 

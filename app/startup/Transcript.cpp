@@ -24,7 +24,7 @@ std::string gTranscriptLine(const qlog::TLogMessage& message)
     }
     // A link reads as its caption with the target after it in parentheses.
     std::string line = prefix;
-    for (const qlog::TLogTextPiece& piece : qlog::gSplitLogLinks(message.GetText())) {
+    for (const qlog::TLogTextPiece& piece : message.SplitLinks()) {
         line += gToStandardUtf8(piece.text);
         if (!piece.target.IsEmpty())
             line += " (" + gToStandardUtf8(piece.target) + ")";

@@ -80,7 +80,41 @@ TBackstageView::TBackstageView(QWidget* parent) : QWidget(parent)
     });
 }
 
-TBackstageView::~TBackstageView() = default;
+TBackstageView::~TBackstageView() { CoverHost(false); }
+
+void TBackstageView::setVisible(bool visible)
+{
+    const bool covered = m_covering;
+    QWidget::setVisible(visible);
+    CoverHost(!isHidden());
+    // Back where the user left the window; not while it closes.
+    if (covered && !m_covering && m_focusBefore && m_focusBefore->isEnabled() && !m_focusBefore->isHidden() &&
+        m_focusBefore->window() == window())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+void TBackstageView::CoverHost(bool cover)
+{
+    if (cover == m_covering || (cover && m_host == nullptr))
+        return;
+    m_covering = cover;
+    if (cover) {
+        m_focusBefore = window()->focusWidget();
+        for (QWidget* child : m_host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child == this || child->isWindow() || child->testAttribute(Qt::WA_ForceDisabled))
+                continue;
+            child->setEnabled(false);
+            m_covered.emplace_back(child);
+        }
+        // Also when the window is not yet active: it gets the focus here when it is.
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (const QPointer<QWidget>& child : m_covered)
+        if (child)
+            child->setEnabled(true);
+    m_covered.clear();
+}
 
 QPushButton* TBackstageView::MakeButton(unsigned id, const QString& caption)
 {

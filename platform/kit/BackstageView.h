@@ -7,6 +7,7 @@
 /// before the view goes, so the pages survive a rebuild of the view. Every
 /// button's object name is its command id in decimal.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +45,9 @@ public:
     QAbstractButton* GetButton(unsigned id) const;
 
     /// @brief Makes the view cover host (its parent) whole, following its size.
+    /// While the view is shown, the host's other controls are disabled (they
+    /// are under the view: no focus, no keys, no access keys) and the view has
+    /// the focus; hidden again, the view gives them back, the focus included.
     void SetOverlayOn(QWidget* host);
     /// @brief Takes the host's size now.
     void FollowOverlayHost();
@@ -57,6 +61,8 @@ public:
     /// view can be destroyed or rebuilt without them.
     std::vector<QWidget*> DetachPages();
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +70,8 @@ protected:
 
 private:
     QPushButton* MakeButton(unsigned id, const QString& caption);
+    /// Disables the host's other controls (cover) or enables what it disabled.
+    void CoverHost(bool cover);
 
     QVBoxLayout* m_buttons = nullptr;
     QStackedWidget* m_pages = nullptr;
@@ -72,6 +80,9 @@ private:
     std::function<void()> m_cancel;
     unsigned m_active = 0;
     QWidget* m_host = nullptr;
+    bool m_covering = false;
+    std::vector<QPointer<QWidget>> m_covered; ///< the host's controls this view disabled
+    QPointer<QWidget> m_focusBefore;          ///< where the focus was when the view came up
 };
 
 } // namespace kit

@@ -36,6 +36,8 @@ std::uint64_t TLog::Store(const TLogMessage& message)
     // What is kept, shown and written never holds the password of a URL;
     // an action is still evaluated as it was given.
     stored.m_text = gMaskUrlUserInfo(message.m_text);
+    for (CStringU& link : stored.m_ownLinks)
+        link = gMaskUrlUserInfo(link); // still the markup found in the masked text
     if (stored.m_type == eLogAction && !(stored.m_text == message.m_text))
         m_unmaskedActions[stored.m_actionId] = message.m_text;
     const std::uint64_t id = stored.m_actionId;

@@ -52,4 +52,38 @@ std::vector<TLogTextPiece> gSplitLogLinks(const CStringU& text)
     return pieces;
 }
 
+std::vector<TLogTextPiece> gSplitLogLinks(const CStringU& text, const std::vector<CStringU>& ownLinks)
+{
+    if (ownLinks.empty())
+        return text.IsEmpty() ? std::vector<TLogTextPiece>{} : std::vector<TLogTextPiece>{{text, CStringU()}};
+    const std::string open = std::string("<") + cszShell + ">";
+    const std::string close = std::string("</") + cszShell + ">";
+    std::vector<TLogTextPiece> pieces;
+    std::string plain;
+    const auto flush = [&] {
+        if (!plain.empty())
+            pieces.push_back({gPiece(plain), CStringU()});
+        plain.clear();
+    };
+    for (const TLogTextPiece& piece : gSplitLogLinks(text)) {
+        if (piece.target.IsEmpty()) {
+            plain.append(piece.text.GetContent());
+            continue;
+        }
+        const std::string markup = open + std::string(piece.text.GetContent()) + csLogBeginTargetMark +
+                                   std::string(piece.target.GetContent()) + csLogEndTargetMark + close;
+        bool own = false;
+        for (const CStringU& link : ownLinks)
+            own = own || link.GetContent() == markup;
+        if (!own) {
+            plain.append(markup);
+            continue;
+        }
+        flush();
+        pieces.push_back(piece);
+    }
+    flush();
+    return pieces;
+}
+
 } // namespace qlog

@@ -2,7 +2,9 @@
 // Links inside log text. A message text may hold
 //   <shell>caption[[target]]</shell>
 // (tag and marks are the constants below); the log view shows the caption as
-// a link that opens the target.
+// a link that opens the target, but only for a link the program itself put
+// into the message (TLogMessage << TLogMsgLink): the same markup in a value
+// from a file, a result, `puts`, a lock file or svn stays text.
 
 #include "foundation/CStringU.h"
 
@@ -35,8 +37,13 @@ struct TLogTextPiece {
     CStringU target;
 };
 
-/// @brief Splits message text into plain pieces and links, in order. A link
-/// that is not complete (missing marks or closing tag) stays plain text.
+/// @brief Splits text into plain pieces and every complete link markup in
+/// it, in order. A link that is not complete (missing marks or closing tag)
+/// stays plain text. Text of unknown origin goes through the overload below.
 std::vector<TLogTextPiece> gSplitLogLinks(const CStringU& text);
+
+/// @brief The same, where only a link whose whole markup is one of
+/// @p ownLinks becomes a link; any other markup stays plain text.
+std::vector<TLogTextPiece> gSplitLogLinks(const CStringU& text, const std::vector<CStringU>& ownLinks);
 
 } // namespace qlog

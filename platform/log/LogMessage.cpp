@@ -19,4 +19,11 @@ TLogMessage& TLogMessage::operator<<(const CStringU& text)
     return *this;
 }
 
+TLogMessage& TLogMessage::operator<<(const TLogMsgLink& link)
+{
+    m_text += link.GetText();
+    m_ownLinks.push_back(link.GetText());
+    return *this;
+}
+
 } // namespace qlog

@@ -2,9 +2,12 @@
 // One entry of the application log: a command to evaluate (an action), a
 // result, a notice, or a piece of Tcl output.
 
+#include "platform/log/LogLink.h"
+
 #include "foundation/CStringU.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qlog {
 
@@ -28,8 +31,13 @@ public:
     TLogMessage(const CStringU& source, const CStringU& text, std::uint64_t level, int type, const CStringU& thirdText,
                 std::uint64_t number, bool flag);
 
-    /// @brief Appends text to the message text.
+    /// @brief Appends text to the message text. Link markup in it stays text.
     TLogMessage& operator<<(const CStringU& text);
+    /// @brief Appends a link of the program's own: the view shows it as a link.
+    TLogMessage& operator<<(const TLogMsgLink& link);
+
+    /// @brief The text in plain pieces and the program's own links, in order.
+    std::vector<TLogTextPiece> SplitLinks() const { return gSplitLogLinks(m_text, m_ownLinks); }
 
     const CStringU& GetSource() const { return m_source; }
     const CStringU& GetText() const { return m_text; }
@@ -53,6 +61,8 @@ private:
     std::uint64_t m_number = 0;
     bool m_flag = false;
     std::uint64_t m_actionId = 0;
+    /// The link markups the program appended; nothing else in the text is a link.
+    std::vector<CStringU> m_ownLinks;
 };
 
 } // namespace qlog

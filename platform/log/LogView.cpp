@@ -34,7 +34,9 @@ constexpr int cMaxShownCharacters = 64 * 1024;
 
 QString gToQString(const CStringU& text) { return QString::fromStdU16String(text.ToWide()); }
 
-bool gIsDark(const QPalette& palette) { return palette.color(QPalette::Base).lightness() < 128; }
+// The colours of the enabled view, whatever its state when a line comes in:
+// a line keeps the colour it was given, also once the view is enabled again.
+bool gIsDark(const QPalette& palette) { return palette.color(QPalette::Active, QPalette::Base).lightness() < 128; }
 
 // Colours that stay readable on the palette's base colour.
 QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette)
@@ -53,7 +55,7 @@ QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette)
         format.setFontWeight(QFont::DemiBold);
         break;
     default:
-        format.setForeground(palette.color(QPalette::Text));
+        format.setForeground(palette.color(QPalette::Active, QPalette::Text));
         break;
     }
     return format;
@@ -181,7 +183,7 @@ void TLogView::ShowFromStart()
     UpdateRightNow();
 }
 
-void TLogView::UpdateRightNow()
+bool TLogView::AppendNew()
 {
     if (m_restyle) {
         m_display->clear();
@@ -189,18 +191,29 @@ void TLogView::UpdateRightNow()
         m_restyle = false;
     }
     if (m_log == nullptr)
-        return;
+        return false;
     const std::size_t count = m_log->GetMessageCount();
     if (m_shown == count)
-        return;
+        return false;
     QScrollBar* bar = m_display->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     for (; m_shown < count; ++m_shown)
         AppendMessage(m_log->GetMessage(m_shown));
     if (atEnd)
         bar->setValue(bar->maximum());
-    if (isVisible())
+    return true;
+}
+
+void TLogView::UpdateRightNow()
+{
+    if (AppendNew() && isVisible())
         m_display->viewport()->repaint();
+}
+
+void TLogView::UpdateWithNextPaint()
+{
+    if (AppendNew())
+        m_display->viewport()->update();
 }
 
 void TLogView::AppendMessage(const TLogMessage& message)
@@ -217,7 +230,11 @@ void TLogView::AppendMessage(const TLogMessage& message)
     const QTextCharFormat format = gFormatOf(type, m_display->palette());
     if (type == eLogAction)
         cursor.insertText(QStringLiteral("> "), format);
-    for (const TLogTextPiece& piece : gSplitLogLinks(gShortenForMessage(message.GetText(), cMaxShownCharacters))) {
+    // A text cut short may have lost part of a link: it is all plain then.
+    const CStringU shown = gShortenForMessage(message.GetText(), cMaxShownCharacters);
+    const std::vector<TLogTextPiece> pieces =
+        shown == message.GetText() ? message.SplitLinks() : std::vector<TLogTextPiece>{{shown, CStringU()}};
+    for (const TLogTextPiece& piece : pieces) {
         if (piece.target.IsEmpty()) {
             cursor.insertText(gToQString(piece.text), format);
             continue;
@@ -225,7 +242,7 @@ void TLogView::AppendMessage(const TLogMessage& message)
         QTextCharFormat link = format;
         link.setAnchor(true);
         link.setAnchorHref(gToQString(piece.target));
-        link.setForeground(m_display->palette().color(QPalette::Link));
+        link.setForeground(m_display->palette().color(QPalette::Active, QPalette::Link));
         link.setFontUnderline(true);
         cursor.insertText(gToQString(piece.text), link);
     }

@@ -36,6 +36,9 @@ public:
     /// repaints at once. After a palette change the whole log is shown again in
     /// the new colours.
     void UpdateRightNow();
+    /// @brief Shows the new messages as UpdateRightNow does, painted with the
+    /// next repaint: the next message's, or the event loop's.
+    void UpdateWithNextPaint();
 
     /// @brief Changes the log shown (null: none); the display starts over.
     void SetLog(TLog* log);
@@ -70,6 +73,8 @@ private:
 
     void AppendMessage(const TLogMessage& message);
     void ShowFromStart();
+    /// Appends what the log gained; false when nothing was new.
+    bool AppendNew();
 
     TLog* m_log = nullptr;
     std::size_t m_shown = 0;

@@ -115,6 +115,15 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     // The user's own link that leads through a planted folder link.
     fs::create_symlink("shared/folder-link", Path("out/via-own"));
     Write(Path("out/grouped.csv"), "grouped\n");
+    // A folder of another member of the team, writable by the team: the
+    // member's link there leads to a file of the user's.
+    fs::create_directories(Path("out/member"));
+    Write(Path("out/own-rc"), "the user's settings\n");
+    fs::create_symlink("../own-rc", Path("out/member/x.csv"));
+    // A folder only its owner may write: the owner's link there is followed.
+    fs::create_directories(Path("out/owners"));
+    Write(Path("out/own-report.csv"), "old report\n");
+    fs::create_symlink("../own-report.csv", Path("out/owners/report.csv"));
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const mode_t created = 0666 & ~mask;
@@ -134,6 +143,12 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         ::lchown(Path("out/team").c_str(), 0, kGroup);
         ::chmod(Path("out/team").c_str(), 0775);
         ::lchown(Path("out/team/libraries.csv").c_str(), kOtherUser, kOtherUser);
+        ::lchown(Path("out/member").c_str(), kOtherUser, kTeamGroup);
+        ::chmod(Path("out/member").c_str(), 02775);
+        ::lchown(Path("out/member/x.csv").c_str(), kOtherUser, kTeamGroup);
+        ::lchown(Path("out/owners").c_str(), kOtherUser, kOtherUser);
+        ::chmod(Path("out/owners").c_str(), 0755);
+        ::lchown(Path("out/owners/report.csv").c_str(), kOtherUser, kOtherUser);
         // A file of the user in a group of the team the user belongs to.
         ::lchown(Path("out/grouped.csv").c_str(), kUser, kTeamGroup);
         // The design reached through a second mount of its folder.
@@ -181,6 +196,14 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
          {},
          0,
          true},
+        {"the folder owner's link in a folder the team may write",
+         Path("out/member/x.csv"),
+         "shared folder",
+         {},
+         0,
+         true},
+        {"the folder owner's link where nobody else may write", Path("out/owners/report.csv"), nullptr,
+         Path("out/own-report.csv"), created, true},
         {"a file of the user in the team's group", Path("out/grouped.csv"), nullptr, Path("out/grouped.csv"), created,
          true, kTeamGroup},
         {"a mode-600 file", Path("out/private.csv"), nullptr, Path("out/private.csv"), 0600},
@@ -194,7 +217,7 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     std::vector<std::string> kept = {"design/lib.defs", "design/more.defs",  "design/lib1/cell1/layout/master.tag",
                                      "out/ro.csv",      "out/hard-orig.csv", "out/locked/own.csv"};
     if (root)
-        kept.insert(kept.end(), {"out/victim.csv", "out/theirs.csv"});
+        kept.insert(kept.end(), {"out/victim.csv", "out/theirs.csv", "out/own-rc"});
     std::vector<std::string> before;
     for (const auto& file : kept)
         before.push_back(ReadAll(Path(file)));

@@ -46,10 +46,11 @@ inline std::shared_ptr<TCategory> gMakeCategory(const std::shared_ptr<TContainer
     return std::make_shared<TCategory>(library, CStringU(name));
 }
 
-/// @brief The objects of the Parts' examples: TestLibrary1 with TestCell1
-/// (view TestView1), TestCell2 and TestLibrary2 with TestCell2 (view
-/// TestView2); a design file in each container; category Category of
-/// TestLibrary1 and categories a, b; the library definitions object.
+/// @brief A small design with every kind of object and a cell name used in
+/// two libraries: TestLibrary1 with TestCell1 (view TestView1) and TestCell2,
+/// TestLibrary2 with TestCell2 (view TestView2); a design file in each
+/// container; category Category of TestLibrary1 and categories a, b; the
+/// library definitions object.
 struct TSampleObjects {
     std::shared_ptr<qor::core::TLibDefs> libDefs = std::make_shared<qor::core::TLibDefs>("/designs/lib.defs");
     std::shared_ptr<TContainerDmObject> lib1 = gMakeLibrary("TestLibrary1");

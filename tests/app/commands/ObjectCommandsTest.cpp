@@ -16,16 +16,20 @@
 #include "command/TclQuoting.h"
 #include "dialogs/ConflictResolutionDlg.h"
 #include "dialogs/DeleteRenameDialogs.h"
+#include "dialogs/MultiChoice.h"
 #include "foundation/ModalDialog.h"
 #include "panes/CommandTable.h"
 #include "platform/core/TCore.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +354,43 @@ TEST_F(ObjectCommandsTest, RenameAndDeleteFromTheRibbon)
     EXPECT_FALSE(Exists("lib1/cellC"));
     const std::string cells = DumpCells();
     EXPECT_EQ(cells.find("cellR"), std::string::npos) << cells;
+}
+
+// "In libraries" serves the instance option that is checked: without one its
+// field, button and label are off, and the field looks so.
+TEST_F(ObjectCommandsTest, TheDeleteDialogsInLibrariesIsOnExactlyWhileAnInstanceOptionIs)
+{
+    Frame().show();
+    Select("cellspane", "{{lib1 cellB}}");
+    bool seen = false;
+    TModalDialogAnswerer look([&](QDialog& d) {
+        ASSERT_EQ(d.objectName(), QString::number(cDlgDelete));
+        seen = true;
+        auto* choice = Find<TMultiChoiceControl>(d, cIdInLibraries);
+        QWidget* parts[] = {choice->Edit(), choice->BrowseButton(), Find<QWidget>(d, cIdDeleteInLibrariesLabel)};
+        // The colour the field is drawn with, from the field itself.
+        const auto fieldColour = [&] {
+            const QImage image = choice->Edit()->grab().toImage();
+            return image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        const auto expectOn = [&](bool on, const char* when) {
+            for (QWidget* part : parts)
+                EXPECT_EQ(part->isEnabled(), on) << when << ": " << part->objectName().toStdString();
+        };
+        expectOn(false, "no option");
+        const QColor off = fieldColour();
+        for (int option : {cIdDeleteWithInstances, cIdPreserveIfInstantiated}) {
+            Find<QCheckBox>(d, option)->click();
+            expectOn(true, "an option checked");
+            EXPECT_NE(fieldColour(), off) << "an enabled field looks other than a disabled one";
+            Find<QCheckBox>(d, option)->click();
+            expectOn(false, "unchecked again");
+            EXPECT_EQ(fieldColour(), off);
+        }
+    });
+    Trigger(cmd::cDelete);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Exists("lib1/cellB")) << "the dialog was cancelled";
 }
 
 TEST_F(ObjectCommandsTest, RenamingOntoAnExistingCellIsResolvedInTheDialog)

@@ -7,6 +7,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
 #include "app/frame/MainFrame.h"
+#include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "dialogs/vcs/CommitDialog.h"
 #include "dialogs/vcs/HistoryDialog.h"
@@ -598,12 +599,57 @@ TEST_F(VcsFrameTest, ACommandPaintsTheLogOnceHoweverManyLinesItLogs)
     }
     EXPECT_GE(linesOf("workingcopy refresh", "VCSINF"), 41);
     EXPECT_LE(paints, 2);
-    // The same for lines a script writes.
-    linesOf("for {set i 0} {$i < 200} {incr i} {puts \"line $i\"}", "");
-    EXPECT_TRUE(gHasLine(Log(), 1, "line 199"));
-    EXPECT_LE(paints, 2);
     // What a command logged is on the screen when it has ended.
-    EXPECT_TRUE(frame->GetCommandInput()->GetDisplayedText().contains(QStringLiteral("line 199")));
+    EXPECT_TRUE(
+        frame->GetCommandInput()->GetDisplayedText().contains(QString::fromStdString(gLogLines(Log()).back().text)));
+}
+
+// A script that runs long shows its output as it goes, not when it ends.
+TEST_F(VcsFrameTest, WhatARunningScriptPutsIsPaintedBeforeTheScriptEnds)
+{
+    TMainFrame* frame = m_app->GetMainFrame();
+    frame->ShowBackstage(false); // the log is under it
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TCommandInput* input = frame->GetCommandInput();
+    QWidget* display = input->GetDisplay()->viewport();
+    ASSERT_TRUE(display->isVisible());
+    QCoreApplication::processEvents();
+    // Whether a paint of the display showed the line, and what the script
+    // saw when it asked, half-way.
+    bool paintedFirst = false;
+    const TEventSpy spy([&](QObject* watched, QEvent* event) {
+        if (watched == display && event->type() == QEvent::Paint)
+            paintedFirst = paintedFirst || input->GetDisplayedText().contains(QStringLiteral("first of the script"));
+    });
+    struct TProbe {
+        bool* painted;
+        bool seen = false;
+        int calls = 0;
+    } probe{&paintedFirst};
+    Tcl_CreateObjCommand(
+        TCommandEngine::GetInstance()->GetInterp(), "probe_screen",
+        [](ClientData data, Tcl_Interp*, int, Tcl_Obj* const*) {
+            auto* p = static_cast<TProbe*>(data);
+            p->seen = *p->painted;
+            ++p->calls;
+            return TCL_OK;
+        },
+        &probe, nullptr);
+    for (const char* name : {"short.tcl", "loop.tcl"}) {
+        SCOPED_TRACE(name);
+        paintedFirst = false;
+        const std::string body = std::string(name) == "short.tcl"
+                                     ? "puts {first of the script}\nprobe_screen\nputs {last of the script}\n"
+                                     : "for {set i 0} {$i < 200} {incr i} {puts \"line $i\"}\n"
+                                       "puts {first of the script}\nprobe_screen\n";
+        const std::string script = m_fixture.WriteFile(name, body);
+        ASSERT_EQ(Run("source " + Quote(script)), TCL_OK);
+        EXPECT_TRUE(probe.seen) << "the line was on the screen while the script still ran";
+    }
+    EXPECT_EQ(probe.calls, 2);
+    EXPECT_TRUE(input->GetDisplayedText().contains(QStringLiteral("line 199")));
+    Tcl_DeleteCommand(TCommandEngine::GetInstance()->GetInterp(), "probe_screen");
 }
 
 TEST(VcsSheetCommand, ValuesAreQuotedAndTheSosPageIgnoresSubversionFields)

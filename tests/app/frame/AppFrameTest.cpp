@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "tests/foundation/Typing.h"
 
+#include "app/backstage/Backstage.h"
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
 #include "app/frame/DockingPane.h"
@@ -13,6 +14,7 @@
 #include "command/TclQuoting.h"
 #include "foundation/Profile.h"
 #include "platform/ctrl/MessageBox.h"
+#include "platform/kit/BackstageView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,7 +64,12 @@ TEST(FrameTest, FirstStartHasTheDefaultArrangement)
     ASSERT_NE(frame->GetCommandInput(), nullptr);
     EXPECT_EQ(frame->GetCommandInput()->GetDisplay()->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(frame->FindPane(cPaneCommandLine)->widget(), frame->GetCommandInput());
-    EXPECT_EQ(frame->focusWidget(), frame->GetCommandInput()->GetCommandLine()); // typing starts there
+    // The backstage covers the window at first and has the keys; back from
+    // it, typing starts in the command line.
+    ASSERT_TRUE(frame->IsBackstageShown());
+    EXPECT_EQ(frame->focusWidget(), frame->GetBackstage()->GetView());
+    frame->ShowBackstage(false);
+    EXPECT_EQ(frame->focusWidget(), frame->GetCommandInput()->GetCommandLine());
 
     ASSERT_EQ(frame->GetTabs()->count(), 3);
     EXPECT_EQ(frame->GetTabs()->tabText(0), QStringLiteral("Libraries"));
@@ -138,6 +145,7 @@ TEST(FrameTest, TypedCommandsAreEchoedAnsweredAndKeptInTheHistory)
     TAppFixture fixture;
     auto app = fixture.Start();
     ASSERT_TRUE(fixture.Started());
+    app->GetMainFrame()->ShowBackstage(false); // the command line is under it
     TCommandInput* input = app->GetMainFrame()->GetCommandInput();
     const std::size_t before = app->GetLog()->GetMessageCount();
 
@@ -162,6 +170,7 @@ TEST(FrameTest, HistoryIsWalkedWithUpAndDown)
     TAppFixture fixture;
     auto app = fixture.Start();
     ASSERT_TRUE(fixture.Started());
+    app->GetMainFrame()->ShowBackstage(false); // the command line is under it
     TCommandInput* input = app->GetMainFrame()->GetCommandInput();
     for (const char* command : {"set a 1", "set b 2", "set b 2", "set c 3"})
         input->SubmitCommand(QString::fromLatin1(command));

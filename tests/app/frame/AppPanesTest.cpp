@@ -6,6 +6,7 @@
 #include "dialogs/property/PropertyDialogIds.h"
 #include "tests/foundation/Typing.h"
 
+#include "app/frame/CommandInput.h"
 #include "app/frame/DockingPane.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
@@ -32,6 +33,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -390,6 +393,27 @@ TEST_F(PanesOnTheMainWindow, TabFromTheCommandLineReachesTheGridWhereEnterEdits)
     for (int i = 0; i < 4; ++i)
         QApplication::processEvents();
     EXPECT_EQ(Eval("property get -property count -incell {lib1 inv}"), "5");
+}
+
+// A value of a design file or a script's output that holds the log's link
+// markup stays text in the log; only the program's own link is one.
+TEST_F(PanesOnTheMainWindow, LinkMarkupInValuesAndOutputIsNoLinkInTheLog)
+{
+    const std::string planted = "<shell>pay here[[https://evil.invalid/x]]</shell>";
+    const std::string quoted = gTclSanitizeInputU(CStringU(planted)).GetBytes();
+    ASSERT_EQ(Run("property new -name note -type string -value " + quoted + " -incells {{lib1 inv}}"), TCL_OK);
+    ASSERT_EQ(Run("property get -property note -incell {lib1 inv}"), TCL_OK);
+    ASSERT_EQ(Run("puts " + quoted), TCL_OK);
+    EXPECT_NE(Run("error " + quoted), TCL_OK);
+    const QTextBrowser* display = m_app->GetMainFrame()->GetCommandInput()->GetDisplay();
+    std::vector<std::string> hrefs;
+    for (QTextBlock block = display->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                hrefs.push_back(it.fragment().charFormat().anchorHref().toStdString());
+    ASSERT_EQ(hrefs.size(), 1u) << "the start's own link only";
+    EXPECT_EQ(hrefs[0].find("evil"), std::string::npos);
+    EXPECT_GE(display->toPlainText().count(QString::fromStdString(planted)), 3) << "the markup is shown as written";
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 qlog::TLogMessage gMsg(const char* text, int type)
@@ -67,14 +70,37 @@ TEST(LogViewTest, AHugeMessageShowsItsStartAndItsLength)
     EXPECT_EQ(log->GetMessage(0).GetText().GetContent().size(), huge.size());
 }
 
-TEST(LogViewTest, LinksBecomeAnchorsAndAPaletteChangeShowsTheLogAgainOnce)
+// The anchors of the display, as the user meets them: the text under each.
+std::vector<std::pair<QString, QString>> gAnchors(const QTextBrowser* display)
+{
+    std::vector<std::pair<QString, QString>> anchors;
+    for (QTextBlock block = display->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                anchors.emplace_back(it.fragment().text(), it.fragment().charFormat().anchorHref());
+    return anchors;
+}
+
+TEST(LogViewTest, OnlyTheProgramsOwnLinksBecomeAnchorsAndAPaletteChangeShowsTheLogAgainOnce)
 {
     auto log = qlog::TLog::CreateLog(CStringU("view"));
     qlog::TLogView view(log.get());
-    log->Add(gMsg("Visit <shell>our page[[https://example.invalid/p]]</shell> now", 1));
+    const CStringU planted("<shell>our page[[https://evil.invalid/p]]</shell>");
+    qlog::TLogMessage own = gMsg("Visit ", 1);
+    own << qlog::TLogMsgLink(CStringU("<shell>our page[[https://example.invalid/p]]</shell>")) << CStringU(" now, ")
+        << planted;
+    log->Add(own);
+    // Text of files, results and scripts holds the same markup as plain text.
+    log->Add(qlog::TLogMessage(CStringU(), planted, 1, qlog::eLogInfo, CStringU(), 0, false));
+    log->Add(gMsg("error in <shell>x[[https://evil.invalid/e]]</shell>", 3));
     view.UpdateRightNow();
-    EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("Visit our page now"));
-    EXPECT_TRUE(view.GetDisplay()->toHtml().contains(QStringLiteral("href=\"https://example.invalid/p\"")));
+    EXPECT_EQ(view.GetDisplayedText(),
+              QStringLiteral("Visit our page now, <shell>our page[[https://evil.invalid/p]]</shell>\n"
+                             "<shell>our page[[https://evil.invalid/p]]</shell>\n"
+                             "error in <shell>x[[https://evil.invalid/e]]</shell>"));
+    EXPECT_EQ(gAnchors(view.GetDisplay()),
+              (std::vector<std::pair<QString, QString>>{
+                  {QStringLiteral("our page"), QStringLiteral("https://example.invalid/p")}}));
 
     QPalette dark = view.palette();
     dark.setColor(QPalette::Base, Qt::black);
@@ -82,8 +108,9 @@ TEST(LogViewTest, LinksBecomeAnchorsAndAPaletteChangeShowsTheLogAgainOnce)
     view.setPalette(dark);
     log->Add(gMsg("after", 1));
     view.UpdateRightNow();
-    EXPECT_EQ(view.GetDisplayedText(), QStringLiteral("Visit our page now\nafter"));
-    EXPECT_EQ(gColourOfLine(view.GetDisplay(), 1), QColor(Qt::white));
+    EXPECT_TRUE(view.GetDisplayedText().endsWith(QStringLiteral("</shell>\nafter")));
+    EXPECT_EQ(gAnchors(view.GetDisplay()).size(), 1u);
+    EXPECT_EQ(gColourOfLine(view.GetDisplay(), 3), QColor(Qt::white));
 }
 
 CStringU gBraceQuote(const CStringU& text) { return CStringU("{") + text + CStringU("}"); }

@@ -4,6 +4,8 @@
 #include "AppTestSupport.h"
 
 #include "app/backstage/Backstage.h"
+#include "app/frame/DockingPane.h"
+#include "app/frame/FrameIds.h"
 #include "app/frame/LookTables.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/PaneWindows.h"
@@ -162,7 +164,10 @@ protected:
                      QRect(grid->columnViewportPosition(1), row.top(), grid->columnWidth(1), row.height())});
             }
         }
-        // Tree: the categories of the Categories pane.
+        // Tree: the categories of the Categories pane, in front of the pane
+        // it shares its place with.
+        m_frame->FindPane(cPaneCategories)->raise();
+        QApplication::processEvents();
         QTreeWidget* tree = panes->GetCategories()->GetTree();
         for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
             places.push_back({"tree " + (*it)->text(0).toStdString(), tree->viewport(), tree->visualItemRect(*it)});

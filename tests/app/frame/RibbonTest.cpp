@@ -37,7 +37,7 @@ namespace {
 struct TExpectedGroup {
     unsigned id;
     std::string caption;
-    std::vector<std::pair<unsigned, std::string>> controls; // id, caption ("" for combos)
+    std::vector<std::pair<unsigned, std::string>> controls; // id, caption with its access key ("" for combos)
 };
 struct TExpectedTab {
     unsigned id;
@@ -48,8 +48,8 @@ struct TExpectedTab {
 const std::vector<TExpectedTab> cExpected = {
     {250,
      "Home",
-     {{226, "Design", {{229, "Open"}}},
-      {217, "Design Operations", {{231, "New"}, {228, "Copy"}, {248, "Rename"}, {247, "Delete"}}},
+     {{226, "Design", {{229, "&Open"}}},
+      {217, "Design Operations", {{231, "&New"}, {228, "&Copy"}, {248, "Rename"}, {247, "Delete"}}},
       {227, "References", {{249, "Replace instances"}}}}},
     {252,
      "Version Control",
@@ -128,7 +128,8 @@ TEST_F(RibbonTest, TabsGroupsAndControlsAppearInOrderWithIdsAndCaptions)
                 if (auto* button = qobject_cast<QToolButton*>(controls[c])) {
                     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
                     EXPECT_FALSE(button->icon().isNull()) << group.controls[c].first;
-                    EXPECT_GE(button->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()));
+                    EXPECT_GE(button->sizeHint().width(),
+                              button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width());
                 }
             }
         }

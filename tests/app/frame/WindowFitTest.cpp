@@ -48,6 +48,7 @@ protected:
         m_app = m_fixture.Start();
         ASSERT_TRUE(m_fixture.Started());
         m_frame = m_app->GetMainFrame();
+        m_frame->ShowBackstage(false); // the ribbon is under it
         m_bar = m_frame->GetRibbon()->GetBar();
     }
     void TearDown() override

@@ -25,11 +25,14 @@ TEST(TranscriptTest, EachTypeHasItsPrefix)
     EXPECT_EQ(gTranscriptLine(gMsg("caf\xc3\xa9", 1)), "caf\xc3\xa9");
 }
 
-TEST(TranscriptTest, LinksShowCaptionAndTargetWithoutMarkup)
+TEST(TranscriptTest, TheProgramsLinksShowCaptionAndTargetOtherMarkupStaysAsWritten)
 {
-    EXPECT_EQ(gTranscriptLine(gMsg("Visit <shell>our page[[https://example.invalid/p]]</shell> now", 1)),
-              "Visit our page (https://example.invalid/p) now");
-    // An incomplete link is plain text.
+    qlog::TLogMessage visit = gMsg("Visit ", 1);
+    visit << qlog::TLogMsgLink(CStringU("<shell>our page[[https://example.invalid/p]]</shell>")) << CStringU(" now");
+    EXPECT_EQ(gTranscriptLine(visit), "Visit our page (https://example.invalid/p) now");
+    // Markup in text of unknown origin, complete or not, is not a link.
+    EXPECT_EQ(gTranscriptLine(gMsg("see <shell>x[[https://evil.invalid/]]</shell>", 1)),
+              "see <shell>x[[https://evil.invalid/]]</shell>");
     EXPECT_EQ(gTranscriptLine(gMsg("<shell>half[[x", 2)), "warning: <shell>half[[x");
 }
 
