@@ -3,6 +3,7 @@
 #include "platform/core/ModelInternals.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/core/files/MasterTagFile.h"
+#include "platform/core/files/PropertiesFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,20 @@ void gSetCellReadHook(std::function<void(const std::string& folder)> hook)
     hasCellReadHook = static_cast<bool>(cellReadHook);
 }
 
+namespace {
+
+// The size of a property file the listing holds, said at the open.
+void CheckPropertiesSize(TFolderReadAhead& read, const std::string& folder)
+{
+    for (const auto& entry : read.entries)
+        if (!entry.isDir && entry.name == files::properties::kName) {
+            read.oversizeProperties = files::properties::SizeProblem(folder);
+            return;
+        }
+}
+
+} // namespace
+
 std::vector<TDirEntry> SortedEntries(const std::string& folder, std::string* unreadable)
 {
     std::vector<TDirEntry> entries;
@@ -50,6 +65,7 @@ TLibrariesReadAhead::TLibrariesReadAhead(const std::vector<std::string>& library
     gParallelFor(m_paths.size(), [&](std::size_t i) {
         TFolderReadAhead& library = m_folders[i];
         library.entries = SortedEntries(m_paths[i], &library.unreadable);
+        CheckPropertiesSize(library, m_paths[i]);
         library.folders.resize(library.entries.size());
         library.reader = this;
     });
@@ -86,6 +102,7 @@ void TLibrariesReadAhead::ReadCells()
         if (hasCellReadHook)
             cellReadHook(folder);
         cell.entries = SortedEntries(folder, &cell.unreadable);
+        CheckPropertiesSize(cell, folder);
         cell.viewTypes.resize(cell.entries.size());
         for (std::size_t v = 0; v < cell.entries.size(); ++v)
             if (IsChildFolder(cell.entries[v]))

@@ -31,6 +31,9 @@ struct TFolderReadAhead {
     std::vector<CStringU> viewTypes;
     /// why the folder could not be listed; empty when it was
     std::string unreadable;
+    /// why its property file is over its bound; empty when it is not (checked
+    /// here so that the open's one thread makes no call per folder for it)
+    std::string oversizeProperties;
     /// a library's: the reader of its cells, which may still be reading
     /// them (see TLibrariesReadAhead::WaitFor)
     TLibrariesReadAhead* reader = nullptr;

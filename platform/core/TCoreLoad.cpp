@@ -349,8 +349,9 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
     std::string categoryName;
     for (const auto& entry : entries) {
         // Said at the open, as the other bounds are, not first by a command.
-        if (entry.name == files::properties::kName)
-            if (std::string problem = files::properties::SizeProblem(detail::Native(container->GetPath()));
+        if (!entry.isDir && entry.name == files::properties::kName)
+            if (std::string problem = ahead ? ahead->oversizeProperties
+                                            : files::properties::SizeProblem(detail::Native(container->GetPath()));
                 !problem.empty())
                 oversizeFiles.push_back(std::move(problem));
         if (!entry.isDir && entry.name[0] == '.')
