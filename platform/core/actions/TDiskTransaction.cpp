@@ -343,8 +343,7 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
     return temporary;
 }
 
-void TDiskTransaction::CopyInto(const fs::path& staged, const std::string& name, const fs::path& from,
-                                const TCopyRules& rules)
+const TDiskTransaction::TStep& TDiskTransaction::StagedFolderStep(const fs::path& staged) const
 {
     const auto step = std::find_if(m_steps.begin(), m_steps.end(), [&](const TStep& s) {
         return s.kind == EKind::PlaceCopy && s.from == staged && s.madeId != detail::TFileId{};
@@ -352,35 +351,42 @@ void TDiskTransaction::CopyInto(const fs::path& staged, const std::string& name,
     if (step == m_steps.end())
         throw fs::filesystem_error("not a folder staged by this change", staged,
                                    std::make_error_code(std::errc::invalid_argument));
-    const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step->parentId));
-    const TFolderFd made(
-        ::openat(folder.fd, staged.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return *step;
+}
+
+namespace {
+
+// The folder a change made, opened in its parent and checked to be that one.
+int OpenMadeFolder(int parentFd, const fs::path& staged, const detail::TFileId& made)
+{
+    const int fd = ::openat(parentFd, staged.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (made.fd < 0 || ::fstat(made.fd, &st) != 0 ||
-        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
-            step->madeId)
-        staging::ThrowReplaced(staged);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 &&
+        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} == made)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    staging::ThrowReplaced(staged);
+}
+
+} // namespace
+
+void TDiskTransaction::CopyInto(const fs::path& staged, const std::string& name, const fs::path& from,
+                                const TCopyRules& rules)
+{
+    const TStep& step = StagedFolderStep(staged);
+    const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step.parentId));
+    const TFolderFd made(OpenMadeFolder(folder.fd, staged, step.madeId));
     staging::CopyTreeAt(from, made.fd, name, staged / name, rules);
-    if (staging::IdAt(folder.fd, staged.filename().string()) != step->madeId)
+    if (staging::IdAt(folder.fd, staged.filename().string()) != step.madeId)
         staging::ThrowReplaced(staged);
 }
 
 void TDiskTransaction::WriteInto(const fs::path& staged, const std::string& name, const std::string& bytes)
 {
-    const auto step = std::find_if(m_steps.begin(), m_steps.end(), [&](const TStep& s) {
-        return s.kind == EKind::PlaceCopy && s.from == staged && s.madeId != detail::TFileId{};
-    });
-    if (step == m_steps.end())
-        throw fs::filesystem_error("not a folder staged by this change", staged,
-                                   std::make_error_code(std::errc::invalid_argument));
-    const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step->parentId));
-    const TFolderFd made(
-        ::openat(folder.fd, staged.filename().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
-    if (made.fd < 0 || ::fstat(made.fd, &st) != 0 ||
-        detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
-            step->madeId)
-        staging::ThrowReplaced(staged);
+    const TStep& step = StagedFolderStep(staged);
+    const TFolderFd folder(staging::OpenSameFolder(staged.parent_path(), step.parentId));
+    const TFolderFd made(OpenMadeFolder(folder.fd, staged, step.madeId));
     // The staged folder goes as a whole when this fails.
     const fs::path shown = staged / name;
     const TFolderFd file(detail::FaultHere() ? -1

@@ -176,6 +176,8 @@ private:
     /// The journal's lines of the steps: every name their undo needs.
     std::string JournalStepsText();
     void Undo(TStep& step) noexcept;
+    /// The step that staged @p staged as a new folder; throws when none did.
+    const TStep& StagedFolderStep(const std::filesystem::path& staged) const;
 
     std::vector<TStep> m_steps;
     bool m_committed = false;
