@@ -312,15 +312,16 @@ void TCore::TImpl::RemoveEndedLeftover(const std::string& folder, const std::str
 
 void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, const detail::TFolderReadAhead* ahead)
 {
+    const std::string folder = detail::Native(container->GetPath());
     std::vector<detail::TDirEntry> listed;
     std::string unreadable;
     if (!ahead)
-        listed = detail::SortedEntries(detail::Native(container->GetPath()), &unreadable);
+        listed = detail::SortedEntries(folder, &unreadable);
     const std::vector<detail::TDirEntry>& entries = ahead ? ahead->entries : listed;
     if (ahead)
         unreadable = ahead->unreadable;
     if (!unreadable.empty())
-        unreadableFolders.emplace_back(detail::Native(container->GetPath()), unreadable);
+        unreadableFolders.emplace_back(folder, unreadable);
     const bool isLibrary = container->GetKind() == TContainerKind::Library;
     const TContainerKind childKind = isLibrary ? TContainerKind::Cell : TContainerKind::View;
     auto& objects = container->m_objects;
@@ -333,7 +334,7 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
             continue;
         if (entry.isLink)
-            detail::AcceptLinkedFolder(detail::Join(detail::Native(container->GetPath()), entry.name));
+            detail::AcceptLinkedFolder(detail::Join(folder, entry.name));
         const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
         if (below && ahead->reader)
             ahead->reader->WaitFor(*below);
@@ -350,12 +351,11 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
     for (const auto& entry : entries) {
         // Said at the open, as the other bounds are, not first by a command.
         if (!entry.isDir && entry.name == files::properties::kName)
-            if (std::string problem = ahead ? ahead->oversizeProperties
-                                            : files::properties::SizeProblem(detail::Native(container->GetPath()));
+            if (std::string problem = ahead ? ahead->oversizeProperties : files::properties::SizeProblem(folder);
                 !problem.empty())
                 oversizeFiles.push_back(std::move(problem));
         if (!entry.isDir && entry.name[0] == '.')
-            RemoveEndedLeftover(detail::Native(container->GetPath()), entry.name);
+            RemoveEndedLeftover(folder, entry.name);
         if (entry.isDir || entry.name[0] == '.')
             continue;
         const CStringU name = detail::FromNative(entry.name);
