@@ -369,11 +369,16 @@ std::string WriteTarget(const std::string& path)
     return target;
 }
 
+namespace {
+// One count for every temporary this process names, whichever way.
+std::atomic<unsigned long> gTemporaryCount{0};
+} // namespace
+
 std::string TemporarySibling(const std::string& path, const char* purpose)
 {
     // Short and fixed: derived names never exceed the file-name limit,
     // whatever the length of the name they stand beside.
-    static std::atomic<unsigned long> counter{0};
+    auto& counter = gTemporaryCount;
     std::string dir = DirName(path);
     if (dir.empty())
         dir = ".";
@@ -425,23 +430,21 @@ void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
     ::fchmod(fd, old->st_mode & 07777);
 }
 
-namespace {
-
-// Writes content to a new temporary file beside path, flushed; it has the
-// mode and group of @p old, or the umask's mode for a new file.
-// @return the temporary's name, empty on failure (error set).
-std::string WriteTemporary(const std::string& given, const std::string& path, const std::string& content,
-                           const struct stat* old, std::string& error)
+std::string WriteTemporaryAt(int folderFd, const std::string& folder, const std::string& given,
+                             const std::string& content, const struct stat* old, std::string& error)
 {
-    std::string dir = DirName(path);
-    if (dir.empty())
-        dir = ".";
-    std::string temp = TemporarySibling(path, "write");
-    const int fd = FaultHere()
-                       ? -1
-                       : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? 0600 : 0666);
+    std::string temp;
+    int fd = -1;
+    for (;;) {
+        temp = gTemporaryName("write", gTemporaryCount++);
+        fd = FaultHere() ? -1
+                         : ::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                    old ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+    }
     if (fd < 0) {
-        error = "cannot write in folder '" + dir + "': " + LastErrorText();
+        error = "cannot write in folder '" + folder + "': " + LastErrorText();
         return std::string();
     }
     KeepModeAndGroup(fd, given, old);
@@ -449,7 +452,7 @@ std::string WriteTemporary(const std::string& given, const std::string& path, co
         error = std::string(what) + " '" + given + "': " + LastErrorText();
         const int saved = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlinkat(folderFd, temp.c_str(), 0);
         errno = saved;
         return std::string();
     };
@@ -469,223 +472,62 @@ std::string WriteTemporary(const std::string& given, const std::string& path, co
         return fail("cannot write");
     if (::close(fd) != 0) {
         error = "cannot write '" + given + "': " + LastErrorText();
-        ::unlink(temp.c_str());
+        ::unlinkat(folderFd, temp.c_str(), 0);
         return std::string();
     }
     return temp;
 }
 
-// The whole content behind a descriptor, from its start.
-bool ReadAllAt(int fd, std::string& content)
-{
-    content.clear();
-    return ::lseek(fd, 0, SEEK_SET) == 0 && AppendUntilEnd(fd, content);
-}
+namespace {
 
-// rename() that fails when the target exists (another program made it).
-int RenameNoReplace(const char* from, const char* to)
+int OpenFolderOf(const std::string& path)
 {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-#endif
-    if (Exists(to)) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
-struct TFdCloser {
-    int fd = -1;
-    TFdCloser(int descriptor) : fd(descriptor) {}
-    TFdCloser(TFdCloser&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    TFdCloser& operator=(TFdCloser&& other) noexcept
-    {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    TFdCloser(const TFdCloser&) = delete;
-    TFdCloser& operator=(const TFdCloser&) = delete;
-    ~TFdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-/// Waits until no process holds the file of fd open for writing, at most
-/// about a second. A program that opened the file before it was replaced may
-/// still be about to write into it; once it has closed it, what it wrote can
-/// be seen. A read lease is refused exactly while a writer holds the file;
-/// where leases cannot be taken (a file of another owner, a file system
-/// without them) this cannot be known and nothing waits. The file is already
-/// replaced, so nobody can open it anew by its name while the lease is held.
-void WaitForWritersToClose(int fd)
-{
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-            ::fcntl(fd, F_SETLEASE, F_UNLCK);
-            return;
-        }
-        if (errno != EAGAIN)
-            return;
-        ::usleep(1000);
-    }
-}
-
-/// After @p placed was renamed over @p path: once every program that had the
-/// replaced file (@p replaced) open for writing has closed it, whether that
-/// file still holds @p expected. If a write slipped into it, the change is
-/// given up: the replaced file's content goes back in place, followed by what
-/// was appended meanwhile to the file that replaced it; the file so replaced
-/// is checked in turn, and what is appended to it late is added at the end.
-/// @return whether the replaced file was left as expected, so the new content
-/// stands; false when late writes were put back in its place.
-bool KeepLateWrites(const std::string& given, const std::string& path, TFdCloser replaced, std::string expected,
-                    std::string placed, const struct stat& old)
-{
-    for (int round = 0; round < 16; ++round) {
-        WaitForWritersToClose(replaced.fd);
-        std::string now;
-        if (!ReadAllAt(replaced.fd, now))
-            return false;
-        if (now == expected)
-            return round == 0;
-        TFdCloser there{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)};
-        std::string standing;
-        // What stands there no longer starts with what was placed: another
-        // program replaced it whole, and that is left as it is.
-        if (there.fd < 0 || !ReadAllAt(there.fd, standing) || standing.compare(0, placed.size(), placed) != 0)
-            return false;
-        std::string back;
-        if (round == 0)
-            back = now + standing.substr(placed.size());
-        else if (now.compare(0, expected.size(), expected) == 0)
-            back = standing + now.substr(expected.size());
-        else
-            return false; // rewritten rather than appended to: nothing to add
-        std::string ignored;
-        const std::string temp = WriteTemporary(given, path, back, &old, ignored);
-        if (temp.empty())
-            return false;
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            return false;
-        }
-        replaced = std::move(there);
-        expected = std::move(standing);
-        placed = std::move(back);
-    }
-    return false;
+    const std::string dir = DirName(path);
+    return ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace
 
 bool WriteFileAtomic(const std::string& given, const std::string& content, std::string& error)
 {
-    const std::string& path = given;
+    // Everything happens in the folder opened once: a folder renamed or
+    // swapped for a link meanwhile is not written into.
+    std::string dir = DirName(given);
+    if (dir.empty())
+        dir = ".";
+    const int folderFd = OpenFolderOf(given);
+    if (folderFd < 0) {
+        error = "cannot write in folder '" + dir + "': " + LastErrorText();
+        return false;
+    }
+    const std::string name = BaseName(given);
     struct stat st;
-    const bool existed = ::lstat(path.c_str(), &st) == 0;
-    if (existed && S_ISLNK(st.st_mode)) {
-        error = "cannot write '" + given + "': it is a symbolic link, which is not written through";
+    const bool existed = ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    auto refuse = [&](const std::string& why) {
+        error = "cannot write '" + given + "': " + why;
+        ::close(folderFd);
+        return false;
+    };
+    if (existed && S_ISLNK(st.st_mode))
+        return refuse("it is a symbolic link, which is not written through");
+    if (existed && !S_ISREG(st.st_mode))
+        return refuse("it is not a regular file");
+    if (existed && !IsWritableByBits(st.st_uid, st.st_gid, st.st_mode))
+        return refuse("the file is read-only");
+    const std::string temp = WriteTemporaryAt(folderFd, dir, given, content, existed ? &st : nullptr, error);
+    if (temp.empty()) {
+        ::close(folderFd);
         return false;
     }
-    if (existed && !S_ISREG(st.st_mode)) {
-        error = "cannot write '" + given + "': it is not a regular file";
-        return false;
-    }
-    if (existed && !IsWritableByBits(path)) {
-        error = "cannot write '" + given + "': the file is read-only";
-        return false;
-    }
-    const std::string temp = WriteTemporary(given, path, content, existed ? &st : nullptr, error);
-    if (temp.empty())
-        return false;
-    if (FaultHere() || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (FaultHere() || ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
         error = "cannot replace '" + given + "': " + LastErrorText();
-        ::unlink(temp.c_str());
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        ::close(folderFd);
         return false;
     }
-    SyncFolderOf(path);
+    ::fsync(folderFd); // the file is in place: a folder that cannot be flushed fails nothing
+    ::close(folderFd);
     return true;
-}
-
-bool UpdateSharedFile(const std::string& given,
-                      const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
-                      std::string& error)
-{
-    TFolderLock lock(LockFolderOf(given));
-    const std::string& path = given;
-    // The descriptor stays on the file this write replaces: after the rename
-    // the path names the new file, the descriptor still the old one. A link
-    // is never followed: anyone who may write the folder could have put it.
-    TFdCloser old{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)};
-    const bool exists = old.fd >= 0;
-    if (!exists && errno == ELOOP) {
-        error = "cannot write '" + given + "': it is a symbolic link, which is not written through";
-        return false;
-    }
-    if (!exists && errno != ENOENT) {
-        error = "cannot read '" + given + "': " + LastErrorText();
-        return false;
-    }
-    struct stat st {};
-    std::string current;
-    if (exists) {
-        if (::fstat(old.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = "cannot write '" + given + "': it is not a regular file";
-            return false;
-        }
-        if (st.st_size > kMaxSharedFileSize) {
-            error = "cannot change '" + given + "': it is larger than " + std::to_string(kMaxSharedFileSize >> 20) +
-                    " MiB, far too large for this kind of file";
-            return false;
-        }
-        if (!ReadAllAt(old.fd, current)) {
-            error = "cannot read '" + given + "': " + LastErrorText();
-            return false;
-        }
-    }
-    // A file an update left in conflict holds both sides: a change made
-    // from it would send the conflict markers to every colleague.
-    if (const long long marker = exists ? utils::gConflictMarkerLine(current) : 0) {
-        error = files::ConflictRefusal(given, marker);
-        return false;
-    }
-    const std::optional<std::string> content = change(current, exists);
-    if (!content)
-        return true;
-    if (exists && !IsWritableByBits(path)) {
-        error = "cannot write '" + given + "': the file is read-only";
-        return false;
-    }
-    const std::string temp = WriteTemporary(given, path, *content, exists ? &st : nullptr, error);
-    if (temp.empty())
-        return false;
-    const std::string changedText = "'" + given +
-                                    "' was changed on disk by another program while it was being rewritten; "
-                                    "that change is kept and this one was not made";
-    // Right before the rename: still what the change was made from?
-    std::string now;
-    if (exists && (!ReadAllAt(old.fd, now) || now != current)) {
-        ::unlink(temp.c_str());
-        error = changedText;
-        return false;
-    }
-    if (FaultHere() ||
-        (exists ? ::rename(temp.c_str(), path.c_str()) : RenameNoReplace(temp.c_str(), path.c_str())) != 0) {
-        error = errno == EEXIST && !exists ? changedText : "cannot replace '" + given + "': " + LastErrorText();
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const bool kept = !exists || KeepLateWrites(given, path, std::move(old), current, *content, st);
-    SyncFolderOf(path);
-    if (!kept)
-        error = changedText;
-    return kept;
 }
 
 bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed)

@@ -114,6 +114,21 @@ void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old);
 bool UpdateSharedFile(const std::string& path,
                       const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
                       std::string& error);
+/// @brief UpdateSharedFile of the file named as @p path in the folder open as
+/// @p folderFd: every read, temporary, rename and check happens in that
+/// folder, whatever its path names meanwhile. The caller holds the folder's
+/// lock (LockFolderOf(@p path)); @p path names the file in messages.
+bool UpdateSharedFileIn(
+    int folderFd, const std::string& path,
+    const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
+    std::string& error);
+/// @brief Writes @p content to a new temporary file in the folder open as
+/// @p folderFd (named @p folder in messages), flushed; it has the mode and
+/// group of @p old, or the umask's mode for a new file (@p given names the
+/// file it is for).
+/// @return the temporary's name in that folder, empty on failure (error set).
+std::string WriteTemporaryAt(int folderFd, const std::string& folder, const std::string& given,
+                             const std::string& content, const struct stat* old, std::string& error);
 /// @brief The file a write of @p path changes: @p path itself, or the end of
 /// the chain of symbolic links it starts where every link of it can be
 /// trusted: it belongs to the user or to the owner of its folder, and no one

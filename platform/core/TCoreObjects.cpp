@@ -1,6 +1,7 @@
 // Creating, deleting and re-reading libraries, cells, views and files;
 // instances; reservations and disk locks.
 
+#include "platform/core/FileFaults.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/CompletedChanges.h"
@@ -10,6 +11,9 @@
 #include "platform/core/files/MasterTagFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qor::core {
 
@@ -38,6 +42,54 @@ const char* KindWord(TContainerKind kind)
     return "object";
 }
 
+// The folder @p folder as the design holds it (see HeldFolders.h), closed on every way out.
+struct THeldFolder {
+    int fd;
+    explicit THeldFolder(const std::string& folder) : fd(detail::OpenHeldFolder(folder.empty() ? "." : folder)) {}
+    THeldFolder(const THeldFolder&) = delete;
+    THeldFolder& operator=(const THeldFolder&) = delete;
+    ~THeldFolder() { ::close(fd); }
+};
+
+// Makes the folder @p path in its folder as the design holds it.
+// @return false with the reason in @p error.
+bool MakeHeldFolder(const std::string& path, std::string& error)
+{
+    try {
+        const THeldFolder folder(detail::DirName(path));
+        if (!detail::FaultHere() && ::mkdirat(folder.fd, detail::BaseName(path).c_str(), 0777) == 0)
+            return true;
+    } catch (const std::filesystem::filesystem_error& e) {
+        errno = e.code().value();
+    }
+    error = "cannot make folder '" + path + "': " + detail::LastErrorText();
+    return false;
+}
+
+// Removes the file or folder tree @p path by its name in its folder as the
+// design holds it, never following a link below it.
+// @return false with the first entry that stayed in @p error.
+bool RemoveHeld(const std::string& path, bool tree, std::string& error)
+{
+    const std::string dir = detail::DirName(path), name = detail::BaseName(path);
+    TRemoveFailure failure;
+    try {
+        const THeldFolder folder(dir);
+        if (detail::FaultHere())
+            failure = {name, errno};
+        else if (tree)
+            gRemoveTreeAt(folder.fd, name, &failure);
+        else if (::unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT)
+            failure = {name, errno};
+    } catch (const std::filesystem::filesystem_error& e) {
+        failure = {name, e.code().value()};
+    }
+    if (failure.error == 0)
+        return true;
+    error = "cannot remove '" + detail::Join(dir, failure.name) + "': " + detail::ErrorText(failure.error);
+    return false;
+}
+
 } // namespace
 
 TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& name)
@@ -58,7 +110,7 @@ TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& na
     detail::CheckHeldPath(path);
     actions::completed::RequireUntouched({detail::MakeAbsolute(path, "/")});
     std::string error;
-    if (!detail::MakeDir(path, error))
+    if (!MakeHeldFolder(path, error))
         throw TModelError(detail::FromNative(error));
     return AttachContainer(library, name);
 }
@@ -210,7 +262,7 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
     actions::completed::RequireUntouched({detail::MakeAbsolute(path, "/")});
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     std::string error;
-    const bool removed = isContainer ? detail::RemoveTree(path, error) : detail::RemoveFile(path, error);
+    const bool removed = RemoveHeld(path, isContainer, error);
     if (!removed) {
         // Whatever is left stays visible, read again from disk.
         CStringU message = detail::FromNative(error);

@@ -203,6 +203,8 @@ TDiskTransaction::~TDiskTransaction()
             RemoveStaged(step);
     // The journal names them: it goes only after they are gone.
     DropJournal();
+    for (const auto& kept : m_stagingFolders)
+        ::close(kept.second);
 }
 
 namespace {
@@ -245,12 +247,37 @@ void TDiskTransaction::RemoveStaged(const TStep& step) noexcept
     }
     if (step.kind != EKind::PlaceCopy)
         return;
+    const std::string name = step.from.filename().string();
     try {
         const TFolderFd folder(staging::OpenSameFolder(step.from.parent_path(), step.parentId));
-        staging::RemoveMadeAt(folder.fd, step.from.filename().string(), step.madeId);
+        staging::RemoveMadeAt(folder.fd, name, step.madeId);
+        return;
     } catch (...) {
-        // The folder is no longer the one it was made in: nothing of ours to find there.
+        // The folder is no longer named as it was: another user renamed it
+        // away, and what was staged in it is found through the folder kept open.
     }
+    for (const auto& [id, fd] : m_stagingFolders)
+        if (id == step.parentId) {
+            try {
+                staging::RemoveMadeAt(fd, name, step.madeId);
+            } catch (...) {
+            }
+            return;
+        }
+}
+
+void TDiskTransaction::KeepStagingFolder(int fd, const detail::TFileId& id)
+{
+    // A change that stages into many folders keeps only the first few: the
+    // process's descriptors are for the change's locks and copies.
+    constexpr std::size_t kMostKept = 16;
+    for (const auto& kept : m_stagingFolders)
+        if (kept.first == id)
+            return;
+    if (m_stagingFolders.size() >= kMostKept)
+        return;
+    if (const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0)
+        m_stagingFolders.emplace_back(id, copy);
 }
 
 void TDiskTransaction::PlaceStaged(TStep& step)
@@ -327,6 +354,7 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
     const TFolderFd folder(detail::OpenHeldFolder(temporary.parent_path(), &step.parentId));
     if (detail::FaultHere())
         ThrowErrno("cannot copy", from);
+    KeepStagingFolder(folder.fd, step.parentId);
     step.madeId = staging::CopyTreeAt(from, folder.fd, temporary.filename().string(), temporary, rules);
     m_steps.push_back(std::move(step));
     return temporary;
@@ -338,6 +366,7 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
     NoteTemporary(temporary);
     TStep step = MakeStep(EKind::PlaceCopy, temporary, to, false);
     const TFolderFd folder(detail::OpenHeldFolder(temporary.parent_path(), &step.parentId));
+    KeepStagingFolder(folder.fd, step.parentId);
     step.madeId = staging::MakeFolderAt(folder.fd, temporary.filename().string(), temporary);
     m_steps.push_back(std::move(step));
     return temporary;
@@ -583,6 +612,23 @@ void CheckHeldFolders(const std::vector<fs::path>& names)
     }
 }
 
+// The file's folder is opened under the lock, as the design holds it, and
+// the file is rewritten in that folder whatever its path names meanwhile.
+bool UpdateInHeldFolder(const std::string& path,
+                        const std::function<std::optional<std::string>(const std::string&, bool)>& change,
+                        std::string& error)
+{
+    int fd = -1;
+    try {
+        fd = OpenParent(path);
+    } catch (const fs::filesystem_error& e) {
+        error = "cannot write in folder '" + e.path1().string() + "': " + detail::ErrorText(e.code().value());
+        return false;
+    }
+    const TFolderFd folder(fd);
+    return detail::UpdateSharedFileIn(folder.fd, path, change, error);
+}
+
 } // namespace
 
 bool TDiskTransaction::UpdateSharedFile(
@@ -601,12 +647,12 @@ bool TDiskTransaction::UpdateSharedFile(
         // stands beside the design.
         detail::TFolderLock lock(fileFolder);
         if (!HasOwnJournal(journalFolder))
-            return detail::UpdateSharedFile(path, change, error);
+            return UpdateInHeldFolder(path, change, error);
     }
     // Both locks in one go, in their fixed order: never one after the other.
     detail::TFolderLock lock(std::vector<std::string>{fileFolder, journalFolder});
     RecoverBeforeChange(journalFolder);
-    return detail::UpdateSharedFile(path, change, error);
+    return UpdateInHeldFolder(path, change, error);
 }
 
 void TDiskTransaction::Commit()

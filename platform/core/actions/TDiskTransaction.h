@@ -156,7 +156,10 @@ private:
 
     static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);
     /// Removes the staged temporary of a step, never anything another user put in its place.
-    static void RemoveStaged(const TStep& step) noexcept;
+    void RemoveStaged(const TStep& step) noexcept;
+    /// Keeps the folder open as @p fd, where something was staged, to find
+    /// what was staged there even once that folder is renamed away.
+    void KeepStagingFolder(int fd, const detail::TFileId& id);
     /// Renames a staged folder to its target once its name is found to hold still what was made.
     static void PlaceStaged(TStep& step);
     /// Takes a move into a folder this change made, through that folder's
@@ -181,6 +184,8 @@ private:
 
     std::vector<TStep> m_steps;
     bool m_committed = false;
+    /// Folders something was staged in, held open (a few at most).
+    std::vector<std::pair<detail::TFileId, int>> m_stagingFolders;
     std::unique_ptr<TJournal> m_journal;
 };
 

@@ -8,11 +8,13 @@
 
 #include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
+#include "platform/core/LockWaitHook.h"
 
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -302,6 +304,105 @@ TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
         EXPECT_EQ(mode("tool"), std::make_pair(c.folders, kUser));
         EXPECT_EQ(mode("tool/open"), std::make_pair(c.folders, kUser));
         EXPECT_EQ(mode("tool/run"), std::make_pair(c.files, kUser));
+    }
+}
+
+// The member holds the lock of a library while the user's change waits for
+// it, swaps the library for a link to the user's home and lets go: the
+// change, checked before it waited, is refused on what stands there now.
+TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWrittenThrough)
+{
+    struct TCase {
+        std::string library, script;
+    };
+    const std::vector<TCase> cases = {
+        {"lib000", "cell delete -cell {lib000 Documents}"},
+        {"lib001", "cell copy -cell {lib000 bin} -tolibrary lib001"},
+        {"lib001", "property new -name p -type string -value v -inlibraries lib001"},
+        {"lib001", "category new -name Fresh -inlibrary lib001"},
+    };
+    // Tells the parent when the user's change starts to wait.
+    struct TWaitSignal final : core::TLockWaitHook {
+        int fd = -1;
+        void Begin(const std::string&) override { (void)!::write(fd, "w", 1); }
+        bool Poll(int, const std::string&) override { return false; }
+        void End() override {}
+        bool CanCancel() const override { return false; }
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove_all(m_root / "design");
+        fs::remove_all(m_root / "home");
+        MakeTeamDesign();
+        const auto library = Snapshot(Path("design/" + c.library));
+        const auto home = Snapshot(Path("home"));
+        int opened[2], go[2], out[2], held[2], waiting[2], swap[2];
+        for (int* p : {opened, go, out, held, waiting, swap})
+            ASSERT_EQ(::pipe(p), 0);
+        const pid_t user = gSpawnProgram([&] {
+            ::alarm(60);
+            if (!Become(kUser))
+                return 3;
+            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+            std::string wrong;
+            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+                wrong = "the open failed: " + Result();
+            (void)!::write(opened[1], "o", 1);
+            char byte = 0;
+            if (::read(go[0], &byte, 1) == 1) {
+                TWaitSignal signal;
+                signal.fd = waiting[1];
+                core::gSetLockWaitHook(&signal);
+                // Refused where the change meets the swap: on the library,
+                // or on what it staged there before it waited.
+                wrong += Refused(c.script, {"replaced", "nothing was changed"});
+                core::gSetLockWaitHook(nullptr);
+            }
+            (void)!::write(out[1], wrong.data(), wrong.size());
+            return 0;
+        });
+        char byte = 0;
+        ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+        const pid_t member = gSpawnProgram([&] {
+            ::alarm(60);
+            if (!Become(kMember))
+                return 3;
+            const std::string lockFile = Path("design/" + c.library + "/.cellarium-lock");
+            const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            if (fd < 0 || ::fchmod(fd, 0660) != 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+                return 4;
+            (void)!::write(held[1], "h", 1);
+            if (::read(swap[0], &byte, 1) != 1)
+                return 5;
+            Swap("design/" + c.library, "home")();
+            ::close(fd); // lets the user's change go on
+            return 0;
+        });
+        ASSERT_EQ(::read(held[0], &byte, 1), 1);
+        (void)!::write(go[1], "g", 1);
+        std::string wrong;
+        struct pollfd wait {
+            waiting[0], POLLIN, 0
+        };
+        if (::poll(&wait, 1, 20000) != 1 || ::read(waiting[0], &byte, 1) != 1)
+            wrong = "[the change never waited for the lock]";
+        (void)!::write(swap[1], "s", 1);
+        ::close(out[1]);
+        ::close(waiting[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            wrong.append(buffer, static_cast<std::size_t>(n));
+        EXPECT_EQ(gWaitProgram(member), 0);
+        EXPECT_EQ(gWaitProgram(user), 0);
+        for (int* p : {opened, go, out, held, waiting, swap}) {
+            ::close(p[0]);
+            ::close(p[1]);
+        }
+        EXPECT_EQ(wrong, "");
+        EXPECT_EQ(Snapshot(Path("home")), home);
+        EXPECT_EQ(Snapshot(Path("design/.away")), library);
     }
 }
 

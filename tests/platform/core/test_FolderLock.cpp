@@ -185,6 +185,36 @@ TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKe
     fs::remove_all(folder);
 }
 
+// The rewrite happens in the folder it was given open: a folder renamed away
+// and replaced by a link meanwhile sends nothing through that link, and the
+// new content lands in the folder that was opened, in one piece.
+TEST(UpdateSharedFile, RewritesInTheFolderHeldOpenWhateverItsPathNamesNow)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("held-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "lib");
+    fs::create_directories(root / "elsewhere");
+    std::string error;
+    ASSERT_TRUE(qor::core::detail::WriteFileAtomic((root / "lib/.cellarium-instances").string(), "a\n", error));
+    ASSERT_TRUE(qor::core::detail::WriteFileAtomic((root / "elsewhere/.cellarium-instances").string(), "x\n", error));
+    const int held = ::open((root / "lib").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    fs::rename(root / "lib", root / "away");
+    fs::create_directory_symlink(root / "elsewhere", root / "lib");
+    const bool changed = qor::core::detail::UpdateSharedFileIn(
+        held, (root / "lib/.cellarium-instances").string(),
+        [](const std::string& current, bool) { return std::optional<std::string>(current + "b\n"); }, error);
+    ::close(held);
+    EXPECT_TRUE(changed) << error;
+    std::string away, elsewhere;
+    ASSERT_TRUE(qor::core::detail::ReadFile((root / "away/.cellarium-instances").string(), away));
+    ASSERT_TRUE(qor::core::detail::ReadFile((root / "elsewhere/.cellarium-instances").string(), elsewhere));
+    EXPECT_EQ(away, "a\nb\n");
+    EXPECT_EQ(elsewhere, "x\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 1);
+    fs::remove_all(root);
+}
+
 // The write put back carries along what another program appended meanwhile
 // to the file that had replaced the late-written one.
 TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMeanwhile)
