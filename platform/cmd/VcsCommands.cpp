@@ -1,5 +1,6 @@
 #include "platform/cmd/VcsCommands.h"
 
+#include "platform/cmd/ArrivedLinks.h"
 #include "platform/cmd/Command.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/DesignLookup.h"
@@ -102,13 +103,18 @@ public:
                 m_held.push_back(qor::core::detail::HeldIdentity(*library));
             }
     }
+    /// Takes the versioned links the operation put on disk, while the model
+    /// still knows what stood there: called before it reads the disk again.
+    void TakeArrivedLinks() { m_links.Take(); }
     /// The libraries at whose path another folder or a link (a versioned
-    /// link, say) now stands, or empty. They stay held as they were, so no
-    /// change goes there until the design is opened again. Called once the
-    /// model has read the disk again.
+    /// link, say) now stands, and the links that arrived where a cell or
+    /// view stood or that lead out of the working copy; or empty. Their
+    /// libraries stay held, so no change goes there until the design is
+    /// opened again. Called once the model has read the disk again.
     CStringU Replaced() const
     {
         CStringU text;
+        std::vector<CStringU> named;
         auto& core = TCore::GetInstance();
         for (std::size_t i = 0; i < m_present.size(); ++i) {
             const auto& [name, path] = m_present[i];
@@ -118,15 +124,21 @@ public:
                 m_held[i].id == qor::core::detail::TFileId{} ||
                 !qor::core::detail::ReadFolderIdentity(gToStandardUtf8(path), now))
                 continue;
-            if (now.id == m_held[i].id && now.throughLink == m_held[i].throughLink)
+            if (now.id == m_held[i].id && now.throughLink == m_held[i].throughLink) {
+                // A link that came by an earlier update: the library read
+                // again is still not changed.
+                if (!m_held[i].arrivedLink.empty())
+                    qor::core::detail::HoldAgain(*library, m_held[i]);
                 continue;
+            }
             qor::core::detail::HoldAgain(*library, m_held[i]);
-            text += gFormat("%slibrary %s was replaced on disk: %s %s; it is not changed until the design is "
+            named.push_back(path);
+            text += gFormat("%slibrary %s was replaced on disk: %s %s%s; it is not changed until the design is "
                             "opened again (libdefs open)",
                             text.IsEmpty() ? "" : "; ", name, gQuoted(path),
-                            now.throughLink ? "is now a link" : "is now another folder");
+                            now.throughLink ? "is now a link" : "is now another folder", m_links.Outside(path));
         }
-        return text;
+        return gJoinNotes(text, m_links.Hold(named));
     }
     /// What went missing since, or empty.
     CStringU Gone() const
@@ -142,6 +154,7 @@ public:
 private:
     std::vector<std::pair<CStringU, CStringU>> m_present;
     std::vector<qor::core::detail::TFolderIdentity> m_held; ///< of m_present
+    TArrivedLinkWatch m_links;
 };
 
 /// After a change: the columns follow. A failing refresh does not undo the
@@ -272,12 +285,13 @@ protected:
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
-        const TLibraryFolderWatch libraries;
+        TLibraryFolderWatch libraries;
         try {
             operation();
         } catch (const std::exception& failure) {
             // Part of the files may have changed (a conflict, say): the
             // model and its columns show what is on disk either way.
+            libraries.TakeArrivedLinks();
             const CStringU gone = libraries.Gone();
             gRefreshQuietly(gTakeFromDiskQuietly(objects));
             const CStringU said = gJoinNotes(gone, libraries.Replaced());
@@ -285,6 +299,7 @@ protected:
                 throw;
             throw TModelError(gFromStandardUtf8(failure.what()) + "; " + said);
         }
+        libraries.TakeArrivedLinks();
         if (const CStringU gone = libraries.Gone(); !gone.IsEmpty())
             qvcs::svn::TSvnClient::AddNote(gToQString(gone));
         CStringU note;
@@ -684,6 +699,8 @@ private:
         qvcs::svn::TSvnClient::StartJournal();
         const CStringU path = gDesignPath(m_path->GetValue(), "working copy folder");
         gVcs().NewWorkingCopy(m_type->GetValue(), path, m_url->GetValue(), m_userName->GetValue());
+        if (const CStringU outside = gOutsideLinksOfCheckout(); !outside.IsEmpty())
+            qvcs::svn::TSvnClient::AddNote(gToQString(outside));
         SetResult(path);
         gLogNotes();
         return true;
@@ -777,13 +794,14 @@ private:
         if (Update) {
             const TObjects objects = gWorkAreaObjects();
             const TObjects libraries(objects.begin() + (objects.empty() ? 0 : 1), objects.end());
-            const TLibraryFolderWatch watch;
+            TLibraryFolderWatch watch;
             try {
                 if (this->IsArgumentGiven(m_path))
                     qvcs::svn::TSvnClient::Update({gToQString(gDesignPath(m_path->GetValue(), "work area"))});
                 else
                     vcs.UpdateWorkArea();
             } catch (const std::exception& failure) {
+                watch.TakeArrivedLinks();
                 const CStringU gone = watch.Gone();
                 gTakeFromDiskQuietly(libraries);
                 gRefreshQuietly(gWorkAreaObjects());
@@ -792,6 +810,7 @@ private:
                     throw;
                 throw TModelError(gFromStandardUtf8(failure.what()) + "; " + said);
             }
+            watch.TakeArrivedLinks();
             if (const CStringU gone = watch.Gone(); !gone.IsEmpty())
                 qvcs::svn::TSvnClient::AddNote(gToQString(gone));
             CStringU note;

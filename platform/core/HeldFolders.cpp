@@ -81,6 +81,10 @@ std::shared_ptr<TContainerDmObject> HolderOf(const std::string& path, std::strin
 int OpenLibraryFolder(const TContainerDmObject& library, const std::string& folder)
 {
     const TFolderIdentity& held = HeldIdentity(library);
+    if (held.arrivedLink == ".")
+        ThrowLibraryReplaced(library.GetName());
+    if (!held.arrivedLink.empty())
+        ThrowBelowReplaced(library.GetName(), held.arrivedLink);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
         ThrowErrno("cannot open the folder", folder);
@@ -175,6 +179,12 @@ void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identit
 {
     if (const TLibraryData* data = TLibraryData::Of(library))
         const_cast<TLibraryData*>(data)->folder = identity;
+}
+
+void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below)
+{
+    if (const TLibraryData* data = TLibraryData::Of(library); data && data->folder.arrivedLink.empty())
+        const_cast<TLibraryData*>(data)->folder.arrivedLink = below.empty() ? std::string(".") : below;
 }
 
 int OpenHeldFolder(const fs::path& given, TFileId* id)

@@ -26,6 +26,11 @@ struct TFolderIdentity {
     TFileId id;               ///< the folder reached, links followed; none when not recorded
     bool throughLink = false; ///< the path itself was a symbolic link
     unsigned linkOwner = 0;   ///< that link's owner
+    /// A versioned link that an update brought into the library since the
+    /// open, by its path below the library ("." for the library's own
+    /// path): no change goes into the library until the design is opened
+    /// again. Empty when none came.
+    std::string arrivedLink;
 };
 
 /// @brief Reads what the folder @p path is now.
@@ -44,6 +49,12 @@ const TFolderIdentity& HeldIdentity(const TContainerDmObject& library);
 /// a folder now standing in place of the one held, changes stay refused
 /// until the user opens the design.
 void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity);
+
+/// @brief Holds @p library refused for changes until the design is opened
+/// again, as a versioned link arrived at @p below (its path below the
+/// library folder, "." for that folder itself). The first such link is the
+/// one a refusal names.
+void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below);
 
 /// @brief Opens the folder @p folder of the open design for a change. Inside
 /// a library, the library's folder is opened (a link accepted at the open

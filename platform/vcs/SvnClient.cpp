@@ -125,6 +125,19 @@ QStringList& gNotes()
     return notes;
 }
 
+std::vector<TArrivedLink>& gArrivedLinks()
+{
+    static std::vector<TArrivedLink> links;
+    return links;
+}
+
+/// Keeps the links among the paths an update or checkout reported.
+void gKeepArrivedLinks(const QByteArray& output)
+{
+    for (TArrivedLink& link : gLinksAmong(gReportedActionPaths(output)))
+        gArrivedLinks().push_back(std::move(link));
+}
+
 bool gIsReadOnly(const QString& command)
 {
     return command == QLatin1String("status") || command == QLatin1String("info") || command == QLatin1String("log");
@@ -315,10 +328,13 @@ void TSvnClient::StartJournal()
 {
     gJournal().clear();
     gNotes().clear();
+    gArrivedLinks().clear();
     gForgetCancel();
 }
 
 QStringList TSvnClient::TakeNotes() { return std::exchange(gNotes(), QStringList()); }
+
+std::vector<TArrivedLink> TSvnClient::TakeArrivedLinks() { return std::exchange(gArrivedLinks(), {}); }
 
 void TSvnClient::AddNote(const QString& note)
 {
@@ -846,21 +862,27 @@ void TSvnClient::Update(const QStringList& paths)
     QString failure;
     qsizetype done = 0;
     for (const QStringList& part : gCommandLineGroups(paths)) {
+        // What it reported is kept as it comes: a run that fails half-way
+        // has put links on disk too.
+        QByteArray reported;
         try {
-            const TSvnOutput output = gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"),
-                                                   QStringLiteral("postpone"), QStringLiteral("--ignore-externals")},
-                                                  part),
-                                           QStringLiteral("cannot update %1").arg(gQuoteAll(part)));
-            static const QRegularExpression revision(QStringLiteral("(?:At|Updated to) revision ([0-9]+)\\."));
-            for (auto match = revision.globalMatch(QString::fromUtf8(output.out)); match.hasNext();)
-                reached = std::max(reached, match.next().captured(1).toLongLong());
-            done += part.size();
+            gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"), QStringLiteral("postpone"),
+                         QStringLiteral("--ignore-externals")},
+                        part),
+                 QStringLiteral("cannot update %1").arg(gQuoteAll(part)),
+                 [&](QByteArrayView piece) { reported.append(piece); });
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
             if (done > 0)
                 failure += QStringLiteral("; %1 of the %2 objects were updated before it").arg(done).arg(paths.size());
-            break;
         }
+        gKeepArrivedLinks(reported);
+        if (!failure.isEmpty())
+            break;
+        static const QRegularExpression revision(QStringLiteral("(?:At|Updated to) revision ([0-9]+)\\."));
+        for (auto match = revision.globalMatch(QString::fromUtf8(reported)); match.hasNext();)
+            reached = std::max(reached, match.next().captured(1).toLongLong());
+        done += part.size();
     }
     // What is in the working copy now and, after a success, what the
     // repository holds beyond it (the update brought all), in one run; after
@@ -1496,6 +1518,7 @@ void TSvnClient::Checkout(const QString& url, const QString& path, const QString
     const QString doing = QStringLiteral("cannot check out %1 into %2").arg(gQuote(split.url), gQuote(path));
     const TSvnOutput output =
         gRunSvn(words, 0, true, {}, split.hasPassword ? split.password.toUtf8() + '\n' : QByteArray());
+    gKeepArrivedLinks(output.out);
     gRequireEnded(output, words, doing);
     if (!output.Succeeded())
         gThrow(doing + QStringLiteral(": ") + gToQString(gFailureText(output, words)));

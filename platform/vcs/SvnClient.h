@@ -5,6 +5,7 @@
 // conflicts); a failure throws qor::core::TModelError with a message that
 // names the paths and the client's own reason, URL user information masked.
 
+#include "platform/vcs/ArrivedLinks.h"
 #include "platform/vcs/SvnXml.h"
 
 #include <QHash>
@@ -26,6 +27,9 @@ public:
     /// out); emptied by the call.
     static QStringList TakeNotes();
     static void AddNote(const QString& note);
+    /// @brief The links that the updates and checkouts since StartJournal
+    /// reported putting on disk, a failed update's too; emptied by the call.
+    static std::vector<TArrivedLink> TakeArrivedLinks();
 
     /// @brief Status of the paths and everything below them; with remote
     /// also what changed in the repository and its locks.

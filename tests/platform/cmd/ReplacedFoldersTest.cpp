@@ -10,6 +10,9 @@
 #include "SvnRepositoryFixture.h"
 #include "platform/core/LockWaitHook.h"
 
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
+
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
@@ -406,7 +409,61 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
     }
 }
 
-class ReplacedFoldersSvnTest : public TSvnRepositoryFixture {};
+class ReplacedFoldersSvnTest : public TSvnRepositoryFixture {
+protected:
+    // The design of the fixture with a second cell lib1/inv, a note to
+    // quarrel over, and the user's home beside the working copy.
+    void MakeTeamRepository()
+    {
+        WriteView("wc/lib1/inv/schematic", "schematic");
+        WriteFile("wc/lib1/top/schematic/notes.txt", "first\n");
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+        ManageAll();
+        WriteFile("home/Documents/letter.txt", "dear colleague\n");
+    }
+
+    // A committer puts links where the cell lib1/inv and the view
+    // lib1/top/layout stood, both to a folder "shared" of the working copy,
+    // and new links lib1/away and lib1/top/secret to the user's home.
+    void CommitLinks()
+    {
+        const QString other = CheckoutOther();
+        WriteView("other/shared/buf/schematic", "schematic");
+        Svn({"add", "--", other + "/shared@"});
+        Svn({"rm", "--", other + "/lib1/inv@", other + "/lib1/top/layout@"});
+        Svn({"commit", "-m", "gone", "--", other + "@"});
+        fs::create_symlink("../shared/buf", Path("other/lib1/inv"));
+        fs::create_symlink("../../../shared/buf/schematic", Path("other/lib1/top/layout"));
+        fs::create_symlink(Path("home"), Path("other/lib1/away"));
+        fs::create_symlink(Path("home/Documents"), Path("other/lib1/top/secret"));
+        Svn({"add", "--", other + "/lib1/inv@", other + "/lib1/top/layout@", other + "/lib1/away@",
+             other + "/lib1/top/secret@"});
+        Svn({"commit", "-m", "links", "--", other + "@"});
+    }
+
+    // How the update names each link.
+    std::vector<std::string> LinkNotes() const
+    {
+        const std::string held = "library lib1 is not changed until the design is opened again (libdefs open)";
+        return {
+            "cell lib1/inv was replaced on disk: '" + Path("wc/lib1/inv") + "' is now a link; " + held,
+            "view lib1/top/layout was replaced on disk: '" + Path("wc/lib1/top/layout") + "' is now a link; " + held,
+            "'" + Path("wc/lib1/away") + "' is a versioned link leading outside the working copy (to '" + Path("home") +
+                "'); " + held,
+            "'" + Path("wc/lib1/top/secret") + "' is a versioned link leading outside the working copy (to '" +
+                Path("home/Documents") + "'); " + held,
+        };
+    }
+
+    std::string Warnings(std::size_t since) const
+    {
+        std::string texts;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
+                texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        return texts;
+    }
+};
 
 // A committer with no account here replaces a library by a versioned link
 // to a home folder; the update says so by name, and no change reaches there
@@ -436,6 +493,86 @@ TEST_F(ReplacedFoldersSvnTest, AVersionedLinkInPlaceOfALibraryIsNamedAndNotWritt
     for (const std::string& script : scripts)
         ExpectError(script, {"library 'lib1' was replaced on disk since the design was opened", "nothing was changed"});
     EXPECT_EQ(Snapshot(m_root / "home"), home);
+}
+
+struct TLinkUpdateCase {
+    std::string name;
+    std::string update;
+    bool quarrel; ///< the user changed what the committer changed: the update ends with a conflict
+};
+
+void PrintTo(const TLinkUpdateCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplacedFoldersLinkUpdateTest : public ReplacedFoldersSvnTest,
+                                      public ::testing::WithParamInterface<TLinkUpdateCase> {};
+
+// A committer brings links where a cell and a view stood and links to the
+// user's home; the update names each, and the library takes no change,
+// however often it is read again, until the design is opened again.
+TEST_P(ReplacedFoldersLinkUpdateTest, VersionedLinksAreNamedAndTheirLibraryTakesNoChangeUntilTheOpen)
+{
+    const TLinkUpdateCase& c = GetParam();
+    MakeTeamRepository();
+    if (c.quarrel)
+        CommitInOther("lib1/top/schematic/notes.txt", "theirs\n");
+    CommitLinks();
+    if (c.quarrel)
+        WriteFile("wc/lib1/top/schematic/notes.txt", "mine\n");
+    const auto home = Snapshot(m_root / "home");
+
+    const int code = Eval(c.update);
+    EXPECT_EQ(code, c.quarrel ? TCL_ERROR : TCL_OK) << Result();
+    if (c.quarrel) {
+        EXPECT_THAT(Result(), HasSubstr("conflicts in"));
+    }
+    for (const std::string& note : LinkNotes())
+        EXPECT_THAT(Result(), HasSubstr(note));
+    ASSERT_TRUE(fs::is_symlink(Path("wc/lib1/away")));
+
+    // Read again by a later update (which brings "shared" to a library's
+    // update), the library is still held.
+    Eval("workingcopy update");
+    const auto shared = Snapshot(m_root / "wc/shared");
+    const std::vector<std::string> scripts = {
+        "property new -name p -type string -value v -incells {{lib1 inv}}",
+        "cell delete -cell {lib1 away}",
+        "view delete -views {{lib1 top secret}}",
+        "cell copy -cell {lib1 top} -tolibrary lib1 -newname top2",
+    };
+    for (const std::string& script : scripts)
+        ExpectError(script, {"of library 'lib1' was replaced on disk since the design was opened",
+                             "nothing was changed", "libdefs open"});
+    EXPECT_EQ(Snapshot(m_root / "home"), home);
+    EXPECT_EQ(Snapshot(m_root / "wc/shared"), shared);
+
+    // Opened again, the design takes what stands now.
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ASSERT_EQ(Eval(scripts[0]), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("wc/shared/buf/.cellarium-properties"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, ReplacedFoldersLinkUpdateTest,
+                         ::testing::Values(TLinkUpdateCase{"WholeWorkArea", "workingcopy update", false},
+                                           TLinkUpdateCase{"LibraryWithAConflict", "library update -libraries lib1",
+                                                           true}),
+                         [](const auto& info) { return info.param.name; });
+
+// A checkout has no design open on it: the links leading out of it are
+// named before anyone opens it; those inside are not.
+TEST_F(ReplacedFoldersSvnTest, ACheckoutNamesTheLinksLeadingOutOfIt)
+{
+    MakeTeamRepository();
+    CommitLinks();
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("co")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+              TCL_OK)
+        << Result();
+    const std::string warnings = Warnings(since);
+    for (const char* link : {"lib1/away", "lib1/top/secret"})
+        EXPECT_THAT(warnings, HasSubstr("'" + Path("co/" + std::string(link)) +
+                                        "' is a versioned link leading outside the working copy (to '" + Path("home")));
+    EXPECT_THAT(warnings, ::testing::Not(HasSubstr("co/lib1/inv")));
+    EXPECT_THAT(warnings, ::testing::Not(HasSubstr("co/lib1/top/layout")));
 }
 
 } // namespace
