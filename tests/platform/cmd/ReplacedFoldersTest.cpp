@@ -482,7 +482,9 @@ TEST_F(ReplacedFoldersSvnTest, AVersionedLinkInPlaceOfALibraryIsNamedAndNotWritt
     const auto home = Snapshot(m_root / "home");
 
     ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
-    EXPECT_THAT(Result(), HasSubstr("library lib1 was replaced on disk"));
+    EXPECT_THAT(Result(), HasSubstr("library lib1 was replaced on disk: '" + Path("wc/lib1") +
+                                    "' is now a link leading outside the working copy (to '" + Path("home") + "')"));
+    EXPECT_THAT(Result(), ::testing::Not(HasSubstr("is a versioned link")));
     EXPECT_THAT(Result(), HasSubstr("libdefs open"));
     ASSERT_TRUE(fs::is_symlink(Path("wc/lib1")));
     const std::vector<std::string> scripts = {
@@ -563,14 +565,23 @@ TEST_F(ReplacedFoldersSvnTest, ACheckoutNamesTheLinksLeadingOutOfIt)
 {
     MakeTeamRepository();
     CommitLinks();
+    // Ten more: the note names ten and counts the rest.
+    const QString other = CheckoutOther();
+    for (int i = 0; i < 10; ++i) {
+        const std::string link = "other/lib1/top/more" + std::to_string(i);
+        fs::create_symlink(Path("home"), Path(link));
+        Svn({"add", "--", QString::fromStdString(Path(link)) + "@"});
+    }
+    Svn({"commit", "-m", "more links", "--", other + "@"});
     const std::size_t since = m_log->GetMessageCount();
     ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("co")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
               TCL_OK)
         << Result();
     const std::string warnings = Warnings(since);
-    for (const char* link : {"lib1/away", "lib1/top/secret"})
-        EXPECT_THAT(warnings, HasSubstr("'" + Path("co/" + std::string(link)) +
-                                        "' is a versioned link leading outside the working copy (to '" + Path("home")));
+    EXPECT_THAT(warnings,
+                HasSubstr("'" + Path("co/lib1/away") + "' is a versioned link leading outside the working copy (to '" +
+                          Path("home") + "')"));
+    EXPECT_THAT(warnings, HasSubstr(" and 2 more links like these"));
     EXPECT_THAT(warnings, ::testing::Not(HasSubstr("co/lib1/inv")));
     EXPECT_THAT(warnings, ::testing::Not(HasSubstr("co/lib1/top/layout")));
 }
