@@ -9,6 +9,8 @@
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
 
+#include <algorithm>
+
 namespace qor::cmd {
 
 namespace {
