@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -252,6 +253,20 @@ void CheckHeldPath(const fs::path& given)
     }
     const fs::path parent = fs::path(path).parent_path();
     ::close(OpenHeldFolder(parent.empty() ? fs::path("/") : parent));
+}
+
+void CheckHeldLibraryFolders(const std::vector<fs::path>& names)
+{
+    std::unordered_set<std::string> asked;
+    for (const fs::path& name : names)
+        asked.insert(Clean(name.is_relative() ? fs::absolute(name) : name));
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        if (library->IsMissing() || HeldIdentity(*library).id == TFileId{})
+            continue;
+        const std::string folder = Clean(Native(library->GetPath()));
+        if (asked.count(folder) != 0)
+            ::close(OpenLibraryFolder(*library, folder));
+    }
 }
 
 std::vector<CStringU> ReplacedLibraries()

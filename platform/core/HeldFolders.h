@@ -73,6 +73,11 @@ int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr);
 /// Failure: as OpenHeldFolder.
 void CheckHeldPath(const std::filesystem::path& path);
 
+/// @brief Checks, of @p names, those that are library folders of the open
+/// design themselves: each must still be the folder recorded at the open.
+/// Failure: TModelError as OpenHeldFolder.
+void CheckHeldLibraryFolders(const std::vector<std::filesystem::path>& names);
+
 /// @brief The names of the libraries of the open design whose folder is no
 /// longer what was recorded at the open (now a link, another folder, gone).
 std::vector<CStringU> ReplacedLibraries();

@@ -405,7 +405,13 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
     m_impl->Relink();
     file->InvalidateCache();
     Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
+    const detail::TFolderIdentity held = detail::HeldIdentity(*library);
     auto renamed = m_impl->ScanLibrary(newName, folder, false);
+    // What stands at the new name must be the folder held since the open
+    // (moved or not): another that another user put there takes no change.
+    if (const detail::TFolderIdentity& now = detail::HeldIdentity(*renamed);
+        held.id != detail::TFileId{} && (now.id != held.id || !held.arrivedLink.empty()))
+        detail::HoldAgain(*renamed, held);
     line.member = renamed;
     m_impl->Relink();
     Broadcast(TPostCreateMessage<TDmObject>(renamed));

@@ -692,6 +692,10 @@ void TDiskTransaction::Commit()
         completed::RequireUntouched(touched);
     }
     detail::TFolderLock lock(folders);
+    // A library folder itself is renamed or removed by its name in the
+    // folder above it, which no later step checks: another user may have
+    // put something in its place while this change waited for its locks.
+    detail::CheckHeldLibraryFolders(names);
     bool othersPending = false;
     if (!journalFolder.empty())
         othersPending = RecoverBeforeChange(journalFolder);

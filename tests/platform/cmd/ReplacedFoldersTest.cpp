@@ -317,12 +317,16 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
 {
     struct TCase {
         std::string library, script;
+        std::string locked; ///< the folder whose lock the change waits for (the library's when empty)
     };
     const std::vector<TCase> cases = {
         {"lib000", "cell delete -cell {lib000 Documents}"},
         {"lib001", "cell copy -cell {lib000 bin} -tolibrary lib001"},
         {"lib001", "property new -name p -type string -value v -inlibraries lib001"},
         {"lib001", "category new -name Fresh -inlibrary lib001"},
+        // Renamed, the link would be read as the library's new folder.
+        {"lib001", "library rename -library lib001 -newname libX; cell copy -cell {lib000 bin} -tolibrary libX",
+         "design"},
     };
     // Tells the parent when the user's change starts to wait.
     struct TWaitSignal final : core::TLockWaitHook {
@@ -370,7 +374,8 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
             ::alarm(60);
             if (!Become(kMember))
                 return 3;
-            const std::string lockFile = Path("design/" + c.library + "/.cellarium-lock");
+            const std::string lockFile =
+                Path((c.locked.empty() ? "design/" + c.library : c.locked) + "/.cellarium-lock");
             const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
             struct flock lock {};
             lock.l_type = F_WRLCK;
