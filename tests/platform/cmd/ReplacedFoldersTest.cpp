@@ -104,6 +104,29 @@ protected:
         ::chmod(Path("state").c_str(), 0700);
     }
 
+    // Starts a program of the user's: it opens the design, says so on
+    // @p opened, waits for a byte on @p go, runs @p after and writes what
+    // that found wrong to @p out.
+    pid_t StartUser(int opened, int go, int out, const std::function<std::string()>& after, mode_t umask = 022)
+    {
+        return gSpawnProgram([&] {
+            ::alarm(60);
+            if (!Become(kUser))
+                return 3;
+            ::umask(umask);
+            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+            std::string wrong;
+            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+                wrong = "the open failed: " + Result();
+            (void)!::write(opened, "o", 1);
+            char byte = 0;
+            if (::read(go, &byte, 1) == 1)
+                wrong += after();
+            (void)!::write(out, wrong.data(), wrong.size());
+            return 0;
+        });
+    }
+
     // The user opens the design in a program of the user's; then the member
     // runs @p attack (when given) as the member; then the user's program
     // runs @p after. @return what @p after found wrong, or how a program ended.
@@ -113,22 +136,7 @@ protected:
         int opened[2], go[2], out[2];
         if (::pipe(opened) != 0 || ::pipe(go) != 0 || ::pipe(out) != 0)
             return "no pipe";
-        const pid_t user = gSpawnProgram([&] {
-            ::alarm(60);
-            if (!Become(kUser))
-                return 3;
-            ::umask(umask);
-            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
-            std::string wrong;
-            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
-                wrong = "the open failed: " + Result();
-            (void)!::write(opened[1], "o", 1);
-            char byte = 0;
-            if (::read(go[0], &byte, 1) == 1)
-                wrong += after();
-            (void)!::write(out[1], wrong.data(), wrong.size());
-            return 0;
-        });
+        const pid_t user = StartUser(opened[1], go[0], out[1], after, umask);
         ::close(opened[1]);
         ::close(go[0]);
         ::close(out[1]);
@@ -346,27 +354,15 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
         int opened[2], go[2], out[2], held[2], waiting[2], swap[2];
         for (int* p : {opened, go, out, held, waiting, swap})
             ASSERT_EQ(::pipe(p), 0);
-        const pid_t user = gSpawnProgram([&] {
-            ::alarm(60);
-            if (!Become(kUser))
-                return 3;
-            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
-            std::string wrong;
-            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
-                wrong = "the open failed: " + Result();
-            (void)!::write(opened[1], "o", 1);
-            char byte = 0;
-            if (::read(go[0], &byte, 1) == 1) {
-                TWaitSignal signal;
-                signal.fd = waiting[1];
-                core::gSetLockWaitHook(&signal);
-                // Refused where the change meets the swap: on the library,
-                // or on what it staged there before it waited.
-                wrong += Refused(c.script, {"replaced", "nothing was changed"});
-                core::gSetLockWaitHook(nullptr);
-            }
-            (void)!::write(out[1], wrong.data(), wrong.size());
-            return 0;
+        const pid_t user = StartUser(opened[1], go[0], out[1], [&] {
+            TWaitSignal signal;
+            signal.fd = waiting[1];
+            core::gSetLockWaitHook(&signal);
+            // Refused where the change meets the swap: on the library, or
+            // on what it staged there before it waited.
+            std::string wrong = Refused(c.script, {"replaced", "nothing was changed"});
+            core::gSetLockWaitHook(nullptr);
+            return wrong;
         });
         char byte = 0;
         ASSERT_EQ(::read(opened[0], &byte, 1), 1);
@@ -458,15 +454,6 @@ protected:
             "'" + Path("wc/lib1/top/secret") + "' is a versioned link leading outside the working copy (to '" +
                 Path("home/Documents") + "'); " + held,
         };
-    }
-
-    std::string Warnings(std::size_t since) const
-    {
-        std::string texts;
-        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
-            if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
-                texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
-        return texts;
     }
 };
 

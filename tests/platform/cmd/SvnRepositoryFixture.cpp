@@ -2,6 +2,8 @@
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/VcsCommands.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnProcess.h"
 
 #include <QProcess>
@@ -83,6 +85,15 @@ void TSvnRepositoryFixture::CommitInOther(const std::string& relative, const std
     WriteFile("other/" + relative, text);
     Svn({"add", "--force", "--parents", "--", QString::fromStdString(Path("other/" + relative)) + "@"});
     Svn({"commit", "-m", "theirs", "--", other + "@"});
+}
+
+std::string TSvnRepositoryFixture::Warnings(std::size_t since) const
+{
+    std::string texts;
+    for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+        if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
+            texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+    return texts;
 }
 
 std::string TSvnRepositoryFixture::Listing()

@@ -31,6 +31,8 @@ protected:
     std::string Listing();
     /// @brief What `svn status` says of a path below the temporary folder.
     std::string Status(const std::string& relative);
+    /// @brief The texts of the log's warnings from index @p since on, a line each.
+    std::string Warnings(std::size_t since) const;
     /// @brief Every file of the working copy "wc" (not svn's own) with its text.
     std::map<std::string, std::string> WorkingCopyFiles() const;
     /// @brief From here on the program runs a stand-in client that passes

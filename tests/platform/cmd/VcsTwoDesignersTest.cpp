@@ -133,15 +133,6 @@ protected:
         ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
         Svn({"relocate", "--", QString::fromStdString(m_server.Url("repo/trunk")), QString::fromStdString(Path("wc"))});
     }
-    /// The texts of the log's warnings from index since on.
-    std::string Warnings(std::size_t since) const
-    {
-        std::string texts;
-        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
-            if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
-                texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
-        return texts;
-    }
 
     TSvnServer m_server;
 
