@@ -530,22 +530,40 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
     return true;
 }
 
-bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed)
+bool CreateFileExclusiveIn(int folderFd, const std::string& path, const std::string& content, std::string& error,
+                           bool& existed)
 {
     existed = false;
-    const std::string temp = TemporarySibling(path, "mark");
-    if (!WriteFileAtomic(temp, content, error))
+    std::string folder = DirName(path);
+    if (folder.empty())
+        folder = ".";
+    const std::string temp = WriteTemporaryAt(folderFd, folder, path, content, nullptr, error);
+    if (temp.empty())
         return false;
-    const bool linked = !FaultHere() && ::link(temp.c_str(), path.c_str()) == 0;
+    const std::string name = BaseName(path);
+    const bool linked = !FaultHere() && ::linkat(folderFd, temp.c_str(), folderFd, name.c_str(), 0) == 0;
     const int saved = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(folderFd, temp.c_str(), 0);
     if (linked) {
-        SyncFolderOf(path);
+        ::fsync(folderFd);
         return true;
     }
     existed = saved == EEXIST;
     error = "cannot write '" + path + "': " + ErrorText(saved);
     return false;
+}
+
+bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed)
+{
+    existed = false;
+    const int folderFd = OpenFolderOf(path);
+    if (folderFd < 0) {
+        error = "cannot write '" + path + "': " + LastErrorText();
+        return false;
+    }
+    const bool made = CreateFileExclusiveIn(folderFd, path, content, error, existed);
+    ::close(folderFd);
+    return made;
 }
 
 bool RemoveFile(const std::string& path, std::string& error)

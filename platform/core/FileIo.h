@@ -158,6 +158,10 @@ bool SyncFolderOf(const std::string& path);
 /// @return false with the reason in error; @p existed tells that the name
 /// was taken.
 bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed);
+/// @brief CreateFileExclusive of the file named as @p path in the folder open
+/// as @p folderFd, whatever that path names meanwhile.
+bool CreateFileExclusiveIn(int folderFd, const std::string& path, const std::string& content, std::string& error,
+                           bool& existed);
 /// @brief Removes a file; a missing file counts as removed.
 bool RemoveFile(const std::string& path, std::string& error);
 /// @brief Makes one folder (its parent must exist).

@@ -90,6 +90,21 @@ bool RemoveHeld(const std::string& path, bool tree, std::string& error)
     return false;
 }
 
+// Makes the mark file @p path, when none stands there, in its folder as the
+// design holds it. @return false with the reason in @p error; @p existed
+// tells that the name was taken.
+bool MakeMarkHeld(const std::string& path, const std::string& content, std::string& error, bool& existed)
+{
+    existed = false;
+    try {
+        const THeldFolder folder(detail::DirName(path));
+        return detail::CreateFileExclusiveIn(folder.fd, path, content, error, existed);
+    } catch (const std::filesystem::filesystem_error& e) {
+        error = "cannot write '" + path + "': " + detail::ErrorText(e.code().value());
+        return false;
+    }
+}
+
 } // namespace
 
 TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& name)
@@ -397,25 +412,31 @@ TObjectStatusMap ChangeMarks(const std::vector<std::shared_ptr<TBaseObject>>& ob
         if (!object)
             continue;
         TObjectStatus status;
-        const CStringU owner = MarkOwner(*object, mark);
-        const std::string path = files::marks::PathOf(*object, mark);
-        std::string error;
-        if (!owner.IsEmpty() && !(owner == user)) {
-            status = {false, gSlashName(*object) + " is " + what + " by " + owner};
-        } else if (take && owner.IsEmpty()) {
-            // Taken exclusively: of two users reserving at once one wins, and
-            // the other is told who holds it.
-            bool existed = false;
-            if (!detail::CreateFileExclusive(path, gToStandardUtf8(user) + "\n", error, existed)) {
-                const CStringU holder = MarkOwner(*object, mark);
-                status = existed && !(holder == user)
-                             ? TObjectStatus{false, gSlashName(*object) + " is " + what + " by " + holder}
-                         : existed ? TObjectStatus{}
-                                   : TObjectStatus{false, detail::FromNative(error)};
+        try {
+            const CStringU owner = MarkOwner(*object, mark);
+            const std::string path = files::marks::PathOf(*object, mark);
+            std::string error;
+            if (!owner.IsEmpty() && !(owner == user)) {
+                status = {false, gSlashName(*object) + " is " + what + " by " + owner};
+            } else if (take && owner.IsEmpty()) {
+                // Taken exclusively: of two users reserving at once one wins, and
+                // the other is told who holds it.
+                bool existed = false;
+                if (!MakeMarkHeld(path, gToStandardUtf8(user) + "\n", error, existed)) {
+                    const CStringU holder = MarkOwner(*object, mark);
+                    status = existed && !(holder == user)
+                                 ? TObjectStatus{false, gSlashName(*object) + " is " + what + " by " + holder}
+                             : existed ? TObjectStatus{}
+                                       : TObjectStatus{false, detail::FromNative(error)};
+                }
+            } else if (!take && !owner.IsEmpty()) {
+                if (!RemoveHeld(path, false, error))
+                    status = {false, detail::FromNative(error)};
             }
-        } else if (!take && !owner.IsEmpty()) {
-            if (!detail::RemoveFile(path, error))
-                status = {false, detail::FromNative(error)};
+        } catch (const TModelError& refused) {
+            // In a folder replaced since the open: this object is not marked,
+            // the others go on.
+            status = {false, refused.GetMessage()};
         }
         results[object] = status;
         object->InvalidateCache();

@@ -9,6 +9,7 @@
 #include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
 #include "platform/core/LockWaitHook.h"
+#include "platform/core/TCore.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
@@ -316,6 +317,33 @@ TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
         EXPECT_EQ(mode("tool/open"), std::make_pair(c.folders, kUser));
         EXPECT_EQ(mode("tool/run"), std::make_pair(c.files, kUser));
     }
+}
+
+// A reservation or disk lock is a mark file in the object's folder: in a
+// library swapped for the home, no mark is made there or removed, and the
+// object says why.
+TEST_F(ReplacedFoldersTest, NoMarkIsMadeOrRemovedInAReplacedLibrary)
+{
+    MakeTeamDesign();
+    // The user's own reservation of what the cell's folder name now reaches.
+    WriteFile("home/Documents/.cellarium-reserved", "u4251\n");
+    ::chown(Path("home/Documents/.cellarium-reserved").c_str(), kUser, kUser);
+    const auto home = Snapshot(Path("home"));
+    const std::string wrong = UserAfterMember(Swap("design/lib000", "home"), [&] {
+        ::setenv("USER", "u4251", 1);
+        auto& core = core::TCore::GetInstance();
+        const auto cell = core.FindLibrary("lib000")->FindContainer("Documents");
+        std::string found;
+        for (const auto& statuses : {core.DiskLock({cell}), core.Unreserve({cell}, true)}) {
+            const core::TObjectStatus& status = statuses.at(cell);
+            if (status.success ||
+                std::string(status.message.GetContent()).find("was replaced on disk") == std::string::npos)
+                found += "\n" + std::string(status.message.GetContent());
+        }
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(Snapshot(Path("home")), home);
 }
 
 // The member holds the lock of a library while the user's change waits for
