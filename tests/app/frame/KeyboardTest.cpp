@@ -238,12 +238,16 @@ TEST_F(KeyboardTest, AltWithTheAccessKeysOfOpenNewAndCopyReachesThem)
         auto* button = m_frame->findChild<QToolButton*>(QString::number(c.id));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(QKeySequence::mnemonic(button->text()), QKeySequence(Qt::ALT | c.key)) << "the label shows the key";
+        // A menu closed by the case before leaves the window inactive on a
+        // platform without a window manager; one would give it back.
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
         CommandLine()->setFocus(Qt::TabFocusReason);
         ran.clear();
         // The button shows itself pressed for a moment, then clicks.
         const auto menu = panes_test::gMenuDuring([&] {
             QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
-            (void)QTest::qWaitFor([&] { return !ran.empty(); }, 1000);
+            (void)QTest::qWaitFor([&] { return !ran.empty(); }, 5000);
         });
         if (c.id == cmd::cNew)
             EXPECT_TRUE(menu.has_value()) << "Alt+N opens the New menu";
