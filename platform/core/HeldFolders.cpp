@@ -182,6 +182,13 @@ void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identit
         const_cast<TLibraryData*>(data)->folder = identity;
 }
 
+void HoldAsMade(const TContainerDmObject& library, const TFileId& made)
+{
+    const TFolderIdentity& read = HeldIdentity(library);
+    if (made != TFileId{} && (read.id != made || read.throughLink))
+        HoldAgain(library, TFolderIdentity{made, false, 0, {}});
+}
+
 void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below)
 {
     if (const TLibraryData* data = TLibraryData::Of(library); data && data->folder.arrivedLink.empty())

@@ -50,6 +50,11 @@ const TFolderIdentity& HeldIdentity(const TContainerDmObject& library);
 /// until the user opens the design.
 void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity);
 
+/// @brief Holds @p library, whose folder this program has just made (or
+/// copied) and placed, as that folder (@p made): whatever another user put at
+/// its name between the placing and the reading takes no change.
+void HoldAsMade(const TContainerDmObject& library, const TFileId& made);
+
 /// @brief Holds @p library refused for changes until the design is opened
 /// again, as a versioned link arrived at @p below (its path below the
 /// library folder, "." for that folder itself). The first such link is the

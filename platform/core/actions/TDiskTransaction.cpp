@@ -266,6 +266,14 @@ void TDiskTransaction::RemoveStaged(const TStep& step) noexcept
         }
 }
 
+detail::TFileId TDiskTransaction::PlacedFolder(const fs::path& to) const
+{
+    for (const TStep& step : m_steps)
+        if (step.kind == EKind::PlaceCopy && step.done && step.to == to)
+            return step.madeId;
+    return {};
+}
+
 void TDiskTransaction::KeepStagingFolder(int fd, const detail::TFileId& id)
 {
     // A change that stages into many folders keeps only the first few: the

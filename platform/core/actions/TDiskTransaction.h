@@ -126,6 +126,10 @@ public:
                      const std::function<std::optional<std::string>(const std::string& current, bool exists)>& change,
                      std::string& error);
 
+    /// @brief After Commit: the folder this change made and placed at @p to
+    /// (a copy or a new folder), as it was made; none for any other name.
+    detail::TFileId PlacedFolder(const std::filesystem::path& to) const;
+
     /// @brief The folder whose journals the changes of the open design use:
     /// that of the open library definitions file ("" when none is open).
     static std::string JournalFolder();

@@ -207,7 +207,10 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
             });
 }
 
-void UpdateModel(const TActionRequest& r, const TActionPlan& plan)
+// The folders this change made for the libraries it copied, by library name.
+using TPlacedLibraries = std::map<CStringU, detail::TFileId>;
+
+void UpdateModel(const TActionRequest& r, const TActionPlan& plan, const TPlacedLibraries& placed)
 {
     TCore& core = TCore::GetInstance();
     if (r.type == eCopyAction) {
@@ -219,9 +222,12 @@ void UpdateModel(const TActionRequest& r, const TActionPlan& plan)
             core.AttachContainer(core.FindLibrary(cell.library), cell.cell);
         for (const TActionItem& item : plan.items) {
             const TObjectName& t = item.target;
-            if (t.kind == TContainerKind::Library)
-                core.AddLibraryDefinition(t.library, item.targetPath);
-            else if (item.fromHierarchy && copiedLibraries.count(t.library))
+            if (t.kind == TContainerKind::Library) {
+                const auto made = placed.find(t.library);
+                const auto library = core.AddLibraryDefinition(t.library, item.targetPath);
+                if (made != placed.end())
+                    detail::HoldAsMade(*library, made->second);
+            } else if (item.fromHierarchy && copiedLibraries.count(t.library))
                 continue; // came with its library
             else if (t.kind == TContainerKind::Cell)
                 core.AttachContainer(core.FindLibrary(t.library), t.cell);
@@ -288,10 +294,15 @@ bool TInstancesAction::Run()
             return false;
         }
     TCore& core = TCore::GetInstance();
+    TPlacedLibraries placed;
     try {
         TDiskTransaction disk;
         StageDisk(*m_request, *m_plan, disk);
         disk.Commit();
+        if (m_request->type == eCopyAction)
+            for (const TActionItem& item : m_plan->items)
+                if (item.target.kind == TContainerKind::Library)
+                    placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
     } catch (const std::exception& e) {
         m_error = CStringU("nothing was changed: ") + Describe(e);
         return false;
@@ -299,7 +310,7 @@ bool TInstancesAction::Run()
     m_ran = true;
     core.NoteStagedLibraryDefinitions(DefinitionChanges(*m_request, *m_plan));
     try {
-        UpdateModel(*m_request, *m_plan);
+        UpdateModel(*m_request, *m_plan, placed);
     } catch (const std::exception& e) {
         core.ClearStagedLibraryDefinitions();
         m_error = CStringU("the files on disk were changed, but the design shown could not follow: ") + Describe(e) +
