@@ -58,33 +58,6 @@ CStringU gKindAndName(const std::shared_ptr<qor::core::TBaseObject>& object)
     return CStringU();
 }
 
-bool gIsInside(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              (outer == "/" || inner[outer.size()] == '/'));
-}
-
-/// The innermost library of the open design whose folder holds @p path,
-/// with the path below it ("" for the folder itself).
-std::shared_ptr<TContainerDmObject> gLibraryHolding(const CStringU& path, std::string& below)
-{
-    const std::string native = gToStandardUtf8(path);
-    std::shared_ptr<TContainerDmObject> holder;
-    std::string folder;
-    for (const auto& library : qor::core::TCore::GetInstance().GetLibraries(true)) {
-        if (library->IsMissing())
-            continue;
-        const std::string candidate = gToStandardUtf8(library->GetPath());
-        if ((!holder || candidate.size() > folder.size()) && gIsInside(native, candidate)) {
-            holder = library;
-            folder = candidate;
-        }
-    }
-    if (holder)
-        below = native.size() > folder.size() ? native.substr(folder.size() + (folder == "/" ? 0 : 1)) : std::string();
-    return holder;
-}
-
 } // namespace
 
 void TArrivedLinkWatch::Take()
@@ -113,7 +86,7 @@ CStringU TArrivedLinkWatch::Hold(const std::vector<CStringU>& namedLibraries) co
         if (std::find(namedLibraries.begin(), namedLibraries.end(), link.path) != namedLibraries.end())
             continue;
         std::string below;
-        const auto library = gLibraryHolding(link.path, below);
+        const auto library = qor::core::detail::LibraryHolding(gToStandardUtf8(link.path), below);
         if (library)
             qor::core::detail::HoldForArrivedLink(*library, below);
         const CStringU held = library ? gHeldText(library->GetName()) : CStringU();

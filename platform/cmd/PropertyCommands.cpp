@@ -80,17 +80,7 @@ struct TSingleObjectOptions {
 const char* gKindWord(const TBaseObject& object)
 {
     const auto* container = dynamic_cast<const qor::core::TContainerDmObject*>(&object);
-    if (!container)
-        return "object";
-    switch (container->GetKind()) {
-    case qor::core::TContainerKind::Library:
-        return "library";
-    case qor::core::TContainerKind::Cell:
-        return "cell";
-    case qor::core::TContainerKind::View:
-        return "view";
-    }
-    return "object";
+    return container ? qor::core::gKindWord(container->GetKind()) : "object";
 }
 
 /// "cell "lib/cell"" for messages.

@@ -87,12 +87,12 @@ void gLogNotes()
     gLogCommandWarnings("VCS", notes);
 }
 
-/// The libraries of the open design whose folders are on disk now: an
-/// update may take one away (a colleague removed it), which the user hears
-/// of by name.
 /// Two notes as one text ("" when both are empty).
 CStringU gJoinNotes(const CStringU& a, const CStringU& b) { return a.IsEmpty() ? b : b.IsEmpty() ? a : a + "; " + b; }
 
+/// The libraries of the open design whose folders are on disk now: an
+/// update may take one away (a colleague removed it), which the user hears
+/// of by name.
 class TLibraryFolderWatch {
 public:
     TLibraryFolderWatch()

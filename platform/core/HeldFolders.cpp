@@ -169,6 +169,12 @@ void AcceptLinkedFolder(const std::string& path)
     AcceptedLinks()[Clean(path)] = IdOf(st);
 }
 
+void ForgetAcceptedLinks()
+{
+    const std::lock_guard<std::mutex> lock(gLinksMutex);
+    AcceptedLinks().clear();
+}
+
 const TFolderIdentity& HeldIdentity(const TContainerDmObject& library)
 {
     static const TFolderIdentity none;
@@ -262,6 +268,17 @@ void CheckHeldPath(const fs::path& given)
     ::close(OpenHeldFolder(parent.empty() ? fs::path("/") : parent));
 }
 
+std::shared_ptr<TContainerDmObject> LibraryHolding(const std::string& given, std::string& below)
+{
+    const std::string path = Clean(given);
+    std::string folder;
+    const auto library = HolderOf(path, folder);
+    below.clear();
+    if (library && path.size() > folder.size())
+        below = path.substr(folder == "/" ? 1 : folder.size() + 1);
+    return library;
+}
+
 void CheckHeldLibraryFolders(const std::vector<fs::path>& names)
 {
     std::unordered_set<std::string> asked;
@@ -274,22 +291,6 @@ void CheckHeldLibraryFolders(const std::vector<fs::path>& names)
         if (asked.count(folder) != 0)
             ::close(OpenLibraryFolder(*library, folder));
     }
-}
-
-std::vector<CStringU> ReplacedLibraries()
-{
-    std::vector<CStringU> replaced;
-    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
-        if (library->IsMissing() || HeldIdentity(*library).id == TFileId{})
-            continue;
-        try {
-            ::close(OpenLibraryFolder(*library, Clean(Native(library->GetPath()))));
-        } catch (const TModelError&) {
-            replaced.push_back(library->GetName());
-        } catch (...) {
-        }
-    }
-    return replaced;
 }
 
 void ThrowLibraryReplaced(const CStringU& name)

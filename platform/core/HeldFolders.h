@@ -12,6 +12,7 @@
 #include "platform/core/FileIo.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity);
 /// read, is accepted: it is followed as long as it reaches the folder it
 /// reaches now.
 void AcceptLinkedFolder(const std::string& path);
+
+/// @brief Forgets every link accepted so far: a design opened anew accepts
+/// the links that stand then, and no others.
+void ForgetAcceptedLinks();
 
 /// @brief The identity recorded for @p library (none for a missing one).
 const TFolderIdentity& HeldIdentity(const TContainerDmObject& library);
@@ -83,9 +88,10 @@ void CheckHeldPath(const std::filesystem::path& path);
 /// Failure: TModelError as OpenHeldFolder.
 void CheckHeldLibraryFolders(const std::vector<std::filesystem::path>& names);
 
-/// @brief The names of the libraries of the open design whose folder is no
-/// longer what was recorded at the open (now a link, another folder, gone).
-std::vector<CStringU> ReplacedLibraries();
+/// @brief The innermost library of the open design whose folder holds
+/// @p path, with the path below that folder in @p below ("" for the folder
+/// itself); null when no library holds it.
+std::shared_ptr<TContainerDmObject> LibraryHolding(const std::string& path, std::string& below);
 
 /// @brief The refusal of a change into the replaced library @p name.
 [[noreturn]] void ThrowLibraryReplaced(const CStringU& name);

@@ -77,6 +77,7 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
     }
     CloseLibDefs();
     actions::completed::Forget();
+    detail::ForgetAcceptedLinks();
     std::unordered_map<std::string, TContainerPtr> defined;
     std::vector<detail::TFileId> stack;
     std::string error;
@@ -144,6 +145,7 @@ void TCore::CloseLibDefs()
     m_impl->byName.clear();
     m_impl->definitions.clear();
     m_impl->categories.reset();
+    detail::ForgetAcceptedLinks();
 }
 
 TLibDefsPtr TCore::CreateLibDefs(const CStringU& fileName, const CStringU& folder)

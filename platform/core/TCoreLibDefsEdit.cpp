@@ -1,12 +1,11 @@
 // Changes of the open library definitions file.
 
-#include "platform/core/FileFaults.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
+#include "platform/core/actions/DescriptorCopy.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -347,36 +346,6 @@ void TCore::SwapMembers(const CStringU& first, const CStringU& second)
     Broadcast(TPostModifyMessage<TLibDefs, eLibDefsListChanged>(m_libDefs, nullptr, nullptr));
 }
 
-namespace {
-
-// Makes a library's folder in its folder as the design holds it.
-// @return what was made (none on failure, with the reason in @p error).
-detail::TFileId MakeLibraryFolder(const std::string& folder, std::string& error)
-{
-    const std::string parent = detail::DirName(folder), name = detail::BaseName(folder);
-    int fd = -1;
-    try {
-        fd = detail::OpenHeldFolder(parent.empty() ? "." : parent);
-    } catch (const std::filesystem::filesystem_error& e) {
-        error = "cannot make folder '" + folder + "': " + detail::ErrorText(e.code().value());
-        return {};
-    }
-    struct stat st;
-    detail::TFileId made;
-    if (detail::FaultHere() || ::mkdirat(fd, name.c_str(), 0777) != 0)
-        error = "cannot make folder '" + folder + "': " + detail::LastErrorText();
-    else if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
-        error = "the folder '" + folder +
-                "' was moved away or replaced by another user or program as soon as it was made; nothing else was "
-                "changed";
-    else
-        made = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-    ::close(fd);
-    return made;
-}
-
-} // namespace
-
 TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
 {
     m_impl->RequireOpen();
@@ -390,16 +359,33 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
         throw TModelError(Quote(detail::FromNative(folder)) + " already exists");
     TImpl::RequireWritable(detail::DirName(folder), CStringU("folder"));
     TImpl::RequireLibDefsWritable(*m_libDefs);
-    std::string error;
-    const detail::TFileId made = MakeLibraryFolder(folder, error);
-    if (made == detail::TFileId{})
-        throw TModelError(detail::FromNative(error));
+    // Made in its folder as the design holds it; the library is held as the
+    // folder made, and only that folder is taken back when the definition
+    // cannot be added.
+    const std::string parent = detail::DirName(folder), entry = detail::BaseName(folder);
+    int parentFd = -1;
+    detail::TFileId made;
+    try {
+        parentFd = detail::OpenHeldFolder(parent.empty() ? "." : parent);
+        made = actions::staging::MakeFolderAt(parentFd, entry, folder);
+    } catch (const std::filesystem::filesystem_error& e) {
+        if (parentFd >= 0)
+            ::close(parentFd);
+        throw TModelError(CStringU("cannot make folder ") + Quote(detail::FromNative(folder)) + ": " +
+                          detail::FromNative(detail::ErrorText(e.code().value())));
+    } catch (...) {
+        if (parentFd >= 0)
+            ::close(parentFd);
+        throw;
+    }
     try {
         const auto library = AddLibraryDefinition(name, path);
         detail::HoldAsMade(*library, made);
+        ::close(parentFd);
         return library;
     } catch (...) {
-        detail::RemoveTree(folder, error);
+        actions::staging::RemoveMadeAt(parentFd, entry, made);
+        ::close(parentFd);
         throw;
     }
 }

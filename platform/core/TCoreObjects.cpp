@@ -5,6 +5,7 @@
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/CompletedChanges.h"
+#include "platform/core/actions/DescriptorCopy.h"
 #include "platform/core/actions/TDiskTransaction.h"
 #include "platform/core/files/InstancesFile.h"
 #include "platform/core/files/MarkFile.h"
@@ -29,19 +30,6 @@ void RequireInDesign(const TCore& core, const TContainerPtr& container)
         throw TModelError(gSlashName(*container) + " is not part of the open design");
 }
 
-const char* KindWord(TContainerKind kind)
-{
-    switch (kind) {
-    case TContainerKind::Library:
-        return "library";
-    case TContainerKind::Cell:
-        return "cell";
-    case TContainerKind::View:
-        return "view";
-    }
-    return "object";
-}
-
 // The folder @p folder as the design holds it (see HeldFolders.h), closed on every way out.
 struct THeldFolder {
     int fd;
@@ -57,24 +45,32 @@ bool MakeHeldFolder(const std::string& path, std::string& error)
 {
     try {
         const THeldFolder folder(detail::DirName(path));
-        if (!detail::FaultHere() && ::mkdirat(folder.fd, detail::BaseName(path).c_str(), 0777) == 0)
-            return true;
+        actions::staging::MakeFolderAt(folder.fd, detail::BaseName(path), path);
+        return true;
     } catch (const std::filesystem::filesystem_error& e) {
-        errno = e.code().value();
+        error = "cannot make folder '" + path + "': " + detail::ErrorText(e.code().value());
+        return false;
     }
-    error = "cannot make folder '" + path + "': " + detail::LastErrorText();
-    return false;
 }
 
 // Removes the file or folder tree @p path by its name in its folder as the
-// design holds it, never following a link below it.
+// design holds it, never following a link below it. A library's own folder
+// (@p library) is removed only while it is still the folder held since the
+// open: the folder above it is not the library's, and anyone may put
+// another folder at its name.
 // @return false with the first entry that stayed in @p error.
-bool RemoveHeld(const std::string& path, bool tree, std::string& error)
+bool RemoveHeld(const std::string& path, bool tree, std::string& error, const TContainerDmObject* library = nullptr)
 {
     const std::string dir = detail::DirName(path), name = detail::BaseName(path);
     TRemoveFailure failure;
     try {
         const THeldFolder folder(dir);
+        if (library && !detail::HeldIdentity(*library).throughLink &&
+            actions::staging::IdAt(folder.fd, name) != detail::HeldIdentity(*library).id) {
+            error = "the folder '" + path + "' of library '" + detail::Native(library->GetName()) +
+                    "' was replaced on disk since the design was opened: nothing of it was removed";
+            return false;
+        }
         if (detail::FaultHere())
             failure = {name, errno};
         else if (tree)
@@ -83,6 +79,9 @@ bool RemoveHeld(const std::string& path, bool tree, std::string& error)
             failure = {name, errno};
     } catch (const std::filesystem::filesystem_error& e) {
         failure = {name, e.code().value()};
+    } catch (const TModelError& refused) {
+        error = refused.what(); // the folder was replaced since the check
+        return false;
     }
     if (failure.error == 0)
         return true;
@@ -174,7 +173,7 @@ TContainerPtr TCore::AttachContainer(const TContainerPtr& parent, const CStringU
         throw TModelError(CStringU("folder ") + Quote(detail::FromNative(path)) + " does not exist");
     const auto kind = parent->GetKind() == TContainerKind::Library ? TContainerKind::Cell : TContainerKind::View;
     if (!utils::gIsValidOaObjectName(name, kind == TContainerKind::Cell ? utils::eOaCell : utils::eOaView))
-        throw TModelError(CStringU("invalid ") + KindWord(kind) + " name " + Quote(name));
+        throw TModelError(CStringU("invalid ") + gKindWord(kind) + " name " + Quote(name));
     if (auto old = parent->FindContainer(name)) {
         Broadcast(TPreDestroyMessage<TDmObject>(old));
         parent->m_objects.erase(old);
@@ -277,7 +276,8 @@ void TCore::DeleteObject(const std::shared_ptr<TDmObject>& object)
     actions::completed::RequireUntouched({detail::MakeAbsolute(path, "/")});
     Broadcast(TPreDestroyMessage<TDmObject>(object));
     std::string error;
-    const bool removed = RemoveHeld(path, isContainer, error);
+    const bool removed = RemoveHeld(path, isContainer, error,
+                                    isLibrary ? static_cast<const TContainerDmObject*>(object.get()) : nullptr);
     if (!removed) {
         // Whatever is left stays visible, read again from disk.
         CStringU message = detail::FromNative(error);

@@ -330,4 +330,17 @@ std::shared_ptr<qvcs::TVcsObject> TDmFile::GetObjectPtr() const
     return std::make_shared<qvcs::TVcsFile>(parent ? parent->GetObjectPtr() : nullptr, m_name);
 }
 
+const char* gKindWord(TContainerKind kind)
+{
+    switch (kind) {
+    case TContainerKind::Library:
+        return "library";
+    case TContainerKind::Cell:
+        return "cell";
+    case TContainerKind::View:
+        return "view";
+    }
+    return "object";
+}
+
 } // namespace qor::core

@@ -79,6 +79,9 @@ protected:
 /// @brief Kind of a container.
 enum class TContainerKind : unsigned char { Library = 1, Cell = 2, View = 3 };
 
+/// @brief "library", "cell" or "view", as messages name the kind.
+const char* gKindWord(TContainerKind kind);
+
 /// @brief A library, cell or view: a folder holding other objects.
 class TContainerDmObject : public TDmObject {
 public:

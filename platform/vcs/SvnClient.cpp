@@ -1,5 +1,6 @@
 #include "platform/vcs/SvnClient.h"
 
+#include "platform/vcs/FolderPaths.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnStatusScanner.h"
 #include "platform/vcs/UrlCredentials.h"
@@ -59,28 +60,6 @@ QString gQuoteAll(const QStringList& paths)
 /// Up to this many targets are named to svn status; beyond, it is asked
 /// about the folder holding them all.
 constexpr qsizetype cNamedStatusTargets = 64;
-
-bool gIsUnder(const QString& path, const QString& folder)
-{
-    return path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
-                              (folder.endsWith(QLatin1Char('/')) || path[folder.size()] == QLatin1Char('/')));
-}
-
-QString gParentOf(const QString& path)
-{
-    const QString parent = QFileInfo(path).path();
-    return parent == path ? QString() : parent;
-}
-
-/// The nearest folder holding all the clean, absolute paths.
-QString gCommonFolder(const QStringList& paths)
-{
-    QString common = paths.front();
-    for (const QString& path : paths)
-        while (!common.isEmpty() && !gIsUnder(path, common))
-            common = gParentOf(common);
-    return common;
-}
 
 /// The paths in groups that each fit on one command line (svn update,
 /// status and propget take no --targets file); one group as a rule.
@@ -1105,22 +1084,6 @@ QStringList TSvnClient::LeaveConflictsOutOfCopy(const QString& from, const QStri
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local"), QStringLiteral("--force")}, objects),
          QStringLiteral("cannot leave %1 out of version control").arg(gQuoteAll(objects)));
     return objects;
-}
-
-QStringList TSvnClient::VersionedFiles(const QStringList& paths)
-{
-    QStringList files;
-    QSet<QString> seen;
-    for (const TSvnStatusEntry& entry : Status(paths, false)) {
-        if (!entry.IsVersioned() || entry.item == QLatin1String("added") || entry.item == QLatin1String("deleted") ||
-            entry.item == QLatin1String("missing"))
-            continue;
-        if (QFileInfo(entry.path).isFile() && !seen.contains(entry.path)) {
-            seen.insert(entry.path);
-            files << entry.path;
-        }
-    }
-    return files;
 }
 
 namespace {

@@ -105,10 +105,6 @@ public:
     /// @brief Checks a revision as the commands take it: a number, "r"
     /// and a number, or HEAD. @return the revision svn takes, or empty.
     static QString NormalizeRevision(const QString& revision);
-
-    /// @brief Versioned regular files inside the paths (paths that are
-    /// files count themselves).
-    static QStringList VersionedFiles(const QStringList& paths);
 };
 
 } // namespace qvcs::svn

@@ -1,5 +1,6 @@
 #include "platform/vcs/SvnRefresh.h"
 
+#include "platform/vcs/FolderPaths.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/WorkingCopyRoots.h"
@@ -32,27 +33,6 @@ namespace {
 constexpr int cNamedTargetLimit = 64;
 
 QString gPathOf(const TBaseObject& object) { return QDir::cleanPath(gToQString(object.GetPath())); }
-
-bool gIsUnder(const QString& path, const QString& folder)
-{
-    return path == folder || (path.startsWith(folder) && path.size() > folder.size() &&
-                              (folder.endsWith(QLatin1Char('/')) || path[folder.size()] == QLatin1Char('/')));
-}
-
-QString gParentOf(const QString& path)
-{
-    const QString parent = QFileInfo(path).path();
-    return parent == path ? QString() : parent;
-}
-
-QString gCommonFolder(const QStringList& paths)
-{
-    QString common = paths.front();
-    for (const QString& path : paths)
-        while (!common.isEmpty() && !gIsUnder(path, common))
-            common = gParentOf(common);
-    return common;
-}
 
 /// The object and everything inside it, outermost first.
 void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out)

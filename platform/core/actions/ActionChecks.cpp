@@ -17,19 +17,6 @@ fs::path PathOf(const TContainerDmObject& object) { return NativePath(object.Get
 
 CStringU Quote(const CStringU& text) { return CStringU("\"") + text + "\""; }
 
-const char* KindWord(TContainerKind kind)
-{
-    switch (kind) {
-    case TContainerKind::Library:
-        return "library";
-    case TContainerKind::Cell:
-        return "cell";
-    case TContainerKind::View:
-        return "view";
-    }
-    return "object";
-}
-
 // Write permission from the permission bits against the user and all of
 // their groups, not from trying: the superuser would succeed everywhere. The
 // one rule of the whole model.

@@ -30,9 +30,6 @@ std::filesystem::path PathOf(const TContainerDmObject& object);
 /// "\"text\"" for messages.
 CStringU Quote(const CStringU& text);
 
-/// "library", "cell" or "view".
-const char* KindWord(TContainerKind kind);
-
 /// Write permission from the permission bits against the user and all of
 /// their groups, not from trying: the superuser would succeed everywhere. The
 /// one rule of the whole model.

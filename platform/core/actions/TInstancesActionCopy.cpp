@@ -33,7 +33,7 @@ void TInstancesAction::CheckCopyOrRename(const std::function<void(const CStringU
             sources.insert(gNameOf(*item.source));
     for (const TActionItem& item : r.items) {
         if (!gIsInModel(item.source)) {
-            fail(CStringU("cannot ") + verb + ": a source " + KindWord(r.kind) + " is not part of the design" +
+            fail(CStringU("cannot ") + verb + ": a source " + gKindWord(r.kind) + " is not part of the design" +
                  (item.source ? CStringU(": ") + gNameOf(*item.source).Format() : CStringU()));
             continue;
         }

@@ -10,6 +10,7 @@
 #include "SvnRepositoryFixture.h"
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/TCore.h"
+#include "platform/core/actions/DescriptorCopy.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
@@ -270,6 +271,55 @@ TEST_F(ReplacedFoldersTest, LinksThatStoodAtTheOpenStayUsable)
     EXPECT_EQ(wrong, "");
     EXPECT_TRUE(Exists("area/pdk/lib/bin/ls"));
     EXPECT_TRUE(Exists("area/pdk/cells/tap/.cellarium-properties"));
+}
+
+// A link is followed as long as the design was opened with it standing
+// there: opened again after it gave way to a folder, a link put back later
+// is not taken for the one that stood at the first open.
+TEST_F(ReplacedFoldersTest, ALinkAcceptedAtAnEarlierOpenIsNotAcceptedAfterTheNextOne)
+{
+    MakeTeamDesign();
+    WriteFile("area/tap/note.txt", "tap\n");
+    fs::create_directory_symlink(Path("area/tap"), Path("design/lib001/tap"));
+    const std::string open = "libdefs open -path " + Quote(Path("design/lib.defs"));
+    const std::string change = "property new -name p -type string -value v -incells {{lib001 tap}}";
+    ASSERT_EQ(Eval(open), TCL_OK) << Result();
+    fs::remove(Path("design/lib001/tap"));
+    fs::create_directory(Path("design/lib001/tap"));
+    ASSERT_EQ(Eval(open), TCL_OK) << Result();
+    fs::remove(Path("design/lib001/tap"));
+    fs::create_directory_symlink(Path("area/tap"), Path("design/lib001/tap"));
+    EXPECT_NE(Eval(change), TCL_OK);
+    EXPECT_THAT(Result(), HasSubstr("was replaced on disk since the design was opened"));
+    EXPECT_FALSE(Exists("area/tap/.cellarium-properties"));
+}
+
+// Another member swaps the folder of a new library for a link to the home
+// the moment it is made, before the model reads it: the library is held as
+// the folder made, so nothing goes through the link.
+TEST_F(ReplacedFoldersTest, ANewLibrarySwappedAsSoonAsItIsMadeTakesNoChange)
+{
+    MakeTeamDesign();
+    const auto home = Snapshot(Path("home"));
+    const fs::path fresh = Path("design/fresh");
+    const std::string wrong = UserAfterMember(nullptr, [&] {
+        // The swap stands in for the member's: the folder is the team's.
+        core::actions::gSetStagingHook([&](const fs::path& made, int files) {
+            if (files == 0 && made == fresh) {
+                fs::rename(fresh, Path("design/.away"));
+                fs::create_directory_symlink(Path("home"), fresh);
+            }
+        });
+        std::string found = Succeeds("library new -name fresh -path " + Quote(fresh.string()));
+        core::actions::gSetStagingHook(nullptr);
+        const std::vector<std::string> replaced = {"library 'fresh' was replaced on disk since the design was opened",
+                                                   "nothing was changed"};
+        return found + Refused("cell new -name bin -inlibrary fresh", replaced) +
+               Refused("property new -name p -type string -value v -inlibraries fresh", replaced);
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_TRUE(fs::is_symlink(fresh));
+    EXPECT_EQ(Snapshot(Path("home")), home);
 }
 
 // A copy of another user's set-user-ID program and open folder is the
