@@ -65,4 +65,20 @@ void TObjectCommandFixture::ExpectEveryNameRefused(const std::vector<std::string
     }
 }
 
+std::string TObjectCommandFixture::Refused(const std::string& script, const std::vector<std::string>& parts)
+{
+    if (Eval(script) == TCL_OK)
+        return "\n" + script + ": succeeded";
+    std::string wrong;
+    for (const auto& part : parts)
+        if (Result().find(part) == std::string::npos)
+            wrong += "\n" + script + ": '" + Result() + "' lacks '" + part + "'";
+    return wrong;
+}
+
+std::string TObjectCommandFixture::Succeeds(const std::string& script)
+{
+    return Eval(script) == TCL_OK ? std::string() : "\n" + script + ": " + Result();
+}
+
 } // namespace qor::cmd::test

@@ -28,6 +28,13 @@ protected:
     /// @brief For every template and name: the template with its first 'N'
     /// replaced by the name must fail and leave the folder tree as it was.
     void ExpectEveryNameRefused(const std::vector<std::string>& templates, const std::vector<std::string>& names);
+
+    /// @brief For a child program, whose gtest checks are not seen: what is
+    /// wrong when @p script does not fail with every part in its message
+    /// ("" when it does).
+    std::string Refused(const std::string& script, const std::vector<std::string>& parts);
+    /// @brief For a child program: what is wrong when @p script fails.
+    std::string Succeeds(const std::string& script);
 };
 
 } // namespace qor::cmd::test

@@ -3,6 +3,7 @@
 // program on the same design, one killed half-way) and compare the disk
 // before and after.
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,26 @@ inline int gWaitProgram(pid_t pid)
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+/// @brief Everything written to @p fd until every writer closed it; closes @p fd.
+inline std::string gReadToEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+/// @brief How the exit code @p code of @p who reads beside what it found
+/// wrong: "" when it ended by itself with 0.
+inline std::string gEnding(int code, const std::string& who = "the program")
+{
+    if (code == 128 + SIGALRM)
+        return " [" + who + " hung]";
+    return code == 0 ? std::string() : " [" + who + " ended with " + std::to_string(code) + "]";
 }
 
 /// @brief The changes programs logged as succeeded, one "kind name" line

@@ -157,33 +157,9 @@ protected:
         m_before = Snapshot(m_root);
         (void)!::write(go[1], "g", 1);
         ::close(go[1]);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            wrong.append(buffer, static_cast<std::size_t>(n));
-        ::close(out[0]);
+        wrong += gReadToEnd(out[0]);
         ::close(opened[0]);
-        const int code = gWaitProgram(user);
-        if (code == 128 + SIGALRM)
-            wrong += " [the user's program hung]";
-        else if (code != 0)
-            wrong += " [the user's program ended with " + std::to_string(code) + "]";
-        return wrong;
-    }
-
-    // For the user's program: the command fails with every part in its message.
-    std::string Refused(const std::string& script, const std::vector<std::string>& parts)
-    {
-        if (Eval(script) == TCL_OK)
-            return "\n" + script + ": succeeded";
-        std::string wrong;
-        for (const auto& part : parts)
-            if (Result().find(part) == std::string::npos)
-                wrong += "\n" + script + ": '" + Result() + "' lacks '" + part + "'";
-        return wrong;
-    }
-    std::string Succeeds(const std::string& script)
-    {
-        return Eval(script) == TCL_OK ? std::string() : "\n" + script + ": " + Result();
+        return wrong + gEnding(gWaitProgram(user), "the user's program");
     }
 
     // The member's swap: @p relative moves aside and a link to @p target takes its place.
@@ -473,15 +449,11 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
         (void)!::write(swap[1], "s", 1);
         ::close(out[1]);
         ::close(waiting[1]);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            wrong.append(buffer, static_cast<std::size_t>(n));
+        wrong += gReadToEnd(out[0]);
         EXPECT_EQ(gWaitProgram(member), 0);
         EXPECT_EQ(gWaitProgram(user), 0);
-        for (int* p : {opened, go, out, held, waiting, swap}) {
-            ::close(p[0]);
-            ::close(p[1]);
-        }
+        for (int fd : {opened[0], opened[1], go[0], go[1], held[0], held[1], waiting[0], swap[0], swap[1]})
+            ::close(fd);
         EXPECT_EQ(wrong, "");
         EXPECT_EQ(Snapshot(Path("home")), home);
         EXPECT_EQ(Snapshot(Path("design/.away")), library);

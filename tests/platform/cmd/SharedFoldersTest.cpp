@@ -61,33 +61,8 @@ protected:
             return 0;
         });
         ::close(out[1]);
-        std::string wrong;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            wrong.append(buffer, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        const int code = gWaitProgram(child);
-        if (code == 128 + SIGALRM)
-            return wrong + " [the program hung]";
-        if (code != 0)
-            return wrong + " [the program ended with " + std::to_string(code) + "]";
-        return wrong;
-    }
-
-    // For a child: the command fails with every part in its message.
-    std::string Refused(const std::string& script, const std::vector<std::string>& parts)
-    {
-        if (Eval(script) == TCL_OK)
-            return "\n" + script + ": succeeded";
-        std::string wrong;
-        for (const auto& part : parts)
-            if (Result().find(part) == std::string::npos)
-                wrong += "\n" + script + ": '" + Result() + "' lacks '" + part + "'";
-        return wrong;
-    }
-    std::string Succeeds(const std::string& script)
-    {
-        return Eval(script) == TCL_OK ? std::string() : "\n" + script + ": " + Result();
+        const std::string wrong = gReadToEnd(out[0]);
+        return wrong + gEnding(gWaitProgram(child));
     }
 
     // Log texts since a count.

@@ -60,17 +60,8 @@ protected:
             return 0;
         });
         ::close(out[1]);
-        std::string wrong;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            wrong.append(buffer, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        const int code = gWaitProgram(child);
-        if (code == 128 + SIGALRM)
-            return wrong + " [the program hung]";
-        if (code != 0)
-            return wrong + " [the program ended with " + std::to_string(code) + "]";
-        return wrong;
+        const std::string wrong = gReadToEnd(out[0]);
+        return wrong + gEnding(gWaitProgram(child));
     }
 
     std::string Succeeds(const std::string& script)
