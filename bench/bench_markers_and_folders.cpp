@@ -15,6 +15,7 @@
 // (default 5,000) makes the many-folders design smaller and
 // $CELLARIUM_BENCH_ROUNDS (default 5) sets the timed runs.
 
+#include "bench/TurnTimer.h"
 #include "bench/designgen/DesignGenerator.h"
 #include "bench/designgen/DesignShape.h"
 #include "platform/cmd/CommandRegistry.h"
@@ -78,25 +79,10 @@ fs::path gDesign(const std::string& name, const TDesignShape& shape, int markers
     return folder / "lib.defs";
 }
 
-/// Median seconds of each run; the runs take turns, so a change in the load
-/// of a shared machine falls on all of them alike.
+/// Median seconds of each run, the runs taking turns (see TurnTimer.h).
 std::vector<double> gSeconds(const std::vector<std::function<void()>>& runs)
 {
-    for (const auto& run : runs)
-        run(); // warm-up, untimed
-    std::vector<std::vector<double>> times(runs.size());
-    for (int round = 0; round < cRounds; ++round)
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            runs[i]();
-            times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-    std::vector<double> medians;
-    for (auto& each : times) {
-        std::sort(each.begin(), each.end());
-        medians.push_back(each[each.size() / 2]);
-    }
-    return medians;
+    return cellarium::bench::gMedianSeconds(runs, cRounds);
 }
 
 /// One listing of a folder: the bare work the markers ask for.

@@ -14,6 +14,7 @@
 // (median of the rounds) and the ratios; $CELLARIUM_BENCH_VCS_CELLS=100 gives
 // 500 views instead.
 
+#include "bench/TurnTimer.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/LibDefsCommands.h"
 #include "platform/cmd/VcsCommands.h"
@@ -102,25 +103,14 @@ fs::path gMakeDesign()
     return wc;
 }
 
-/// Median seconds of each timed run; prepare runs untimed before each.
-/// The pairs take turns so that a change in the machine's load falls on
-/// both alike.
+/// Median seconds of each timed run; prepare runs untimed before each, and
+/// the runs take turns (see TurnTimer.h).
 std::vector<double> gSeconds(const std::vector<std::pair<std::function<void()>, std::function<void()>>>& runs)
 {
-    std::vector<std::vector<double>> times(runs.size());
-    for (int round = 0; round < cRounds; ++round)
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            runs[i].first();
-            const auto start = std::chrono::steady_clock::now();
-            runs[i].second();
-            times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-    std::vector<double> medians;
-    for (auto& each : times) {
-        std::sort(each.begin(), each.end());
-        medians.push_back(each[each.size() / 2]);
-    }
-    return medians;
+    std::vector<cellarium::bench::TTimedRun> timed;
+    for (const auto& [prepare, run] : runs)
+        timed.push_back({prepare, run});
+    return cellarium::bench::gMedianSeconds(timed, cRounds, false);
 }
 
 /// A --targets file of the paths.

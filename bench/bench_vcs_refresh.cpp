@@ -14,6 +14,7 @@
 // changed revision of every item), which alone takes about 1.2x the plain
 // status; the program reads its answer while svn writes it.
 
+#include "bench/TurnTimer.h"
 #include "bench/designgen/BareScan.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/LibDefsCommands.h"
@@ -100,26 +101,10 @@ fs::path gMakeManagedDesign()
     return wc;
 }
 
-/// Median seconds of each run. The runs take turns (one of each, then the
-/// next round), so a change in the load of a shared machine falls on all of
-/// them alike rather than on whichever was being timed.
+/// Median seconds of each run, the runs taking turns (see TurnTimer.h).
 std::vector<double> gSeconds(const std::vector<std::function<void()>>& runs)
 {
-    for (const auto& run : runs)
-        run(); // warm-up, untimed
-    std::vector<std::vector<double>> times(runs.size());
-    for (int round = 0; round < cRounds; ++round)
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            runs[i]();
-            times[i].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-    std::vector<double> medians;
-    for (auto& each : times) {
-        std::sort(each.begin(), each.end());
-        medians.push_back(each[each.size() / 2]);
-    }
-    return medians;
+    return cellarium::bench::gMedianSeconds(runs, cRounds);
 }
 
 } // namespace
