@@ -227,8 +227,9 @@ TEST_P(SteeredPathsTest, TheMemberSteersNoneOfTheUsersCommands)
             if (path.rfind("state", 0) != 0 && m_before.count(path) == 0)
                 ADD_FAILURE() << path << " was made";
     }
-    if (c.check)
+    if (c.check) {
         EXPECT_EQ(c.check(m_root), "");
+    }
 }
 
 const std::vector<std::string> kSteered = {"is reached by a way that another user steers", "user 4262",
