@@ -1,5 +1,6 @@
 #include "platform/core/FileIo.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
@@ -424,7 +425,7 @@ void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)
         return;
     struct stat made;
     if (::fstat(fd, &made) == 0 && made.st_gid != old->st_gid && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
-        AddFileNotice("'" + given + "' could not keep its group (" + std::to_string(old->st_gid) +
+        AddFileNotice(gQuotePathForMessage(given) + " could not keep its group (" + std::to_string(old->st_gid) +
                       "): the user is not a member of it, so the rewritten file has the user's own group");
     // After the group: changing it may clear the set-group-ID bit.
     ::fchmod(fd, old->st_mode & 07777);
@@ -444,12 +445,12 @@ std::string WriteTemporaryAt(int folderFd, const std::string& folder, const std:
             break;
     }
     if (fd < 0) {
-        error = "cannot write in folder '" + folder + "': " + LastErrorText();
+        error = "cannot write in folder " + gQuotePathForMessage(folder) + ": " + LastErrorText();
         return std::string();
     }
     KeepModeAndGroup(fd, given, old);
     auto fail = [&](const char* what) {
-        error = std::string(what) + " '" + given + "': " + LastErrorText();
+        error = std::string(what) + " " + gQuotePathForMessage(given) + ": " + LastErrorText();
         const int saved = errno;
         ::close(fd);
         ::unlinkat(folderFd, temp.c_str(), 0);
@@ -471,7 +472,7 @@ std::string WriteTemporaryAt(int folderFd, const std::string& folder, const std:
     if (::fsync(fd) != 0)
         return fail("cannot write");
     if (::close(fd) != 0) {
-        error = "cannot write '" + given + "': " + LastErrorText();
+        error = "cannot write " + gQuotePathForMessage(given) + ": " + LastErrorText();
         ::unlinkat(folderFd, temp.c_str(), 0);
         return std::string();
     }
@@ -497,14 +498,14 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
         dir = ".";
     const int folderFd = OpenFolderOf(given);
     if (folderFd < 0) {
-        error = "cannot write in folder '" + dir + "': " + LastErrorText();
+        error = "cannot write in folder " + gQuotePathForMessage(dir) + ": " + LastErrorText();
         return false;
     }
     const std::string name = BaseName(given);
     struct stat st;
     const bool existed = ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     auto refuse = [&](const std::string& why) {
-        error = "cannot write '" + given + "': " + why;
+        error = "cannot write " + gQuotePathForMessage(given) + ": " + why;
         ::close(folderFd);
         return false;
     };
@@ -520,7 +521,7 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
         return false;
     }
     if (FaultHere() || ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
-        error = "cannot replace '" + given + "': " + LastErrorText();
+        error = "cannot replace " + gQuotePathForMessage(given) + ": " + LastErrorText();
         ::unlinkat(folderFd, temp.c_str(), 0);
         ::close(folderFd);
         return false;
@@ -549,7 +550,7 @@ bool CreateFileExclusiveIn(int folderFd, const std::string& path, const std::str
         return true;
     }
     existed = saved == EEXIST;
-    error = "cannot write '" + path + "': " + ErrorText(saved);
+    error = "cannot write " + gQuotePathForMessage(path) + ": " + ErrorText(saved);
     return false;
 }
 
@@ -558,7 +559,7 @@ bool CreateFileExclusive(const std::string& path, const std::string& content, st
     existed = false;
     const int folderFd = OpenFolderOf(path);
     if (folderFd < 0) {
-        error = "cannot write '" + path + "': " + LastErrorText();
+        error = "cannot write " + gQuotePathForMessage(path) + ": " + LastErrorText();
         return false;
     }
     const bool made = CreateFileExclusiveIn(folderFd, path, content, error, existed);
@@ -570,7 +571,7 @@ bool RemoveFile(const std::string& path, std::string& error)
 {
     if ((!FaultHere() && ::unlink(path.c_str()) == 0) || errno == ENOENT)
         return true;
-    error = "cannot remove '" + path + "': " + LastErrorText();
+    error = "cannot remove " + gQuotePathForMessage(path) + ": " + LastErrorText();
     return false;
 }
 
@@ -578,7 +579,7 @@ bool MakeDir(const std::string& path, std::string& error)
 {
     if (!FaultHere() && ::mkdir(path.c_str(), 0777) == 0)
         return true;
-    error = "cannot make folder '" + path + "': " + LastErrorText();
+    error = "cannot make folder " + gQuotePathForMessage(path) + ": " + LastErrorText();
     return false;
 }
 
@@ -586,7 +587,9 @@ bool RemoveTree(const std::string& path, std::string& error)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? true : (error = "cannot remove '" + path + "': " + LastErrorText(), false);
+        return errno == ENOENT
+                   ? true
+                   : (error = "cannot remove " + gQuotePathForMessage(path) + ": " + LastErrorText(), false);
     if (!S_ISDIR(st.st_mode))
         return RemoveFile(path, error);
     // Walked through folder descriptors: a folder that another user swaps
@@ -604,7 +607,7 @@ bool RemoveTree(const std::string& path, std::string& error)
         ::close(fd);
     if (failure.error == 0)
         return true;
-    error = "cannot remove '" + Join(dir, failure.name) + "': " + ErrorText(failure.error);
+    error = "cannot remove " + gQuotePathForMessage(Join(dir, failure.name)) + ": " + ErrorText(failure.error);
     return false;
 }
 
@@ -612,7 +615,7 @@ bool RenamePath(const std::string& from, const std::string& to, std::string& err
 {
     if (!FaultHere() && ::rename(from.c_str(), to.c_str()) == 0)
         return true;
-    error = "cannot rename '" + from + "' to '" + to + "': " + LastErrorText();
+    error = "cannot rename " + gQuotePathForMessage(from) + " to " + gQuotePathForMessage(to) + ": " + LastErrorText();
     return false;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/core/HeldFolders.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/ModelInternals.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/UnheldFolders.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,7 +75,8 @@ std::shared_ptr<TContainerDmObject> HolderOf(const std::string& path, std::strin
 
 [[noreturn]] void ThrowBelowReplaced(const CStringU& library, const std::string& below)
 {
-    throw TModelError(CStringU("'") + library + "/" + FromNative(below) + "' of library '" + library +
+    throw TModelError(gQuoteForMessage(library + "/" + FromNative(below), cMessageQuoteLimit, "'") + " of library '" +
+                      library +
                       "' was replaced on disk since the design was opened (it is now a link or another folder): "
                       "nothing was changed; reload the design (`libdefs open`)");
 }
@@ -208,9 +211,7 @@ int OpenHeldFolder(const fs::path& given, TFileId* id)
     const auto library = HolderOf(path, folder);
     int fd = -1;
     if (!library) {
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            ThrowErrno("cannot read the folder", path);
+        fd = OpenUnheldFolder(path);
     } else {
         fd = OpenLibraryFolder(*library, folder);
         if (path.size() > folder.size()) {

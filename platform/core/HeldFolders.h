@@ -70,10 +70,11 @@ void HoldForArrivedLink(const TContainerDmObject& library, const std::string& be
 /// a library, the library's folder is opened (a link accepted at the open
 /// followed) and compared with the identity recorded then, and each folder
 /// below it is opened from its parent without following links. A folder
-/// outside every library is opened as it is named.
+/// outside every library is opened as OpenUnheldFolder opens it.
 /// @return a descriptor the caller closes; @p id receives the folder's identity.
 /// Failure: TModelError when a library's folder was replaced since the open,
-/// or a folder below it is now a link; std::filesystem::filesystem_error
+/// a folder below it is now a link, or the way to a folder outside every
+/// library is steered by another user; std::filesystem::filesystem_error
 /// when the folder cannot be opened.
 int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr);
 

@@ -159,7 +159,7 @@ std::string ParseLibDefsLine(TLibDefsLine& line)
         return {};
     }
     // A junk line may be megabytes long: the message repeats its start only.
-    return "unknown statement '" + gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(fields[0]))) + "'";
+    return "unknown statement " + gQuotePathForMessage(fields[0]);
 }
 
 bool ExpandVariables(const std::string& text, std::string& out, std::string& error)
@@ -208,8 +208,7 @@ std::string PathTextProblem(const std::string& path)
     if (path.empty())
         return "the path is empty";
     if (path.find_first_of("\"\n\r") != std::string::npos)
-        return "the path '" + gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(path))) +
-               "' holds a quote or a line break";
+        return "the path " + gQuotePathForMessage(path) + " holds a quote or a line break";
     if (!utils::gIsCleanUtf8(path))
         return "the path holds a NUL character, a lone surrogate or bytes that are not UTF-8";
     return {};

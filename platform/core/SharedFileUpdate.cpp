@@ -4,6 +4,7 @@
 
 #include "platform/core/FileIo.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/Utils.h"
@@ -151,27 +152,27 @@ bool UpdateSharedFileIn(
     TFdCloser old{OpenFileIn(folderFd, name)};
     const bool exists = old.fd >= 0;
     if (!exists && errno == ELOOP) {
-        error = "cannot write '" + given + "': it is a symbolic link, which is not written through";
+        error = "cannot write " + gQuotePathForMessage(given) + ": it is a symbolic link, which is not written through";
         return false;
     }
     if (!exists && errno != ENOENT) {
-        error = "cannot read '" + given + "': " + LastErrorText();
+        error = "cannot read " + gQuotePathForMessage(given) + ": " + LastErrorText();
         return false;
     }
     struct stat st {};
     std::string current;
     if (exists) {
         if (::fstat(old.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = "cannot write '" + given + "': it is not a regular file";
+            error = "cannot write " + gQuotePathForMessage(given) + ": it is not a regular file";
             return false;
         }
         if (st.st_size > kMaxSharedFileSize) {
-            error = "cannot change '" + given + "': it is larger than " + std::to_string(kMaxSharedFileSize >> 20) +
-                    " MiB, far too large for this kind of file";
+            error = "cannot change " + gQuotePathForMessage(given) + ": it is larger than " +
+                    std::to_string(kMaxSharedFileSize >> 20) + " MiB, far too large for this kind of file";
             return false;
         }
         if (!ReadAllAt(old.fd, current)) {
-            error = "cannot read '" + given + "': " + LastErrorText();
+            error = "cannot read " + gQuotePathForMessage(given) + ": " + LastErrorText();
             return false;
         }
     }
@@ -185,7 +186,7 @@ bool UpdateSharedFileIn(
     if (!content)
         return true;
     if (exists && !IsWritableByBits(st.st_uid, st.st_gid, st.st_mode)) {
-        error = "cannot write '" + given + "': the file is read-only";
+        error = "cannot write " + gQuotePathForMessage(given) + ": the file is read-only";
         return false;
     }
     const std::string temp = WriteTemporaryAt(folderFd, folder, given, *content, exists ? &st : nullptr, error);
@@ -203,7 +204,8 @@ bool UpdateSharedFileIn(
     }
     if (FaultHere() || (exists ? ::renameat(folderFd, temp.c_str(), folderFd, name.c_str())
                                : RenameNoReplaceIn(folderFd, temp, name)) != 0) {
-        error = errno == EEXIST && !exists ? changedText : "cannot replace '" + given + "': " + LastErrorText();
+        error = errno == EEXIST && !exists ? changedText
+                                           : "cannot replace " + gQuotePathForMessage(given) + ": " + LastErrorText();
         ::unlinkat(folderFd, temp.c_str(), 0);
         return false;
     }
@@ -224,7 +226,7 @@ bool UpdateSharedFile(const std::string& given,
         folder = ".";
     const TFdCloser folderFd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folderFd.fd < 0) {
-        error = "cannot write in folder '" + folder + "': " + LastErrorText();
+        error = "cannot write in folder " + gQuotePathForMessage(folder) + ": " + LastErrorText();
         return false;
     }
     return UpdateSharedFileIn(folderFd.fd, given, change, error);

@@ -1,5 +1,6 @@
 #include "platform/core/TCategory.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
 #include "platform/core/files/CategoryFile.h"
@@ -214,9 +215,10 @@ std::shared_ptr<TLibraryCategories> detail::LoadedCategories(const TContainerDmO
     categories->m_cycleProblems.clear();
     for (const auto& category : categories->m_categories)
         if (!category->m_readProblem.empty())
-            categories->m_cycleProblems.emplace_back(category->GetPath(),
-                                                     CStringU("category file '") + category->GetPath() + "' " +
-                                                         FromNative(category->m_readProblem) + "; it is not read");
+            categories->m_cycleProblems.emplace_back(
+                category->GetPath(), CStringU("category file ") +
+                                         gQuoteForMessage(category->GetPath(), cMessageQuoteLimit, "'") + " " +
+                                         FromNative(category->m_readProblem) + "; it is not read");
     std::function<void(int)> visit = [&](int index) {
         state[index] = kActive;
         const auto& category = categories->m_categories[index];

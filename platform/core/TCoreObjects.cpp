@@ -1,6 +1,7 @@
 // Creating, deleting and re-reading libraries, cells, views and files;
 // instances; reservations and disk locks.
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
@@ -48,7 +49,7 @@ bool MakeHeldFolder(const std::string& path, std::string& error)
         actions::staging::MakeFolderAt(folder.fd, detail::BaseName(path), path);
         return true;
     } catch (const std::filesystem::filesystem_error& e) {
-        error = "cannot make folder '" + path + "': " + detail::ErrorText(e.code().value());
+        error = "cannot make folder " + gQuotePathForMessage(path) + ": " + detail::ErrorText(e.code().value());
         return false;
     }
 }
@@ -67,7 +68,7 @@ bool RemoveHeld(const std::string& path, bool tree, std::string& error, const TC
         const THeldFolder folder(dir);
         if (library && !detail::HeldIdentity(*library).throughLink &&
             actions::staging::IdAt(folder.fd, name) != detail::HeldIdentity(*library).id) {
-            error = "the folder '" + path + "' of library '" + detail::Native(library->GetName()) +
+            error = "the folder " + gQuotePathForMessage(path) + " of library '" + detail::Native(library->GetName()) +
                     "' was replaced on disk since the design was opened: nothing of it was removed";
             return false;
         }
@@ -85,7 +86,8 @@ bool RemoveHeld(const std::string& path, bool tree, std::string& error, const TC
     }
     if (failure.error == 0)
         return true;
-    error = "cannot remove '" + detail::Join(dir, failure.name) + "': " + detail::ErrorText(failure.error);
+    error = "cannot remove " + gQuotePathForMessage(detail::Join(dir, failure.name)) + ": " +
+            detail::ErrorText(failure.error);
     return false;
 }
 
@@ -99,7 +101,7 @@ bool MakeMarkHeld(const std::string& path, const std::string& content, std::stri
         const THeldFolder folder(detail::DirName(path));
         return detail::CreateFileExclusiveIn(folder.fd, path, content, error, existed);
     } catch (const std::filesystem::filesystem_error& e) {
-        error = "cannot write '" + path + "': " + detail::ErrorText(e.code().value());
+        error = "cannot write " + gQuotePathForMessage(path) + ": " + detail::ErrorText(e.code().value());
         return false;
     }
 }

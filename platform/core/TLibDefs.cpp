@@ -1,5 +1,6 @@
 #include "platform/core/TLibDefs.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TDmObject.h"
@@ -25,14 +26,15 @@ std::shared_ptr<TLibDefs> TLibDefs::Create(const CStringU& fileName, const CStri
     const std::string dir = detail::Native(folder);
     const std::string name = detail::Native(fileName);
     if (name.empty() || name.find('/') != std::string::npos)
-        throw TModelError(CStringU("invalid library definitions file name '") + fileName + "'");
+        throw TModelError(CStringU("invalid library definitions file name ") +
+                          gQuoteForMessage(fileName, cMessageQuoteLimit, "'"));
     if (!detail::IsDir(dir))
-        throw TModelError(CStringU("folder '") + folder + "' does not exist");
+        throw TModelError(CStringU("folder ") + gQuoteForMessage(folder, cMessageQuoteLimit, "'") + " does not exist");
     const std::string path = detail::MakeAbsolute(detail::Join(dir, name), "/");
     if (detail::Exists(path))
-        throw TModelError(detail::FromNative(path) + " already exists");
+        throw TModelError(gQuoteForMessage(detail::FromNative(path), cMessageQuoteLimit, "") + " already exists");
     if (!detail::IsWritableByBits(dir))
-        throw TModelError(CStringU("folder '") + folder + "' is read-only");
+        throw TModelError(CStringU("folder ") + gQuoteForMessage(folder, cMessageQuoteLimit, "'") + " is read-only");
     static const char* kText = "# Library definitions\n";
     std::string error;
     if (!detail::WriteFileAtomic(path, kText, error))

@@ -40,8 +40,7 @@ std::string Sentence(const TState& state)
         processes += (processes.empty() ? "" : ", ") + process;
     constexpr std::size_t kFoldersNamed = 3;
     for (std::size_t i = 0; i < state.folders.size() && i < kFoldersNamed; ++i)
-        folders += (folders.empty() ? "'" : ", '") +
-                   gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(state.folders[i]))) + "'";
+        folders += (folders.empty() ? "" : ", ") + gQuotePathForMessage(state.folders[i]);
     if (state.folders.size() > kFoldersNamed)
         folders += " and " + std::to_string(state.folders.size() - kFoldersNamed) + " more folders";
     return "a change that another program of yours (process " + processes + ") left half-way in " + folders +

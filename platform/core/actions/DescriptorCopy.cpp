@@ -3,11 +3,13 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/HeldFolders.h"
+#include "platform/core/Steerers.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CopyMode.h"
 #include "platform/core/files/InstancesFile.h"
 #include "platform/core/files/OwnFiles.h"
 
+#include "foundation/MessageQuote.h"
 #include "foundation/TemporaryNames.h"
 
 #include <algorithm>
@@ -167,7 +169,49 @@ public:
             gHook(m_staged, m_files);
     }
 
+    // Reads only what every one of @p steerers may read (a library reached
+    // through a link that others steer): nothing private of the user's
+    // goes into the copy through it.
+    void ReadOnlyWhereAllMay(const detail::TSteerers* steerers) { m_readers = steerers; }
+
+    void RequireReadable(const struct stat& st, const fs::path& from) const
+    {
+        if (!m_readers)
+            return;
+        if (const std::string who = m_readers->WhoMayNotRead(st); !who.empty())
+            Refuse(from, who + " may not read it");
+    }
+
+    // The folder open as @p fd is reached by the readers too: they may pass
+    // every folder above it (a private file in an open folder of a closed
+    // home is no one else's to read).
+    void RequireReachable(int fd, const fs::path& from) const
+    {
+        if (!m_readers)
+            return;
+        std::string real(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real.data(), real.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= real.size())
+            ThrowErrno("cannot read the folder", from);
+        real.resize(static_cast<std::size_t>(n));
+        for (fs::path above = fs::path(real).parent_path();; above = above.parent_path()) {
+            struct stat st;
+            if (::stat(above.c_str(), &st) != 0)
+                ThrowErrno("cannot read the folder", above);
+            if (const std::string who = m_readers->WhoMayNotEnter(st); !who.empty())
+                Refuse(from, who + " may not pass " + gQuotePathForMessage(above.string()) + " to read it");
+            if (above == above.root_path() || above.empty())
+                break;
+        }
+    }
+
 private:
+    [[noreturn]] static void Refuse(const fs::path& from, const std::string& why)
+    {
+        throw TModelError(gFromStandardUtf8("cannot copy " + gQuotePathForMessage(from.string()) + ": it is reached " +
+                                            "through a link that another user steers, and " + why));
+    }
+
     void CopyLink(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName)
     {
         if (m_rules.instances && name == files::instances::kName)
@@ -189,6 +233,7 @@ private:
         struct stat st;
         if (source.fd < 0 || ::fstat(source.fd, &st) != 0)
             ThrowErrno("cannot read the folder", from);
+        RequireReadable(st, from);
         // Writable for us only while it is filled; its own bits once complete.
         if (detail::FaultHere() || ::mkdirat(toFd, toName.c_str(), 0700) != 0)
             ThrowErrno("cannot create the folder", to);
@@ -210,6 +255,7 @@ private:
         if (!S_ISREG(st.st_mode))
             throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
                                        std::make_error_code(std::errc::not_supported));
+        RequireReadable(st, from);
         std::optional<std::string> text;
         if (m_rules.instances && name == files::instances::kName) {
             std::string old;
@@ -249,10 +295,18 @@ private:
     }
 
     const TCopyRules& m_rules;
+    const detail::TSteerers* m_readers = nullptr;
     fs::path m_staged;
     mode_t m_umask;
     int m_files = 0;
 };
+
+// Whether @p path names a library folder of the open design itself.
+bool IsLibraryFolder(const fs::path& path)
+{
+    std::string below;
+    return detail::LibraryHolding(fs::absolute(path).lexically_normal().string(), below) && below.empty();
+}
 
 } // namespace
 
@@ -263,8 +317,8 @@ namespace staging {
 void ThrowReplaced(const fs::path& shown)
 {
     throw TModelError(gFromStandardUtf8(
-        "the folder '" + shown.string() +
-        "' that this change was filling was moved away or replaced by another user or program meanwhile; "
+        "the folder " + gQuotePathForMessage(shown.string()) +
+        " that this change was filling was moved away or replaced by another user or program meanwhile; "
         "the change stopped there and removed what it had made"));
 }
 
@@ -312,7 +366,20 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         ThrowErrno("cannot read", from);
-    if (!S_ISDIR(st.st_mode)) {
+    // A library that is a link is copied as the folder it leads to (held
+    // since the open): a second name for the same folder is no copy.
+    detail::TSteerers steerers;
+    bool folder = S_ISDIR(st.st_mode);
+    if (S_ISLNK(st.st_mode) && IsLibraryFolder(from)) {
+        struct stat parent;
+        if (::stat(from.parent_path().empty() ? "." : from.parent_path().c_str(), &parent) != 0)
+            ThrowErrno("cannot read the folder", from.parent_path());
+        steerers.AddLink(st, parent, from.string());
+        if (!steerers.IsEmpty())
+            copier.ReadOnlyWhereAllMay(&steerers);
+        folder = true;
+    }
+    if (!folder) {
         // A link or a file: one name, made whole.
         const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path()));
         copier.CopyEntry(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown);
@@ -321,6 +388,8 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     const TFd source(detail::OpenHeldFolder(from));
     if (::fstat(source.fd, &st) != 0)
         ThrowErrno("cannot read the folder", from);
+    copier.RequireReachable(source.fd, from);
+    copier.RequireReadable(st, from);
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0700) != 0)
         ThrowErrno("cannot create the folder", shown);
     // Not yet opened, another user may have put something else there: only

@@ -1,5 +1,6 @@
 #include "platform/core/actions/JournalStore.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 
 #include <cerrno>
@@ -29,11 +30,11 @@ bool IsPrivateFolder(const std::string& path, std::string& error)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
-        error = "folder '" + path + "': " + detail::LastErrorText();
+        error = "folder " + gQuotePathForMessage(path) + ": " + detail::LastErrorText();
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
-        error = "folder '" + path + "' is not a folder of your own that only you may change";
+        error = "folder " + gQuotePathForMessage(path) + " is not a folder of your own that only you may change";
         return false;
     }
     return true;
@@ -54,18 +55,18 @@ EChain CheckChain(const std::string& path, bool create, std::string& error)
         struct stat st;
         if (::lstat(part.c_str(), &st) != 0 &&
             (!create || errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0 || ::lstat(part.c_str(), &st) != 0)) {
-            error = "folder '" + part + "': " + detail::LastErrorText();
+            error = "folder " + gQuotePathForMessage(part) + ": " + detail::LastErrorText();
             return EChain::Unusable;
         }
         const bool others = (st.st_mode & 022) != 0;
         if (S_ISLNK(st.st_mode))
-            error = "'" + part + "' is a symbolic link";
+            error = gQuotePathForMessage(part) + " is a symbolic link";
         else if (!S_ISDIR(st.st_mode))
-            error = "'" + part + "' is not a folder";
+            error = gQuotePathForMessage(part) + " is not a folder";
         else if (st.st_uid != ::geteuid() && st.st_uid != 0)
-            error = "folder '" + part + "' belongs to user " + detail::UserName(st.st_uid);
+            error = "folder " + gQuotePathForMessage(part) + " belongs to user " + detail::UserName(st.st_uid);
         else if (others && !(st.st_uid == 0 && (st.st_mode & S_ISVTX)))
-            error = "folder '" + part + "' may be changed by others";
+            error = "folder " + gQuotePathForMessage(part) + " may be changed by others";
         if (!error.empty())
             return EChain::Unsafe;
     }
@@ -94,8 +95,9 @@ void SayFallBack(const std::string& unsafe, const std::string& why, const std::s
     if (said == unsafe)
         return;
     said = unsafe;
-    AddNotice("the state folder of $XDG_STATE_HOME ('" + unsafe + "') is not safe for the journals of changes (" + why +
-              "): they are kept in '" + store + "'");
+    AddNotice("the state folder of $XDG_STATE_HOME (" + gQuotePathForMessage(unsafe) +
+              ") is not safe for the journals of changes (" + why + "): they are kept in " +
+              gQuotePathForMessage(store));
 }
 
 std::mutex& NoticeMutex()

@@ -1,5 +1,6 @@
 #include "platform/core/actions/TDiskTransaction.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/FileNotices.h"
@@ -165,8 +166,8 @@ bool HasOwnJournal(const std::string& folder);
 
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
-    throw TModelError(gFromStandardUtf8("'" + path.string() +
-                                        "' was changed on disk by another program since it was read; "
+    throw TModelError(gFromStandardUtf8(gQuotePathForMessage(path.string()) +
+                                        " was changed on disk by another program since it was read; "
                                         "that change is kept and this one was not made"));
 }
 
@@ -231,10 +232,10 @@ void RemoveAside(const fs::path& object, const fs::path& aside)
     TRemoveFailure failure;
     if (RemoveTreeNamed(aside, &failure))
         return;
-    detail::AddFileNotice("'" + object.string() + "' is gone from the design, but '" +
-                          (aside.parent_path() / failure.name).string() + "' could not be removed (" +
-                          detail::ErrorText(failure.error) + "): what it held stays in the hidden folder '" +
-                          aside.string() + "'");
+    detail::AddFileNotice(gQuotePathForMessage(object.string()) + " is gone from the design, but " +
+                          gQuotePathForMessage((aside.parent_path() / failure.name).string()) +
+                          " could not be removed (" + detail::ErrorText(failure.error) +
+                          "): what it held stays in the hidden folder " + gQuotePathForMessage(aside.string()));
 }
 
 } // namespace
@@ -630,7 +631,8 @@ bool UpdateInHeldFolder(const std::string& path,
     try {
         fd = OpenParent(path);
     } catch (const fs::filesystem_error& e) {
-        error = "cannot write in folder '" + e.path1().string() + "': " + detail::ErrorText(e.code().value());
+        error = "cannot write in folder " + gQuotePathForMessage(e.path1().string()) + ": " +
+                detail::ErrorText(e.code().value());
         return false;
     }
     const TFolderFd folder(fd);
@@ -1010,7 +1012,7 @@ bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder
                                         [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
                             std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
         if (!inside) {
-            reason = "it names folder '" + path + "', which is not a folder of the design";
+            reason = "it names folder " + gQuotePathForMessage(path) + ", which is not a folder of the design";
             return false;
         }
         folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1018,7 +1020,7 @@ bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder
         if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0 ||
             detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
                 folder.id) {
-            reason = "folder '" + path + "' is no longer the folder that the change worked in";
+            reason = "folder " + gQuotePathForMessage(path) + " is no longer the folder that the change worked in";
             return false;
         }
     }
@@ -1225,11 +1227,12 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
                  (parts.host.empty() ? "unknown" : parts.host) + " (" + marker + ")";
     }
     if (count == 1)
-        journal::AddNotice(named.substr(0, named.size() - 1) + ") is pending in '" + folder +
-                           "'; nothing was done with it");
+        journal::AddNotice(named.substr(0, named.size() - 1) + ") is pending in " + gQuotePathForMessage(folder) +
+                           "; nothing was done with it");
     else if (count > 1)
-        journal::AddNotice(std::to_string(count) + " unfinished changes of other programs are pending in '" + folder +
-                           "'; nothing was done with them: " + named + (count > kNamed ? "; and more" : ""));
+        journal::AddNotice(std::to_string(count) + " unfinished changes of other programs are pending in " +
+                           gQuotePathForMessage(folder) + "; nothing was done with them: " + named +
+                           (count > kNamed ? "; and more" : ""));
 }
 
 // Recovers the user's own journals of the design in `folder`. At an open
@@ -1253,8 +1256,8 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                              const std::string& why) {
         othersPending = true;
         journal::AddNotice("an unfinished change of user " + user + " on host " + (host.empty() ? "unknown" : host) +
-                           " is pending in '" + folder + "' (" + name + "); nothing was done with it" +
-                           (why.empty() ? "" : ": " + why));
+                           " is pending in " + gQuotePathForMessage(folder) + " (" + name +
+                           "); nothing was done with it" + (why.empty() ? "" : ": " + why));
     };
     const int storeFd = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int designFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -3,6 +3,7 @@
 
 #include "platform/core/actions/TInstancesAction.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/ModelInternals.h"
@@ -87,7 +88,7 @@ CStringU Describe(const std::exception& e)
         what = colon == std::string::npos ? what : what.substr(0, colon);
         std::string text = what;
         if (!fe->path1().empty())
-            text += " '" + fe->path1().string() + "'";
+            text += " " + gQuotePathForMessage(fe->path1().string());
         return gFromStandardUtf8(text + ": " + detail::ErrorText(fe->code().value()));
     }
     return gFromStandardUtf8(e.what());

@@ -1,5 +1,6 @@
 #include "platform/core/files/DesignFileText.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
@@ -15,7 +16,8 @@ long long ConflictLine(std::string_view text) { return utils::gConflictMarkerLin
 
 std::string ConflictText(const std::string& path, long long line)
 {
-    return "'" + path + "' holds the conflict markers of an unresolved update (line " + std::to_string(line) + ")";
+    return gQuotePathForMessage(path) + " holds the conflict markers of an unresolved update (line " +
+           std::to_string(line) + ")";
 }
 
 std::string ConflictRefusal(const std::string& path, long long line)
@@ -28,7 +30,7 @@ std::string ReadForChange(const TFileKind& kind, const std::string& path, bool* 
     std::string text, problem;
     bool absent = false;
     if (!ReadText(kind, path, text, problem, &absent) && !absent)
-        throw TModelError(detail::FromNative("'" + path + "' " + problem + "; nothing was changed"));
+        throw TModelError(detail::FromNative(gQuotePathForMessage(path) + " " + problem + "; nothing was changed"));
     if (missing)
         *missing = absent;
     if (const long long line = ConflictLine(text))

@@ -1,6 +1,7 @@
 #include "platform/core/files/MarkFile.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/FolderLock.h"
 #include "platform/core/TBaseObject.h"
 
 namespace qor::core::files::marks {
@@ -28,8 +29,9 @@ THolder ReadHolder(const std::string& path)
     }
     holder.marked = true;
     const auto lines = detail::SplitLines(text);
+    // Another user's text: shown as a lock's holder is, never raw.
     if (!lines.empty())
-        holder.user = lines.front();
+        holder.user = detail::PrintableHolder(lines.front());
     return holder;
 }
 

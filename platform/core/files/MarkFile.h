@@ -27,7 +27,7 @@ bool IsMarkName(const std::string& fileName);
 /// @brief The holder a mark file names.
 struct THolder {
     bool marked = false; ///< a mark stands there (readable or not)
-    std::string user;    ///< its first line; empty when it has none
+    std::string user;    ///< its first line, printable (PrintableHolder); empty when it has none
     std::string problem; ///< why it could not be read (a link, a FIFO, too large)
 };
 THolder ReadHolder(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform/core/files/PropertiesFile.h"
 
+#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/files/LineEnding.h"
 #include "platform/core/files/LineWords.h"
@@ -193,7 +194,7 @@ TRead Read(const std::string& folder)
         if (missing)
             read.problem.clear();
         else
-            read.problem = kKind.what + std::string(" '") + path + "' " + read.problem;
+            read.problem = kKind.what + std::string(" ") + gQuotePathForMessage(path) + " " + read.problem;
         return read;
     }
     if (const long long line = ConflictLine(text)) {
@@ -211,7 +212,7 @@ std::string SizeProblem(const std::string& folder)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= kKind.maxSize)
         return std::string();
-    return kKind.what + std::string(" '") + path + "' is larger than " + SizeText(kKind.maxSize) +
+    return kKind.what + std::string(" ") + gQuotePathForMessage(path) + " is larger than " + SizeText(kKind.maxSize) +
            ", far too large for this kind of file; its properties are not read";
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+// Folders a change reaches outside every library: the definitions file's
+// folder, the folders above libraries (where a new library is made), and
+// folders the user names elsewhere. The design's folders are shared, so a
+// member may swap such a folder for a link to the user's home after the
+// open. Such a folder is reached by descriptor, folder by folder: from the
+// definitions file's folder when it lies there, else from the root. A link
+// on the way is followed only when the user alone steers it (see
+// Steerers.h), or when each who steers it may write the folder reached.
+
+#include <string>
+
+namespace qor::core::detail {
+
+/// @brief Opens the folder @p path (absolute, clean) of no library.
+/// @return a descriptor the caller closes.
+/// Failure: TModelError when a link on the way is steered by another user
+/// who may not write the folder it leads to (nothing was done);
+/// std::filesystem::filesystem_error when a folder cannot be opened.
+int OpenUnheldFolder(const std::string& path);
+
+} // namespace qor::core::detail
