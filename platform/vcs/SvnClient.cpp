@@ -722,7 +722,9 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
             // would throw the colleague's object away. A folder that a copy
             // not yet committed leaves out is no colleague's: its deletion
             // only keeps it out of the copy.
-            replaced << QStringLiteral("%1 (committed in r%2)").arg(gQuote(entry.path), entry.commitRevision);
+            replaced << (entry.commitRevision.isEmpty()
+                             ? gQuote(entry.path)
+                             : QStringLiteral("%1 (committed in r%2)").arg(gQuote(entry.path), entry.commitRevision));
         } else if (entry.item == QLatin1String("deleted")) {
             deleted << entry.path;
         }
