@@ -8,6 +8,7 @@
 
 #include "platform/core/TCore.h"
 #include "platform/core/Utils.h"
+#include "platform/core/files/CategoryFile.h"
 
 #include "foundation/Format.h"
 
@@ -243,6 +244,8 @@ private:
                 return Fail(gFormat("category %s exists already (use -%s to replace it)",
                                     gQuotedName(libraryName, newName), arg::TOverwrite::mfcName.GetWord()));
         }
+        // Read from a file in conflict, the members would be both sides at once.
+        qor::core::files::ReadForChange(qor::core::files::category::kKind, source->GetPath().GetNativePath());
         // The copy's members are the source's member names as they exist in
         // the destination library; names that library lacks are left out.
         TObjects members;

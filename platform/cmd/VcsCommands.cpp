@@ -906,8 +906,8 @@ bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const
         for (const CStringU& path : leftOut)
             names += (names.IsEmpty() ? CStringU() : CStringU(", ")) + gQuoted(path);
         qvcs::svn::TSvnClient::AddNote(gToQString(
-            gFormat("not put under version control, as they hold a conflict where they were copied from (resolve "
-                    "it, then Manage puts them there): %s",
+            gFormat("not put under version control, as they hold a conflict where they were copied from and took "
+                    "its files along as they were (resolve it in them, then Manage puts them there): %s",
                     names)));
     }
     try {

@@ -78,6 +78,15 @@ void RequireNoConflictMarkers(const std::string& path, const std::string& text)
         throw TModelError(detail::FromNative(files::ConflictRefusal(path, line)));
 }
 
+// The text of a category file whose member lines a change rewrites.
+std::string MemberTextForRewrite(const std::string& path)
+{
+    std::string text;
+    ReadCategoryForChange(path, text);
+    RequireNoConflictMarkers(path, text);
+    return text;
+}
+
 // The new text of a library's category order, in the line ending of its file.
 std::string OrderText(const TLibraryCategories& list, const std::vector<CStringU>& order)
 {
@@ -217,8 +226,9 @@ void TCore::TImpl::StageCategoryMembers(actions::TDiskTransaction& disk, TCatego
         throw TModelError(CStringU("category file ") + Quote(category.GetPath()) +
                           " went missing (another program deleted it); nothing was changed: open the "
                           "library definitions file again (libdefs open) to reload the design");
+    // Replaced as well: a file in conflict goes only once it is resolved.
+    RequireNoConflictMarkers(path, current);
     const std::string& from = file == ECategoryFile::Existing ? current : std::string();
-    RequireNoConflictMarkers(path, from);
     auto members = files::category::Parse(from);
     const auto before = members;
     change(members);
@@ -499,8 +509,7 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
                     changed = true;
                 }
             if (changed) {
-                std::string old;
-                ReadCategoryForChange(detail::Native(other->GetPath()), old);
+                const std::string old = MemberTextForRewrite(detail::Native(other->GetPath()));
                 disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
             }
         }
@@ -557,8 +566,7 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
             auto names = parent->GetMemberNames();
             names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}),
                         names.end());
-            std::string old;
-            ReadCategoryForChange(detail::Native(parent->GetPath()), old);
+            const std::string old = MemberTextForRewrite(detail::Native(parent->GetPath()));
             disk.StageFile(detail::Native(parent->GetPath()), files::category::Format(names, old));
         }
         disk.StageRemove(detail::Native(category->GetPath()));
@@ -637,8 +645,7 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
                     names.end());
                 if (names.size() == before)
                     continue;
-                std::string old;
-                ReadCategoryForChange(detail::Native(other->GetPath()), old);
+                const std::string old = MemberTextForRewrite(detail::Native(other->GetPath()));
                 disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
             }
             for (const auto& category : doomed)

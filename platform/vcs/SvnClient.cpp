@@ -1,5 +1,6 @@
 #include "platform/vcs/SvnClient.h"
 
+#include "platform/vcs/ConflictLeftovers.h"
 #include "platform/vcs/FolderPaths.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnStatusScanner.h"
@@ -301,6 +302,29 @@ void gRequireVersionedIn(const QStringList& paths, const std::vector<TSvnStatusE
         gThrow(QStringLiteral("%1 is not under version control").arg(gQuoteAll(wrong)));
 }
 
+/// Throws when the paths that an svn add would take hold what an unresolved
+/// conflict left: those files would reach every colleague as a design.
+/// @p after names what was not done ("nothing was committed").
+void gRequireNoConflictLeftovers(const QStringList& paths, const std::function<bool(const QString&)>& mustReadCleanly,
+                                 const QString& after)
+{
+    const TConflictLeftovers found = gFindConflictLeftovers(paths, mustReadCleanly);
+    QStringList parts;
+    if (!found.markers.isEmpty())
+        parts << QStringLiteral("these files hold the conflict markers of an unresolved update: %1; resolve the "
+                                "conflict in them first")
+                     .arg(found.markers.mid(0, cNamedInMessage).join(QStringLiteral(", ")) +
+                          (found.markers.size() > cNamedInMessage
+                               ? QStringLiteral(" and %1 more").arg(found.markers.size() - cNamedInMessage)
+                               : QString()));
+    if (!found.conflictFiles.isEmpty())
+        parts << QStringLiteral("these are svn's files of an unresolved conflict, not design files: %1; resolve "
+                                "the conflict in the file beside each, then delete them")
+                     .arg(gQuoteAll(found.conflictFiles));
+    if (!parts.isEmpty())
+        gThrow(parts.join(QStringLiteral("; ")) + QStringLiteral("; ") + after);
+}
+
 } // namespace
 
 void TSvnClient::StartJournal()
@@ -480,7 +504,8 @@ QString TSvnClient::WorkingCopyRoot(const QString& path)
     return QString();
 }
 
-void TSvnClient::Manage(const QStringList& paths, const QString& message, bool keepLock)
+void TSvnClient::Manage(const QStringList& paths, const QString& message, bool keepLock,
+                        const std::function<bool(const QString& path)>& mustReadCleanly)
 {
     if (paths.isEmpty())
         return;
@@ -490,6 +515,7 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
     const QStringList already = VersionedAmong(paths);
     if (!already.isEmpty())
         gThrow(QStringLiteral("%1 is already under version control").arg(gQuoteAll(already)));
+    gRequireNoConflictLeftovers(paths, mustReadCleanly, QStringLiteral("nothing was put under version control"));
     // What to commit: for each object the highest folder above it that is
     // not versioned yet (svn add --parents schedules that chain only). The
     // working copy is found on disk; which of the folders above the objects
@@ -687,13 +713,18 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
         } else if (entry.IsConflicted()) {
             gThrow(QStringLiteral("%1 has a conflict; resolve it before committing; nothing was committed")
                        .arg(gQuote(entry.path)));
-        } else if ((entry.item == QLatin1String("replaced") || entry.item == QLatin1String("deleted")) &&
+        } else if ((entry.item == QLatin1String("replaced") ||
+                    (entry.item == QLatin1String("deleted") && !entry.copied)) &&
                    QFileInfo(entry.path).isDir()) {
             // A folder scheduled for replacement or deletion that is still on
             // disk: the local files were made beside what a colleague
             // committed (a tree conflict resolved as "working"); committing
-            // would throw the colleague's object away.
-            replaced << QStringLiteral("%1 (committed in r%2)").arg(gQuote(entry.path), entry.commitRevision);
+            // would throw the colleague's object away. A folder that a copy
+            // not yet committed leaves out is no colleague's: its deletion
+            // only keeps it out of the copy.
+            replaced << (entry.commitRevision.isEmpty()
+                             ? gQuote(entry.path)
+                             : QStringLiteral("%1 (committed in r%2)").arg(gQuote(entry.path), entry.commitRevision));
         } else if (entry.item == QLatin1String("deleted")) {
             deleted << entry.path;
         }
@@ -718,6 +749,7 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
         gThrow(QStringLiteral("these files still hold the conflict markers of an update: %1; resolve the conflict "
                               "in the file, then commit; nothing was committed")
                    .arg(unclean.join(QStringLiteral(", "))));
+    gRequireNoConflictLeftovers(added, mustReadCleanly, QStringLiteral("nothing was committed"));
     if (!replaced.isEmpty())
         gThrow(QStringLiteral("committing would replace or delete what others committed and this working copy "
                               "never received: %1; keep your files aside, revert these, update, and bring your "
@@ -1049,9 +1081,10 @@ QStringList TSvnClient::LeaveConflictsOutOfCopy(const QString& from, const QStri
         if (path != source && !path.startsWith(source + QLatin1Char('/')))
             continue;
         const QStringList parts = path.mid(source.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const QString object = objectLevels <= 0 || parts.isEmpty()
-                                   ? to
-                                   : to + QLatin1Char('/') + parts.mid(0, objectLevels).join(QLatin1Char('/'));
+        // Objects are folders: a file in conflict is its folder's.
+        const qsizetype folderDepth = QFileInfo(path).isFile() ? parts.size() - 1 : parts.size();
+        const qsizetype levels = std::min<qsizetype>(objectLevels, folderDepth);
+        const QString object = levels <= 0 ? to : to + QLatin1Char('/') + parts.mid(0, levels).join(QLatin1Char('/'));
         if (!objects.contains(object))
             objects << object;
     }

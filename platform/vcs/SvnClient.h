@@ -45,8 +45,11 @@ public:
     static QString WorkingCopyRoot(const QString& path);
 
     /// @brief Schedules the objects (with the unversioned folders above
-    /// them) and commits them; keepLock then locks their files.
-    static void Manage(const QStringList& paths, const QString& message, bool keepLock);
+    /// them) and commits them; keepLock then locks their files. Refused
+    /// while they hold svn's files of a conflict, or files that
+    /// mustReadCleanly names holding conflict markers.
+    static void Manage(const QStringList& paths, const QString& message, bool keepLock,
+                       const std::function<bool(const QString& path)>& mustReadCleanly = {});
     /// @brief Takes the objects out of the repository and leaves them on
     /// disk unversioned.
     static void Unmanage(const QStringList& paths, const QString& message);
@@ -54,8 +57,9 @@ public:
     /// and checks that nothing stayed uncommitted. keepLock keeps the locks.
     /// objectLevels: per path, how many folder levels below it are objects
     /// of their own (a library 2, a cell 1), which only Manage adds.
-    /// mustReadCleanly: files (definitions, category and property files)
-    /// that are refused while they hold conflict markers.
+    /// mustReadCleanly: files (definitions, category, property and
+    /// instances files) that are refused while they hold conflict markers;
+    /// svn's files of a conflict are never added.
     /// leaveOut: unversioned objects inside that stay so, unnamed (the
     /// caller names them).
     static void Commit(const QStringList& paths, const QString& message, bool keepLock,
@@ -84,9 +88,10 @@ public:
     /// @brief After RecordMove copied `from` to `to`: the objects holding a
     /// conflict at the source leave svn's copy again, their files staying
     /// at `to` unversioned, so that no commit of the copy takes an
-    /// unresolved change. An object is the folder or file objectLevels deep
-    /// below `to` that holds a conflicted entry (a shallower entry is one
-    /// itself; with 0, `to` is). @return those objects' paths.
+    /// unresolved change. An object is the folder objectLevels deep below
+    /// `to` that holds a conflicted entry (a shallower folder is one itself,
+    /// a shallower file is its folder's; with 0, `to` is). @return those
+    /// objects' paths.
     static QStringList LeaveConflictsOutOfCopy(const QString& from, const QString& to, int objectLevels);
     /// @brief Locks / unlocks the versioned files inside the objects.
     static void Lock(const QStringList& paths, const QString& message);

@@ -14,6 +14,7 @@ struct TSvnStatusEntry {
     QString item;  ///< wc-status item: normal, modified, added, unversioned, missing, conflicted, ...
     QString props; ///< wc-status props
     bool treeConflicted = false;
+    bool copied = false;    ///< scheduled with history: part of a copy or move not yet committed
     bool wcLocked = false;  ///< the working copy is locked here (a client stopped in the middle)
     QString revision;       ///< working revision (empty when none)
     QString commitRevision; ///< last changed revision

@@ -9,6 +9,7 @@
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
+#include "platform/core/files/InstancesFile.h"
 #include "platform/core/files/OwnFiles.h"
 
 #include "foundation/CStringUQt.h"
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -49,6 +51,25 @@ QStringList gPaths(const TObjects& objects)
         }
     }
     return paths;
+}
+
+/// The files among the objects' that must read cleanly to be committed or
+/// managed: the definitions files among them and the files the model reads
+/// categories, properties and instances from.
+std::function<bool(const QString&)> gMustReadCleanly(const TObjects& objects)
+{
+    QSet<QString> definitions;
+    for (const auto& object : objects)
+        if (object && object->GetType() == qor::core::eLibDefsObject)
+            definitions.insert(gPathOf(*object));
+    return [definitions](const QString& path) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            return false;
+        const std::string name = file.fileName().toStdString();
+        return definitions.contains(QDir::cleanPath(path)) || qor::core::files::IsModelDataFile(name, true) ||
+               name == qor::core::files::instances::kName;
+    };
 }
 
 } // namespace
@@ -88,7 +109,7 @@ CStringU TVcsIfc::GetWorkAreaRoot() const
 
 void TVcsIfc::Manage(const TObjects& objects, const CStringU& message, bool keepLock)
 {
-    TSvnClient::Manage(gPaths(objects), gToQString(message), keepLock);
+    TSvnClient::Manage(gPaths(objects), gToQString(message), keepLock, gMustReadCleanly(objects));
 }
 
 void TVcsIfc::Unmanage(const TObjects& objects)
@@ -110,23 +131,10 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
             else if (kind == qor::core::TContainerKind::Cell)
                 levels.insert(gPathOf(*object), 1);
         }
-    // The files the model reads its definitions, categories and properties
-    // from must read cleanly.
-    QSet<QString> definitions;
-    for (const auto& object : objects)
-        if (object && object->GetType() == qor::core::eLibDefsObject)
-            definitions.insert(gPathOf(*object));
-    const auto mustReadCleanly = [&](const QString& path) {
-        const QFileInfo file(path);
-        if (!file.isFile())
-            return false;
-        return definitions.contains(QDir::cleanPath(path)) ||
-               qor::core::files::IsModelDataFile(file.fileName().toStdString(), true);
-    };
     QStringList leave;
     for (const CStringU& path : leaveOut)
         leave << QDir::cleanPath(gToQString(path));
-    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock, levels, mustReadCleanly, leave);
+    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock, levels, gMustReadCleanly(objects), leave);
 }
 
 void TVcsIfc::Update(const TObjects& objects) { TSvnClient::Update(gPaths(objects)); }

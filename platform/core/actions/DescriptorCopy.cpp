@@ -6,8 +6,11 @@
 #include "platform/core/Steerers.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CopyMode.h"
+#include "platform/core/files/CategoryFile.h"
 #include "platform/core/files/InstancesFile.h"
 #include "platform/core/files/OwnFiles.h"
+#include "platform/core/files/PropertiesFile.h"
+#include "platform/core/files/TopCategoriesFile.h"
 
 #include "foundation/MessageQuote.h"
 #include "foundation/TemporaryNames.h"
@@ -101,6 +104,21 @@ void WriteAll(int fd, const char* data, std::size_t size, const fs::path& shown)
     }
 }
 
+// The kind of the design file @p name, or none: property and instances
+// files anywhere, category files in a library folder.
+const files::TFileKind* DesignKind(const std::string& name, bool inLibraryFolder)
+{
+    if (name == files::properties::kName)
+        return &files::properties::kKind;
+    if (name == files::instances::kName)
+        return &files::instances::kKind;
+    if (inLibraryFolder && name == files::top_categories::kName)
+        return &files::top_categories::kKind;
+    if (inLibraryFolder && files::category::IsFileName(name))
+        return &files::category::kKind;
+    return nullptr;
+}
+
 class TCopier {
 public:
     TCopier(const TCopyRules& rules, fs::path staged)
@@ -115,15 +133,16 @@ public:
     }
 
     // Copies the entry @p name of the folder @p fromFd into the folder @p toFd as @p toName.
+    // @p inLibraryFolder: the entry is in the folder of a library copied.
     void CopyEntry(int fromFd, const std::string& name, unsigned char type, const fs::path& from, int toFd,
-                   const std::string& toName, const fs::path& to)
+                   const std::string& toName, const fs::path& to, bool inLibraryFolder = false)
     {
         if (type == DT_LNK)
             return CopyLink(fromFd, name, from, toFd, toName);
         if (type == DT_DIR)
             return CopyFolder(fromFd, name, from, toFd, toName, to);
         if (type == DT_REG)
-            return CopyFile(fromFd, name, from, toFd, toName, to);
+            return CopyFile(fromFd, name, from, toFd, toName, to, inLibraryFolder);
         struct stat st;
         if (::fstatat(fromFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             ThrowErrno("cannot read", from);
@@ -132,7 +151,7 @@ public:
         if (S_ISDIR(st.st_mode))
             return CopyFolder(fromFd, name, from, toFd, toName, to);
         if (S_ISREG(st.st_mode))
-            return CopyFile(fromFd, name, from, toFd, toName, to);
+            return CopyFile(fromFd, name, from, toFd, toName, to, inLibraryFolder);
         throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
                                    std::make_error_code(std::errc::not_supported));
     }
@@ -146,7 +165,8 @@ public:
             if (top &&
                 std::find(m_rules.leaveOut.begin(), m_rules.leaveOut.end(), entry.name) != m_rules.leaveOut.end())
                 continue;
-            CopyEntry(fromFd, entry.name, entry.type, from / entry.name, toFd, entry.name, to / entry.name);
+            CopyEntry(fromFd, entry.name, entry.type, from / entry.name, toFd, entry.name, to / entry.name,
+                      top && m_rules.libraryFolder);
         }
     }
 
@@ -243,7 +263,7 @@ private:
     }
 
     void CopyFile(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName,
-                  const fs::path& to)
+                  const fs::path& to, bool inLibraryFolder)
     {
         // Never blocking: a pipe in the source is refused, not waited on.
         TFd in(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -257,11 +277,18 @@ private:
                                        std::make_error_code(std::errc::not_supported));
         RequireReadable(st, from);
         std::optional<std::string> text;
-        if (m_rules.instances && name == files::instances::kName) {
+        const files::TFileKind* kind = DesignKind(name, inLibraryFolder);
+        // One past its bound is copied as it is: the model never reads it.
+        const bool rewrite = m_rules.instances && name == files::instances::kName;
+        if (kind && (rewrite || st.st_size <= kind->maxSize)) {
             std::string old;
-            if (!detail::AppendUntilEnd(in.fd, old, files::instances::kKind.maxSize))
+            if (!detail::AppendUntilEnd(in.fd, old, kind->maxSize))
                 ThrowErrno("cannot read", from);
-            text = m_rules.instances(old);
+            // Both sides of a conflict would reach the copy as one design.
+            if (const long long line = files::ConflictLine(old))
+                throw TModelError(gFromStandardUtf8(files::ConflictText(from.string(), line) +
+                                                    "; resolve the conflict in the file first"));
+            text = rewrite ? m_rules.instances(old) : std::nullopt;
             if (!text)
                 text = std::move(old);
         }

@@ -26,6 +26,8 @@ struct TCopyRules {
     std::vector<std::string> leaveOut;
     /// The new text of each instances file copied (nullopt: copied as it is); none: all copied as they are.
     std::function<std::optional<std::string>(const std::string& text)> instances;
+    /// The copied folder is a library's: the category files in it are design files too.
+    bool libraryFolder = false;
 };
 
 /// @brief A test's seam in the copies and made folders: called with the
@@ -58,7 +60,9 @@ detail::TFileId IdAt(int folderFd, const std::string& name);
 /// @return the identity of the copy.
 /// Failure: std::filesystem::filesystem_error naming the file whose step
 /// failed; TModelError when the copy's folder was moved away or replaced
-/// meanwhile. What was made is removed first, through descriptors.
+/// meanwhile, or when a design file (property, instances, category) holds
+/// the markers of an unresolved update. What was made is removed first,
+/// through descriptors.
 detail::TFileId CopyTreeAt(const std::filesystem::path& from, int folderFd, const std::string& name,
                            const std::filesystem::path& shown, const TCopyRules& rules);
 

@@ -151,9 +151,10 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
             const TObjectName& t = item.target;
             bool replace = plan.replaced.count(t) > 0;
             if (t.kind == TContainerKind::Library) {
-                newLibraries[t.library] =
-                    disk.StageFolderCopy(PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false,
-                                         CopyRules(plan, nullptr, r.copy));
+                TCopyRules rules = CopyRules(plan, nullptr, r.copy);
+                rules.libraryFolder = true;
+                newLibraries[t.library] = disk.StageFolderCopy(
+                    PathOf(*item.source), NativePath(gResolveLibraryPath(item.targetPath)), false, rules);
             } else if (t.kind == TContainerKind::Cell && newLibraries.count(t.library)) {
                 // A master that a library copy takes along goes into the staged copy.
                 disk.CopyInto(newLibraries[t.library], t.cell.GetNativePath(), PathOf(*item.source),
