@@ -86,16 +86,31 @@ std::string StoreBelow(const std::string& base, bool create, std::string& error,
 }
 
 // Said once per program and state folder: every change would say it again.
-void SayFallBack(const std::string& unsafe, const std::string& why, const std::string& store)
+void SayOnce(const std::string& key, const std::string& text)
 {
     static std::mutex mutex;
     static std::string said;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (said == unsafe)
+    if (said == key)
         return;
-    said = unsafe;
-    AddNotice("the state folder of $XDG_STATE_HOME ('" + unsafe + "') is not safe for the journals of changes (" + why +
-              "): they are kept in '" + store + "'");
+    said = key;
+    AddNotice(text);
+}
+
+void SayFallBack(const std::string& unsafe, const std::string& why, const std::string& store)
+{
+    SayOnce(unsafe, "the state folder of $XDG_STATE_HOME ('" + unsafe + "') is not safe for the journals of changes (" +
+                        why + "): they are kept in '" + store + "'");
+}
+
+// No state folder may keep a journal: every change that needs one is
+// refused, saying this; the open says it once beforehand.
+std::string NoSafeStore(const std::string& unsafe)
+{
+    const std::string reason = "no state folder is safe for the journals of changes (" + unsafe + ")";
+    SayOnce(unsafe, reason + ": changes that need a journal are refused until $XDG_STATE_HOME names a folder " +
+                        "that only you may change");
+    return reason;
 }
 
 std::mutex& NoticeMutex()
@@ -119,6 +134,7 @@ std::string StoreFolder(bool create, std::string& error)
     const std::string home = Home();
     const std::string fallBack = home.empty() ? std::string() : detail::Join(home, ".local/state");
     const char* state = std::getenv("XDG_STATE_HOME");
+    std::string unsafeState; // "$XDG_STATE_HOME '<folder>': <why>" when it is not used
     if (state && state[0] == '/' && detail::MakeAbsolute(state, "/") != fallBack) {
         const std::string base = detail::MakeAbsolute(state, "/");
         std::string why;
@@ -128,20 +144,28 @@ std::string StoreFolder(bool create, std::string& error)
             error = why;
             return store;
         }
+        unsafeState = "$XDG_STATE_HOME '" + base + "': " + why;
         if (fallBack.empty()) {
-            error = why;
+            error = NoSafeStore(unsafeState);
             return {};
         }
-        const std::string kept = StoreBelow(fallBack, create, error);
+        bool fallBackUnsafe = false;
+        const std::string kept = StoreBelow(fallBack, create, error, &fallBackUnsafe);
         if (!kept.empty())
             SayFallBack(base, why, kept);
+        else if (fallBackUnsafe)
+            error = NoSafeStore(unsafeState + "; '" + fallBack + "': " + error);
         return kept;
     }
     if (fallBack.empty()) {
         error = "there is no home folder to keep the journals of changes in";
         return {};
     }
-    return StoreBelow(fallBack, create, error);
+    bool unsafe = false;
+    const std::string store = StoreBelow(fallBack, create, error, &unsafe);
+    if (unsafe)
+        error = NoSafeStore("'" + fallBack + "': " + error);
+    return store;
 }
 
 std::string DesignKey(const std::string& designFolder)

@@ -1350,9 +1350,8 @@ void TDiskTransaction::StartJournal()
     j->designFolder = detail::MakeAbsolute(designFolder, "/");
     std::string error;
     j->store = journal::StoreFolder(true, error);
-    if (j->store.empty())
-        throw fs::filesystem_error("cannot keep the journal of the change: " + error, fs::path(designFolder),
-                                   std::make_error_code(std::errc::permission_denied));
+    if (j->store.empty()) // the user's state folder, not the design, is at fault
+        throw TModelError(gFromStandardUtf8("the journal of this change cannot be kept: " + error));
     const std::string key = journal::DesignKey(designFolder);
     if (key.empty())
         ThrowErrno("cannot read the folder", designFolder);
