@@ -207,7 +207,7 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
 // Each of these changes the member lines of a category and the order of the
 // top-level categories (a member category leaves it or joins it; a replaced
 // category leaves the categories that held it); the library definitions
-// file is changed alone.
+// file is changed alone, or with the folder of a new library.
 const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "category remove -fromcategory {lib1 Logic} -cellnames {top}",
     "category remove -fromcategory {lib1 Logic} -categorynames {Sub}",
@@ -219,6 +219,7 @@ const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "libdefs add -namealias lib3 -path lib3",
     "libdefs remove -namealias lib2",
     "libdefs include -path extra.defs",
+    "library new -name fresh -path fresh",
 };
 
 TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnyStepEndOldOrNew)
