@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -102,23 +104,56 @@ void Rename(const fs::path& from, const fs::path& to)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
-// Rename for an undo: never throws.
-void RenameBack(const fs::path& from, const fs::path& to) noexcept
+// Rename for an undo: never throws. @return "", or why it failed.
+std::string RenameBack(const fs::path& from, const fs::path& to) noexcept
 {
     try {
         const TFolderFd fromFolder(OpenParent(from)), toFolder(OpenParent(to));
-        ::renameat(fromFolder.fd, from.filename().c_str(), toFolder.fd, to.filename().c_str());
-    } catch (...) {
+        if (detail::UndoFaultHere() ||
+            ::renameat(fromFolder.fd, from.filename().c_str(), toFolder.fd, to.filename().c_str()) != 0)
+            return detail::LastErrorText();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
     }
 }
 
-// Removes one name (a file) for an undo: never throws.
-void RemoveNamed(const fs::path& path) noexcept
+// Removes one name (a file): never throws. @return "", or why it failed.
+std::string RemoveNamed(const fs::path& path, bool undo = false) noexcept
 {
     try {
         const TFolderFd folder(OpenParent(path));
-        ::unlinkat(folder.fd, path.filename().c_str(), 0);
+        if ((undo && detail::UndoFaultHere()) ||
+            (::unlinkat(folder.fd, path.filename().c_str(), 0) != 0 && errno != ENOENT))
+            return detail::LastErrorText();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// The failure that ends a change, as the designer reads it: what, where, why.
+std::string FailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const fs::filesystem_error& e) {
+        std::string what = e.what();
+        const std::string prefix = "filesystem error: ";
+        if (what.compare(0, prefix.size(), prefix) == 0)
+            what = what.substr(prefix.size());
+        what = what.substr(0, what.find(": "));
+        if (!e.path1().empty())
+            what += " " + Quoted(e.path1());
+        if (!e.path2().empty())
+            what += " to " + Quoted(e.path2());
+        return what + ": " + detail::ErrorText(e.code().value());
+    } catch (const std::exception& e) {
+        return e.what();
     } catch (...) {
+        return "an unknown failure";
     }
 }
 
@@ -162,6 +197,29 @@ struct TCompletedChange {
 bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
                     std::vector<std::string>* report = nullptr, std::vector<TCompletedChange>* completed = nullptr);
 bool HasOwnJournal(const std::string& folder);
+
+// The journals of this program's changes whose undo failed: left for a
+// recovery although their process still runs.
+std::mutex& KeptJournalsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::string>& KeptJournals()
+{
+    static std::set<std::string> markers;
+    return markers;
+}
+
+// Whether the journal of @p marker is at work in a process that runs.
+bool IsAtWork(const std::string& marker, long pid)
+{
+    if (pid != ::getpid())
+        return !gIsProcessGone(pid);
+    const std::lock_guard<std::mutex> guard(KeptJournalsMutex());
+    return KeptJournals().count(marker) == 0;
+}
 
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
@@ -540,63 +598,91 @@ void TDiskTransaction::Take(TStep& step)
             Rename(step.to, step.aside);
             step.movedAside = true;
         }
-        try {
-            Rename(step.from, step.to);
-        } catch (...) {
-            if (step.movedAside) {
-                RenameBack(step.aside, step.to);
-                step.movedAside = false;
-            }
-            throw;
-        }
+        // A failure here leaves the old target aside: Undo puts it back.
+        Rename(step.from, step.to);
         step.done = true;
         return;
     }
 }
 
-void TDiskTransaction::Undo(TStep& step) noexcept
+std::string TDiskTransaction::Undo(TStep& step) noexcept
 {
-    if (!step.done)
-        return;
+    std::string left;
+    const auto stays = [&left](const std::string& why, const std::string& what) {
+        if (!why.empty())
+            left += (left.empty() ? "" : "; ") + what + " (" + why + ")";
+    };
+    const auto putBackAside = [&] {
+        if (step.movedAside)
+            stays(RenameBack(step.aside, step.to),
+                  "what " + Quoted(step.to) + " held stays in the hidden " + Quoted(step.aside));
+    };
+    if (!step.done) {
+        putBackAside(); // a placement or move that failed after moving the old target aside
+        step.movedAside = false;
+        return left;
+    }
     switch (step.kind) {
-    case EKind::CreateFolder:
+    case EKind::CreateFolder: {
         // Only the empty folder made, never what another user put at its name.
+        std::string why;
         try {
             const TFolderFd folder(staging::OpenSameFolder(step.to.parent_path(), step.parentId));
-            staging::RemoveMadeAt(folder.fd, step.to.filename().string(), step.madeId, true);
-        } catch (...) {
+            const std::string name = step.to.filename().string();
+            if (detail::UndoFaultHere())
+                why = detail::LastErrorText();
+            else
+                staging::RemoveMadeAt(folder.fd, name, step.madeId, true);
+            if (why.empty() && staging::IdAt(folder.fd, name) == step.madeId)
+                why = "it is not empty";
+        } catch (const std::exception& e) {
+            why = e.what();
         }
+        stays(why, "the new folder " + Quoted(step.to) + " stays");
         break;
+    }
     case EKind::Remove:
-        RenameBack(step.aside, step.to);
+        stays(RenameBack(step.aside, step.to), Quoted(step.to) + " stays in the hidden " + Quoted(step.aside));
         break;
     case EKind::PlaceFile:
         if (step.existed)
-            RenameBack(step.aside, step.to);
+            stays(RenameBack(step.aside, step.to),
+                  Quoted(step.to) + " holds the new text and its old text is in the hidden " + Quoted(step.aside));
         else
-            RemoveNamed(step.to);
+            stays(RemoveNamed(step.to, true), "the new file " + Quoted(step.to) + " stays");
         break;
     case EKind::PlaceCopy:
     case EKind::Move:
         if (step.exchanged) {
+            std::string why;
 #ifdef RENAME_EXCHANGE
             try {
                 const TFolderFd fromFolder(OpenParent(step.from)), toFolder(OpenParent(step.to));
-                ::renameat2(fromFolder.fd, step.from.filename().c_str(), toFolder.fd, step.to.filename().c_str(),
-                            RENAME_EXCHANGE);
-            } catch (...) {
+                if (detail::UndoFaultHere() || ::renameat2(fromFolder.fd, step.from.filename().c_str(), toFolder.fd,
+                                                           step.to.filename().c_str(), RENAME_EXCHANGE) != 0)
+                    why = detail::LastErrorText();
+            } catch (const std::exception& e) {
+                why = e.what();
             }
 #endif
+            stays(why,
+                  Quoted(step.to) + " is the new one and the one it replaced is in the hidden " + Quoted(step.from));
             break;
         }
-        RenameBack(step.to, step.from);
-        if (step.movedAside)
-            RenameBack(step.aside, step.to);
+        if (const std::string why = RenameBack(step.to, step.from); !why.empty()) {
+            stays(why, (step.kind == EKind::Move ? Quoted(step.from) + " stays moved to "
+                                                 : "what this change made stays at ") +
+                           Quoted(step.to) +
+                           (step.movedAside ? " and what it replaced is in the hidden " + Quoted(step.aside) : ""));
+            break;
+        }
+        putBackAside();
         break;
     }
     step.done = false;
     step.exchanged = false;
     step.movedAside = false;
+    return left;
 }
 
 std::string TDiskTransaction::JournalFolder()
@@ -760,19 +846,39 @@ void TDiskTransaction::Commit()
             if (!folder.empty())
                 detail::SyncFolderOf(detail::Join(folder, "x"));
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // Decided before the first undo step: a recovery rolls back too.
+        if (m_journal) {
+            try {
+                AppendToJournal("R\trollback\n", true);
+            } catch (...) {
+            }
+        }
         // The failing step may be half taken (a file placed, then found
         // raced): Undo looks at what was done.
+        std::string left;
         for (size_t i = std::min(taken + 1, m_steps.size()); i-- > 0;)
-            Undo(m_steps[i]);
+            if (const std::string stays = Undo(m_steps[i]); !stays.empty())
+                left += (left.empty() ? "" : "; ") + stays;
         for (const TStep& step : m_steps)
             RemoveStaged(step);
-        DropJournal();
-        throw;
+        if (left.empty()) {
+            DropJournal();
+            throw;
+        }
+        throw TPartlyUndone(
+            gFromStandardUtf8(FailureText(failure) + "; undoing the change failed: " + left + "; " + KeepJournal()));
     }
     // Done: what stays aside is dropped; a recovery that meets the journal
     // now only finishes that.
-    if (m_journal)
-        AppendToJournal("R\tcomplete\n", false);
+    // Every step was taken: a failure to note that changes nothing (a
+    // recovery finds every step done and completes the change too).
+    if (m_journal) {
+        try {
+            AppendToJournal("R\tcomplete\n", false);
+        } catch (...) {
+        }
+    }
     m_committed = true;
     for (TStep& step : m_steps) {
         if (step.done && !step.aside.empty())
@@ -1268,8 +1374,8 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             pending(me, parts.host, marker, "it was written on another host");
             continue;
         }
-        if (!gIsProcessGone(parts.pid))
-            continue; // still at work
+        if (IsAtWork(marker, parts.pid))
+            continue;
         const std::string name = journal::StoreName(key, marker);
         std::string text, reason;
         TParsedJournal parsed;
@@ -1434,6 +1540,19 @@ std::string TDiskTransaction::JournalStepsText()
                 EscapeField(step.to.filename().string()) + "\t" + EscapeField(step.aside.filename().string()) + "\n";
     }
     return text;
+}
+
+std::string TDiskTransaction::KeepJournal() noexcept
+{
+    if (!m_journal)
+        return "nothing of it can be repaired by a later open";
+    ::close(m_journal->fd);
+    {
+        const std::lock_guard<std::mutex> guard(KeptJournalsMutex());
+        KeptJournals().insert(m_journal->marker);
+    }
+    m_journal.reset();
+    return "the next open of the library definitions file, or the next change, finishes the undo";
 }
 
 void TDiskTransaction::DropJournal() noexcept
