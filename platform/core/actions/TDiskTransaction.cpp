@@ -104,13 +104,27 @@ void Rename(const fs::path& from, const fs::path& to)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
-// Rename for an undo: never throws. @return "", or why it failed.
-std::string RenameBack(const fs::path& from, const fs::path& to) noexcept
+// Rename for an undo: never throws, and never replaces what another
+// program put at @p to meanwhile unless @p replace (the name holds this
+// change's own file). @return "", or why it failed.
+std::string RenameBack(const fs::path& from, const fs::path& to, bool replace = false) noexcept
 {
     try {
         const TFolderFd fromFolder(OpenParent(from)), toFolder(OpenParent(to));
-        if (detail::UndoFaultHere() ||
-            ::renameat(fromFolder.fd, from.filename().c_str(), toFolder.fd, to.filename().c_str()) != 0)
+        const std::string fromName = from.filename().string(), toName = to.filename().string();
+        const char *a = fromName.c_str(), *b = toName.c_str();
+        if (detail::UndoFaultHere())
+            return detail::LastErrorText();
+        int done = replace ? ::renameat(fromFolder.fd, a, toFolder.fd, b)
+                           : ::renameat2(fromFolder.fd, a, toFolder.fd, b, RENAME_NOREPLACE);
+        if (done != 0 && !replace && errno == EINVAL) { // a file system that cannot refuse to replace
+            struct stat st;
+            errno = EEXIST;
+            done = ::fstatat(toFolder.fd, b, &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? -1
+                       : ::renameat(fromFolder.fd, a, toFolder.fd, b);
+        }
+        if (done != 0)
             return detail::LastErrorText();
         return {};
     } catch (const std::exception& e) {
@@ -383,6 +397,7 @@ void TDiskTransaction::PlaceStaged(TStep& step)
         fail(step.from, step.to);
     }
     step.done = true;
+    staging::NotePlaced(step.to);
 }
 
 bool TDiskTransaction::MoveIntoMade(TStep& step)
@@ -646,7 +661,7 @@ std::string TDiskTransaction::Undo(TStep& step) noexcept
         break;
     case EKind::PlaceFile:
         if (step.existed)
-            stays(RenameBack(step.aside, step.to),
+            stays(RenameBack(step.aside, step.to, true),
                   Quoted(step.to) + " holds the new text and its old text is in the hidden " + Quoted(step.aside));
         else
             stays(RemoveNamed(step.to, true), "the new file " + Quoted(step.to) + " stays");
@@ -1414,10 +1429,16 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd >= 0)
                 ::fsync(journalFolder.fd);
-        // The ended change's locks went with its process; their files stay.
+        // The ended change's locks went with its process; their files stay,
+        // and so may the temporary of one it was making.
+        std::set<std::string> lockFolders{folder};
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (!journalFolder.made)
-                detail::RemoveEndedLockFile(detail::MakeAbsolute(journalFolder.path, folder));
+                lockFolders.insert(detail::MakeAbsolute(journalFolder.path, folder));
+        for (const std::string& lockFolder : lockFolders) {
+            detail::RemoveEndedLockFile(lockFolder);
+            gRemoveDeadTemporaries(lockFolder, "write");
+        }
         if (report) {
             const std::string steps = std::to_string(parsed.steps.size());
             report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +

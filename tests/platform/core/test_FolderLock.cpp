@@ -425,9 +425,10 @@ TEST(FolderLock, AProgramKilledWhileMakingALockFileLeavesNoneEmptyAndTheNextOpen
             break;
         ++killed;
         const fs::path lockFile = folder / ".cellarium-lock";
-        if (fs::exists(lockFile))
+        if (fs::exists(lockFile)) {
             EXPECT_THAT(Text(lockFile), HasSubstr("process " + std::to_string(child) + " on " + qor::gHostTag()))
                 << "killed at point " << n;
+        }
         qor::core::detail::RemoveEndedLockFile(folder.string());
         for (const auto& entry : fs::directory_iterator(folder))
             qor::gRemoveEndedWriteTemporary(folder.string(), entry.path().filename().string());
@@ -463,14 +464,16 @@ TEST(FolderLock, AnEmptyLockFileGoesOnlyWhenItIsTheUsersOwnOldAndNotHeld)
         const fs::path lockFile = folder / ".cellarium-lock";
         const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
-        if (c.otherUser)
+        if (c.otherUser) {
             ASSERT_EQ(::fchown(fd, kOtherUser, kOtherUser), 0);
+        }
         const struct timespec times[2] = {{std::time(nullptr) - c.age, 0}, {std::time(nullptr) - c.age, 0}};
         ASSERT_EQ(::futimens(fd, times), 0);
         struct flock lock {};
         lock.l_type = F_WRLCK;
-        if (c.held)
+        if (c.held) {
             ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+        }
         EXPECT_EQ(qor::core::detail::RemoveEndedLockFile(folder.string()), c.removed);
         EXPECT_EQ(fs::exists(lockFile), !c.removed);
         ::close(fd);
