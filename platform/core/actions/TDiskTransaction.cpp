@@ -164,6 +164,8 @@ std::string FailureText(const std::exception_ptr& failure)
         if (!e.path2().empty())
             what += " to " + Quoted(e.path2());
         return what + ": " + detail::ErrorText(e.code().value());
+    } catch (const TModelError& e) {
+        return gToStandardUtf8(e.GetMessage());
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -272,7 +274,8 @@ TDiskTransaction::~TDiskTransaction()
 {
     if (!m_committed)
         for (const TStep& step : m_steps)
-            RemoveStaged(step);
+            if (!step.done) // one whose undo failed stays for the recovery
+                RemoveStaged(step);
     // The journal names them: it goes only after they are gone.
     DropJournal();
     for (const auto& kept : m_stagingFolders)
@@ -622,19 +625,21 @@ void TDiskTransaction::Take(TStep& step)
 
 std::string TDiskTransaction::Undo(TStep& step) noexcept
 {
+    // A step whose undo fails stays marked as taken: what it placed is
+    // never removed as a staged temporary.
     std::string left;
-    const auto stays = [&left](const std::string& why, const std::string& what) {
+    const auto undone = [&left](const std::string& why, const std::string& stays) {
         if (!why.empty())
-            left += (left.empty() ? "" : "; ") + what + " (" + why + ")";
+            left += (left.empty() ? "" : "; ") + stays + " (" + why + ")";
+        return why.empty();
     };
     const auto putBackAside = [&] {
-        if (step.movedAside)
-            stays(RenameBack(step.aside, step.to),
-                  "what " + Quoted(step.to) + " held stays in the hidden " + Quoted(step.aside));
+        if (step.movedAside && undone(RenameBack(step.aside, step.to),
+                                      "what " + Quoted(step.to) + " held stays in the hidden " + Quoted(step.aside)))
+            step.movedAside = false;
     };
     if (!step.done) {
         putBackAside(); // a placement or move that failed after moving the old target aside
-        step.movedAside = false;
         return left;
     }
     switch (step.kind) {
@@ -653,18 +658,20 @@ std::string TDiskTransaction::Undo(TStep& step) noexcept
         } catch (const std::exception& e) {
             why = e.what();
         }
-        stays(why, "the new folder " + Quoted(step.to) + " stays");
+        step.done = !undone(why, "the new folder " + Quoted(step.to) + " stays");
         break;
     }
     case EKind::Remove:
-        stays(RenameBack(step.aside, step.to), Quoted(step.to) + " stays in the hidden " + Quoted(step.aside));
+        step.done =
+            !undone(RenameBack(step.aside, step.to), Quoted(step.to) + " stays in the hidden " + Quoted(step.aside));
         break;
     case EKind::PlaceFile:
         if (step.existed)
-            stays(RenameBack(step.aside, step.to, true),
-                  Quoted(step.to) + " holds the new text and its old text is in the hidden " + Quoted(step.aside));
+            step.done = !undone(RenameBack(step.aside, step.to, true),
+                                Quoted(step.to) + " holds the new text and its old text is in the hidden " +
+                                    Quoted(step.aside));
         else
-            stays(RemoveNamed(step.to, true), "the new file " + Quoted(step.to) + " stays");
+            step.done = !undone(RemoveNamed(step.to, true), "the new file " + Quoted(step.to) + " stays");
         break;
     case EKind::PlaceCopy:
     case EKind::Move:
@@ -680,23 +687,19 @@ std::string TDiskTransaction::Undo(TStep& step) noexcept
                 why = e.what();
             }
 #endif
-            stays(why,
-                  Quoted(step.to) + " is the new one and the one it replaced is in the hidden " + Quoted(step.from));
+            step.done = step.exchanged = !undone(
+                why, Quoted(step.to) + " is the new one and the one it replaced is in the hidden " + Quoted(step.from));
             break;
         }
-        if (const std::string why = RenameBack(step.to, step.from); !why.empty()) {
-            stays(why, (step.kind == EKind::Move ? Quoted(step.from) + " stays moved to "
-                                                 : "what this change made stays at ") +
-                           Quoted(step.to) +
-                           (step.movedAside ? " and what it replaced is in the hidden " + Quoted(step.aside) : ""));
-            break;
-        }
-        putBackAside();
+        step.done = !undone(
+            RenameBack(step.to, step.from),
+            (step.kind == EKind::Move ? Quoted(step.from) + " stays moved to " : "what this change made stays at ") +
+                Quoted(step.to) +
+                (step.movedAside ? " and what it replaced is in the hidden " + Quoted(step.aside) : ""));
+        if (!step.done)
+            putBackAside();
         break;
     }
-    step.done = false;
-    step.exchanged = false;
-    step.movedAside = false;
     return left;
 }
 
@@ -876,7 +879,8 @@ void TDiskTransaction::Commit()
             if (const std::string stays = Undo(m_steps[i]); !stays.empty())
                 left += (left.empty() ? "" : "; ") + stays;
         for (const TStep& step : m_steps)
-            RemoveStaged(step);
+            if (!step.done)
+                RemoveStaged(step);
         if (left.empty()) {
             DropJournal();
             throw;
@@ -885,9 +889,8 @@ void TDiskTransaction::Commit()
             gFromStandardUtf8(FailureText(failure) + "; undoing the change failed: " + left + "; " + KeepJournal()));
     }
     // Done: what stays aside is dropped; a recovery that meets the journal
-    // now only finishes that.
-    // Every step was taken: a failure to note that changes nothing (a
-    // recovery finds every step done and completes the change too).
+    // now only finishes that. A failure to note it changes nothing: a
+    // recovery finds every step taken and completes the change too.
     if (m_journal) {
         try {
             AppendToJournal("R\tcomplete\n", false);
@@ -1164,7 +1167,7 @@ detail::TFileId IdAt(int fd, const std::string& name)
 void RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
     detail::KillPointHere();
-    if (fromFd >= 0 && toFd >= 0)
+    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
         ::renameat(fromFd, from.c_str(), toFd, to.c_str());
 }
 
@@ -1172,7 +1175,7 @@ void ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string
 {
 #ifdef RENAME_EXCHANGE
     detail::KillPointHere();
-    if (fromFd >= 0 && toFd >= 0)
+    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
         ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
 #endif
 }
@@ -1424,6 +1427,13 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             CompleteSteps(parsed);
         else
             RollBackSteps(parsed);
+        // An undo that did not finish (a name it needs is taken, a folder
+        // cannot be changed) keeps the journal for the next try.
+        if (parsed.decision != 1 && std::any_of(parsed.steps.begin(), parsed.steps.end(),
+                                                [&](const TJournalStep& step) { return IsStepDone(parsed, step); })) {
+            pending(me, parts.host, marker, "undoing it did not finish; the next open tries again");
+            continue;
+        }
         for (const auto& [k, temporary] : parsed.temporaries)
             RemoveAt(parsed.folders[static_cast<std::size_t>(k)].fd, temporary);
         for (const TJournalFolder& journalFolder : parsed.folders)
@@ -1566,7 +1576,7 @@ std::string TDiskTransaction::JournalStepsText()
 std::string TDiskTransaction::KeepJournal() noexcept
 {
     if (!m_journal)
-        return "nothing of it can be repaired by a later open";
+        return "no journal of it was kept for a later open to repair it";
     ::close(m_journal->fd);
     {
         const std::lock_guard<std::mutex> guard(KeptJournalsMutex());

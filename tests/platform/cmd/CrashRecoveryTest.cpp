@@ -6,6 +6,7 @@
 #include "ProcessTestSupport.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/log/LogMessage.h"
 
 #include <csignal>
 #include <regex>
@@ -278,8 +279,9 @@ TEST_F(CrashRecoveryTest, AChangeWhoseUndoFailsSaysWhatStaysWhereAndTheNextOpenU
             core::faults::gFailUndoStepAt(0, 0);
             const std::string message = Result();
             if (code == TCL_OK || message.find("undoing the change failed") == std::string::npos) {
-                if (code != TCL_OK)
+                if (code != TCL_OK) {
                     EXPECT_EQ(Listing(), before) << "failed at step " << n << ": " << message;
+                }
                 Restore(snapshot);
                 if (!reached)
                     break;
@@ -296,6 +298,19 @@ TEST_F(CrashRecoveryTest, AChangeWhoseUndoFailsSaysWhatStaysWhereAndTheNextOpenU
                 EXPECT_TRUE(fs::exists(fs::symlink_status((*it)[1].str()))) << (*it)[1].str() << " in " << stays;
             EXPECT_NE(Listing(), before) << "failed at step " << n << ": the message says something stays";
             EXPECT_FALSE(JournalsLeft().empty()) << "failed at step " << n;
+            if (partlyUndone == 1) {
+                // The open's undo fails as well: it says so and keeps the journal for the next one.
+                const std::size_t since = m_log->GetMessageCount();
+                core::faults::gFailUndoStepAt(1, EACCES);
+                ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+                core::faults::gFailUndoStepAt(0, 0);
+                std::string said;
+                for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                    said += gToStandardUtf8(m_log->GetMessage(i).GetText()) + "\n";
+                EXPECT_NE(said.find("undoing it did not finish; the next open tries again"), std::string::npos) << said;
+                EXPECT_NE(Listing(), before) << "failed at step " << n;
+                EXPECT_FALSE(JournalsLeft().empty()) << "failed at step " << n;
+            }
             ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
             EXPECT_TRUE(Listing() == before)
                 << "failed at step " << n << ", then opened:" << gDescribeDifference(before, Listing());
