@@ -134,7 +134,6 @@ std::string StoreFolder(bool create, std::string& error)
     const std::string home = Home();
     const std::string fallBack = home.empty() ? std::string() : detail::Join(home, ".local/state");
     const char* state = std::getenv("XDG_STATE_HOME");
-    std::string unsafeState; // "$XDG_STATE_HOME '<folder>': <why>" when it is not used
     if (state && state[0] == '/' && detail::MakeAbsolute(state, "/") != fallBack) {
         const std::string base = detail::MakeAbsolute(state, "/");
         std::string why;
@@ -144,7 +143,7 @@ std::string StoreFolder(bool create, std::string& error)
             error = why;
             return store;
         }
-        unsafeState = "$XDG_STATE_HOME '" + base + "': " + why;
+        const std::string unsafeState = "$XDG_STATE_HOME '" + base + "': " + why;
         if (fallBack.empty()) {
             error = NoSafeStore(unsafeState);
             return {};
