@@ -14,6 +14,10 @@ inline constexpr int kKillProcess = -9;
 void gFailFileOperationAt(int n, int error);
 /// @brief File operations counted since the last gFailFileOperationAt.
 int gFileOperationCount();
+/// @brief Makes the @p n-th step from now (1: the next) that undoes part of a
+/// failed change fail with @p error, as a name taken meanwhile or a folder
+/// made read-only would; 0 turns the seam off.
+void gFailUndoStepAt(int n, int error);
 
 } // namespace qor::core::faults
 
@@ -25,5 +29,7 @@ bool FaultHere();
 /// @brief A point where the seam may end the process (a step of a recovery,
 /// a marker, a clean-up) but never makes a step fail.
 void KillPointHere();
+/// @brief Counts one undo step; true (with errno set) when the seam makes it fail.
+bool UndoFaultHere();
 
 } // namespace qor::core::detail

@@ -36,6 +36,8 @@ namespace {
 int gFailAt = 0;
 int gFailError = 0;
 int gCount = 0;
+int gUndoFailAt = 0;
+int gUndoFailError = 0;
 } // namespace
 
 void gFailFileOperationAt(int n, int error)
@@ -46,6 +48,12 @@ void gFailFileOperationAt(int n, int error)
 }
 
 int gFileOperationCount() { return gCount; }
+
+void gFailUndoStepAt(int n, int error)
+{
+    gUndoFailAt = n;
+    gUndoFailError = error;
+}
 
 } // namespace qor::core::faults
 
@@ -70,6 +78,14 @@ void KillPointHere()
     // make a step fail whose failure the caller rightly ignores.
     if (faults::gFailAt > 0 && faults::gFailError == faults::kKillProcess)
         FaultHere();
+}
+
+bool UndoFaultHere()
+{
+    if (faults::gUndoFailAt <= 0 || --faults::gUndoFailAt > 0)
+        return false;
+    errno = faults::gUndoFailError;
+    return true;
 }
 
 std::string Join(const std::string& a, const std::string& b)

@@ -1,5 +1,6 @@
 #include "platform/core/FolderLock.h"
 
+#include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/TModelError.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <map>
@@ -41,6 +43,11 @@ std::map<TKey, THeld>& Registry()
     static std::map<TKey, THeld> held;
     return held;
 }
+
+// How old an empty lock file of the user's must be to count as a leftover:
+// an older version of ours made it empty, then locked it and wrote its name
+// at once, so only a crash leaves one empty for long.
+constexpr time_t kEmptyLockFileAge = 10 * 60;
 
 // How long a lock taken out of order is waited for before the change gives up.
 constexpr auto kOutOfOrderWait = std::chrono::seconds(10);
@@ -91,23 +98,99 @@ std::string NotAFile(const std::string& folder, const struct stat& folderStat)
            "the folder can be changed: " + who;
 }
 
-// Opens (making it if need be) the lock file of a folder for writing. It is
-// writable by exactly those who may write the folder, in the folder's group.
-// @p writable tells whether the holder's name may be written into it: only
-// into a file made here, or a plain file of the user's or the folder owner's
-// with no other name (a lock file linked to another file of the user must
-// not rewrite that file).
-EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, int& fd, bool& writable,
-                     std::string& why)
+enum class ETry { Taken, Held, Impossible };
+ETry TryLock(int fd);
+void NameHolder(int fd);
+
+constexpr int kLockFileFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
+// A new lock file: writable by exactly those who may write the folder, in
+// the folder's group.
+void GiveFolderAccess(int fd, const struct stat& folderStat)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_gid != folderStat.st_gid)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), folderStat.st_gid);
+    mode_t mode = 0600;
+    if (folderStat.st_mode & S_IWGRP)
+        mode |= 0060;
+    if (folderStat.st_mode & S_IWOTH)
+        mode |= 0006;
+    ::fchmod(fd, mode);
+}
+
+// Makes the folder's lock file, locked and naming its holder. Its text is
+// written and flushed under a temporary name that then becomes the lock
+// file's by a rename (or, where the file system cannot rename without
+// replacing, a link) that never replaces one standing there, so no lock file
+// is ever seen empty, not even after a power cut.
+// @return the descriptor; -1 with errno (EEXIST: a lock file stands there).
+int MakeLockFile(const std::string& folder, const struct stat& folderStat)
 {
     const std::string path = Join(folder, kLockFileName);
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = TemporarySibling(path, "write");
+        fd = ::open(temporary.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+    GiveFolderAccess(fd, folderStat);
+    KillPointHere();
+    (void)TryLock(fd); // nobody else knows this file yet; a file system without locks is met later
+    NameHolder(fd);
+    bool placed = false;
+    if (::fsync(fd) == 0) {
+        KillPointHere();
+        placed = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+        if (!placed && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+            placed = ::link(temporary.c_str(), path.c_str()) == 0;
+            const int saved = errno;
+            ::unlink(temporary.c_str());
+            errno = saved;
+        }
+    }
+    if (placed)
+        return fd;
+    const int saved = errno;
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    errno = saved;
+    return -1;
+}
+
+// Opens (making it if need be) the lock file of a folder for writing.
+// @p nameIt tells whether the holder's name is to be written into it once
+// locked: not into a file made here (it has the name), only into a plain
+// file of the user's or the folder owner's with no other name (a lock file
+// linked to another file of the user must not rewrite that file).
+EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, int& fd, bool& nameIt, std::string& why)
+{
+    const std::string path = Join(folder, kLockFileName);
     // Its holder removes it when done, so mostly it is made here; one that is
     // there belongs to a holder (or a waiter) and is opened as it is.
-    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-    const bool made = fd >= 0;
-    if (!made && errno == EEXIST)
-        fd = ::open(path.c_str(), kFlags);
+    bool made = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fd = MakeLockFile(folder, folderStat);
+        made = fd >= 0;
+        if (made || errno != EEXIST)
+            break;
+        fd = ::open(path.c_str(), kLockFileFlags);
+        if (fd >= 0 || errno != ENOENT)
+            break; // else its holder removed it meanwhile
+    }
+    if (fd < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EPERM || errno == ENOSYS)) {
+        // A file system that can neither link nor rename without replacing.
+        fd = ::open(path.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+        if (made)
+            GiveFolderAccess(fd, folderStat);
+        else if (errno == EEXIST)
+            fd = ::open(path.c_str(), kLockFileFlags);
+    }
     if (fd < 0) {
         if (errno == EMFILE)
             return EOpened::OutOfFiles;
@@ -127,22 +210,12 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
         why = NotAFile(folder, folderStat);
         return EOpened::Refused;
     }
-    writable = made || (st.st_nlink == 1 && (st.st_uid == ::geteuid() || st.st_uid == folderStat.st_uid));
-    if (made) {
-        if (st.st_gid != folderStat.st_gid)
-            (void)!::fchown(fd, static_cast<uid_t>(-1), folderStat.st_gid);
-        mode_t mode = 0600;
-        if (folderStat.st_mode & S_IWGRP)
-            mode |= 0060;
-        if (folderStat.st_mode & S_IWOTH)
-            mode |= 0006;
-        ::fchmod(fd, mode);
-    }
+    nameIt = (made && st.st_size == 0) ||
+             (!made && st.st_nlink == 1 && (st.st_uid == ::geteuid() || st.st_uid == folderStat.st_uid));
     return EOpened::Lock;
 }
 
 // A write lock on the whole file: it needs the file open for writing.
-enum class ETry { Taken, Held, Impossible };
 ETry TryLock(int fd)
 {
     struct flock lock {};
@@ -183,8 +256,9 @@ void NameHolder(int fd)
     }();
     const std::string text = UserName(::geteuid()) + " on " + host + " (process " + std::to_string(::getpid()) + ")\n" +
                              ProcessLine(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0)
-        (void)!::pwrite(fd, text.data(), text.size(), 0);
+    // Over the old text, then cut: never empty in between.
+    if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
+        (void)!::ftruncate(fd, static_cast<off_t>(text.size()));
 }
 
 std::string LocalTime(time_t when)
@@ -423,9 +497,12 @@ bool RemoveEndedLockFile(const std::string& folder)
                     pid = std::stol(number);
             }
         }
+        // An empty one was left by an older version of ours, killed before it
+        // wrote its name: old enough, it is no file that one is making now.
+        const bool emptyAndOld = st.st_size == 0 && st.st_mtime < std::time(nullptr) - kEmptyLockFileAge;
         // Taken, it is nobody's: a waiter that opened it meanwhile finds it
         // gone once it has the lock, and takes the next.
-        if (pid > 0 && gIsProcessGone(pid) && TryLock(fd) == ETry::Taken && IsCurrent(fd, path))
+        if (((pid > 0 && gIsProcessGone(pid)) || emptyAndOld) && TryLock(fd) == ETry::Taken && IsCurrent(fd, path))
             removed = ::unlink(path.c_str()) == 0;
     }
     ::close(fd);
@@ -458,10 +535,10 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const bool outOfOrder = Registry().rbegin()->first > key;
         const std::string lockFile = Join(folder, kLockFileName);
         int fd = -1;
-        bool taken = false, writable = false;
+        bool taken = false, nameIt = false;
         for (;;) {
             std::string why;
-            const EOpened opened = OpenLockFile(folder, folderStat, fd, writable, why);
+            const EOpened opened = OpenLockFile(folder, folderStat, fd, nameIt, why);
             if (opened == EOpened::NotWritable)
                 break; // a folder the user may not write is not written; its reads need no lock
             if (opened == EOpened::Refused || opened == EOpened::OutOfFiles) {
@@ -491,7 +568,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             Registry().erase(key);
             continue;
         }
-        if (taken && writable)
+        if (taken && nameIt)
             NameHolder(fd);
         held = {fd, 1, taken ? lockFile : std::string()};
         m_held.push_back(key);

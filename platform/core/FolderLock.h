@@ -5,7 +5,8 @@
 // needs write access to that file, so whoever may only read the design
 // cannot freeze its users. It is an open-file-description lock, so no
 // unrelated close() in the process drops it. The holder writes who it is
-// into the file, for those who wait, and removes the file when it is done
+// into the file, for those who wait (a new lock file appears with that text
+// in it, never empty), and removes the file when it is done
 // (a lock taken on a file removed meanwhile is taken again on the file that
 // stands there then), so none stays in the design. Everything inside a
 // library folder is guarded by the library's lock, so a change of thousands
@@ -62,7 +63,8 @@ void SetLibraryFolders(const std::vector<std::string>& folders);
 
 /// @brief Removes the lock file of @p folder when it is a leftover of a
 /// program of this user on this host that has ended: a regular file of the
-/// user's own with one name, naming that process, that nobody holds.
+/// user's own with one name, naming that process (or, left by an older
+/// version, empty for more than a few minutes), that nobody holds.
 /// @return whether it was removed.
 bool RemoveEndedLockFile(const std::string& folder);
 

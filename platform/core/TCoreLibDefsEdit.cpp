@@ -4,6 +4,7 @@
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/DescriptorCopy.h"
+#include "platform/core/actions/TDiskTransaction.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -359,34 +360,35 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
         throw TModelError(Quote(detail::FromNative(folder)) + " already exists");
     TImpl::RequireWritable(detail::DirName(folder), CStringU("folder"));
     TImpl::RequireLibDefsWritable(*m_libDefs);
-    // Made in its folder as the design holds it; the library is held as the
-    // folder made, and only that folder is taken back when the definition
-    // cannot be added.
-    const std::string parent = detail::DirName(folder), entry = detail::BaseName(folder);
-    int parentFd = -1;
+    // The folder and its definition line appear together or not at all, as
+    // one journalled change (a kill half-way is finished or undone by the
+    // next open); the library is held as the folder made.
+    const std::vector<TLibraryDefinitionChange> changes{{nullptr, name, path, false}};
     detail::TFileId made;
     try {
-        parentFd = detail::OpenHeldFolder(parent.empty() ? "." : parent);
-        made = actions::staging::MakeFolderAt(parentFd, entry, folder);
+        actions::TDiskTransaction disk;
+        disk.StageNewFolder(folder);
+        for (const auto& [file, text] : PlanLibraryDefinitions(changes))
+            disk.StageFile(detail::Native(file), text, [this, file = file](const std::string& current) {
+                return IsLibraryDefinitionsAsRead(file, current);
+            });
+        disk.Commit();
+        made = disk.PlacedFolder(folder);
     } catch (const std::filesystem::filesystem_error& e) {
-        if (parentFd >= 0)
-            ::close(parentFd);
-        throw TModelError(CStringU("cannot make folder ") + Quote(detail::FromNative(folder)) + ": " +
-                          detail::FromNative(detail::ErrorText(e.code().value())));
-    } catch (...) {
-        if (parentFd >= 0)
-            ::close(parentFd);
-        throw;
+        throw TModelError(CStringU("cannot make library ") + Quote(name) + "; nothing was changed: " +
+                          detail::FromNative(e.path1().string() + ": " + detail::ErrorText(e.code().value())));
     }
+    NoteStagedLibraryDefinitions(changes);
     try {
         const auto library = AddLibraryDefinition(name, path);
+        ClearStagedLibraryDefinitions();
         detail::HoldAsMade(*library, made);
-        ::close(parentFd);
         return library;
-    } catch (...) {
-        actions::staging::RemoveMadeAt(parentFd, entry, made);
-        ::close(parentFd);
-        throw;
+    } catch (const std::exception& e) {
+        ClearStagedLibraryDefinitions();
+        throw TModelError(CStringU("library folder ") + Quote(detail::FromNative(folder)) +
+                          " and its definition were made, but the design shown could not follow: " +
+                          gFromStandardUtf8(e.what()) + "; open the library definitions file again");
     }
 }
 

@@ -444,6 +444,12 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     return id;
 }
 
+void NotePlaced(const fs::path& placed)
+{
+    if (gHook)
+        gHook(placed, 0);
+}
+
 detail::TFileId MakeFolderAt(int folderFd, const std::string& name, const fs::path& shown)
 {
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0777) != 0)

@@ -32,12 +32,16 @@ struct TCopyRules {
 
 /// @brief A test's seam in the copies and made folders: called with the
 /// staged or made folder's path after it is made and opened (@p files 0)
-/// and after each file copied into it (@p files counted from 1). Inert
+/// and after each file copied into it (@p files counted from 1), and with
+/// its target once a staged folder is placed there (@p files 0). Inert
 /// unless a test sets it.
 using TStagingHook = std::function<void(const std::filesystem::path& staged, int files)>;
 void gSetStagingHook(TStagingHook hook);
 
 namespace staging {
+
+/// @brief Calls the staging hook for a staged folder just placed at @p placed.
+void NotePlaced(const std::filesystem::path& placed);
 
 /// @brief Opens the folder @p path (links on the way followed: a library's
 /// folder may be one) and gives its identity in @p id.

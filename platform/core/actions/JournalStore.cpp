@@ -87,17 +87,32 @@ std::string StoreBelow(const std::string& base, bool create, std::string& error,
 }
 
 // Said once per program and state folder: every change would say it again.
-void SayFallBack(const std::string& unsafe, const std::string& why, const std::string& store)
+void SayOnce(const std::string& key, const std::string& text)
 {
     static std::mutex mutex;
     static std::string said;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (said == unsafe)
+    if (said == key)
         return;
-    said = unsafe;
-    AddNotice("the state folder of $XDG_STATE_HOME (" + gQuotePathForMessage(unsafe) +
-              ") is not safe for the journals of changes (" + why + "): they are kept in " +
-              gQuotePathForMessage(store));
+    said = key;
+    AddNotice(text);
+}
+
+void SayFallBack(const std::string& unsafe, const std::string& why, const std::string& store)
+{
+    SayOnce(unsafe, "the state folder of $XDG_STATE_HOME (" + gQuotePathForMessage(unsafe) +
+                        ") is not safe for the journals of changes (" + why + "): they are kept in " +
+                        gQuotePathForMessage(store));
+}
+
+// No state folder may keep a journal: every change that needs one is
+// refused, saying this; the open says it once beforehand.
+std::string NoSafeStore(const std::string& unsafe)
+{
+    const std::string reason = "no state folder is safe for the journals of changes (" + unsafe + ")";
+    SayOnce(unsafe, reason + ": changes that need a journal are refused until $XDG_STATE_HOME names a folder " +
+                        "that only you may change");
+    return reason;
 }
 
 std::mutex& NoticeMutex()
@@ -130,20 +145,28 @@ std::string StoreFolder(bool create, std::string& error)
             error = why;
             return store;
         }
+        const std::string unsafeState = "$XDG_STATE_HOME " + gQuotePathForMessage(base) + ": " + why;
         if (fallBack.empty()) {
-            error = why;
+            error = NoSafeStore(unsafeState);
             return {};
         }
-        const std::string kept = StoreBelow(fallBack, create, error);
+        bool fallBackUnsafe = false;
+        const std::string kept = StoreBelow(fallBack, create, error, &fallBackUnsafe);
         if (!kept.empty())
             SayFallBack(base, why, kept);
+        else if (fallBackUnsafe)
+            error = NoSafeStore(unsafeState + "; " + gQuotePathForMessage(fallBack) + ": " + error);
         return kept;
     }
     if (fallBack.empty()) {
         error = "there is no home folder to keep the journals of changes in";
         return {};
     }
-    return StoreBelow(fallBack, create, error);
+    bool unsafe = false;
+    const std::string store = StoreBelow(fallBack, create, error, &unsafe);
+    if (unsafe)
+        error = NoSafeStore(gQuotePathForMessage(fallBack) + ": " + error);
+    return store;
 }
 
 std::string DesignKey(const std::string& designFolder)

@@ -18,7 +18,9 @@ namespace qor::core::actions::journal {
 /// ~/.local/state, then Cellarium/journals), made with mode 0700 when
 /// @p create is set. @return "" with the reason in @p error when it is
 /// missing, cannot be made, or is not a folder of the user's own that
-/// nobody else may enter (a link is refused).
+/// nobody else may enter (a link is refused). When no state folder is safe
+/// (others may move one above it), that is said once as a notice, and
+/// @p error says it each time.
 std::string StoreFolder(bool create, std::string& error);
 
 /// @brief The key of the journals of a design: device, inode and birth time

@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -103,23 +105,72 @@ void Rename(const fs::path& from, const fs::path& to)
         throw fs::filesystem_error("cannot rename", from, to, std::error_code(errno, std::generic_category()));
 }
 
-// Rename for an undo: never throws.
-void RenameBack(const fs::path& from, const fs::path& to) noexcept
+// Rename for an undo: never throws, and never replaces what another
+// program put at @p to meanwhile unless @p replace (the name holds this
+// change's own file). @return "", or why it failed.
+std::string RenameBack(const fs::path& from, const fs::path& to, bool replace = false) noexcept
 {
     try {
         const TFolderFd fromFolder(OpenParent(from)), toFolder(OpenParent(to));
-        ::renameat(fromFolder.fd, from.filename().c_str(), toFolder.fd, to.filename().c_str());
-    } catch (...) {
+        const std::string fromName = from.filename().string(), toName = to.filename().string();
+        const char *a = fromName.c_str(), *b = toName.c_str();
+        if (detail::UndoFaultHere())
+            return detail::LastErrorText();
+        int done = replace ? ::renameat(fromFolder.fd, a, toFolder.fd, b)
+                           : ::renameat2(fromFolder.fd, a, toFolder.fd, b, RENAME_NOREPLACE);
+        if (done != 0 && !replace && errno == EINVAL) { // a file system that cannot refuse to replace
+            struct stat st;
+            errno = EEXIST;
+            done = ::fstatat(toFolder.fd, b, &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? -1
+                       : ::renameat(fromFolder.fd, a, toFolder.fd, b);
+        }
+        if (done != 0)
+            return detail::LastErrorText();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
     }
 }
 
-// Removes one name (a file) for an undo: never throws.
-void RemoveNamed(const fs::path& path) noexcept
+// Removes one name (a file): never throws. @return "", or why it failed.
+std::string RemoveNamed(const fs::path& path, bool undo = false) noexcept
 {
     try {
         const TFolderFd folder(OpenParent(path));
-        ::unlinkat(folder.fd, path.filename().c_str(), 0);
+        if ((undo && detail::UndoFaultHere()) ||
+            (::unlinkat(folder.fd, path.filename().c_str(), 0) != 0 && errno != ENOENT))
+            return detail::LastErrorText();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+std::string Quoted(const fs::path& path) { return gQuotePathForMessage(path.string()); }
+
+// The failure that ends a change, as the designer reads it: what, where, why.
+std::string FailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const fs::filesystem_error& e) {
+        std::string what = e.what();
+        const std::string prefix = "filesystem error: ";
+        if (what.compare(0, prefix.size(), prefix) == 0)
+            what = what.substr(prefix.size());
+        what = what.substr(0, what.find(": "));
+        if (!e.path1().empty())
+            what += " " + Quoted(e.path1());
+        if (!e.path2().empty())
+            what += " to " + Quoted(e.path2());
+        return what + ": " + detail::ErrorText(e.code().value());
+    } catch (const TModelError& e) {
+        return gToStandardUtf8(e.GetMessage());
+    } catch (const std::exception& e) {
+        return e.what();
     } catch (...) {
+        return "an unknown failure";
     }
 }
 
@@ -164,6 +215,29 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                     std::vector<std::string>* report = nullptr, std::vector<TCompletedChange>* completed = nullptr);
 bool HasOwnJournal(const std::string& folder);
 
+// The journals of this program's changes whose undo failed: left for a
+// recovery although their process still runs.
+std::mutex& KeptJournalsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::string>& KeptJournals()
+{
+    static std::set<std::string> markers;
+    return markers;
+}
+
+// Whether the journal of @p marker is at work in a process that runs.
+bool IsAtWork(const std::string& marker, long pid)
+{
+    if (pid != ::getpid())
+        return !gIsProcessGone(pid);
+    const std::lock_guard<std::mutex> guard(KeptJournalsMutex());
+    return KeptJournals().count(marker) == 0;
+}
+
 [[noreturn]] void ThrowChanged(const fs::path& path)
 {
     throw TModelError(gFromStandardUtf8(gQuotePathForMessage(path.string()) +
@@ -201,7 +275,8 @@ TDiskTransaction::~TDiskTransaction()
 {
     if (!m_committed)
         for (const TStep& step : m_steps)
-            RemoveStaged(step);
+            if (!step.done) // one whose undo failed stays for the recovery
+                RemoveStaged(step);
     // The journal names them: it goes only after they are gone.
     DropJournal();
     for (const auto& kept : m_stagingFolders)
@@ -326,6 +401,7 @@ void TDiskTransaction::PlaceStaged(TStep& step)
         fail(step.from, step.to);
     }
     step.done = true;
+    staging::NotePlaced(step.to);
 }
 
 bool TDiskTransaction::MoveIntoMade(TStep& step)
@@ -541,63 +617,91 @@ void TDiskTransaction::Take(TStep& step)
             Rename(step.to, step.aside);
             step.movedAside = true;
         }
-        try {
-            Rename(step.from, step.to);
-        } catch (...) {
-            if (step.movedAside) {
-                RenameBack(step.aside, step.to);
-                step.movedAside = false;
-            }
-            throw;
-        }
+        // A failure here leaves the old target aside: Undo puts it back.
+        Rename(step.from, step.to);
         step.done = true;
         return;
     }
 }
 
-void TDiskTransaction::Undo(TStep& step) noexcept
+std::string TDiskTransaction::Undo(TStep& step) noexcept
 {
-    if (!step.done)
-        return;
+    // A step whose undo fails stays marked as taken: what it placed is
+    // never removed as a staged temporary.
+    std::string left;
+    const auto undone = [&left](const std::string& why, const std::string& stays) {
+        if (!why.empty())
+            left += (left.empty() ? "" : "; ") + stays + " (" + why + ")";
+        return why.empty();
+    };
+    const auto putBackAside = [&] {
+        if (step.movedAside && undone(RenameBack(step.aside, step.to),
+                                      "what " + Quoted(step.to) + " held stays in the hidden " + Quoted(step.aside)))
+            step.movedAside = false;
+    };
+    if (!step.done) {
+        putBackAside(); // a placement or move that failed after moving the old target aside
+        return left;
+    }
     switch (step.kind) {
-    case EKind::CreateFolder:
+    case EKind::CreateFolder: {
         // Only the empty folder made, never what another user put at its name.
+        std::string why;
         try {
             const TFolderFd folder(staging::OpenSameFolder(step.to.parent_path(), step.parentId));
-            staging::RemoveMadeAt(folder.fd, step.to.filename().string(), step.madeId, true);
-        } catch (...) {
+            const std::string name = step.to.filename().string();
+            if (detail::UndoFaultHere())
+                why = detail::LastErrorText();
+            else
+                staging::RemoveMadeAt(folder.fd, name, step.madeId, true);
+            if (why.empty() && staging::IdAt(folder.fd, name) == step.madeId)
+                why = "it is not empty";
+        } catch (const std::exception& e) {
+            why = e.what();
         }
+        step.done = !undone(why, "the new folder " + Quoted(step.to) + " stays");
         break;
+    }
     case EKind::Remove:
-        RenameBack(step.aside, step.to);
+        step.done =
+            !undone(RenameBack(step.aside, step.to), Quoted(step.to) + " stays in the hidden " + Quoted(step.aside));
         break;
     case EKind::PlaceFile:
         if (step.existed)
-            RenameBack(step.aside, step.to);
+            step.done = !undone(RenameBack(step.aside, step.to, true),
+                                Quoted(step.to) + " holds the new text and its old text is in the hidden " +
+                                    Quoted(step.aside));
         else
-            RemoveNamed(step.to);
+            step.done = !undone(RemoveNamed(step.to, true), "the new file " + Quoted(step.to) + " stays");
         break;
     case EKind::PlaceCopy:
     case EKind::Move:
         if (step.exchanged) {
+            std::string why;
 #ifdef RENAME_EXCHANGE
             try {
                 const TFolderFd fromFolder(OpenParent(step.from)), toFolder(OpenParent(step.to));
-                ::renameat2(fromFolder.fd, step.from.filename().c_str(), toFolder.fd, step.to.filename().c_str(),
-                            RENAME_EXCHANGE);
-            } catch (...) {
+                if (detail::UndoFaultHere() || ::renameat2(fromFolder.fd, step.from.filename().c_str(), toFolder.fd,
+                                                           step.to.filename().c_str(), RENAME_EXCHANGE) != 0)
+                    why = detail::LastErrorText();
+            } catch (const std::exception& e) {
+                why = e.what();
             }
 #endif
+            step.done = step.exchanged = !undone(
+                why, Quoted(step.to) + " is the new one and the one it replaced is in the hidden " + Quoted(step.from));
             break;
         }
-        RenameBack(step.to, step.from);
-        if (step.movedAside)
-            RenameBack(step.aside, step.to);
+        step.done = !undone(
+            RenameBack(step.to, step.from),
+            (step.kind == EKind::Move ? Quoted(step.from) + " stays moved to " : "what this change made stays at ") +
+                Quoted(step.to) +
+                (step.movedAside ? " and what it replaced is in the hidden " + Quoted(step.aside) : ""));
+        if (!step.done)
+            putBackAside();
         break;
     }
-    step.done = false;
-    step.exchanged = false;
-    step.movedAside = false;
+    return left;
 }
 
 std::string TDiskTransaction::JournalFolder()
@@ -762,19 +866,39 @@ void TDiskTransaction::Commit()
             if (!folder.empty())
                 detail::SyncFolderOf(detail::Join(folder, "x"));
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // Decided before the first undo step: a recovery rolls back too.
+        if (m_journal) {
+            try {
+                AppendToJournal("R\trollback\n", true);
+            } catch (...) {
+            }
+        }
         // The failing step may be half taken (a file placed, then found
         // raced): Undo looks at what was done.
+        std::string left;
         for (size_t i = std::min(taken + 1, m_steps.size()); i-- > 0;)
-            Undo(m_steps[i]);
+            if (const std::string stays = Undo(m_steps[i]); !stays.empty())
+                left += (left.empty() ? "" : "; ") + stays;
         for (const TStep& step : m_steps)
-            RemoveStaged(step);
-        DropJournal();
-        throw;
+            if (!step.done)
+                RemoveStaged(step);
+        if (left.empty()) {
+            DropJournal();
+            throw;
+        }
+        throw TPartlyUndone(
+            gFromStandardUtf8(FailureText(failure) + "; undoing the change failed: " + left + "; " + KeepJournal()));
     }
     // Done: what stays aside is dropped; a recovery that meets the journal
-    // now only finishes that.
-    if (m_journal)
-        AppendToJournal("R\tcomplete\n", false);
+    // now only finishes that. A failure to note it changes nothing: a
+    // recovery finds every step taken and completes the change too.
+    if (m_journal) {
+        try {
+            AppendToJournal("R\tcomplete\n", false);
+        } catch (...) {
+        }
+    }
     m_committed = true;
     for (TStep& step : m_steps) {
         if (step.done && !step.aside.empty())
@@ -1045,7 +1169,7 @@ detail::TFileId IdAt(int fd, const std::string& name)
 void RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
     detail::KillPointHere();
-    if (fromFd >= 0 && toFd >= 0)
+    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
         ::renameat(fromFd, from.c_str(), toFd, to.c_str());
 }
 
@@ -1053,7 +1177,7 @@ void ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string
 {
 #ifdef RENAME_EXCHANGE
     detail::KillPointHere();
-    if (fromFd >= 0 && toFd >= 0)
+    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
         ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
 #endif
 }
@@ -1271,8 +1395,8 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             pending(me, parts.host, marker, "it was written on another host");
             continue;
         }
-        if (!gIsProcessGone(parts.pid))
-            continue; // still at work
+        if (IsAtWork(marker, parts.pid))
+            continue;
         const std::string name = journal::StoreName(key, marker);
         std::string text, reason;
         TParsedJournal parsed;
@@ -1306,15 +1430,28 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             CompleteSteps(parsed);
         else
             RollBackSteps(parsed);
+        // An undo that did not finish (a name it needs is taken, a folder
+        // cannot be changed) keeps the journal for the next try.
+        if (parsed.decision != 1 && std::any_of(parsed.steps.begin(), parsed.steps.end(),
+                                                [&](const TJournalStep& step) { return IsStepDone(parsed, step); })) {
+            pending(me, parts.host, marker, "undoing it did not finish; the next open tries again");
+            continue;
+        }
         for (const auto& [k, temporary] : parsed.temporaries)
             RemoveAt(parsed.folders[static_cast<std::size_t>(k)].fd, temporary);
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd >= 0)
                 ::fsync(journalFolder.fd);
-        // The ended change's locks went with its process; their files stay.
+        // The ended change's locks went with its process; their files stay,
+        // and so may the temporary of one it was making.
+        std::set<std::string> lockFolders{folder};
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (!journalFolder.made)
-                detail::RemoveEndedLockFile(detail::MakeAbsolute(journalFolder.path, folder));
+                lockFolders.insert(detail::MakeAbsolute(journalFolder.path, folder));
+        for (const std::string& lockFolder : lockFolders) {
+            detail::RemoveEndedLockFile(lockFolder);
+            gRemoveDeadTemporaries(lockFolder, "write");
+        }
         if (report) {
             const std::string steps = std::to_string(parsed.steps.size());
             report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +
@@ -1353,9 +1490,8 @@ void TDiskTransaction::StartJournal()
     j->designFolder = detail::MakeAbsolute(designFolder, "/");
     std::string error;
     j->store = journal::StoreFolder(true, error);
-    if (j->store.empty())
-        throw fs::filesystem_error("cannot keep the journal of the change: " + error, fs::path(designFolder),
-                                   std::make_error_code(std::errc::permission_denied));
+    if (j->store.empty()) // the user's state folder, not the design, is at fault
+        throw TModelError(gFromStandardUtf8("the journal of this change cannot be kept: " + error));
     const std::string key = journal::DesignKey(designFolder);
     if (key.empty())
         ThrowErrno("cannot read the folder", designFolder);
@@ -1438,6 +1574,19 @@ std::string TDiskTransaction::JournalStepsText()
                 EscapeField(step.to.filename().string()) + "\t" + EscapeField(step.aside.filename().string()) + "\n";
     }
     return text;
+}
+
+std::string TDiskTransaction::KeepJournal() noexcept
+{
+    if (!m_journal)
+        return "no journal of it was kept for a later open to repair it";
+    ::close(m_journal->fd);
+    {
+        const std::lock_guard<std::mutex> guard(KeptJournalsMutex());
+        KeptJournals().insert(m_journal->marker);
+    }
+    m_journal.reset();
+    return "the next open of the library definitions file, or the next change, finishes the undo";
 }
 
 void TDiskTransaction::DropJournal() noexcept

@@ -9,6 +9,7 @@
 // after every step succeeded.
 
 #include "platform/core/FileIo.h"
+#include "platform/core/TModelError.h"
 #include "platform/core/actions/DescriptorCopy.h"
 
 #include <filesystem>
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace qor::core::actions {
+
+/// @brief Thrown by TDiskTransaction::Commit when a step failed and undoing
+/// the steps before it failed too: the message says what stays where, and
+/// the change's journal stays for the next open to finish the undo.
+class TPartlyUndone : public TModelError {
+public:
+    using TModelError::TModelError;
+};
 
 class TDiskTransaction {
 public:
@@ -84,7 +93,8 @@ public:
     /// Results: nothing.
     /// Side effects: on failure every step taken is undone in reverse order
     /// and std::filesystem::filesystem_error is thrown with the failing path;
-    /// the disk is then as it was before Commit(). A failure to delete what was
+    /// the disk is then as it was before Commit(). When an undo step fails
+    /// too, TPartlyUndone says what stays where. A failure to delete what was
     /// moved aside after success is ignored (the hidden leftovers are
     /// harmless and named so that they are recognisable).
     void Commit();
@@ -179,10 +189,15 @@ private:
     void AppendToJournal(const std::string& line, bool flush);
     /// Removes the staged temporaries, the marker and the journal.
     void DropJournal() noexcept;
+    /// Leaves the journal of a change whose undo failed for a recovery.
+    /// @return what the user is told about its repair.
+    std::string KeepJournal() noexcept;
     void Take(TStep& step);
     /// The journal's lines of the steps: every name their undo needs.
     std::string JournalStepsText();
-    void Undo(TStep& step) noexcept;
+    /// Undoes a step taken (or half taken). @return what stays where when
+    /// an undo step failed, "" when all was undone.
+    std::string Undo(TStep& step) noexcept;
     /// The step that staged @p staged as a new folder; throws when none did.
     const TStep& StagedFolderStep(const std::filesystem::path& staged) const;
 

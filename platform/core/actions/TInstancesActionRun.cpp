@@ -305,6 +305,9 @@ bool TInstancesAction::Run()
             for (const TActionItem& item : m_plan->items)
                 if (item.target.kind == TContainerKind::Library)
                     placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
+    } catch (const TPartlyUndone& e) {
+        m_error = e.GetMessage(); // says what stays where
+        return false;
     } catch (const std::exception& e) {
         m_error = CStringU("nothing was changed: ") + Describe(e);
         return false;

@@ -6,6 +6,7 @@
 #include "ProcessTestSupport.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/log/LogMessage.h"
 
 #include <csignal>
 #include <regex>
@@ -207,7 +208,7 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
 // Each of these changes the member lines of a category and the order of the
 // top-level categories (a member category leaves it or joins it; a replaced
 // category leaves the categories that held it); the library definitions
-// file is changed alone.
+// file is changed alone, or with the folder of a new library.
 const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "category remove -fromcategory {lib1 Logic} -cellnames {top}",
     "category remove -fromcategory {lib1 Logic} -categorynames {Sub}",
@@ -219,6 +220,7 @@ const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "libdefs add -namealias lib3 -path lib3",
     "libdefs remove -namealias lib2",
     "libdefs include -path extra.defs",
+    "library new -name fresh -path fresh",
 };
 
 TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnyStepEndOldOrNew)
@@ -234,6 +236,89 @@ TEST_F(CrashRecoveryTest, AfterAKillTheNextOpenLeavesNoWriteTemporaryOrLockFile)
     const fs::path snapshot = m_root.string() + ".snapshot";
     MakeCategoriesAndLibDefsDesign(snapshot);
     ExpectEveryKillEndsOldOrNew(kCategoryAndLibDefsChanges, snapshot, true);
+    fs::remove_all(snapshot);
+}
+
+// A step of a change fails, and then the undo of an earlier step fails too
+// (a name taken meanwhile, a folder made read-only): the command says what
+// stays where instead of "nothing was changed", the journal stays, and the
+// next open puts the design back as it was.
+TEST_F(CrashRecoveryTest, AChangeWhoseUndoFailsSaysWhatStaysWhereAndTheNextOpenUndoesIt)
+{
+    MakeAndOpenDesign();
+    ExpectOk("view new -name symbol -incell {lib1 top} -type symbol");
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
+    ExpectOk("category new -name Sub -inlibrary lib1 -addcells inv");
+    ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
+    ExpectOk("property new -name owner -type string -value me -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}");
+    WriteFile("lib1/top/schematic/.cellarium-instances", "lib1 inv symbol\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    fs::remove_all(snapshot);
+    fs::copy(m_root, snapshot, fs::copy_options::recursive);
+    const std::regex named(R"('([^']*/\.cellarium-[^']*)')");
+
+    const std::vector<std::string> commands = {
+        "cell copy -cells {{lib1 top}} -tolibrary lib2 -hierarchy -replaceinstances -incopiedcells",
+        "cell rename -cell {lib1 inv} -newname inv3 -replaceinstances",
+        "cell rename -cell {lib1 inv} -newname top -overwrite",
+        "category delete -categories {{lib1 Sub} {lib1 Logic}}",
+        "property set -property owner -value you -inlibraries lib2 -incells {{lib1 inv} {lib1 top}}",
+        "library new -name fresh -path fresh",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto before = Listing();
+        int partlyUndone = 0;
+        for (int n = 1; n < 200; ++n) {
+            core::faults::gFailFileOperationAt(n, EIO);
+            core::faults::gFailUndoStepAt(1, EACCES);
+            const int code = Eval(command);
+            const bool reached = core::faults::gFileOperationCount() >= n;
+            core::faults::gFailFileOperationAt(0, 0);
+            core::faults::gFailUndoStepAt(0, 0);
+            const std::string message = Result();
+            if (code == TCL_OK || message.find("undoing the change failed") == std::string::npos) {
+                if (code != TCL_OK) {
+                    EXPECT_EQ(Listing(), before) << "failed at step " << n << ": " << message;
+                }
+                Restore(snapshot);
+                if (!reached)
+                    break;
+                continue;
+            }
+            ++partlyUndone;
+            EXPECT_EQ(message.find("nothing was changed"), std::string::npos) << message;
+            EXPECT_NE(message.find("input/output error"), std::string::npos) << message;
+            EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+            EXPECT_NE(message.find("the next open of the library definitions file"), std::string::npos) << message;
+            // Every hidden name the message gives for what stays is there.
+            const std::string stays = message.substr(message.find("undoing the change failed"));
+            for (std::sregex_iterator it(stays.begin(), stays.end(), named), end; it != end; ++it)
+                EXPECT_TRUE(fs::exists(fs::symlink_status((*it)[1].str()))) << (*it)[1].str() << " in " << stays;
+            EXPECT_NE(Listing(), before) << "failed at step " << n << ": the message says something stays";
+            EXPECT_FALSE(JournalsLeft().empty()) << "failed at step " << n;
+            if (partlyUndone == 1) {
+                // The open's undo fails as well: it says so and keeps the journal for the next one.
+                const std::size_t since = m_log->GetMessageCount();
+                core::faults::gFailUndoStepAt(1, EACCES);
+                ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+                core::faults::gFailUndoStepAt(0, 0);
+                std::string said;
+                for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                    said += gToStandardUtf8(m_log->GetMessage(i).GetText()) + "\n";
+                EXPECT_NE(said.find("undoing it did not finish; the next open tries again"), std::string::npos) << said;
+                EXPECT_NE(Listing(), before) << "failed at step " << n;
+                EXPECT_FALSE(JournalsLeft().empty()) << "failed at step " << n;
+            }
+            ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+            EXPECT_TRUE(Listing() == before)
+                << "failed at step " << n << ", then opened:" << gDescribeDifference(before, Listing());
+            EXPECT_TRUE(JournalsLeft().empty()) << "failed at step " << n << ": " << JournalsLeft();
+            Restore(snapshot);
+        }
+        EXPECT_GT(partlyUndone, 0) << "no failure needed an undo";
+    }
     fs::remove_all(snapshot);
 }
 

@@ -249,6 +249,60 @@ TEST_F(SharedLocksTest, AStateFolderOthersMayMoveIsNotUsedAndTheUserIsTold)
     EXPECT_TRUE(Exists("lib2/top/layout") && Exists("lib2/inv/symbol"));
 }
 
+// $XDG_STATE_HOME and the home folder both below a folder the team may
+// change: no journal can be kept anywhere. The open says so once, and each
+// change that needs a journal is refused for that reason, never for one of
+// the design's files or folders.
+TEST_F(SharedLocksTest, WithNoSafeStateFolderTheOpenSaysSoOnceAndEveryRefusalGivesThatReason)
+{
+    MakeAndOpenDesign();
+    ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
+    fs::create_directories(Path("team/home"));
+    ::chmod(Path("team").c_str(), 0777);
+    const auto before = Tree();
+    const std::string wrong = InChild([&] {
+        ::setenv("XDG_STATE_HOME", Path("team/state").c_str(), 1);
+        ::setenv("HOME", Path("team/home").c_str(), 1);
+        const std::size_t since = m_log->GetMessageCount();
+        const std::string unsafe = "folder '" + Path("team") + "' may be changed by others";
+        std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
+        const auto warnings = [&] {
+            int said = 0;
+            for (const std::string& text : LogSince(since))
+                said += text.find("no state folder is safe for the journals of changes") != std::string::npos &&
+                                text.find(Path("team/state")) != std::string::npos &&
+                                text.find(Path("team/home") + "/.local/state") != std::string::npos &&
+                                text.find(unsafe) != std::string::npos
+                            ? 1
+                            : 0;
+            return said;
+        };
+        if (warnings() != 1)
+            found += "\nthe open said it " + std::to_string(warnings()) + " times";
+        for (const std::string command : {
+                 "property new -name p -type string -value v -incells {{lib1 top}}",
+                 "cell copy -cell {lib1 top} -tolibrary lib2",
+                 "category add -intocategory {lib1 Logic} -cellnames {inv}",
+             }) {
+            if (Eval(command) != TCL_ERROR) {
+                found += "\n" + command + " was not refused";
+                continue;
+            }
+            const std::string refusal = Result();
+            if (refusal.find("the journal of this change cannot be kept: no state folder is safe") ==
+                    std::string::npos ||
+                refusal.find(unsafe) == std::string::npos || refusal.find("read-only") != std::string::npos ||
+                refusal.find("ermission denied") != std::string::npos)
+                found += "\n" + command + ": " + refusal;
+        }
+        if (warnings() != 1)
+            found += "\nsaid " + std::to_string(warnings()) + " times in all";
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(Tree(), before);
+}
+
 // Anyone who may write the design folder can put thousands of markers there.
 TEST_F(SharedLocksTest, MarkersOfOtherProgramsAreSaidOnceAtTheOpenAsACount)
 {

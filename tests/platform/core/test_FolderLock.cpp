@@ -1,6 +1,7 @@
 // Folder locks between two programs: a lock taken out of the fixed order
 // gives up instead of waiting in a circle.
 
+#include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/LockWaitHook.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -396,6 +398,85 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
         const THolder ended(folder.string(), true);
         ::chown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
         EXPECT_FALSE(qor::core::detail::RemoveEndedLockFile(folder.string())) << "another user's lock file";
+        fs::remove_all(folder);
+    }
+}
+
+// A program killed at any point while it makes a folder's lock file (or a
+// power cut then) leaves no empty lock file: the file appears with the
+// holder's name in it, or not at all, and what the killed program left goes
+// as the next open removes an ended program's leftovers.
+TEST(FolderLock, AProgramKilledWhileMakingALockFileLeavesNoneEmptyAndTheNextOpenRemovesIt)
+{
+    const fs::path folder = FreshFolder("lock-killed");
+    int killed = 0;
+    for (int n = 1; n < 50; ++n) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            qor::core::faults::gFailFileOperationAt(n, qor::core::faults::kKillProcess);
+            {
+                TFolderLock lock(folder.string());
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFSIGNALED(status))
+            break;
+        ++killed;
+        const fs::path lockFile = folder / ".cellarium-lock";
+        if (fs::exists(lockFile)) {
+            EXPECT_THAT(Text(lockFile), HasSubstr("process " + std::to_string(child) + " on " + qor::gHostTag()))
+                << "killed at point " << n;
+        }
+        qor::core::detail::RemoveEndedLockFile(folder.string());
+        for (const auto& entry : fs::directory_iterator(folder))
+            qor::gRemoveEndedWriteTemporary(folder.string(), entry.path().filename().string());
+        EXPECT_TRUE(fs::is_empty(folder)) << "killed at point " << n << ": " << fs::directory_iterator(folder)->path();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    EXPECT_GT(killed, 1);
+    fs::remove_all(folder);
+}
+
+// An older version of ours left its lock file empty when it was killed
+// before writing its name: only an empty one of the user's own that has
+// stood for a while and that nobody holds is taken for a leftover.
+TEST(FolderLock, AnEmptyLockFileGoesOnlyWhenItIsTheUsersOwnOldAndNotHeld)
+{
+    struct TCase {
+        const char* what;
+        long age; ///< seconds since it was made
+        bool held, otherUser, removed;
+    };
+    const std::vector<TCase> cases = {
+        {"old and nobody's", 3600, false, false, true},
+        {"just made", 0, false, false, false},
+        {"old but held", 3600, true, false, false},
+        {"old, of another user", 3600, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && ::geteuid() != 0)
+            continue; // needs a second user (run as root)
+        const fs::path folder = FreshFolder("lock-empty");
+        const fs::path lockFile = folder / ".cellarium-lock";
+        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        if (c.otherUser) {
+            ASSERT_EQ(::fchown(fd, kOtherUser, kOtherUser), 0);
+        }
+        const struct timespec times[2] = {{std::time(nullptr) - c.age, 0}, {std::time(nullptr) - c.age, 0}};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        if (c.held) {
+            ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+        }
+        EXPECT_EQ(qor::core::detail::RemoveEndedLockFile(folder.string()), c.removed);
+        EXPECT_EQ(fs::exists(lockFile), !c.removed);
+        ::close(fd);
         fs::remove_all(folder);
     }
 }
