@@ -192,8 +192,8 @@ bool UpdateSharedFileIn(
     const std::string temp = WriteTemporaryAt(folderFd, folder, given, *content, exists ? &st : nullptr, error);
     if (temp.empty())
         return false;
-    const std::string changedText = "'" + given +
-                                    "' was changed on disk by another program while it was being rewritten; "
+    const std::string changedText = gQuotePathForMessage(given) +
+                                    " was changed on disk by another program while it was being rewritten; "
                                     "that change is kept and this one was not made";
     // Right before the rename: still what the change was made from?
     std::string now;
