@@ -86,6 +86,9 @@ protected:
         case Qt::Key_Enter: {
             const QString command = text();
             clear();
+            // The field shows it took the command before the command runs,
+            // which may take long.
+            repaint();
             ResetHistoryPosition();
             m_view->SubmitCommand(command);
             return;
