@@ -262,10 +262,11 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
         }
     }
     // Every message is on the screen at once, also while a long script still
-    // runs. A refresh's many records come as one batch: one repaint.
+    // runs. A refresh's many records come as one batch: one repaint. The
+    // repaint also paints what else waits to be painted; marking the whole
+    // window for it would repaint every pane for every line.
     if (m_commandInput != nullptr)
         m_commandInput->UpdateRightNow();
-    update();
     m_host.OnLogMessageAdded();
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/MessageQuote.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -209,8 +210,12 @@ bool TLogView::AppendNew()
 
 void TLogView::UpdateRightNow()
 {
-    if (AppendNew() && isVisible())
-        m_display->viewport()->repaint();
+    if (!AppendNew() || !isVisible())
+        return;
+    // Painted now, and only what changed: the new lines and what scrolled.
+    // A whole repaint of the view for every line of a long output costs
+    // more than the command that writes it.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void TLogView::UpdateWithNextPaint()
