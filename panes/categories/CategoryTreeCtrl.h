@@ -100,6 +100,8 @@ private:
     QTreeWidgetItem* MakeItem(int kind, const CStringU& text) const;
     /// Fills a library's new root item with its categories and cells.
     void FillLibrary(QTreeWidgetItem* root, const std::shared_ptr<qor::core::TContainerDmObject>& library);
+    /// The rows below a library's root; the root may not be in the tree yet.
+    void FillLibraryRows(QTreeWidgetItem* root, const std::shared_ptr<qor::core::TContainerDmObject>& library);
     void Unindex(QTreeWidgetItem* item);
     const qor::core::TCore& m_model;
     QTreeWidgetItem* m_dragged = nullptr;
