@@ -49,7 +49,10 @@ QIcon KindIcon(int kind)
 } // namespace
 
 TCategoryTreeCtrl::TCategoryTreeCtrl(const qor::core::TCore& model, QWidget* parent)
-    : QTreeWidget(parent), m_model(model)
+    : QTreeWidget(parent), m_model(model),
+      // Looked up in the theme once: an open of many libraries makes an item,
+      // and wants an icon, for every one.
+      m_icons{KindIcon(eItemLibrary), KindIcon(eItemCategory), KindIcon(eItemCell)}
 {
     setObjectName(QString::number(cId));
     setHeaderHidden(true);
@@ -113,7 +116,7 @@ QTreeWidgetItem* TCategoryTreeCtrl::MakeItem(int kind, const CStringU& text) con
     auto* item = new QTreeWidgetItem(QStringList{gToQString(text)});
     item->setData(0, cKindRole, kind);
     item->setData(0, cTextRole, QByteArray::fromStdString(text.GetStored()));
-    item->setIcon(0, KindIcon(kind));
+    item->setIcon(0, kind == eItemLibrary ? m_icons[0] : kind == eItemCategory ? m_icons[1] : m_icons[2]);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (kind == eItemCategory)
         flags |= Qt::ItemIsDropEnabled;

@@ -12,6 +12,7 @@
 #include "foundation/CStringU.h"
 #include "panes/categories/CategoryRules.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
@@ -109,6 +110,7 @@ private:
     std::map<TKey, std::vector<QTreeWidgetItem*>> m_index;
     bool m_showCategorized = false;
     bool m_showUncategorized = false;
+    QIcon m_icons[3]; ///< library, category, cell
 };
 
 } // namespace qor::gui
