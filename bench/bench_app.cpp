@@ -11,7 +11,8 @@
 // cache before each cold measurement (needs root). Figures are medians of the
 // rounds; the machine's core count and load are printed with them.
 // "refresh" measures workingcopy refresh on the managed design that
-// bench_vcs_refresh makes (skipped until that exists).
+// bench_vcs_refresh makes (skipped until that exists). NAME is one of open,
+// libraries, commandgenerator, properties, refresh, cold.
 
 #include "bench/designgen/BareScan.h"
 #include "bench/designgen/DesignGenerator.h"
@@ -97,6 +98,16 @@ TDesign MakeDesign(const std::string& folderName, TDesignShape shape)
     design.cells = shape.libraries * shape.cellsPerLibrary;
     design.views = design.cells * shape.viewsPerCell;
     return design;
+}
+
+/// The folders of the n libraries that ManyLibraries makes, one per library.
+std::vector<std::string> ManyLibraryFolders(int n, bool aliases)
+{
+    const fs::path dir = BenchRoot() / ("cellarium-bench-libraries-" + std::to_string(n) + (aliases ? "-aliases" : ""));
+    std::vector<std::string> folders;
+    for (int i = 0; i < n; ++i)
+        folders.push_back((dir / (aliases ? std::string("one") : "lib" + std::to_string(i))).string());
+    return folders;
 }
 
 /// n libraries of one cell each, in their own folders or all aliases of one.
@@ -275,6 +286,7 @@ int main(int argc, char** argv)
     for (int n : libraryCounts)
         for (bool aliases : {false, true})
             ManyLibraries(n, aliases);
+    ManyLibraries(2, false);
     const fs::path listFolder = fs::temp_directory_path() / ("cellarium-bench-lists-" + std::to_string(::getpid()));
     fs::create_directories(listFolder);
     {
@@ -361,7 +373,7 @@ int main(int argc, char** argv)
             Median(select) <= 0.3);
         Row("Show Files on, every library (" + std::to_string(rows3) + " rows)",
             Format("%.2f s = %.2fx its floor (%.2f s)", Median(files), Median(files) / floorFiles, floorFiles),
-            "<= 2x its floor", Median(files) <= 2 * floorFiles);
+            "<= 1 s and <= 2x its floor", Median(files) <= 1.0 && Median(files) <= 2 * floorFiles);
         Row("  memory per added row", Format("%.0f bytes", Median(filesPerRow)), "<= 1024 bytes",
             Median(filesPerRow) <= 1024);
         Row("peak memory, open to full Views table",
@@ -371,24 +383,44 @@ int main(int argc, char** argv)
     }
 
     if (wanted("libraries")) {
+        // Each count against the bare scan of its libraries' folders, timed
+        // in the same turn; linear: the ratio stays as the count doubles.
         for (bool aliases : {false, true}) {
             std::string times;
-            double last = 0;
+            double last = 0, lastRatio = 0, firstRatio = 0;
             for (int n : libraryCounts) {
                 const fs::path libDefs = ManyLibraries(n, aliases);
+                const std::vector<std::string> folders = ManyLibraryFolders(n, aliases);
                 const std::string body = "mark a\nlibdefs open -path {" + libDefs.string() +
                                          "}\nwindow dump -availablelibrariespane -output {" + out +
                                          "4}\nwindow dump -categoriespane -output {" + out + "5}\nmark b\n";
                 RunProgram(body); // warming
+                gBareScan(folders);
                 std::vector<double> t;
                 for (int i = 0; i < rounds; ++i)
                     t.push_back(RunProgram(body).Between("a", "b"));
+                const double scan = TimeMedian(rounds, [&] { gBareScan(folders); });
                 last = Median(t);
-                times += Format("%.0fk %.2f s; ", n / 1000.0, last);
+                lastRatio = last / scan;
+                if (firstRatio == 0)
+                    firstRatio = lastRatio;
+                times += Format("%.0fk %.2f s = %.2fx; ", n / 1000.0, last, lastRatio);
             }
             Row(std::string("libdefs open of 32,000 libraries (") + (aliases ? "aliases" : "distinct") + ")", times,
-                "<= 2 s, linear", last <= 2.0);
+                "<= 1.5x scan of the folders, linear", lastRatio <= 1.5 && lastRatio <= 1.25 * firstRatio);
         }
+    }
+
+    if (wanted("commandgenerator")) {
+        // The generators' self-test on a small design, its every text logged.
+        const fs::path small = ManyLibraries(2, false);
+        const std::string body =
+            "libdefs open -path {" + small.string() + "}\nmark g0\ntest commandgenerator\nmark g1\n";
+        RunProgram(body); // warming
+        std::vector<double> t;
+        for (int i = 0; i < rounds; ++i)
+            t.push_back(RunProgram(body).Between("g0", "g1"));
+        Row("test commandgenerator on a 2-library design", Format("%.2f s", Median(t)), "<= 1 s", Median(t) <= 1.0);
     }
 
     if (wanted("properties")) {

@@ -51,6 +51,8 @@ public:
     void RefreshTables(const TLibraries& libraries) override;
     /// @brief Refills from the libraries of the last RefreshTables.
     void Refill() { RefreshTables(m_libraries); }
+    /// @brief How many libraries the tables show.
+    std::size_t GetLibraryCount() const { return m_libraries.size(); }
     /// @brief Refills from these libraries when the running command ends,
     /// the event loop next runs, or the tables are next read, whichever comes
     /// first: selecting many libraries at once refreshes once.

@@ -158,6 +158,9 @@ void TBackstagePageEditLibDefs::SetLibDefs(const std::shared_ptr<qor::core::TLib
     if (!m_libDefs)
         return;
     const CStringU base = gGetDirectory(m_libDefs->GetPath());
+    // The rows go in together: the list hears of one insertion, not of one
+    // per member of a file of thousands.
+    QList<QTreeWidgetItem*> rows;
     int position = 1;
     for (const std::shared_ptr<qor::core::TBaseObject>& member : m_libDefs->GetMembers()) {
         CStringU name;
@@ -165,10 +168,12 @@ void TBackstagePageEditLibDefs::SetLibDefs(const std::shared_ptr<qor::core::TLib
             name = static_cast<const qor::core::TLibDefs&>(*member).GetFileName();
         else
             name = gMemberName(*member);
-        auto* row = new QTreeWidgetItem(m_members, QStringList{QString::number(position++), gToQString(name),
-                                                               gToQString(gMakeRelativePath(base, member->GetPath()))});
+        auto* row = new QTreeWidgetItem(QStringList{QString::number(position++), gToQString(name),
+                                                    gToQString(gMakeRelativePath(base, member->GetPath()))});
         row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        rows.append(row);
     }
+    m_members->addTopLevelItems(rows);
 }
 
 int TBackstagePageEditLibDefs::SelectedRow() const

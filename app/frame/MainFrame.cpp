@@ -29,8 +29,11 @@
 #include "foundation/FileVersion.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
+#include "platform/ctrl/GuiBlocker.h"
 #include "platform/ctrl/MessageBox.h"
 #include "platform/ctrl/Translate.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,11 +152,10 @@ void TMainFrame::PlaceForFirstStart(const QRect& area)
 {
     const QRect rect = gFirstStartRect(area);
     setGeometry(rect);
-    // The side panes get a fifth and a quarter of the width, and never less
-    // than their toolbars and titles need.
-    const int left = std::max(rect.width() / 5, NeededPaneWidth(*m_panes[cPaneLibraries]));
-    const int right = std::max(rect.width() / 4, NeededPaneWidth(*m_panes[cPaneProperties]));
-    resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {left, right}, Qt::Horizontal);
+    // The side panes get a fifth and a quarter of the width: on a small
+    // screen the tables keep their share, and the panes' toolbars fold.
+    resizeDocks({m_panes[cPaneLibraries], m_panes[cPaneProperties]}, {rect.width() / 5, rect.width() / 4},
+                Qt::Horizontal);
     resizeDocks({m_panes[cPaneCommandLine]}, {rect.height() / 4}, Qt::Vertical);
 }
 
@@ -233,11 +235,24 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
 {
     const bool alarm = type == qlog::eLogWarning || type == qlog::eLogError;
     if (type == qlog::eLogAction) {
-        // The command shows before it runs, so a message box it raises is seen
-        // under its command. It is painted with its first line of output (a
-        // refresh's records and result: two paints) or when it ends.
+        // The command is on the screen before it runs, also one that prints
+        // nothing for a long time, and a box it raises is seen under it.
         if (m_commandInput != nullptr)
-            m_commandInput->UpdateWithNextPaint();
+            m_commandInput->UpdateRightNow();
+        const bool outermost = m_runningActions == 0;
+        if (outermost)
+            ShowRunningCommand(actionId);
+        ++m_runningActions;
+        struct TEnd {
+            TMainFrame& frame;
+            bool outermost;
+            ~TEnd()
+            {
+                --frame.m_runningActions;
+                if (outermost)
+                    frame.OnSetMessageString(QString());
+            }
+        } end{*this, outermost};
         m_host.RunLogAction(actionId);
     } else if (alarm) {
         TDockingPane* pane = FindPane(cPaneCommandLine);
@@ -247,11 +262,31 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
         }
     }
     // Every message is on the screen at once, also while a long script still
-    // runs. A refresh's many records come as one batch: one repaint.
+    // runs. A refresh's many records come as one batch: one repaint. The
+    // repaint also paints what else waits to be painted; marking the whole
+    // window for it would repaint every pane for every line.
     if (m_commandInput != nullptr)
         m_commandInput->UpdateRightNow();
-    update();
     m_host.OnLogMessageAdded();
+}
+
+void TMainFrame::ShowRunningCommand(std::uint64_t actionId)
+{
+    if (m_log == nullptr)
+        return;
+    // The stored copy: what the log shows, URL passwords masked.
+    const qlog::TLogMessage action = m_log->GetMessage(static_cast<std::size_t>(actionId - 1));
+    if (action.GetType() != qlog::eLogAction || action.GetText().IsEmpty())
+        return;
+    QString text = gToQString(action.GetText());
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    if (lineEnd >= 0)
+        text = text.left(lineEnd) + QChar(0x2026);
+    const QStatusBar* bar = statusBar();
+    text = bar->fontMetrics().elidedText(text, Qt::ElideRight, std::max(200, bar->width() / 2));
+    statusBar()->showMessage(
+        gToQString(gFormat(qlang::gTranslateU("__$$Translatable$$_Running: %s"), CStringU(text.toStdU16String()))));
+    statusBar()->repaint();
 }
 
 void TMainFrame::CreateBackstage()
@@ -280,7 +315,7 @@ void TMainFrame::ShowBackstage(bool show)
         return;
     m_backstage->Show(show);
     if (!show)
-        update(); // the work area shows again at once
+        repaint(); // the work area shows again at once, also before a long open
 }
 
 bool TMainFrame::IsBackstageShown() const { return m_backstage != nullptr ? m_backstage->IsShown() : m_backstageShown; }
@@ -290,8 +325,16 @@ bool TMainFrame::OnQueryDarkLook() const { return m_look == cDarkLook; }
 void TMainFrame::SetShowFiles(bool show)
 {
     SetCommandState(cmd::cShowFiles, show);
-    if (m_tabsView)
+    if (m_tabsView) {
+        // The first listing reads every folder of the design, which takes a
+        // while on a large one: the window says so, as an open does.
+        std::unique_ptr<qctrl::TGuiBlocker> busy;
+        if (show && isVisible() && m_tabsView->GetLibraryCount() > 0)
+            busy = std::make_unique<qctrl::TGuiBlocker>(
+                gFormat(qlang::gTranslateU("__$$Translatable$$_Listing the files of %u libraries..."),
+                        static_cast<unsigned>(m_tabsView->GetLibraryCount())));
         m_tabsView->SetShowFiles(show);
+    }
     UpdateStatusIndicators();
 }
 

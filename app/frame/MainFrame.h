@@ -56,8 +56,8 @@ public:
     bool Create();
 
     /// @brief The first-start placement on a screen's work area: most of it,
-    /// centred, with the panes at their default sizes, each at least as wide
-    /// as its toolbar and title need.
+    /// centred; the side panes a fifth and a quarter of its width, the
+    /// Command Line a quarter of its height.
     void PlaceForFirstStart(const QRect& area);
 
     /// @brief The tables keep at least this width and height while panes
@@ -161,7 +161,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     /// A narrower window takes width from the panes first; a wider one gives
-    /// them back what they need (FitPanesToWindow).
+    /// them back what they need, up to their first-start share (FitPanesToWindow).
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -184,6 +184,9 @@ private:
     /// window squeezed them are no choice of the user's.
     void FitPanesToWindow();
     void UpdateStatusIndicators();
+    /// While a command runs the status bar says which, so nobody takes the
+    /// window for idle.
+    void ShowRunningCommand(std::uint64_t actionId);
     TTableSelection CurrentSelection() const;
 
     TFrameHost& m_host;
@@ -209,6 +212,7 @@ private:
     CStringU m_libDefsTime;
     std::function<void(const QStringList&)> m_dropHandler;
     bool m_fileChangeShown = false; ///< a reload offer is on screen
+    int m_runningActions = 0;       ///< actions being evaluated (nested)
     std::unique_ptr<TBackstage> m_backstage;
     bool m_created = false;
     bool m_destroyed = false;

@@ -92,15 +92,19 @@ void TMainFrame::FitPanesToWindow()
     if (tables == nullptr)
         return;
     std::vector<TSide> sides;
+    int total = tables->width();
     for (Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea})
         for (const auto& [id, pane] : m_panes)
             if (dockWidgetArea(pane) == area && gIsDockedAndShown(pane)) {
                 sides.push_back({pane, pane->width(), NeededPaneWidth(*pane), pane->minimumSizeHint().width()});
+                total += pane->width();
                 break; // the pane shown in front stands for its tabs
             }
-    int total = tables->width();
-    for (const TSide& side : sides)
-        total += side.current;
+    // A side never claims more than the share the first start gives it (a
+    // fifth left, a quarter right): on a small window the tables keep theirs.
+    for (TSide& side : sides)
+        side.needed =
+            std::min(side.needed, dockWidgetArea(side.pane) == Qt::LeftDockWidgetArea ? total / 5 : total / 4);
     const std::vector<int> widths = gShareRoom(sides, total - cTablesMinimumWidth);
     QList<QDockWidget*> docks;
     QList<int> sizes;

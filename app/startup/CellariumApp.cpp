@@ -39,9 +39,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -136,10 +139,12 @@ bool TCellariumApp::InitInstance(const std::vector<std::u16string>& args)
     LogStartupBanner();                                                                             // 18
     StartStateMachine();                                                                            // 19
     m_frame->show();                                                                                // 20
-    ProcessShellCommand();                                                                          // 21
-    qlang::gSetLanguage(CStringU());                                                                // 22
-    m_frame->update();                                                                              // 23
-    if (!m_frame->isMinimized())                                                                    // 24
+    if (HasStartupWork())
+        PaintWindowNow();            // the window, not a black hole, while the start-up open or scripts run
+    ProcessShellCommand();           // 21
+    qlang::gSetLanguage(CStringU()); // 22
+    m_frame->update();               // 23
+    if (!m_frame->isMinimized())     // 24
         gBringWindowToForeground(m_frame.get());
     m_docsPath = gExecutableDirectory() + "/docs"; // 25
     olh::OlhSetDocPath(QString::fromStdString(m_docsPath));
@@ -316,6 +321,31 @@ void TCellariumApp::StopDirectoryWatcher()
     if (m_watcher)
         m_watcher->Stop();
     m_watcher.reset();
+}
+
+bool TCellariumApp::HasStartupWork() const
+{
+    return (m_commandLine.IsShellOpen() && !m_commandLine.GetShellOpenFiles().empty()) ||
+           m_commandLine.m_nShellCommand == TStandardCommandLine::EShellCommand::FileOpen ||
+           !m_commandLine.GetScripts().empty();
+}
+
+// The event loop has not started: the window system is given the moment it
+// needs to show the window, and the window paints itself now. Only the
+// window system's own events run meanwhile: no input, no timer, no socket.
+void TCellariumApp::PaintWindowNow()
+{
+    if (m_frame == nullptr || !m_frame->isVisible())
+        return;
+    constexpr int cWaitForScreenMs = 2000;
+    QElapsedTimer waited;
+    waited.start();
+    const auto flags =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    while ((m_frame->windowHandle() == nullptr || !m_frame->windowHandle()->isExposed()) &&
+           waited.elapsed() < cWaitForScreenMs)
+        QCoreApplication::processEvents(flags, 50);
+    m_frame->repaint();
 }
 
 void TCellariumApp::ProcessShellCommand()

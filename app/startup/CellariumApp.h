@@ -136,6 +136,9 @@ private:
     void InitDesignLibraries();
     void InitVersionControl();
     void StartStateMachine();
+    /// Whether start-up opens a file or runs scripts once the window shows.
+    bool HasStartupWork() const;
+    void PaintWindowNow();
     void ProcessShellCommand();
     void RunStartupScripts();
     void StopDirectoryWatcher();

@@ -4,11 +4,19 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace qor::gui {
 
@@ -19,6 +27,38 @@ namespace {
 
 // Input as the blocker sees it, and a window's close besides.
 bool gIsInput(QEvent::Type type) { return type == QEvent::Close || qctrl::gIsUserInput(type); }
+
+// The notice's window: Escape is its Cancel, as in every dialog.
+class TNoticeWindow final : public QWidget {
+public:
+    explicit TNoticeWindow(std::function<void()> cancel)
+        : QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          m_cancel(std::move(cancel))
+    {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            m_cancel();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_cancel;
+};
+
+// Each line at most maxWidth wide: a long path loses its middle, so its
+// start and its last folders stay readable.
+QString gElideLines(const QString& text, const QFontMetrics& metrics, int maxWidth)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideMiddle, maxWidth);
+    return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -85,8 +125,20 @@ QString TSvnWaitNotice::LabelText() const
 void TSvnWaitNotice::SetText(const QString& text)
 {
     m_text = text;
-    if (m_label)
-        m_label->setText(LabelText());
+    ShowLabelText();
+}
+
+void TSvnWaitNotice::ShowLabelText()
+{
+    if (!m_label)
+        return;
+    // The notice stays well inside its screen however long a path it names;
+    // the whole text is its tooltip.
+    const QScreen* screen = m_label->screen();
+    const int maxWidth = std::max(320, (screen != nullptr ? screen->availableGeometry().width() : 1024) * 3 / 5);
+    const QString text = LabelText();
+    m_label->setText(gElideLines(text, m_label->fontMetrics(), maxWidth));
+    m_label->setToolTip(text);
 }
 
 void TSvnWaitNotice::Begin(const QString& doing)
@@ -106,14 +158,14 @@ bool TSvnWaitNotice::Poll(int elapsedMs)
     if (!m_filter)
         return false;
     if (!m_notice && elapsedMs >= m_showAfterMs) {
-        auto* notice =
-            new QWidget(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        auto* notice = new TNoticeWindow([this] { m_cancelled = true; });
         notice->setObjectName(QString::fromLatin1(mfcsNoticeName));
         notice->setWindowTitle(QApplication::applicationDisplayName());
         notice->setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(notice);
-        m_label = new QLabel(LabelText(), notice);
+        m_label = new QLabel(notice);
         m_label->setTextFormat(Qt::PlainText);
+        ShowLabelText();
         layout->addWidget(m_label);
         auto* cancel = new QPushButton(QObject::tr("Cancel"), notice);
         cancel->setObjectName(QString::fromLatin1(mfcsCancelName));

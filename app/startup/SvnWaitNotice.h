@@ -1,7 +1,7 @@
 #pragma once
 // While the Subversion client runs inside a command, the window takes no
-// input but the Cancel button of a small wait notice that appears after a
-// moment. Nothing else runs meanwhile: no timer, socket notice (hand-over,
+// input but the Cancel button (or Escape) of a small wait notice that appears
+// after a moment. Nothing else runs meanwhile: no timer, socket notice (hand-over,
 // file watcher) or input of other windows is dispatched, and the other
 // windows paint again once the run has ended.
 
@@ -38,6 +38,7 @@ public:
 private:
     class TFilter;
     QString LabelText() const;
+    void ShowLabelText();
     int m_showAfterMs;
     int m_depth = 0;
     bool m_cancelled = false;

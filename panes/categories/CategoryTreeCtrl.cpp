@@ -49,7 +49,10 @@ QIcon KindIcon(int kind)
 } // namespace
 
 TCategoryTreeCtrl::TCategoryTreeCtrl(const qor::core::TCore& model, QWidget* parent)
-    : QTreeWidget(parent), m_model(model)
+    : QTreeWidget(parent), m_model(model),
+      // Looked up in the theme once: an open of many libraries makes an item,
+      // and wants an icon, for every one.
+      m_icons{KindIcon(eItemLibrary), KindIcon(eItemCategory), KindIcon(eItemCell)}
 {
     setObjectName(QString::number(cId));
     setHeaderHidden(true);
@@ -113,7 +116,7 @@ QTreeWidgetItem* TCategoryTreeCtrl::MakeItem(int kind, const CStringU& text) con
     auto* item = new QTreeWidgetItem(QStringList{gToQString(text)});
     item->setData(0, cKindRole, kind);
     item->setData(0, cTextRole, QByteArray::fromStdString(text.GetStored()));
-    item->setIcon(0, KindIcon(kind));
+    item->setIcon(0, kind == eItemLibrary ? m_icons[0] : kind == eItemCategory ? m_icons[1] : m_icons[2]);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (kind == eItemCategory)
         flags |= Qt::ItemIsDropEnabled;
@@ -196,25 +199,35 @@ void TCategoryTreeCtrl::AddLibraries(const std::vector<std::shared_ptr<qor::core
             AddLibrary(*root.library);
         return;
     }
+    // Each root gets its rows before it enters the tree, and the roots enter
+    // together: the view hears of one insertion, not of every row of every
+    // library, and lays itself out once.
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(roots.size()));
-    for (const TRoot& root : roots)
-        items.append(MakeItem(eItemLibrary, root.name));
-    addTopLevelItems(items);
-    for (std::size_t i = 0; i < roots.size(); ++i) {
-        m_index[TKey(Key(roots[i].name), Key(roots[i].name))].push_back(items[static_cast<qsizetype>(i)]);
-        FillLibrary(items[static_cast<qsizetype>(i)], *roots[i].library);
+    for (const TRoot& root : roots) {
+        QTreeWidgetItem* item = MakeItem(eItemLibrary, root.name);
+        m_index[TKey(Key(root.name), Key(root.name))].push_back(item);
+        FillLibraryRows(item, *root.library);
+        items.append(item);
     }
+    addTopLevelItems(items);
+    expandToDepth(0); // a library shows its top-level categories at once
 }
 
 void TCategoryTreeCtrl::FillLibrary(QTreeWidgetItem* root,
                                     const std::shared_ptr<qor::core::TContainerDmObject>& library)
 {
+    FillLibraryRows(root, library);
+    root->setExpanded(true); // a library shows its top-level categories at once
+}
+
+void TCategoryTreeCtrl::FillLibraryRows(QTreeWidgetItem* root,
+                                        const std::shared_ptr<qor::core::TContainerDmObject>& library)
+{
     for (const auto& category : m_model.GetLibraryCategories(library, false))
         AddCategory(root, category);
     if (m_showUncategorized)
         AddUncategorisedCells(root);
-    root->setExpanded(true); // a library shows its top-level categories at once
 }
 
 void TCategoryTreeCtrl::RemoveLibrary(const std::shared_ptr<qor::core::TBaseObject>& library)

@@ -12,6 +12,7 @@
 #include "foundation/CStringU.h"
 #include "panes/categories/CategoryRules.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
@@ -100,6 +101,8 @@ private:
     QTreeWidgetItem* MakeItem(int kind, const CStringU& text) const;
     /// Fills a library's new root item with its categories and cells.
     void FillLibrary(QTreeWidgetItem* root, const std::shared_ptr<qor::core::TContainerDmObject>& library);
+    /// The rows below a library's root; the root may not be in the tree yet.
+    void FillLibraryRows(QTreeWidgetItem* root, const std::shared_ptr<qor::core::TContainerDmObject>& library);
     void Unindex(QTreeWidgetItem* item);
     const qor::core::TCore& m_model;
     QTreeWidgetItem* m_dragged = nullptr;
@@ -107,6 +110,7 @@ private:
     std::map<TKey, std::vector<QTreeWidgetItem*>> m_index;
     bool m_showCategorized = false;
     bool m_showUncategorized = false;
+    QIcon m_icons[3]; ///< library, category, cell
 };
 
 } // namespace qor::gui

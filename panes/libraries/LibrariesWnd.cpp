@@ -69,7 +69,8 @@ void TLibrariesWnd::SetLibraries(const TLibraryList& libraries)
     Clear();
     for (const auto& library : libraries)
         AddLibrary(library);
-    Sort();
+    if (m_sortOrder != eLibraryOrderFile)
+        Sort(); // in the file's order they are in place already: added in it
     if (m_selectedIds.empty())
         qor::core::TMessageBroadcaster<TNoLibrariesSelectionMsg>::BroadcastMessage(TNoLibrariesSelectionMsg(libraries));
 }

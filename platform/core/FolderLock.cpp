@@ -329,7 +329,7 @@ bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
     const bool bounded = !hook || !hook->CanCancel();
     const auto limit = std::chrono::milliseconds(gHeadlessLockWaitMs());
     if (hook)
-        hook->Begin("another program changing " + folder);
+        hook->Begin("another program changing " + folder, LockedBy(fd));
     struct TEnd {
         TLockWaitHook* hook;
         ~TEnd()

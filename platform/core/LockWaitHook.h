@@ -10,8 +10,9 @@ namespace qor::core {
 class TLockWaitHook {
 public:
     virtual ~TLockWaitHook() = default;
-    /// @brief A wait starts; @p what says for which folder.
-    virtual void Begin(const std::string& what) = 0;
+    /// @brief A wait starts; @p what says for which folder, @p lockedBy who
+    /// holds it and since when, as far as its lock file tells.
+    virtual void Begin(const std::string& what, const std::string& lockedBy) = 0;
     /// @brief Called every few tens of milliseconds while it waits; @p holder
     /// says who holds the lock once the wait has lasted a few seconds.
     /// @return true when the user asked to stop waiting

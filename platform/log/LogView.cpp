@@ -7,6 +7,7 @@
 
 #include "foundation/MessageQuote.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -86,6 +87,9 @@ protected:
         case Qt::Key_Enter: {
             const QString command = text();
             clear();
+            // The field shows it took the command before the command runs,
+            // which may take long.
+            repaint();
             ResetHistoryPosition();
             m_view->SubmitCommand(command);
             return;
@@ -206,8 +210,12 @@ bool TLogView::AppendNew()
 
 void TLogView::UpdateRightNow()
 {
-    if (AppendNew() && isVisible())
-        m_display->viewport()->repaint();
+    if (!AppendNew() || !isVisible())
+        return;
+    // Painted now, and only what changed: the new lines and what scrolled.
+    // A whole repaint of the view for every line of a long output costs
+    // more than the command that writes it.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 void TLogView::UpdateWithNextPaint()

@@ -180,6 +180,33 @@ TEST_F(CategoriesPane, ManyLibrariesAtOnceTakeThePlacesTheyTakeOneByOne)
     EXPECT_EQ(Strs(single.GetItemTexts()), expected);
 }
 
+// An open of many libraries fills the tree as one insertion whatever their
+// number, each library shown open with its categories.
+TEST_F(CategoriesPane, ManyLibrariesFillTheTreeInOneInsertion)
+{
+    std::string defs;
+    for (int i = 0; i < 40; ++i)
+        defs += "DEFINE copy" + std::to_string(i) + " lib1\n";
+    Write("lib.defs", defs);
+    pane.reset();
+    ASSERT_TRUE(Core().OpenLibDefs(CStringU(Path("lib.defs"))).opened);
+    const auto libraries = Core().GetLibraries(true);
+    ASSERT_EQ(libraries.size(), 40u);
+    const TGuiContext none([](const CStringU&, int) { return 0; }, Core());
+    TCategoriesWnd shown(none);
+    shown.show();
+    QTreeWidget* tree = shown.GetTree();
+    int insertions = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+    shown.OnMessage(TNoLibrariesSelectionMsg(libraries));
+    EXPECT_EQ(insertions, 1);
+    ASSERT_EQ(tree->topLevelItemCount(), 40);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        EXPECT_TRUE(tree->topLevelItem(i)->isExpanded()) << i;
+        EXPECT_EQ(tree->topLevelItem(i)->childCount(), 2) << i; // logic and misc
+    }
+}
+
 TEST_F(CategoriesPane, FollowsTheModelAndKeepsKindsApart)
 {
     pane->OnShowCategorizedCells();

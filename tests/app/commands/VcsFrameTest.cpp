@@ -2,6 +2,7 @@
 // Subversion repository: each opens our dialog (found by object name), and
 // what it decides reaches the model as a command text on the command road.
 #include "AppTestSupport.h"
+#include "EventSpy.h"
 #include "tests/foundation/Typing.h"
 
 #include "app/commands/CommandIds.h"
@@ -47,23 +48,6 @@
 
 namespace qor::gui::test {
 namespace {
-
-/// Sees every event of the application before anyone else.
-class TEventSpy : public QObject {
-public:
-    explicit TEventSpy(std::function<void(QObject*, QEvent*)> see) : m_see(std::move(see))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        m_see(watched, event);
-        return false;
-    }
-
-private:
-    std::function<void(QObject*, QEvent*)> m_see;
-};
 
 class VcsFrameTest : public ::testing::Test {
 protected:
@@ -592,13 +576,13 @@ TEST_F(VcsFrameTest, ACommandPaintsTheLogOnceHoweverManyLinesItLogs)
             lines += line.source == source;
         return lines;
     };
-    // The command's echo before it runs, then what it logged when it ends.
+    // The command's echo as it starts, its records as one batch, its result.
     for (const char* command : {"workingcopy refresh", "view refresh -views {{lib1 top v0} {lib1 top v1}}"}) {
         EXPECT_GE(linesOf(command, "VCSINF"), 2) << command;
-        EXPECT_LE(paints, 2) << command;
+        EXPECT_LE(paints, 3) << command;
     }
     EXPECT_GE(linesOf("workingcopy refresh", "VCSINF"), 41);
-    EXPECT_LE(paints, 2);
+    EXPECT_LE(paints, 3);
     // What a command logged is on the screen when it has ended.
     EXPECT_TRUE(
         frame->GetCommandInput()->GetDisplayedText().contains(QString::fromStdString(gLogLines(Log()).back().text)));

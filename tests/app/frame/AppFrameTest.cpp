@@ -1,6 +1,7 @@
 // The main frame inside a running application: panes, command states, the
 // log hand-back, looks and the settings kept in the profile.
 #include "AppTestSupport.h"
+#include "EventSpy.h"
 #include "tests/foundation/Typing.h"
 
 #include "app/backstage/Backstage.h"
@@ -11,6 +12,7 @@
 #include "app/frame/LookPalette.h"
 #include "app/frame/LookTables.h"
 #include "app/frame/MainFrame.h"
+#include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "foundation/Profile.h"
 #include "platform/ctrl/MessageBox.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace qor::gui::test {
 namespace {
@@ -163,6 +166,62 @@ TEST(FrameTest, TypedCommandsAreEchoedAnsweredAndKeptInTheHistory)
     EXPECT_EQ(lines[1].text, "42");
     EXPECT_TRUE(input->GetDisplayedText().endsWith(QStringLiteral("> expr {6 * 7}\n42")));
     EXPECT_EQ(input->GetHistory(), QStringList{QStringLiteral("expr {6 * 7}")});
+}
+
+// A command that prints nothing and takes its time (a wait, a lock): while it
+// runs the user sees it was taken, not a field still holding it and "Ready".
+TEST(FrameTest, WhileATypedCommandRunsItsEchoAndTheEmptiedFieldArePaintedAndTheStatusSaysSo)
+{
+    TAppFixture fixture;
+    auto app = fixture.Start();
+    ASSERT_TRUE(fixture.Started());
+    TMainFrame* frame = app->GetMainFrame();
+    frame->ShowBackstage(false); // the command line is under it
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    TCommandInput* input = frame->GetCommandInput();
+    QLineEdit* line = input->GetCommandLine();
+    QWidget* display = input->GetDisplay()->viewport();
+    typing::gTypeOver(line, QStringLiteral("probe_screen 1"));
+    QCoreApplication::processEvents();
+
+    // What was on the screen: painted since Return, and what the probe saw.
+    struct TSeen {
+        bool echoPainted = false, fieldPaintedEmpty = false;
+    } painted, atProbe;
+    QString statusAtProbe;
+    int probes = 0;
+    const TEventSpy spy([&](QObject* watched, QEvent* event) {
+        if (event->type() != QEvent::Paint)
+            return;
+        if (watched == display && input->GetDisplayedText().endsWith(QStringLiteral("> probe_screen 1")))
+            painted.echoPainted = true;
+        if (watched == line && line->text().isEmpty())
+            painted.fieldPaintedEmpty = true;
+    });
+    struct TProbe {
+        std::function<void()> see;
+    } probe{[&] {
+        ++probes;
+        atProbe = painted;
+        statusAtProbe = frame->statusBar()->currentMessage();
+    }};
+    Tcl_Interp* interp = app->GetEngine()->GetInterp();
+    Tcl_CreateObjCommand(
+        interp, "probe_screen",
+        [](ClientData data, Tcl_Interp*, int, Tcl_Obj* const*) {
+            static_cast<TProbe*>(data)->see();
+            return TCL_OK;
+        },
+        &probe, nullptr);
+    QTest::keyClick(line, Qt::Key_Return);
+    Tcl_DeleteCommand(interp, "probe_screen");
+
+    ASSERT_EQ(probes, 1);
+    EXPECT_TRUE(atProbe.echoPainted) << "the echo is on the screen while the command runs";
+    EXPECT_TRUE(atProbe.fieldPaintedEmpty) << "the field shows it took the command";
+    EXPECT_EQ(statusAtProbe.toStdString(), "Running: probe_screen 1");
+    EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Ready");
 }
 
 TEST(FrameTest, HistoryIsWalkedWithUpAndDown)

@@ -167,6 +167,28 @@ TEST_F(WindowFitTest, AtTheFirstStartSizeOnAFullHdScreenThePanesShowAllButtonsAn
     EXPECT_GE(tabs, 2);
 }
 
+// The first start gives the side panes a fifth and a quarter of the window's
+// width and the Command Line a quarter of its height, also where that is
+// less than their toolbars would like: on a small screen the tables keep
+// their share.
+TEST_F(WindowFitTest, AtTheFirstStartThePanesTakeAFifthAndAQuarterWhateverTheScreen)
+{
+    const auto side = [this](unsigned id) { return m_frame->findChild<QDockWidget*>(QString::number(id)); };
+    for (const QRect& area : {QRect(0, 0, 1024, 768), QRect(0, 24, 1366, 744), QRect(0, 0, 1920, 1040)}) {
+        m_frame->PlaceForFirstStart(area);
+        m_frame->show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int width = m_frame->width(), height = m_frame->height();
+        ASSERT_EQ(width, gFirstStartRect(area).width());
+        EXPECT_NEAR(side(cPaneLibraries)->width(), width / 5, 2) << area.width();
+        EXPECT_NEAR(side(cPaneProperties)->width(), width / 4, 2) << area.width();
+        EXPECT_NEAR(side(cPaneCommandLine)->height(), height / 4, 2) << area.width();
+        // The tables have the rest, less the splitters.
+        EXPECT_GE(m_frame->centralWidget()->width(), width - width / 5 - width / 4 - 16) << area.width();
+    }
+}
+
 // A designer shrinks the window to 640 pixels and widens it again, then
 // starts anew: the panes give way before the tables, get back what their
 // toolbars and titles need, and a layout stored while squeezed is not

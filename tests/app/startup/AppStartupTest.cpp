@@ -1,6 +1,7 @@
 // The application object in-process: start-up, start-up scripts, exit and the
 // shut-down order.
 #include "AppTestSupport.h"
+#include "EventSpy.h"
 
 #include "app/frame/CommandInput.h"
 #include "app/frame/MainFrame.h"
@@ -8,10 +9,18 @@
 #include "command/LogChannels.h"
 #include "foundation/FileVersion.h"
 #include "foundation/TextFile.h"
+#include "platform/core/TCore.h"
+#include "platform/ctrl/Notices.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QStatusBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace qor::gui::test {
 namespace {
@@ -128,6 +137,60 @@ TEST(AppStartupTest, MissingLibDefsOnTheCommandLineIsReportedAndStartUpCompletes
         error = error || line.type == 3;
     EXPECT_TRUE(error);
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
+}
+
+// Started on a design, the window is on the screen and painted before the
+// design loads, and the loading shows there as a later open's does: the
+// notice in the status bar under the wait cursor.
+TEST(AppStartupTest, TheWindowIsPaintedBeforeTheDesignNamedOnTheCommandLineLoads)
+{
+    qor::core::TCore::ResetInstance();
+    TAppFixture fixture;
+    std::filesystem::create_directories(fixture.Path("design/alpha/inv"));
+    const std::string libDefs = fixture.WriteFile("design/lib.defs", "DEFINE alpha ./alpha\n");
+
+    const auto frameOf = [] {
+        TCellariumApp* app = TCellariumApp::GetInstance();
+        return app != nullptr ? app->GetMainFrame() : nullptr;
+    };
+    int framePaints = 0;
+    bool noticePainted = false;
+    const TEventSpy spy([&](QObject* watched, QEvent* event) {
+        TMainFrame* frame = frameOf();
+        if (event->type() != QEvent::Paint || frame == nullptr || !watched->isWidgetType() ||
+            static_cast<QWidget*>(watched)->window() != frame)
+            return;
+        ++framePaints;
+        noticePainted = noticePainted || (watched == frame->statusBar() &&
+                                          frame->statusBar()->currentMessage().startsWith(QStringLiteral("Loading")));
+    });
+    struct TAtLoading : qctrl::TNoticeReceiver {
+        std::function<void(const std::string&)> see;
+        void OnWaitMessage(const qctrl::TWaitMessage& message) override { see(message.text.GetBytes()); }
+    } atLoading;
+    bool loading = false, exposed = false, waitCursor = false;
+    int paintsBefore = 0;
+    atLoading.see = [&](const std::string& text) {
+        if (text != "Loading library definitions from " + libDefs || loading)
+            return;
+        loading = true;
+        TMainFrame* frame = frameOf();
+        exposed = frame != nullptr && frame->windowHandle() != nullptr && frame->windowHandle()->isExposed();
+        paintsBefore = framePaints;
+        waitCursor = QGuiApplication::overrideCursor() != nullptr &&
+                     QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
+    auto app = fixture.Start({gWide(libDefs)});
+    ASSERT_TRUE(fixture.Started());
+
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(exposed) << "the window is on the screen when the design begins to load";
+    EXPECT_GT(paintsBefore, 0) << "and it has been painted";
+    EXPECT_TRUE(waitCursor);
+    EXPECT_TRUE(noticePainted) << "the loading notice is painted in the status bar";
+    EXPECT_EQ(app->GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    app.reset();
+    qor::core::TCore::ResetInstance();
 }
 
 // The order of shut-down, seen from inside: when the interpreter goes, the

@@ -393,7 +393,7 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
     // Tells the parent when the user's change starts to wait.
     struct TWaitSignal final : core::TLockWaitHook {
         int fd = -1;
-        void Begin(const std::string&) override { (void)!::write(fd, "w", 1); }
+        void Begin(const std::string&, const std::string&) override { (void)!::write(fd, "w", 1); }
         bool Poll(int, const std::string&) override { return false; }
         void End() override {}
         bool CanCancel() const override { return false; }

@@ -260,7 +260,7 @@ TEST_F(SharedFoldersTest, AUserWhoMayOnlyReadTheDesignCannotFreezeItsUsers)
 // Records the wait and asks to stop it once the holder is named.
 class TCancellingHook final : public qor::core::TLockWaitHook {
 public:
-    void Begin(const std::string& what) override { began += what + "\n"; }
+    void Begin(const std::string& what, const std::string&) override { began += what + "\n"; }
     bool Poll(int, const std::string& holder) override
     {
         if (!holder.empty())

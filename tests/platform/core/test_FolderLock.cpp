@@ -339,7 +339,7 @@ TEST(FolderLock, ALockFileThatIsAnotherFileIsNeverWritten)
 // Records a wait nobody can answer.
 class TUnansweredHook final : public qor::core::TLockWaitHook {
 public:
-    void Begin(const std::string&) override { ++began; }
+    void Begin(const std::string&, const std::string&) override { ++began; }
     bool Poll(int, const std::string&) override { return false; }
     void End() override { ++ended; }
     bool CanCancel() const override { return false; }
