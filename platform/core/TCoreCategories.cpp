@@ -81,8 +81,10 @@ void RequireNoConflictMarkers(const std::string& path, const std::string& text)
 // The new text of a library's category order, in the line ending of its file.
 std::string OrderText(const TLibraryCategories& list, const std::vector<CStringU>& order)
 {
-    return files::top_categories::Format(
-        order, files::ReadForChange(files::top_categories::kKind, detail::Native(list.GetPath())));
+    const std::string path = detail::Native(list.GetPath());
+    return files::Bounded(
+        files::top_categories::kKind, path,
+        files::top_categories::Format(order, files::ReadForChange(files::top_categories::kKind, path)));
 }
 
 // Stages @p bytes for a file read as @p read (@p existed: whether it was
@@ -223,7 +225,8 @@ void TCore::TImpl::StageCategoryMembers(actions::TDiskTransaction& disk, TCatego
     const auto before = members;
     change(members);
     if (file != ECategoryFile::Existing || members != before)
-        StageRewrite(disk, path, files::category::Format(members, from), exists, current);
+        StageRewrite(disk, path, files::Bounded(files::category::kKind, path, files::category::Format(members, from)),
+                     exists, current);
     // A line that closed a cycle stays ignored.
     std::vector<bool> cycleMembers;
     for (const auto& member : members) {
@@ -250,7 +253,8 @@ void TCore::TImpl::StageTopCategories(actions::TDiskTransaction& disk, const TLi
         names = MergedTopOrder(list, read, {last}, coming);
         names.push_back(last);
     }
-    const std::string text = files::top_categories::Format(names, onDisk);
+    const std::string text =
+        files::Bounded(files::top_categories::kKind, path, files::top_categories::Format(names, onDisk));
     if (!exists || text != onDisk)
         StageRewrite(disk, path, text, exists, onDisk);
 }
@@ -501,7 +505,8 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
             if (changed) {
                 std::string old;
                 ReadCategoryForChange(detail::Native(other->GetPath()), old);
-                disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
+                const std::string path = detail::Native(other->GetPath());
+                disk.StageFile(path, files::Bounded(files::category::kKind, path, files::category::Format(names, old)));
             }
         }
         auto order = TImpl::MergedTopOrder(*list, list->m_order,
@@ -559,7 +564,8 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
                         names.end());
             std::string old;
             ReadCategoryForChange(detail::Native(parent->GetPath()), old);
-            disk.StageFile(detail::Native(parent->GetPath()), files::category::Format(names, old));
+            const std::string path = detail::Native(parent->GetPath());
+            disk.StageFile(path, files::Bounded(files::category::kKind, path, files::category::Format(names, old)));
         }
         disk.StageRemove(detail::Native(category->GetPath()));
         std::vector<CStringU> order = TImpl::MergedTopOrder(*list, list->m_order, {category->GetName()});
@@ -639,7 +645,8 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
                     continue;
                 std::string old;
                 ReadCategoryForChange(detail::Native(other->GetPath()), old);
-                disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
+                const std::string path = detail::Native(other->GetPath());
+                disk.StageFile(path, files::Bounded(files::category::kKind, path, files::category::Format(names, old)));
             }
             for (const auto& category : doomed)
                 disk.StageRemove(detail::Native(category->GetPath()));

@@ -128,7 +128,8 @@ void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& libr
             continue;
         if (const long long line = files::ConflictLine(before))
             throw TModelError(gFromStandardUtf8(files::ConflictRefusal(path.string(), line)));
-        disk.StageFile(path, files::category::Format(names, before),
+        disk.StageFile(path,
+                       files::Bounded(files::category::kKind, path.string(), files::category::Format(names, before)),
                        [before](const std::string& current) { return current == before; });
     }
 }
@@ -136,9 +137,11 @@ void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& libr
 void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk)
 {
     TCore& core = TCore::GetInstance();
-    for (const TActionPlan::TRewrite& rewrite : plan.rewrites)
-        disk.StageFile(files::instances::PathIn(PathOf(*rewrite.view).string()), rewrite.text,
+    for (const TActionPlan::TRewrite& rewrite : plan.rewrites) {
+        const std::string path = files::instances::PathIn(PathOf(*rewrite.view).string());
+        disk.StageFile(path, files::Bounded(files::instances::kKind, path, rewrite.text),
                        [&rewrite](const std::string& current) { return current == rewrite.before; });
+    }
 
     auto libraryFolder = [&](const CStringU& name) { return PathOf(*core.FindLibrary(name)); };
     if (r.type == eCopyAction) {
@@ -304,7 +307,9 @@ bool TInstancesAction::Run()
                 if (item.target.kind == TContainerKind::Library)
                     placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
     } catch (const std::exception& e) {
-        m_error = CStringU("nothing was changed: ") + Describe(e);
+        const CStringU reason = Describe(e);
+        m_error = reason.GetContent().ends_with("; nothing was changed") ? reason
+                                                                         : CStringU("nothing was changed: ") + reason;
         return false;
     }
     m_ran = true;
