@@ -145,6 +145,19 @@ void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& vi
             CollectViews(sub, views);
 }
 
+void CollectUnlisted(const TContainerPtr& container, std::vector<TContainerPtr>& unlisted)
+{
+    if (container->GetKind() == TContainerKind::View)
+        return;
+    if (container->IsUnlisted()) {
+        unlisted.push_back(container);
+        return;
+    }
+    for (const TDmObjectPtr& child : container->GetObjects())
+        if (auto sub = std::dynamic_pointer_cast<TContainerDmObject>(child))
+            CollectUnlisted(sub, unlisted);
+}
+
 // Whether @p inner is @p outer or lies inside it.
 bool IsWithin(const TObjectName& inner, const TObjectName& outer)
 {
