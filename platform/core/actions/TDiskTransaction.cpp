@@ -232,14 +232,14 @@ void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFil
     TRemoveFailure failure;
     if (RemoveTreeNamed(aside, &failure))
         return;
-    const std::string reason = "' could not be removed (" + detail::ErrorText(failure.error) + ")";
+    const std::string reason = " could not be removed (" + detail::ErrorText(failure.error) + ")";
     if (replacedFile) {
-        detail::AddFileNotice("the old content of '" + object.string() + "' was replaced, but '" + aside.string() +
-                              reason + ": it stays as that hidden file");
+        detail::AddFileNotice("'" + object.string() + "' was rewritten, but the hidden file '" + aside.string() +
+                              "' that kept its old content" + reason);
         return;
     }
     detail::AddFileNotice("'" + object.string() + "' is gone from the design, but '" +
-                          (aside.parent_path() / failure.name).string() + reason +
+                          (aside.parent_path() / failure.name).string() + "'" + reason +
                           ": what it held stays in the hidden folder '" + aside.string() + "'");
 }
 
