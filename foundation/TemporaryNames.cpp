@@ -1,5 +1,7 @@
 #include "foundation/TemporaryNames.h"
 
+#include "foundation/FolderStack.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -136,48 +138,103 @@ void OpenOwnFolderForRemoval(int folderFd, const std::string& name)
 
 } // namespace
 
-bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure)
-{
-    if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno == ENOENT)
-        return true;
-    if (errno != EISDIR && errno != EPERM)
-        return Failed(failure, name);
-    OpenOwnFolderForRemoval(folderFd, name);
-    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return Failed(failure, name);
-    TRemoveFailure inner;
-    const bool emptied = gEmptyFolderAt(fd, &inner);
-    ::close(fd);
-    if (!emptied && failure && failure->error == 0)
-        *failure = {name + "/" + inner.name, inner.error};
-    if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) != 0)
-        return Failed(failure, name);
-    return emptied;
-}
+namespace {
 
-bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
+// The names in the folder open as @p folderFd, "." and ".." left out.
+bool NamesIn(int folderFd, std::vector<std::string>& names)
 {
     const int fd = ::dup(folderFd);
-    if (fd < 0)
-        return Failed(failure, ".");
-    DIR* dir = ::fdopendir(fd);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
-        ::close(fd);
-        return Failed(failure, ".");
+        if (fd >= 0)
+            ::close(fd);
+        return false;
     }
     ::rewinddir(dir); // the copy shares the offset of a folder read before
-    std::vector<std::string> names;
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string child = entry->d_name;
         if (child != "." && child != "..")
             names.push_back(child);
+        errno = 0;
     }
+    const int failure = errno;
     ::closedir(dir);
+    errno = failure;
+    return failure == 0;
+}
+
+// Removes @p names of the folder open as @p folderFd and everything below
+// them. The walk goes down and back up through folder descriptors, one
+// level of names each (see FolderStack.h), so a tree of any depth is
+// removed in memory that grows with its depth only.
+bool RemoveNamesAt(int folderFd, std::vector<std::string> names, TRemoveFailure* failure)
+{
+    TFolderStack stack(folderFd);
+    if (stack.Top() < 0)
+        return Failed(failure, ".");
     bool ok = true;
-    for (const std::string& child : names)
-        ok = gRemoveTreeAt(folderFd, child, failure) && ok;
-    return ok;
+    const auto fail = [&](const std::string& name) {
+        ok = false;
+        Failed(failure, stack.Path(name));
+    };
+    struct TLevel {
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+    std::vector<TLevel> levels;
+    levels.push_back({std::move(names), 0});
+    for (;;) {
+        TLevel& level = levels.back();
+        if (level.next == level.names.size()) {
+            if (levels.size() == 1)
+                return ok;
+            levels.pop_back();
+            const std::string name = stack.Name();
+            if (!stack.Pop()) {
+                // Moved away meanwhile: what is left there is not reached again.
+                Failed(failure, stack.Path());
+                return false;
+            }
+            if (::unlinkat(stack.Top(), name.c_str(), AT_REMOVEDIR) != 0)
+                fail(name);
+            continue;
+        }
+        const std::string child = level.names[level.next++];
+        const int top = stack.Top();
+        if (::unlinkat(top, child.c_str(), 0) == 0 || errno == ENOENT)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            fail(child);
+            continue;
+        }
+        OpenOwnFolderForRemoval(top, child);
+        const int fd = ::openat(top, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            fail(child);
+            continue;
+        }
+        TLevel inner;
+        if (!NamesIn(fd, inner.names))
+            fail(child + "/.");
+        stack.Push(child, fd);
+        levels.push_back(std::move(inner));
+    }
+}
+
+} // namespace
+
+bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure)
+{
+    return RemoveNamesAt(folderFd, {name}, failure);
+}
+
+bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
+{
+    std::vector<std::string> names;
+    if (!NamesIn(folderFd, names))
+        return Failed(failure, ".");
+    return RemoveNamesAt(folderFd, std::move(names), failure);
 }
 
 bool gIsStagedPurpose(const std::string& purpose)

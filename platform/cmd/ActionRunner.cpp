@@ -41,14 +41,28 @@ bool gRunInstancesAction(const std::shared_ptr<qor::core::TInstancesAction>& act
                     names += ", ";
                 names += object->GetName(qvcs::TVcsObjectNameFormatter(CStringU("/")));
             }
-            error = CStringU("the instances in these views cannot be updated (read-only or reserved by another "
-                             "user): ") +
+            error = CStringU("the instances in these views cannot be updated (read-only, reserved by another "
+                             "user, or in a folder that cannot be read): ") +
                     names + "; nothing was changed";
             return false;
         }
         if (gPromptUpdateInstanceFailures(objects) != qctrl::IDYES) {
             error = CStringU("cancelled: the instances in some views cannot be updated; nothing was changed");
             return false;
+        }
+        // Nobody saw the question: say which answer was taken, and what it leaves.
+        if (!qctrl::gMessageBoxReachesUser()) {
+            CStringU names;
+            for (const auto& object : objects)
+                names += (names.IsEmpty() ? CStringU() : CStringU(", ")) +
+                         object->GetName(qvcs::TVcsObjectNameFormatter(CStringU("/")));
+            TCommandRegistry* registry = TCommandRegistry::GetInstance();
+            if (qlog::TLog* log = registry ? registry->GetLog() : nullptr)
+                log->Add(qlog::TLogMessage("QOR",
+                                           CStringU("with no one to ask, the default answer (yes) was taken: the "
+                                                    "instances in these objects were not updated: ") +
+                                               names,
+                                           1, qlog::eLogWarning, CStringU(), 0, false));
         }
     }
     if (!action->Run()) {

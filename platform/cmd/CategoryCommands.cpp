@@ -54,6 +54,12 @@ TContainerPtr gRequireWritableLibraryOf(const qor::core::TCategory& category)
     return library;
 }
 
+/// A category as the user names it: "library/category", without its file's suffix.
+CStringU gQuotedCategory(const qor::core::TCategory& category)
+{
+    return gQuotedName(category.GetLibraryName(), category.GetName());
+}
+
 bool gIsMember(const qor::core::TCategory& category, bool isCategory, const CStringU& name)
 {
     const auto& names = category.GetMemberNames();
@@ -115,7 +121,7 @@ protected:
         const TArgumentName option = add ? arg::TIntoCategory::mfcName : arg::TFromCategory::mfcName;
         TCategoryPtr category = gRequireCategoryOf(m_category->GetValue(), option);
         if (m_cells->GetValue().empty() && m_categories->GetValue().empty()) {
-            return Fail(gFormat("no member given for category %s: use -%s or -%s", gQuotedName(*category),
+            return Fail(gFormat("no member given for category %s: use -%s or -%s", gQuotedCategory(*category),
                                 arg::TCellNames::mfcName.GetWord(), arg::TCategoryNames::mfcName.GetWord()));
         }
         const TObjects members =
@@ -124,12 +130,12 @@ protected:
             for (const CStringU& cell : m_cells->GetValue()) {
                 if (!gIsMember(*category, false, cell))
                     return Fail(gFormat("cell %s is not a member of category %s",
-                                        gQuotedName(category->GetLibraryName(), cell), gQuotedName(*category)));
+                                        gQuotedName(category->GetLibraryName(), cell), gQuotedCategory(*category)));
             }
             for (const CStringU& member : m_categories->GetValue()) {
                 if (!gIsMember(*category, true, member))
                     return Fail(gFormat("category %s is not a member of category %s",
-                                        gQuotedName(category->GetLibraryName(), member), gQuotedName(*category)));
+                                        gQuotedName(category->GetLibraryName(), member), gQuotedCategory(*category)));
             }
         }
         gRequireWritableLibraryOf(*category);
@@ -239,7 +245,7 @@ private:
         const CStringU& libraryName = m_library->GetValue();
         if (TCategoryPtr existing = TCore::GetInstance().FindCategory(libraryName, newName)) {
             if (existing == source)
-                return Fail(gFormat("category %s cannot be copied onto itself", gQuotedName(*source)));
+                return Fail(gFormat("category %s cannot be copied onto itself", gQuotedCategory(*source)));
             if (!m_overwrite->GetValue())
                 return Fail(gFormat("category %s exists already (use -%s to replace it)",
                                     gQuotedName(libraryName, newName), arg::TOverwrite::mfcName.GetWord()));

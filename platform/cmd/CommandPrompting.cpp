@@ -17,6 +17,12 @@ TDisableCommandPrompting::~TDisableCommandPrompting() { --gPromptingDisabledDept
 
 bool gIsCommandPromptingEnabled() { return gPromptingDisabledDepth == 0; }
 
+bool gIsUnlisted(const qor::core::TDmObject& object)
+{
+    const auto* container = dynamic_cast<const qor::core::TContainerDmObject*>(&object);
+    return container && container->IsUnlisted();
+}
+
 int gPromptUpdateInstanceFailures(const std::vector<std::shared_ptr<qor::core::TDmObject>>& objects)
 {
     if (!gIsCommandPromptingEnabled() || objects.empty())
@@ -31,6 +37,9 @@ int gPromptUpdateInstanceFailures(const std::vector<std::shared_ptr<qor::core::T
             text += slashNames.FormatObject(*vcsObject);
         else
             text += object->GetName();
+        if (gIsUnlisted(*object))
+            text +=
+                qlang::gTranslateU("__$$Translatable$$_ (its folder cannot be read: the views in it are not known)");
     }
     text += "\n";
     text += qlang::gTranslateU("__$$Translatable$$_Continue anyway?");

@@ -26,8 +26,13 @@ public:
 /// @brief Whether commands may ask the user now (no TDisableCommandPrompting alive).
 bool gIsCommandPromptingEnabled();
 
+/// @brief Whether @p object is a library or cell whose folder could not be
+/// listed when the design was read: the placements in it cannot be reached.
+bool gIsUnlisted(const qor::core::TDmObject& object);
+
 /// @brief Asks whether to go on although the instances of the listed objects
-/// cannot be updated (they cannot be written), listing them by their "/" names.
+/// cannot be updated (they cannot be written, or their folder cannot be
+/// read), listing them by their "/" names.
 /// @return the message-box answer (qctrl::IDYES or qctrl::IDNO); IDYES at once,
 /// without asking, while prompting is disabled or the list is empty.
 int gPromptUpdateInstanceFailures(const std::vector<std::shared_ptr<qor::core::TDmObject>>& objects);

@@ -90,8 +90,10 @@ std::string MemberTextForRewrite(const std::string& path)
 // The new text of a library's category order, in the line ending of its file.
 std::string OrderText(const TLibraryCategories& list, const std::vector<CStringU>& order)
 {
-    return files::top_categories::Format(
-        order, files::ReadForChange(files::top_categories::kKind, detail::Native(list.GetPath())));
+    const std::string path = detail::Native(list.GetPath());
+    return files::Bounded(
+        files::top_categories::kKind, path,
+        files::top_categories::Format(order, files::ReadForChange(files::top_categories::kKind, path)));
 }
 
 // Stages @p bytes for a file read as @p read (@p existed: whether it was
@@ -233,7 +235,8 @@ void TCore::TImpl::StageCategoryMembers(actions::TDiskTransaction& disk, TCatego
     const auto before = members;
     change(members);
     if (file != ECategoryFile::Existing || members != before)
-        StageRewrite(disk, path, files::category::Format(members, from), exists, current);
+        StageRewrite(disk, path, files::Bounded(files::category::kKind, path, files::category::Format(members, from)),
+                     exists, current);
     // A line that closed a cycle stays ignored.
     std::vector<bool> cycleMembers;
     for (const auto& member : members) {
@@ -260,7 +263,8 @@ void TCore::TImpl::StageTopCategories(actions::TDiskTransaction& disk, const TLi
         names = MergedTopOrder(list, read, {last}, coming);
         names.push_back(last);
     }
-    const std::string text = files::top_categories::Format(names, onDisk);
+    const std::string text =
+        files::Bounded(files::top_categories::kKind, path, files::top_categories::Format(names, onDisk));
     if (!exists || text != onDisk)
         StageRewrite(disk, path, text, exists, onDisk);
 }
@@ -509,8 +513,9 @@ void TCore::RenameCategory(const TCategoryPtr& category, const CStringU& newName
                     changed = true;
                 }
             if (changed) {
-                const std::string old = MemberTextForRewrite(detail::Native(other->GetPath()));
-                disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
+                const std::string path = detail::Native(other->GetPath());
+                const std::string old = MemberTextForRewrite(path);
+                disk.StageFile(path, files::Bounded(files::category::kKind, path, files::category::Format(names, old)));
             }
         }
         auto order = TImpl::MergedTopOrder(*list, list->m_order,
@@ -566,8 +571,9 @@ void TCore::DeleteCategory(const TCategoryPtr& category)
             auto names = parent->GetMemberNames();
             names.erase(std::remove(names.begin(), names.end(), TCategoryMemberName{true, category->GetName()}),
                         names.end());
-            const std::string old = MemberTextForRewrite(detail::Native(parent->GetPath()));
-            disk.StageFile(detail::Native(parent->GetPath()), files::category::Format(names, old));
+            const std::string path = detail::Native(parent->GetPath());
+            const std::string old = MemberTextForRewrite(path);
+            disk.StageFile(path, files::Bounded(files::category::kKind, path, files::category::Format(names, old)));
         }
         disk.StageRemove(detail::Native(category->GetPath()));
         std::vector<CStringU> order = TImpl::MergedTopOrder(*list, list->m_order, {category->GetName()});
@@ -645,8 +651,9 @@ void TCore::DeleteCategories(const std::vector<TCategoryPtr>& categories)
                     names.end());
                 if (names.size() == before)
                     continue;
-                const std::string old = MemberTextForRewrite(detail::Native(other->GetPath()));
-                disk.StageFile(detail::Native(other->GetPath()), files::category::Format(names, old));
+                const std::string path = detail::Native(other->GetPath());
+                const std::string old = MemberTextForRewrite(path);
+                disk.StageFile(path, files::Bounded(files::category::kKind, path, files::category::Format(names, old)));
             }
             for (const auto& category : doomed)
                 disk.StageRemove(detail::Native(category->GetPath()));

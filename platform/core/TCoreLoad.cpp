@@ -322,6 +322,7 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         unreadable = ahead->unreadable;
     if (!unreadable.empty())
         unreadableFolders.emplace_back(folder, unreadable);
+    container->m_unlisted = !unreadable.empty();
     const bool isLibrary = container->GetKind() == TContainerKind::Library;
     const TContainerKind childKind = isLibrary ? TContainerKind::Cell : TContainerKind::View;
     auto& objects = container->m_objects;

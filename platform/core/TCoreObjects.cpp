@@ -381,7 +381,7 @@ void TCore::SetInstances(const TContainerPtr& view, const std::vector<TInstanceR
     const bool written = actions::TDiskTransaction::UpdateSharedFile(
         path,
         [&](const std::string& current, bool) -> std::optional<std::string> {
-            return files::instances::Format(instances, current);
+            return files::Bounded(files::instances::kKind, path, files::instances::Format(instances, current));
         },
         error);
     if (!written)

@@ -71,7 +71,8 @@ void UpdateProperties(const std::vector<std::shared_ptr<TBaseObject>>& objects,
             const std::string current = files::ReadForChange(files::properties::kKind, paths[i]);
             TProperties properties = files::properties::Parse(current);
             change(objects[i], properties);
-            disk.StageFile(paths[i], files::properties::Format(properties, current));
+            disk.StageFile(paths[i], files::Bounded(files::properties::kKind, paths[i],
+                                                    files::properties::Format(properties, current)));
             forget.written.push_back(std::move(properties));
         }
         disk.Commit();

@@ -118,6 +118,10 @@ public:
     /// master.tag on first use; empty for libraries, cells and views without
     /// master.tag.
     const CStringU& GetViewType() const;
+    /// @brief Whether the folder could not be listed when the design was
+    /// read (another user's folder, mode 700): what it holds is not known,
+    /// so a change that must update every placement cannot reach those in it.
+    bool IsUnlisted() const { return m_unlisted; }
 
 private:
     friend class TCore;
@@ -134,6 +138,7 @@ private:
     mutable bool m_viewTypeRead = false;
     mutable CStringU m_viewType;
     mutable TDmObjectSet m_objects;
+    bool m_unlisted = false;
     std::unique_ptr<TLibraryData> m_library; ///< libraries only
 };
 

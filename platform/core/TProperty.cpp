@@ -1,5 +1,7 @@
 #include "platform/core/TProperty.h"
 
+#include "platform/core/Utils.h"
+
 #include <array>
 
 namespace qor::core {
@@ -123,6 +125,12 @@ bool IsBoolean(std::string_view s)
 bool gIsValidPropertyValue(TPropertyType type, const CStringU& value, CStringU* reason)
 {
     const std::string_view text = value.GetContent();
+    // The file holds UTF-8 text: a NUL would reach it as bytes that are not.
+    if (!utils::gIsCleanUtf8(gToStandardUtf8(value))) {
+        if (reason)
+            *reason = CStringU("the value holds a NUL character, a lone surrogate or bytes that are not UTF-8");
+        return false;
+    }
     bool ok = true;
     switch (type) {
     case ePropInteger:

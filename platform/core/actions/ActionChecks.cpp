@@ -1,5 +1,6 @@
 #include "platform/core/actions/ActionChecks.h"
 
+#include "foundation/FolderStack.h"
 #include "foundation/Paths.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/actions/TLibraryFolders.h"
@@ -7,9 +8,41 @@
 #include "platform/core/files/MarkFile.h"
 #include "platform/vcsobj/TVcsObjectKinds.h"
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace qor::core::actions::checks {
+
+namespace {
+
+// The names in the folder open as @p fd that may be folders, in reverse
+// order of reading (they are taken from the back).
+bool FolderNamesAt(int fd, std::vector<std::string>& names)
+{
+    const int copy = ::dup(fd);
+    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!dir) {
+        if (copy >= 0)
+            ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::reverse(names.begin(), names.end());
+    return true;
+}
+
+} // namespace
 
 fs::path NativePath(const CStringU& path) { return fs::path(path.GetNativePath()); }
 
@@ -43,17 +76,40 @@ bool IsReadOnly(const TContainerDmObject& object) { return !IsWritableByUser(Pat
 
 // A folder tree can be removed as a whole only when every folder in it lets
 // us remove what it holds: the first folder (below the object, named like
-// "lib/cell/view") that does not, or an empty text.
+// "lib/cell/view") that does not, or an empty text. Walked by descriptors,
+// one level of names at a time (see FolderStack.h): a tree planted as deep
+// as the file system allows costs memory that grows with its depth only.
 CStringU ReadOnlyInside(const TContainerDmObject& object)
 {
-    const fs::path root = PathOf(object);
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_directory(ec) || it->is_symlink(ec))
+    const int rootFd = ::open(PathOf(object).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return CStringU();
+    TFolderStack stack(rootFd);
+    ::close(rootFd);
+    std::vector<std::vector<std::string>> levels(1);
+    if (stack.Top() < 0 || !FolderNamesAt(stack.Top(), levels.back()))
+        return CStringU();
+    while (!levels.empty()) {
+        if (levels.back().empty()) {
+            levels.pop_back();
+            if (!levels.empty() && !stack.Pop())
+                break; // moved away meanwhile: the removal will say what stayed
             continue;
-        if (!IsWritableByUser(it->path()))
-            return gNameOf(object).Format() + "/" + gFromNativePath(it->path().lexically_relative(root).string());
+        }
+        const std::string name = std::move(levels.back().back());
+        levels.back().pop_back();
+        struct stat st;
+        if (::fstatat(stack.Top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (!detail::IsWritableByBits(st.st_uid, st.st_gid, st.st_mode))
+            return gNameOf(object).Format() + "/" + gFromNativePath(stack.Path(name));
+        const int fd = ::openat(stack.Top(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue; // cannot be read: the removal says what stayed
+        std::vector<std::string> inner;
+        FolderNamesAt(fd, inner);
+        stack.Push(name, fd);
+        levels.push_back(std::move(inner));
     }
     return CStringU();
 }
@@ -87,6 +143,19 @@ void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& vi
     for (const TDmObjectPtr& child : container->GetObjects())
         if (auto sub = std::dynamic_pointer_cast<TContainerDmObject>(child))
             CollectViews(sub, views);
+}
+
+void CollectUnlisted(const TContainerPtr& container, std::vector<TContainerPtr>& unlisted)
+{
+    if (container->GetKind() == TContainerKind::View)
+        return;
+    if (container->IsUnlisted()) {
+        unlisted.push_back(container);
+        return;
+    }
+    for (const TDmObjectPtr& child : container->GetObjects())
+        if (auto sub = std::dynamic_pointer_cast<TContainerDmObject>(child))
+            CollectUnlisted(sub, unlisted);
 }
 
 // Whether @p inner is @p outer or lies inside it.

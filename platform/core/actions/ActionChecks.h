@@ -61,6 +61,10 @@ CStringU DefinitionChangeProblem(const TLibraryDefinitionChange& change);
 /// Every view inside @p container (itself when it is a view).
 void CollectViews(const TContainerPtr& container, std::vector<TContainerPtr>& views);
 
+/// Every library or cell at or inside @p container whose folder could not be
+/// listed when the design was read (see TContainerDmObject::IsUnlisted).
+void CollectUnlisted(const TContainerPtr& container, std::vector<TContainerPtr>& unlisted);
+
 /// Whether @p inner is @p outer or lies inside it.
 bool IsWithin(const TObjectName& inner, const TObjectName& outer);
 

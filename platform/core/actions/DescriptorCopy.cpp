@@ -12,6 +12,7 @@
 #include "platform/core/files/PropertiesFile.h"
 #include "platform/core/files/TopCategoriesFile.h"
 
+#include "foundation/FolderStack.h"
 #include "foundation/MessageQuote.h"
 #include "foundation/TemporaryNames.h"
 
@@ -20,8 +21,10 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <system_error>
+#include <type_traits>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -35,6 +38,25 @@ TStagingHook gHook;
 [[noreturn]] void ThrowErrno(const char* what, const fs::path& path)
 {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+// A path for messages, made only when one is needed: deep in a planted tree
+// it is long, and a path made for every entry would cost the square of the depth.
+class TShown {
+public:
+    TShown(const fs::path& path) : m_make([&path] { return path; }) {}
+    template <class TMake>
+    requires std::is_invocable_r_v<fs::path, TMake> TShown(TMake make) : m_make(std::move(make)) {}
+    fs::path operator()() const { return m_make(); }
+
+private:
+    std::function<fs::path()> m_make;
+};
+
+[[noreturn]] void ThrowErrno(const char* what, const TShown& shown)
+{
+    const int error = errno;
+    throw fs::filesystem_error(what, shown(), std::error_code(error, std::generic_category()));
 }
 
 detail::TFileId IdOf(const struct stat& st)
@@ -60,7 +82,7 @@ struct TEntry {
     unsigned char type = DT_UNKNOWN;
 };
 
-std::vector<TEntry> ListAt(int folderFd, const fs::path& shown)
+std::vector<TEntry> ListAt(int folderFd, const TShown& shown)
 {
     const int fd = ::dup(folderFd);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
@@ -89,7 +111,7 @@ std::vector<TEntry> ListAt(int folderFd, const fs::path& shown)
     return entries;
 }
 
-void WriteAll(int fd, const char* data, std::size_t size, const fs::path& shown)
+void WriteAll(int fd, const char* data, std::size_t size, const TShown& shown)
 {
     for (std::size_t done = 0; done < size;) {
         const ssize_t n = detail::FaultHere() ? -1 : ::write(fd, data + done, size - done);
@@ -126,53 +148,113 @@ public:
     {}
 
     // The copy open as @p fd becomes a new file of the user (see CopyMode.h).
-    void SetMode(int fd, mode_t source, const fs::path& shown) const
+    void SetMode(int fd, mode_t source, const TShown& shown) const
     {
         if (gSetCopiedMode(fd, source, m_umask) != 0)
             ThrowErrno("cannot set the permissions of", shown);
     }
 
-    // Copies the entry @p name of the folder @p fromFd into the folder @p toFd as @p toName.
+    // Copies the entry @p name of the folder @p fromFd that is not a folder
+    // (as @p type tells, or as found) into the folder @p toFd as @p toName.
+    // @return false when it is a folder after all: nothing was done.
     // @p inLibraryFolder: the entry is in the folder of a library copied.
-    void CopyEntry(int fromFd, const std::string& name, unsigned char type, const fs::path& from, int toFd,
-                   const std::string& toName, const fs::path& to, bool inLibraryFolder = false)
+    bool CopyNonFolder(int fromFd, const std::string& name, unsigned char type, const TShown& from, int toFd,
+                       const std::string& toName, const TShown& to, bool inLibraryFolder = false)
     {
-        if (type == DT_LNK)
-            return CopyLink(fromFd, name, from, toFd, toName);
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fromFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                ThrowErrno("cannot read", from);
+            type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+        }
         if (type == DT_DIR)
-            return CopyFolder(fromFd, name, from, toFd, toName, to);
-        if (type == DT_REG)
-            return CopyFile(fromFd, name, from, toFd, toName, to, inLibraryFolder);
-        struct stat st;
-        if (::fstatat(fromFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            ThrowErrno("cannot read", from);
-        if (S_ISLNK(st.st_mode))
-            return CopyLink(fromFd, name, from, toFd, toName);
-        if (S_ISDIR(st.st_mode))
-            return CopyFolder(fromFd, name, from, toFd, toName, to);
-        if (S_ISREG(st.st_mode))
-            return CopyFile(fromFd, name, from, toFd, toName, to, inLibraryFolder);
-        throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
-                                   std::make_error_code(std::errc::not_supported));
+            return false;
+        if (type == DT_LNK)
+            CopyLink(fromFd, name, from, toFd, toName);
+        else if (type == DT_REG)
+            CopyFile(fromFd, name, from, toFd, toName, to, inLibraryFolder);
+        else
+            throw fs::filesystem_error("cannot copy what is not a file, folder or link", from(),
+                                       std::make_error_code(std::errc::not_supported));
+        return true;
     }
 
-    // Fills the folder @p toFd with the entries of the folder @p fromFd.
-    void CopyEntries(int fromFd, const fs::path& from, int toFd, const fs::path& to, bool top)
+    // Fills the folder @p toFd with everything in the folder @p fromFd. The
+    // walk keeps one level of names per folder and only a few folders open
+    // (see FolderStack.h): a tree that a member planted as deep as the file
+    // system allows is copied in memory that grows with its depth only.
+    void CopyEntries(int fromFd, const fs::path& from, int toFd, const fs::path& to)
     {
-        for (const TEntry& entry : ListAt(fromFd, from)) {
+        TFolderStack source(fromFd), copy(toFd);
+        if (source.Top() < 0 || copy.Top() < 0)
+            ThrowErrno("cannot copy", from);
+        struct TLevel {
+            std::vector<TEntry> entries;
+            std::size_t next = 0;
+            mode_t mode = 0; ///< of the source folder
+        };
+        const auto fromAt = [&](const std::string& name) {
+            return TShown([&source, &from, name] { return from / source.Path(name); });
+        };
+        const auto toAt = [&](const std::string& name) {
+            return TShown([&copy, &to, name] { return to / copy.Path(name); });
+        };
+        std::vector<TLevel> levels;
+        levels.push_back({ListAt(source.Top(), from), 0, 0});
+        for (;;) {
+            TLevel& level = levels.back();
+            if (level.next == level.entries.size()) {
+                if (levels.size() == 1)
+                    return;
+                SetMode(copy.Top(), level.mode, toAt({}));
+                levels.pop_back();
+                if (!source.Pop())
+                    ThrowErrno("cannot read the folder", fromAt({}));
+                if (!copy.Pop())
+                    staging::ThrowReplaced(to / copy.Path());
+                continue;
+            }
+            const TEntry entry = level.entries[level.next++];
             if (files::StaysBehindOnCopy(entry.name))
                 continue;
-            if (top &&
+            if (levels.size() == 1 &&
                 std::find(m_rules.leaveOut.begin(), m_rules.leaveOut.end(), entry.name) != m_rules.leaveOut.end())
                 continue;
-            CopyEntry(fromFd, entry.name, entry.type, from / entry.name, toFd, entry.name, to / entry.name,
-                      top && m_rules.libraryFolder);
+            if (entry.type != DT_DIR && entry.type != DT_UNKNOWN) {
+                CopyNonFolder(source.Top(), entry.name, entry.type, fromAt(entry.name), copy.Top(), entry.name,
+                              toAt(entry.name), levels.size() == 1 && m_rules.libraryFolder);
+                continue;
+            }
+            TFd folder(::openat(source.Top(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (folder.fd < 0 && (errno == ENOTDIR || errno == ELOOP) &&
+                CopyNonFolder(source.Top(), entry.name, DT_UNKNOWN, fromAt(entry.name), copy.Top(), entry.name,
+                              toAt(entry.name), levels.size() == 1 && m_rules.libraryFolder))
+                continue; // not a folder (any longer)
+            struct stat st;
+            if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0)
+                ThrowErrno("cannot read the folder", fromAt(entry.name));
+            RequireReadable(st, fromAt(entry.name));
+            // Writable for us only while it is filled; its own bits once complete.
+            if (detail::FaultHere() || ::mkdirat(copy.Top(), entry.name.c_str(), 0700) != 0)
+                ThrowErrno("cannot create the folder", toAt(entry.name));
+            const int made = OpenMade(copy.Top(), entry.name, toAt(entry.name));
+            TLevel inner{{}, 0, st.st_mode};
+            try {
+                inner.entries = ListAt(folder.fd, fromAt(entry.name));
+            } catch (...) {
+                ::close(made);
+                throw;
+            }
+            source.Push(entry.name, folder.fd);
+            folder.fd = -1;
+            copy.Push(entry.name, made);
+            levels.push_back(std::move(inner));
         }
     }
 
     // Opens a folder made in @p folderFd as @p name, checked to be the one
     // made: ours and not a link (another user cannot make a folder of ours).
-    static int OpenMade(int folderFd, const std::string& name, const fs::path& shown)
+    static int OpenMade(int folderFd, const std::string& name, const TShown& shown)
     {
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st;
@@ -180,7 +262,7 @@ public:
             return fd;
         if (fd >= 0)
             ::close(fd);
-        staging::ThrowReplaced(shown);
+        staging::ThrowReplaced(shown());
     }
 
     void Hook() const
@@ -194,7 +276,7 @@ public:
     // goes into the copy through it.
     void ReadOnlyWhereAllMay(const detail::TSteerers* steerers) { m_readers = steerers; }
 
-    void RequireReadable(const struct stat& st, const fs::path& from) const
+    void RequireReadable(const struct stat& st, const TShown& from) const
     {
         if (!m_readers)
             return;
@@ -205,7 +287,7 @@ public:
     // The folder open as @p fd is reached by the readers too: they may pass
     // every folder above it (a private file in an open folder of a closed
     // home is no one else's to read).
-    void RequireReachable(int fd, const fs::path& from) const
+    void RequireReachable(int fd, const TShown& from) const
     {
         if (!m_readers)
             return;
@@ -226,16 +308,17 @@ public:
     }
 
 private:
-    [[noreturn]] static void Refuse(const fs::path& from, const std::string& why)
+    [[noreturn]] static void Refuse(const TShown& from, const std::string& why)
     {
-        throw TModelError(gFromStandardUtf8("cannot copy " + gQuotePathForMessage(from.string()) + ": it is reached " +
-                                            "through a link that another user steers, and " + why));
+        throw TModelError(gFromStandardUtf8("cannot copy " + gQuotePathForMessage(from().string()) +
+                                            ": it is reached " + "through a link that another user steers, and " +
+                                            why));
     }
 
-    void CopyLink(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName)
+    void CopyLink(int fromFd, const std::string& name, const TShown& from, int toFd, const std::string& toName)
     {
         if (m_rules.instances && name == files::instances::kName)
-            throw fs::filesystem_error("is a symbolic link, which is not followed for design files", from,
+            throw fs::filesystem_error("is a symbolic link, which is not followed for design files", from(),
                                        std::make_error_code(std::errc::invalid_argument));
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlinkat(fromFd, name.c_str(), target.data(), target.size());
@@ -246,24 +329,8 @@ private:
             ThrowErrno("cannot copy the link", from);
     }
 
-    void CopyFolder(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName,
-                    const fs::path& to)
-    {
-        TFd source(::openat(fromFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st;
-        if (source.fd < 0 || ::fstat(source.fd, &st) != 0)
-            ThrowErrno("cannot read the folder", from);
-        RequireReadable(st, from);
-        // Writable for us only while it is filled; its own bits once complete.
-        if (detail::FaultHere() || ::mkdirat(toFd, toName.c_str(), 0700) != 0)
-            ThrowErrno("cannot create the folder", to);
-        TFd made(OpenMade(toFd, toName, to));
-        CopyEntries(source.fd, from, made.fd, to, false);
-        SetMode(made.fd, st.st_mode, to);
-    }
-
-    void CopyFile(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName,
-                  const fs::path& to, bool inLibraryFolder)
+    void CopyFile(int fromFd, const std::string& name, const TShown& from, int toFd, const std::string& toName,
+                  const TShown& to, bool inLibraryFolder)
     {
         // Never blocking: a pipe in the source is refused, not waited on.
         TFd in(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -273,7 +340,7 @@ private:
         if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
             ThrowErrno("cannot read", from);
         if (!S_ISREG(st.st_mode))
-            throw fs::filesystem_error("cannot copy what is not a file, folder or link", from,
+            throw fs::filesystem_error("cannot copy what is not a file, folder or link", from(),
                                        std::make_error_code(std::errc::not_supported));
         RequireReadable(st, from);
         std::optional<std::string> text;
@@ -286,11 +353,12 @@ private:
                 ThrowErrno("cannot read", from);
             // Both sides of a conflict would reach the copy as one design.
             if (const long long line = files::ConflictLine(old))
-                throw TModelError(gFromStandardUtf8(files::ConflictText(from.string(), line) +
+                throw TModelError(gFromStandardUtf8(files::ConflictText(from().string(), line) +
                                                     "; resolve the conflict in the file first"));
             text = rewrite ? m_rules.instances(old) : std::nullopt;
             if (!text)
                 text = std::move(old);
+            text = files::Bounded(files::instances::kKind, to().string(), std::move(*text));
         }
         TFd out(detail::FaultHere()
                     ? -1
@@ -409,7 +477,8 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     if (!folder) {
         // A link or a file: one name, made whole.
         const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path()));
-        copier.CopyEntry(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown);
+        if (!copier.CopyNonFolder(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown))
+            throw fs::filesystem_error("cannot copy", from, std::make_error_code(std::errc::is_a_directory));
         return IdAt(folderFd, name);
     }
     const TFd source(detail::OpenHeldFolder(from));
@@ -429,7 +498,7 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
         ::fstat(made, &mine);
         id = IdOf(mine);
         copier.Hook();
-        copier.CopyEntries(source.fd, from, made, shown, true);
+        copier.CopyEntries(source.fd, from, made, shown);
         copier.SetMode(made, st.st_mode, shown);
         if (IdAt(folderFd, name) != id)
             ThrowReplaced(shown);
@@ -490,7 +559,7 @@ void RemoveMadeAt(int folderFd, const std::string& name, const detail::TFileId& 
     // Renamed within the folder by someone else: found by its inode.
     std::vector<TEntry> entries;
     try {
-        entries = ListAt(folderFd, ".");
+        entries = ListAt(folderFd, fs::path("."));
     } catch (...) {
         return;
     }

@@ -302,15 +302,30 @@ bool RemoveTreeNamed(const fs::path& path, TRemoveFailure* failure = nullptr) no
 
 // What was put aside stays only when it cannot be removed: then the command
 // says what stayed and where, since no later command or open removes it.
-void RemoveAside(const fs::path& object, const fs::path& aside)
+// @p replacedFile: the aside holds the old content of the file @p object.
+void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFile)
 {
     TRemoveFailure failure;
     if (RemoveTreeNamed(aside, &failure))
         return;
+    const std::string reason = " could not be removed (" + detail::ErrorText(failure.error) + ")";
+    if (replacedFile) {
+        detail::AddFileNotice(gQuotePathForMessage(object.string()) + " was rewritten, but the hidden file " +
+                              gQuotePathForMessage(aside.string()) + " that kept its old content" + reason);
+        return;
+    }
     detail::AddFileNotice(gQuotePathForMessage(object.string()) + " is gone from the design, but " +
-                          gQuotePathForMessage((aside.parent_path() / failure.name).string()) +
-                          " could not be removed (" + detail::ErrorText(failure.error) +
-                          "): what it held stays in the hidden folder " + gQuotePathForMessage(aside.string()));
+                          gQuotePathForMessage((aside.parent_path() / failure.name).string()) + reason +
+                          ": what it held stays in the hidden folder " + gQuotePathForMessage(aside.string()));
+}
+
+// The path below @p folder of @p path, which lies strictly inside it; none otherwise.
+std::optional<fs::path> Below(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    if (relative.empty() || relative == "." || *relative.begin() == "..")
+        return std::nullopt;
+    return relative;
 }
 
 } // namespace
@@ -769,8 +784,32 @@ bool TDiskTransaction::UpdateSharedFile(
     return UpdateInHeldFolder(path, change, error);
 }
 
+fs::path TDiskTransaction::WhereNow(std::size_t i, fs::path path) const
+{
+    for (std::size_t j = i + 1; j < m_steps.size(); ++j) {
+        const TStep& later = m_steps[j];
+        if (!later.done)
+            continue;
+        if (later.kind == EKind::Move || later.kind == EKind::PlaceCopy) {
+            if (const auto below = Below(path, later.from))
+                path = later.to / *below;
+            else if (const auto inOld = Below(path, later.to); inOld && (later.exchanged || later.movedAside))
+                path = (later.exchanged ? later.from : later.aside) / *inOld;
+        } else if (later.kind == EKind::Remove) {
+            if (const auto below = Below(path, later.to))
+                path = later.aside / *below;
+        }
+    }
+    return path;
+}
+
 void TDiskTransaction::Commit()
 {
+    // Nothing to take: no journal, so no recovery reports a change that was none.
+    if (m_steps.empty()) {
+        m_committed = true;
+        return;
+    }
     // Before any lock file is made there: every name is still reached as
     // the design was opened.
     std::vector<fs::path> names;
@@ -900,11 +939,12 @@ void TDiskTransaction::Commit()
         }
     }
     m_committed = true;
-    for (TStep& step : m_steps) {
+    for (std::size_t i = 0; i < m_steps.size(); ++i) {
+        const TStep& step = m_steps[i];
         if (step.done && !step.aside.empty())
-            RemoveAside(step.to, step.aside);
+            RemoveAside(WhereNow(i, step.to), WhereNow(i, step.aside), step.kind == EKind::PlaceFile);
         if (step.exchanged)
-            RemoveAside(step.to, step.from);
+            RemoveAside(WhereNow(i, step.to), WhereNow(i, step.from), false);
     }
     DropJournal();
     // What a killed program of this user on this host left where this

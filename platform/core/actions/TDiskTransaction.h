@@ -198,6 +198,10 @@ private:
     /// Undoes a step taken (or half taken). @return what stays where when
     /// an undo step failed, "" when all was undone.
     std::string Undo(TStep& step) noexcept;
+    /// Where @p path, a name step @p i worked with, stands once every step
+    /// is taken: a later step may have moved or removed a folder holding it
+    /// (a library renamed after the instances files in it were rewritten).
+    std::filesystem::path WhereNow(std::size_t i, std::filesystem::path path) const;
     /// The step that staged @p staged as a new folder; throws when none did.
     const TStep& StagedFolderStep(const std::filesystem::path& staged) const;
 

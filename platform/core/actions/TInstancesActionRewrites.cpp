@@ -39,6 +39,24 @@ bool TInstancesAction::PlanInstanceRewrites(TActionPlan& planned, const TRewrite
         scope = ViewsOfLibraries(scopeAll ? std::set<CStringU>{} : scopeLibraries);
     }
     if (!plan->mapping.IsEmpty()) {
+        // A library or cell folder that could not be listed may hold views
+        // placing what changes: they cannot be updated, and the user is told.
+        std::vector<TContainerPtr> unlisted;
+        if (r.type == eReplaceInstancesAction) {
+            for (const TContainerPtr& object : r.objects)
+                CollectUnlisted(object, unlisted);
+        } else if (!scopeNone) {
+            for (const TContainerPtr& library : TCore::GetInstance().GetLibraries(true))
+                if (scopeAll || scopeLibraries.count(library->GetName()))
+                    CollectUnlisted(library, unlisted);
+        }
+        for (const TContainerPtr& container : unlisted) {
+            bool gone = false;
+            for (const TContainerPtr& removed : plan->removals)
+                gone = gone || IsWithin(gNameOf(*container), gNameOf(*removed));
+            if (!gone)
+                m_unreservable.insert(container);
+        }
         std::set<TObjectName> seen;
         for (const TContainerPtr& view : scope) {
             TObjectName name = gNameOf(*view);

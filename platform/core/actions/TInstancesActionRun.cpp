@@ -129,7 +129,8 @@ void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& libr
             continue;
         if (const long long line = files::ConflictLine(before))
             throw TModelError(gFromStandardUtf8(files::ConflictRefusal(path.string(), line)));
-        disk.StageFile(path, files::category::Format(names, before),
+        disk.StageFile(path,
+                       files::Bounded(files::category::kKind, path.string(), files::category::Format(names, before)),
                        [before](const std::string& current) { return current == before; });
     }
 }
@@ -137,9 +138,11 @@ void StageCategoryMembers(TDiskTransaction& disk, const TContainerDmObject& libr
 void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransaction& disk)
 {
     TCore& core = TCore::GetInstance();
-    for (const TActionPlan::TRewrite& rewrite : plan.rewrites)
-        disk.StageFile(files::instances::PathIn(PathOf(*rewrite.view).string()), rewrite.text,
+    for (const TActionPlan::TRewrite& rewrite : plan.rewrites) {
+        const std::string path = files::instances::PathIn(PathOf(*rewrite.view).string());
+        disk.StageFile(path, files::Bounded(files::instances::kKind, path, rewrite.text),
                        [&rewrite](const std::string& current) { return current == rewrite.before; });
+    }
 
     auto libraryFolder = [&](const CStringU& name) { return PathOf(*core.FindLibrary(name)); };
     if (r.type == eCopyAction) {
@@ -309,7 +312,9 @@ bool TInstancesAction::Run()
         m_error = e.GetMessage(); // says what stays where
         return false;
     } catch (const std::exception& e) {
-        m_error = CStringU("nothing was changed: ") + Describe(e);
+        const CStringU reason = Describe(e);
+        m_error = reason.GetContent().ends_with("; nothing was changed") ? reason
+                                                                         : CStringU("nothing was changed: ") + reason;
         return false;
     }
     m_ran = true;

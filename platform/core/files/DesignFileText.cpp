@@ -38,6 +38,22 @@ std::string ReadForChange(const TFileKind& kind, const std::string& path, bool* 
     return text;
 }
 
+std::string BoundText(const TFileKind& kind)
+{
+    const long long bytes = kind.maxSize;
+    return bytes >= (1LL << 20) && bytes % (1LL << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+           : bytes >= 1024 && bytes % 1024 == 0             ? std::to_string(bytes >> 10) + " KiB"
+                                                            : std::to_string(bytes) + " bytes";
+}
+
+std::string Bounded(const TFileKind& kind, const std::string& path, std::string text)
+{
+    if (static_cast<long long>(text.size()) > kind.maxSize)
+        throw TModelError(detail::FromNative(std::string(kind.what) + " " + gQuotePathForMessage(path) +
+                                             " would grow past " + BoundText(kind) + "; nothing was changed"));
+    return text;
+}
+
 std::string WritePath(const std::string& path) { return detail::WriteTarget(path); }
 
 } // namespace qor::core::files

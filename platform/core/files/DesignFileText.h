@@ -41,6 +41,15 @@ std::string ConflictRefusal(const std::string& path, long long line);
 /// colleague. A missing file reads as empty with @p missing set.
 std::string ReadForChange(const TFileKind& kind, const std::string& path, bool* missing = nullptr);
 
+/// @brief The bound of @p kind in words ("16 MiB").
+std::string BoundText(const TFileKind& kind);
+
+/// @brief @p text, the new content of the file @p path of @p kind, when it
+/// stays within the kind's bound: a file written past it could never be
+/// read back. Failure: qor::core::TModelError ("property file '<path>'
+/// would grow past 16 MiB; nothing was changed").
+std::string Bounded(const TFileKind& kind, const std::string& path, std::string text);
+
 /// @brief The file a rewrite of @p path changes: @p path itself, or the file
 /// a trusted link there names (see ReadText).
 std::string WritePath(const std::string& path);
