@@ -9,6 +9,7 @@
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnProcess.h"
+#include "tests/support/OtherUser.h"
 
 #include "ProcessTestSupport.h"
 
@@ -462,18 +463,13 @@ TEST_F(TVcsTwoDesignersTest, AnUpdateThatAppliedNothingSaysSoAndNamesManyObjects
 
 TEST_F(TVcsTwoDesignersTest, AWorkingCopyThatCannotBeWrittenIsSaidSoNotCalledLocked)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "another account needs root";
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root); !why.empty())
+        GTEST_SKIP() << why;
     ManageAll();
-    // The copy stays root's; another account reads it through open folders.
-    const fs::path base = fs::temp_directory_path();
-    for (fs::path folder = fs::path(Path("")).lexically_normal(); folder.has_relative_path() && folder != base;
-         folder = folder.parent_path())
-        fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    const pid_t child = gSpawnProgram([&] {
+    // The copy stays root's; another account reads it through the test's own open folder.
+    fs::permissions(m_root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const pid_t child = qor::test::gStartAs(qor::test::kNobody, [&] {
         ::alarm(60);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            return 3;
         qputenv("HOME", "/nonexistent");
         const int code = Eval("view update -views {{lib1 top layout}}");
         const std::string message = Result();

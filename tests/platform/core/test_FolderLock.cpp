@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,14 +32,25 @@ using ::testing::Not;
 
 constexpr uid_t kOtherUser = 4242;
 
-// A folder of its own per test.
-fs::path FreshFolder(const std::string& name)
-{
-    const fs::path folder = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+// A folder of its own per test, under a name nobody can foresee below
+// TMPDIR; removed with everything inside when the test ends.
+class TFreshFolder : public fs::path {
+public:
+    explicit TFreshFolder(const std::string& name)
+    {
+        std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no folder could be made below TMPDIR");
+        fs::path::operator=(pattern);
+    }
+    ~TFreshFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(*this, ignored);
+    }
+    TFreshFolder(const TFreshFolder&) = delete;
+    TFreshFolder& operator=(const TFreshFolder&) = delete;
+};
 
 std::string Text(const fs::path& path)
 {
@@ -114,7 +126,7 @@ ino_t InodeOf(const fs::path& path)
 
 TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
 {
-    const fs::path root = fs::temp_directory_path() / ("cellarium-lock-" + std::to_string(::getpid()));
+    const TFreshFolder root("cellarium-lock");
     fs::create_directories(root / "a");
     fs::create_directories(root / "b");
     fs::path low = root / "a", high = root / "b";
@@ -161,8 +173,7 @@ TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
 // that would have dropped it is not made.
 TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKept)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("shared-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const TFreshFolder folder("shared");
     fs::create_directories(folder);
     const std::string file = (folder / "lib.defs").string();
     std::string error;
@@ -190,8 +201,7 @@ TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKe
 // new content lands in the folder that was opened, in one piece.
 TEST(UpdateSharedFile, RewritesInTheFolderHeldOpenWhateverItsPathNamesNow)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / ("held-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const TFreshFolder root("held");
     fs::create_directories(root / "lib");
     fs::create_directories(root / "elsewhere");
     std::string error;
@@ -219,8 +229,7 @@ TEST(UpdateSharedFile, RewritesInTheFolderHeldOpenWhateverItsPathNamesNow)
 // to the file that had replaced the late-written one.
 TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMeanwhile)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("shared2-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const TFreshFolder folder("shared2");
     fs::create_directories(folder);
     const std::string file = (folder / "lib.defs").string();
     std::string error;
@@ -290,7 +299,7 @@ TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithItsOwner)
     const bool root = ::geteuid() == 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        const fs::path folder = FreshFolder("lock-kind");
+        const TFreshFolder folder("lock-kind");
         c.plant(folder / ".cellarium-lock");
         if (root)
             ::lchown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
@@ -310,7 +319,7 @@ TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithItsOwner)
 // is locked but never written: the holder's name would overwrite that file.
 TEST(FolderLock, ALockFileThatIsAnotherFileIsNeverWritten)
 {
-    const fs::path folder = FreshFolder("lock-linked");
+    const TFreshFolder folder("lock-linked");
     const fs::path precious = folder / "precious";
     std::ofstream(precious) << "the user's own\n";
     ASSERT_EQ(::link(precious.c_str(), (folder / ".cellarium-lock").c_str()), 0);
@@ -346,7 +355,7 @@ public:
 
 TEST(FolderLock, AWaitNobodyCanAnswerEndsNamingTheHolder)
 {
-    const fs::path folder = FreshFolder("lock-headless");
+    const TFreshFolder folder("lock-headless");
     const THolder holder(folder.string());
     qor::core::gSetHeadlessLockWaitMs(300);
     TUnansweredHook hook;
@@ -383,7 +392,7 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = FreshFolder("lock-leftover");
+        const TFreshFolder folder("lock-leftover");
         const THolder holder(folder.string(), c.vanish);
         ASSERT_TRUE(fs::exists(folder / ".cellarium-lock"));
         c.alter(folder / ".cellarium-lock");
@@ -392,7 +401,7 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
         fs::remove_all(folder);
     }
     if (::geteuid() == 0) {
-        const fs::path folder = FreshFolder("lock-leftover-other");
+        const TFreshFolder folder("lock-leftover-other");
         const THolder ended(folder.string(), true);
         ::chown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
         EXPECT_FALSE(qor::core::detail::RemoveEndedLockFile(folder.string())) << "another user's lock file";
@@ -404,7 +413,7 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
 // need one lock file, and one cell's writer meets a change of them all.
 TEST(FolderLock, FoldersInsideALibraryAreLockedAsTheLibrary)
 {
-    const fs::path library = FreshFolder("lock-library");
+    const TFreshFolder library("lock-library");
     std::vector<std::string> cells;
     for (int i = 0; i < 50; ++i) {
         fs::create_directories(library / ("c" + std::to_string(i)) / "symbol");
