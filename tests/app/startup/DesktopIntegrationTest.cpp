@@ -270,7 +270,10 @@ TEST_F(InstanceChannelTest, ABusyServerStillTakesTheListAndTheSenderDoesNotWait)
         result = gHandOverToRunningInstance(m_socket, {QStringLiteral("/d/busy.defs")}, 1000);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000)); // busy: no event loop here
+    // Busy: no event loop here until the sender is done (a sender that waited
+    // for an answer would give up and fail).
+    for (QDeadlineTimer deadline(60000); !done && !deadline.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(done);
     client.join();
     EXPECT_TRUE(result);

@@ -314,6 +314,23 @@ TEST_F(TVcsTwoDesignersTest, ACopyLockedByAnotherClientNamesTheSvnCleanupToRun)
     EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "mine\n");
 }
 
+// Whether process @p pid is svn itself and holds a socket.
+bool gTalksToANetwork(pid_t pid)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::ifstream comm(process + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "svn")
+        return false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(process + "/fd", error)) {
+        std::error_code gone;
+        if (fs::read_symlink(entry.path(), gone).string().rfind("socket:", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(TVcsTwoDesignersTest, AClientKilledFromOutsideIsFollowedByCleanupAndALocalRefresh)
 {
     ManageAll();
@@ -323,11 +340,17 @@ TEST_F(TVcsTwoDesignersTest, AClientKilledFromOutsideIsFollowedByCleanupAndALoca
     // The commit waits for the stalled server until someone kills it.
     UseStandInSvn("if [ \"$1\" = commit ]; then echo $$ > " + Quote(Path("commit.pid")) + "; fi\nexec svn \"$@\"");
     std::thread killer([this] {
-        for (int attempt = 0; attempt < 3000 && !Exists("commit.pid"); ++attempt)
+        // Killed once svn itself has reached out to the stalled server.
+        std::string pid;
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            if (Exists("commit.pid") && pid.empty())
+                pid = ReadFile("commit.pid");
+            if (!pid.empty() && pid.back() == '\n' && gTalksToANetwork(std::stoi(pid)))
+                break;
             ::usleep(10000);
-        ::usleep(500000);
-        if (Exists("commit.pid"))
-            ::kill(std::stoi(ReadFile("commit.pid")), SIGKILL);
+        }
+        if (!pid.empty())
+            ::kill(std::stoi(pid), SIGKILL);
     });
     const int code = Eval("view commit -views {{lib1 top layout}} -description c");
     killer.join();

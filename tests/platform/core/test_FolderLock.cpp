@@ -52,6 +52,22 @@ public:
     TFreshFolder& operator=(const TFreshFolder&) = delete;
 };
 
+// Waits (for a minute at most) until @p path no longer names the file open
+// as @p fd: another program renamed a new file over it.
+bool WaitUntilReplaced(const std::string& path, int fd)
+{
+    struct stat open {};
+    if (::fstat(fd, &open) != 0)
+        return false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && (now.st_ino != open.st_ino || now.st_dev != open.st_dev))
+            return true;
+    }
+    return false;
+}
+
 std::string Text(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -180,8 +196,8 @@ TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKe
     ASSERT_TRUE(qor::core::detail::WriteFileAtomic(file, "a\n", error)) << error;
     const int late = ::open(file.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(late, 0);
-    std::thread writer([late] {
-        ::usleep(200 * 1000); // well after the replacement
+    std::thread writer([late, file] {
+        EXPECT_TRUE(WaitUntilReplaced(file, late));
         EXPECT_EQ(::write(late, "late\n", 5), 5);
         ::close(late);
     });
@@ -237,7 +253,7 @@ TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMean
     const int late = ::open(file.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(late, 0);
     std::thread writers([late, file] {
-        ::usleep(200 * 1000); // well after the replacement
+        EXPECT_TRUE(WaitUntilReplaced(file, late));
         EXPECT_EQ(::write(late, "late\n", 5), 5);
         const int next = ::open(file.c_str(), O_WRONLY | O_APPEND); // the new file
         EXPECT_EQ(::write(next, "next\n", 5), 5);
