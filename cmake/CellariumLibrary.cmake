@@ -4,13 +4,13 @@
 find_package(GTest REQUIRED)
 
 # Registers a test program with CTest. tests/run-in-own-room.sh gives it a
-# fresh HOME, XDG folders and TMPDIR below test-rooms/<name> of the build, so
+# fresh HOME, XDG folders and TMPDIR below rooms/<name> of the build, so
 # no test writes into the user's home or /tmp, and the user's svn or Qt
 # settings never reach a test. Each program writes its results as XML into
 # test-results/, where scripts/test reads what was skipped.
 function(cellarium_register_test name)
   add_test(NAME ${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/run-in-own-room.sh ${CMAKE_BINARY_DIR}/test-rooms/${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run-in-own-room.sh ${CMAKE_BINARY_DIR}/rooms/${name}
                    $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml"

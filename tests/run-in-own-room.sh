@@ -14,6 +14,11 @@ case $room in
     exit 2
     ;;
 esac
+# A socket's path holds at most 107 bytes; tests make sockets a few folders
+# below TMPDIR.
+if [ ${#room} -gt 64 ]; then
+    echo "run-in-own-room: '$room' is long; sockets the tests make below it may not fit (a shorter build path helps)" >&2
+fi
 if [ -e "$room" ]; then
     # Tests leave read-only folders behind when they are killed half-way.
     chmod -R u+rwx "$room" 2>/dev/null || true

@@ -95,7 +95,6 @@ private:
     std::string m_transcript;
 };
 
-
 std::size_t gCount(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;

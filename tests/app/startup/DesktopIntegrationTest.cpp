@@ -160,7 +160,7 @@ TEST(FileDropTest, OnlyLocalFilesAndOnlyByCopy)
 
 class InstanceChannelTest : public testing::Test {
 protected:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/box-XXXXXX")};
     QString m_socket = m_dir.filePath(QStringLiteral("instance.sock"));
     std::vector<QStringList> m_received;
     TInstanceServer m_server{[this](const QStringList& paths) { m_received.push_back(paths); }};
@@ -564,7 +564,7 @@ protected:
         m_notices.clear();
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/box-XXXXXX")};
     TFileSystemWatcher m_watcher;
     std::vector<std::pair<QString, EFileSystemChange>> m_notices;
 };

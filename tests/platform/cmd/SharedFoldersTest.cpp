@@ -104,7 +104,9 @@ TEST_F(SharedFoldersTest, DesignFilesThatAreLinksAreNeverWrittenThrough)
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
     ExpectOk("property new -name p -type string -value v -incells {{lib1 top}}");
     WriteFile("home/.profile", "# the user's own\n");
+    // The team's folders: its members may write them.
     ::chmod(Path("lib1").c_str(), 0775);
+    ::chmod(Path("lib1/top").c_str(), 0775);
     // Another team member replaced the design files with links to the user's file.
     Plant("../home/.profile", "lib1/.cellarium-properties");
     Plant("../home/.profile", "lib1/Logic.Cat");
