@@ -102,14 +102,16 @@ TEST_F(SharedDesignTest, TwoProgramsChangingOneDesignKeepEveryChangeTheyReported
             EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos);
     }
     // A change may be refused only because the other program kept changing
-    // the files under it; refused, it changed nothing, so it goes through
-    // now that the other program has ended.
+    // the files under it, or held them past the wait; refused, it changed
+    // nothing, so it goes through now that the other program has ended.
     std::istringstream refused(ReadFile("refused-a") + ReadFile("refused-b"));
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
     std::size_t retried = 0;
     for (std::string line; std::getline(refused, line); ++retried) {
         const std::string script = line.substr(0, line.find('\t'));
-        EXPECT_NE(line.find("changed on disk", script.size()), std::string::npos) << line;
+        EXPECT_TRUE(line.find("changed on disk", script.size()) != std::string::npos ||
+                    line.find("nothing was changed", script.size()) != std::string::npos)
+            << line;
         ExpectOk(script);
     }
     EXPECT_EQ(reported.size() + retried, 2u * kRounds * 5);
