@@ -37,5 +37,7 @@ XDG_STATE_HOME=$room/state
 XDG_CACHE_HOME=$room/cache
 XDG_RUNTIME_DIR=$room/run
 TMPDIR=$room/tmp
-export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR TMPDIR
+# GoogleTest's own temporary files (captured output, death tests) go there too.
+TEST_TMPDIR=$room/tmp
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR TMPDIR TEST_TMPDIR
 exec "$@"
