@@ -115,7 +115,7 @@ inline std::string gWhyNoOtherUser(const std::filesystem::path& folder, const TA
         return "";
     if (code == kCouldNotBecomeAccount)
         return "needs a second user: could not become uid " + std::to_string(who.uid);
-    return "needs a second user: uid " + std::to_string(who.uid) + " cannot pass through " + above.string() +
+    return "needs a second user: uid " + std::to_string(who.uid) + " cannot reach " + above.string() +
            " (give TMPDIR a folder other users may pass through)";
 }
 
