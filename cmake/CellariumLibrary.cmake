@@ -1,17 +1,27 @@
 # cellarium_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable, registered with CTest. Tests run on Qt's
-# offscreen platform and with a private temporary folder.
+# offscreen platform, each program in a room of its own (see below).
 find_package(GTest REQUIRED)
+
+# Registers a test program with CTest. tests/run-in-own-room.sh gives it a
+# fresh HOME, XDG folders and TMPDIR below rooms/<name> of the build, so
+# no test writes into the user's home or /tmp, and the user's svn or Qt
+# settings never reach a test. Each program writes its results as XML into
+# test-results/, where scripts/test reads what was skipped.
+function(cellarium_register_test name)
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/run-in-own-room.sh ${CMAKE_BINARY_DIR}/rooms/${name}
+                   $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/${name}.xml"
+    TIMEOUT 600)
+endfunction()
 
 function(cellarium_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES
-    # The journals of changes go to a state folder of the build, not the home folder.
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
-    TIMEOUT 600)
+  cellarium_register_test(${T_NAME})
 endfunction()
 
 # Same, with a test main of the caller's own (e.g. one that makes a QApplication).
@@ -19,9 +29,5 @@ function(cellarium_add_test_custom_main)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES
-    # The journals of changes go to a state folder of the build, not the home folder.
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CELLARIUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state"
-    TIMEOUT 600)
+  cellarium_register_test(${T_NAME})
 endfunction()

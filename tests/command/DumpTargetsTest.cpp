@@ -5,6 +5,7 @@
 
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
+#include "tests/support/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,10 @@ protected:
 
 TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
 {
+    // As root, the writes run as another user, who must reach the test's folder.
     const bool root = ::geteuid() == 0;
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root); root && !why.empty())
+        GTEST_SKIP() << why;
     // The design: lib.defs including more.defs, library lib1 with a view.
     fs::create_directories(Path("design/lib1/cell1/layout"));
     Write(Path("design/lib.defs"), "# design\nDEFINE lib1 lib1\nINCLUDE more.defs\n");
@@ -225,13 +229,8 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     // The writes, in a child that runs as the unprivileged user.
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = qor::test::gStartAsIf(root, {kUser, kGroup, {kTeamGroup}}, [&] {
         ::close(pipeFds[0]);
-        const gid_t groups[] = {kTeamGroup};
-        if (root && (::setgroups(1, groups) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0))
-            ::_exit(3);
         std::string report;
         for (const auto& c : cases) {
             try {
@@ -246,8 +245,9 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
             }
         }
         (void)!::write(pipeFds[1], report.data(), report.size());
-        ::_exit(0);
-    }
+        return 0;
+    });
+    ASSERT_GE(child, 0);
     ::close(pipeFds[1]);
     std::string report;
     char buffer[4096];

@@ -33,8 +33,9 @@ TEST(TclLibraryChild, PrintsTheSetUp)
 // A Tcl library shipped beside the executable is the one Tcl tries first.
 TEST(TclLibraryTest, FolderBesideTheExecutableIsUsedWhenPresent)
 {
-    const fs::path folder = fs::temp_directory_path() / ("cellarium-tcllib-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    std::string pattern = (fs::temp_directory_path() / "cellarium-tcllib-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
     const fs::path library = folder / "tcl" / "lib" / "tcl8.6";
     fs::create_directories(library);
     // It marks that it ran, then fails, so Tcl goes on to its own library.

@@ -166,9 +166,9 @@ TEST_F(TestCommandGenerator, ClosedStandardOutputIsAnError)
 // but never the folder of a run still going or of another user.
 TEST_F(TestCommandGenerator, RemovesTheFoldersOfKilledRunsOnly)
 {
-    char pattern[] = "/tmp/cellarium-leftovers-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string temp = std::string(pattern) + "/";
+    std::string pattern = (std::filesystem::temp_directory_path() / "cellarium-leftovers-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string temp = pattern + "/";
     const pid_t dead = ::fork();
     if (dead == 0)
         ::_exit(0);

@@ -207,8 +207,7 @@ TEST_F(ConflictDialogKeysTest, TheKeyboardChoosesTheResolution)
         gPress(Qt::Key_F2); // the list opens
         auto* combo = qobject_cast<QComboBox*>(dialog.Report()->indexWidget(dialog.IndexOf(destination, 2)));
         ASSERT_NE(combo, nullptr);
-        QTest::qWait(1);
-        ASSERT_TRUE(combo->view()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 10000));
         QTest::keyClick(combo->view(), Qt::Key_Down); // Delete -> Preserve
         QTest::keyClick(combo->view(), Qt::Key_Return);
         QApplication::processEvents();

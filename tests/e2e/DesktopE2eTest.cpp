@@ -5,13 +5,14 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,8 @@ std::string gReadFile(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+bool gContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A program that keeps running while the test talks to it.
 class TRunningCellarium {
@@ -64,12 +67,33 @@ public:
         return m_transcript;
     }
 
+    // Whether the program watches the folder @p folder with inotify, as its
+    // descriptors in /proc tell.
+    bool Watches(const std::string& folder) const
+    {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0)
+            return false;
+        char inode[32];
+        std::snprintf(inode, sizeof inode, " ino:%llx ", static_cast<unsigned long long>(st.st_ino));
+        const std::string process = "/proc/" + std::to_string(m_process.processId());
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(entry.path(), unreadable).string() != "anon_inode:inotify")
+                continue;
+            std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+            for (std::string line; std::getline(info, line);)
+                if (line.rfind("inotify wd:", 0) == 0 && gContains(line + " ", inode))
+                    return true;
+        }
+        return false;
+    }
+
 private:
     QProcess m_process;
     std::string m_transcript;
 };
-
-bool gContains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::size_t gCount(const std::string& text, const std::string& part)
 {
@@ -140,22 +164,26 @@ TEST(DesktopE2eTest, ABusyInstanceStillTakesTheFilesAndTheSenderEndsAtOnce)
     const std::string defs = box.Write("d1/lib.defs", "DEFINE lib1 lib1\n");
     std::filesystem::create_directories(box.Path("d1/lib1"));
     const std::string ready = box.Path("busy.ready");
+    const std::string release = box.Path("busy.release");
+    // Busy, without an event loop, until the test lets it go (or a minute passed).
     const std::string busy = box.Write("busy.tcl", "close [open {" + ready +
                                                        "} w]\n"
-                                                       "set end [expr {[clock milliseconds] + 8000}]\n"
-                                                       "while {[clock milliseconds] < $end} {}\n"
+                                                       "set end [expr {[clock milliseconds] + 60000}]\n"
+                                                       "while {![file exists {" +
+                                                       release +
+                                                       "}] && [clock milliseconds] < $end} {after 10}\n"
                                                        "puts {busy no more}\n");
     TRunningCellarium running(box, {QStringLiteral("-t"), QString::fromStdString(busy)});
     ASSERT_TRUE(running.WaitFor([&](const std::string&) { return std::filesystem::exists(ready); }))
         << running.Transcript();
 
-    QElapsedTimer timer;
-    timer.start();
     // Were the hand-over to fail, the sender would become an instance and end with 3.
     const TRunResult handOver = box.Run({"-shellopen", defs, "-t", box.Write("end.tcl", "exit 3\n")});
     EXPECT_EQ(handOver.exitCode, 0) << handOver.transcript;
-    EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_FALSE(gContains(handOver.transcript, "libdefs open")) << handOver.transcript;
+    // The sender did not wait for the busy instance: it is busy still.
+    EXPECT_FALSE(gContains(running.Transcript(), "busy no more")) << running.Transcript();
+    std::ofstream(release).close();
 
     const std::string open = "> libdefs open -path " + defs;
     ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gContains(t, open); })) << running.Transcript();
@@ -209,7 +237,10 @@ TEST(DesktopE2eTest, AChangeByAnotherProgramOffersTheReloadOncePerChange)
     const std::string open = "> libdefs open -path " + defs;
     const std::string offer = "Library definition file has been modified on the disk.";
     ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gContains(t, open); })) << running.Transcript();
-    QThread::msleep(1500); // the watcher is up once the open has ended
+    QDeadlineTimer watching(30000);
+    while (!running.Watches(box.Path("design")) && !watching.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(running.Watches(box.Path("design"))) << "the design's folder is not watched";
 
     // Saved in place, as a plain editor does.
     {
@@ -217,20 +248,26 @@ TEST(DesktopE2eTest, AChangeByAnotherProgramOffersTheReloadOncePerChange)
         out << "# edited in place\n";
     }
     ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gCount(t, open) == 2; })) << running.Transcript();
-    QThread::msleep(800);
-    EXPECT_EQ(gCount(running.Transcript(), offer), 1u) << running.Transcript();
 
     // Saved through a temporary file renamed onto the name, as most editors do.
     const std::string temporary = box.Write("design/.lib.defs.new", "DEFINE lib1 lib1\n# saved by rename\n");
     std::filesystem::rename(temporary, defs);
     ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gCount(t, open) == 3; })) << running.Transcript();
-    QThread::msleep(800);
-    EXPECT_EQ(gCount(running.Transcript(), offer), 2u) << running.Transcript();
 
     // A change elsewhere in the folder offers nothing.
     box.Write("design/lib1/notes.txt", "x");
-    QThread::msleep(800);
-    EXPECT_EQ(gCount(running.Transcript(), offer), 2u) << running.Transcript();
+    box.Write("design/notes.txt", "x");
+
+    // The program takes the folder's notices in order: once the offer of a
+    // last change has come, any offer the changes above still owed has come
+    // before it.
+    {
+        std::ofstream out(defs, std::ios::app);
+        out << "# the last change\n";
+    }
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gCount(t, open) >= 4; })) << running.Transcript();
+    EXPECT_EQ(gCount(running.Transcript(), offer), 3u) << running.Transcript();
+    EXPECT_EQ(gCount(running.Transcript(), open), 4u) << running.Transcript();
 }
 
 } // namespace

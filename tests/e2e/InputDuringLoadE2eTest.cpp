@@ -5,12 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -32,7 +29,9 @@ bool gWaitForFile(const std::string& path, int limitMs)
     return true;
 }
 
-// A virtual X server on a free display, for the lifetime of the object.
+// A virtual X server on a display it picks itself, for the lifetime of the
+// object. It listens on the abstract socket only, so nothing of it lands in
+// /tmp, and it is ended with SIGTERM, which lets it clean up after itself.
 class TVirtualScreen {
 public:
     TVirtualScreen()
@@ -40,27 +39,31 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        for (int display = 170 + static_cast<int>(QCoreApplication::applicationPid() % 50); display < 260; ++display) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-                continue;
-            m_server = std::make_unique<QProcess>();
-            m_server->start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_server->waitForStarted(5000))
-                return;
-            if (gWaitForFile(QStringLiteral("/tmp/.X11-unix/X%1").arg(display).toStdString(), 5000) &&
-                m_server->state() == QProcess::Running) {
-                m_display = QStringLiteral(":%1").arg(display);
-                return;
-            }
-            m_server->kill();
-            m_server->waitForFinished(-1);
-        }
+        m_server = std::make_unique<QProcess>();
+        m_server->setProcessChannelMode(QProcess::SeparateChannels);
+        m_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix")});
+        if (!m_server->waitForStarted(5000))
+            return;
+        // The display number, once the server is ready for clients.
+        QByteArray said;
+        for (QDeadlineTimer deadline(15000); !said.contains('\n') && !deadline.hasExpired();)
+            if (m_server->waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                said += m_server->readAllStandardOutput();
+            else if (m_server->state() != QProcess::Running)
+                break;
+        bool number = false;
+        const int display = said.trimmed().toInt(&number);
+        if (number && m_server->state() == QProcess::Running)
+            m_display = QStringLiteral(":%1").arg(display);
     }
     ~TVirtualScreen()
     {
-        if (m_server) {
+        if (!m_server || m_server->state() == QProcess::NotRunning)
+            return;
+        m_server->terminate();
+        if (!m_server->waitForFinished(10000)) {
             m_server->kill();
             m_server->waitForFinished(-1);
         }
@@ -84,13 +87,8 @@ TEST(InputDuringLoadE2eTest, KeysTypedDuringALongOpenAreDroppedNotReplayed)
         GTEST_SKIP() << "no virtual X server could be started";
 
     TSandbox box;
-    // The design is large (the open must outlast the typing): in memory when
-    // the system has such a folder, so making and removing it stays quick.
-    QTemporaryDir memory(QDir(QStringLiteral("/dev/shm")).exists()
-                             ? QStringLiteral("/dev/shm/cellarium-XXXXXX")
-                             : QDir::tempPath() + QStringLiteral("/cellarium-XXXXXX"));
-    ASSERT_TRUE(memory.isValid());
-    const std::string big = memory.filePath(QStringLiteral("big")).toStdString();
+    // The design is large: the open must outlast the typing.
+    const std::string big = box.Path("big");
     ASSERT_EQ(QProcess::execute(QStringLiteral(CELLARIUM_GENDESIGN),
                                 {QString::fromStdString(big), QStringLiteral("--libraries"), QStringLiteral("20"),
                                  QStringLiteral("--cells"), QStringLiteral("1000"), QStringLiteral("--views"),

@@ -2,6 +2,7 @@
 // Starts the real program in a private home folder on Qt's offscreen platform
 // and collects what it leaves behind.
 
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -45,7 +46,8 @@ public:
     std::string SettingsFile() const;
 
 private:
-    QTemporaryDir m_dir;
+    // A short name: the program's socket lies below it, in at most 107 bytes.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/box-XXXXXX")};
 };
 
 } // namespace e2e

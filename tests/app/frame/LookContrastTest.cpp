@@ -33,6 +33,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QHash>
 #include <QHeaderView>
@@ -190,7 +191,8 @@ protected:
             const double measured = gMeasuredContrast(image);
             EXPECT_GE(measured, ::kit::kReadableContrast) << "look " << look << ": " << place.what;
             if (measured < ::kit::kReadableContrast && qEnvironmentVariableIsSet("CONTRAST_DUMP"))
-                image.save(QStringLiteral("/tmp/contrast-%1-%2.png")
+                image.save(QDir::tempPath() +
+                           QStringLiteral("/contrast-%1-%2.png")
                                .arg(look)
                                .arg(QString::fromStdString(place.what).replace(' ', '_').replace('/', '_')));
         }

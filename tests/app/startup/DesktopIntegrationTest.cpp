@@ -7,6 +7,7 @@
 #include "app/startup/HandOverLimits.h"
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/ShellRegistration.h"
+#include "tests/support/OtherUser.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -159,7 +160,7 @@ TEST(FileDropTest, OnlyLocalFilesAndOnlyByCopy)
 
 class InstanceChannelTest : public testing::Test {
 protected:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/box-XXXXXX")};
     QString m_socket = m_dir.filePath(QStringLiteral("instance.sock"));
     std::vector<QStringList> m_received;
     TInstanceServer m_server{[this](const QStringList& paths) { m_received.push_back(paths); }};
@@ -269,7 +270,10 @@ TEST_F(InstanceChannelTest, ABusyServerStillTakesTheListAndTheSenderDoesNotWait)
         result = gHandOverToRunningInstance(m_socket, {QStringLiteral("/d/busy.defs")}, 1000);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000)); // busy: no event loop here
+    // Busy: no event loop here until the sender is done (a sender that waited
+    // for an answer would give up and fail).
+    for (QDeadlineTimer deadline(60000); !done && !deadline.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(done);
     client.join();
     EXPECT_TRUE(result);
@@ -420,7 +424,28 @@ TEST_F(InstanceChannelTest, AFailedAcceptIsReportedAndTheServerListensAgain)
     ::waitpid(child, nullptr, 0);
 }
 
-TEST(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
+// The private folder falls back below TMPDIR: each test gives it a folder
+// of its own, removed with what the fallback made there.
+class InstanceSocketPathTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_temp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    }
+    void TearDown() override
+    {
+        if (m_savedTemp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTemp);
+    }
+
+    const QByteArray m_savedTemp = qgetenv("TMPDIR");
+    QTemporaryDir m_temp;
+};
+
+TEST_F(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
 {
     QTemporaryDir runtime;
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
@@ -431,6 +456,7 @@ TEST(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
     QString error;
     const QString fallback = gInstanceSocketPath(&error);
     ASSERT_FALSE(fallback.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(fallback.startsWith(m_temp.path() + u'/')) << fallback.toStdString();
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(fallback).absolutePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -438,7 +464,7 @@ TEST(InstanceSocketPathTest, UsesTheRuntimeFolderElseAPrivateOne)
     qputenv("XDG_RUNTIME_DIR", saved);
 }
 
-TEST(InstanceSocketPathTest, ARuntimeFolderOthersCouldEnterOrALinkIsNotUsed)
+TEST_F(InstanceSocketPathTest, ARuntimeFolderOthersCouldEnterOrALinkIsNotUsed)
 {
     QTemporaryDir base;
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
@@ -466,26 +492,24 @@ TEST(InstanceSocketPathTest, ARuntimeFolderOthersCouldEnterOrALinkIsNotUsed)
 
 TEST(InstanceHandOverTest, NothingIsHandedToAServerOfAnotherUser)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to listen as another user";
-    QTemporaryDir base;
-    ::chmod(QFile::encodeName(base.path()).constData(), 0777);
-    const QByteArray socketPath = QFile::encodeName(base.filePath(QStringLiteral("instance.sock")));
+    const qor::test::TOtherUserFolder base;
+    if (!base.WhyNot().empty())
+        GTEST_SKIP() << base.WhyNot();
+    const std::filesystem::path shared = base.Path() / "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ::chmod(shared.c_str(), 0777);
+    const QByteArray socketPath = QFile::encodeName(QString::fromStdString((shared / "instance.sock").string()));
     int ready[2], got[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(got), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Another user listens where the victim looks, and reports what it receives.
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
+    // Another user listens where the victim looks, and reports what it receives.
+    const pid_t child = qor::test::gStartAs(qor::test::kNobody, [&] {
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
         if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 4) != 0)
-            ::_exit(4);
+            return 4;
         ::chmod(socketPath.constData(), 0777);
         (void)!::write(ready[1], "r", 1);
         const int connection = ::accept(server, nullptr, nullptr);
@@ -495,8 +519,10 @@ TEST(InstanceHandOverTest, NothingIsHandedToAServerOfAnotherUser)
             total += n;
         const std::string text = std::to_string(total);
         (void)!::write(got[1], text.data(), text.size());
-        ::_exit(0);
-    }
+        return 0;
+    });
+    ASSERT_GE(child, 0);
+    ::close(ready[1]); // a listener that fails ends the wait below
     ::close(got[1]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
@@ -504,11 +530,8 @@ TEST(InstanceHandOverTest, NothingIsHandedToAServerOfAnotherUser)
     char buffer[32] = {};
     const ssize_t n = ::read(got[0], buffer, sizeof buffer - 1);
     EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "0") << "bytes the other user received";
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(qor::test::gExitCode(child), 0);
     ::close(ready[0]);
-    ::close(ready[1]);
     ::close(got[0]);
 }
 
@@ -541,7 +564,7 @@ protected:
         m_notices.clear();
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/box-XXXXXX")};
     TFileSystemWatcher m_watcher;
     std::vector<std::pair<QString, EFileSystemChange>> m_notices;
 };

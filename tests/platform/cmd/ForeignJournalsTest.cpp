@@ -7,6 +7,7 @@
 #include "ProcessTestSupport.h"
 
 #include "foundation/TemporaryNames.h"
+#include "tests/support/OtherUser.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,22 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kOtherUser = 65534;
-constexpr gid_t kOtherGroup = 65534;
+using qor::test::kNobody;
 
 class ForeignJournalsTest : public TObjectCommandFixture {
 protected:
-    // Runs body in a child that became another user. @return its exit code.
-    template <class TBody>
-    int RunAsOtherUser(TBody body)
-    {
-        return gWaitProgram(gSpawnProgram([&] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)
-                return 3;
-            return body();
-        }));
-    }
-
     std::vector<std::string> LogTexts(std::size_t since) const
     {
         std::vector<std::string> texts;
@@ -65,8 +54,9 @@ bool Plant(const std::string& path, const std::string& text)
 
 TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActedOn)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs a second user (run as root)";
+    const std::string why = qor::test::gWhyNoOtherUser(m_root);
+    if (!why.empty())
+        GTEST_SKIP() << why;
     MakeAndOpenDesign();
     // A design folder of a group; the victim's own files beside it.
     const fs::path home = m_root.string() + ".home";
@@ -78,7 +68,6 @@ TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActed
     for (const auto& entry : fs::recursive_directory_iterator(m_root))
         ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
     ::chmod(m_root.c_str(), 0777);
-    ::chmod(fs::path(m_root).parent_path().c_str(), 0755);
 
     struct stat homeStat {};
     ASSERT_EQ(::stat(home.c_str(), &homeStat), 0);
@@ -104,18 +93,19 @@ TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActed
         {"unparsable", ".cellarium-journal-" + host + "-" + dead + "-4", "2\tx\t\n\xff\n"},
     };
     std::ofstream(Path("evil")) << "planted\n";
-    ::chown(Path("evil").c_str(), kOtherUser, kOtherGroup);
+    ::chown(Path("evil").c_str(), kNobody.uid, kNobody.gid);
     const std::string huge = ".cellarium-journal-" + host + "-" + dead + "-5";
     const std::string fifo = ".cellarium-journal-" + host + "-" + dead + "-6";
-    ASSERT_EQ(RunAsOtherUser([&] {
-                  for (const TCase& c : cases)
-                      if (!Plant(Path(c.name), c.text))
-                          return 1;
-                  // 512 MiB that take no room: never read.
-                  if (!Plant(Path(huge), v2) || ::truncate(Path(huge).c_str(), 512ll << 20) != 0)
-                      return 1;
-                  return ::mkfifo(Path(fifo).c_str(), 0600) == 0 ? 0 : 1;
-              }),
+    ASSERT_EQ(qor::test::gRunAs(kNobody,
+                                [&] {
+                                    for (const TCase& c : cases)
+                                        if (!Plant(Path(c.name), c.text))
+                                            return 1;
+                                    // 512 MiB that take no room: never read.
+                                    if (!Plant(Path(huge), v2) || ::truncate(Path(huge).c_str(), 512ll << 20) != 0)
+                                        return 1;
+                                    return ::mkfifo(Path(fifo).c_str(), 0600) == 0 ? 0 : 1;
+                                }),
               0)
         << "the child could not become another user";
 
@@ -138,8 +128,8 @@ TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActed
     EXPECT_TRUE(fs::is_fifo(Path(fifo)));
     EXPECT_EQ(fs::file_size(Path(huge)), 512ull << 20);
 
-    const passwd* other = ::getpwuid(kOtherUser);
-    const std::string otherName = other ? other->pw_name : std::to_string(kOtherUser);
+    const passwd* other = ::getpwuid(kNobody.uid);
+    const std::string otherName = other ? other->pw_name : std::to_string(kNobody.uid);
     const auto texts = LogTexts(since);
     std::vector<std::string> names;
     for (const TCase& c : cases)

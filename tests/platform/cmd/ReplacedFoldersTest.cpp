@@ -14,6 +14,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
+#include "tests/support/OtherUser.h"
 
 #include <gmock/gmock.h>
 
@@ -59,20 +60,17 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     return out;
 }
 
-// Becomes @p uid with the team as primary and only group.
-bool Become(uid_t uid)
-{
-    const gid_t groups[] = {kTeam};
-    return ::setgroups(1, groups) == 0 && ::setgid(kTeam) == 0 && ::setuid(uid) == 0;
-}
+// The user and a member of the team, each with the team as primary and only group.
+const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
+const qor::test::TAccount kMemberAccount{kMember, kTeam, {kTeam}};
 
 class ReplacedFoldersTest : public TObjectCommandFixture {
 protected:
     void SetUp() override
     {
         TObjectCommandFixture::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to act as two users";
+        if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
+            GTEST_SKIP() << why;
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -111,10 +109,8 @@ protected:
     // that found wrong to @p out.
     pid_t StartUser(int opened, int go, int out, const std::function<std::string()>& after, mode_t umask = 022)
     {
-        return gSpawnProgram([&] {
+        return qor::test::gStartAs(kUserAccount, [&] {
             ::alarm(60);
-            if (!Become(kUser))
-                return 3;
             ::umask(umask);
             ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
             std::string wrong;
@@ -145,9 +141,7 @@ protected:
         char byte = 0;
         std::string wrong;
         if (::read(opened[0], &byte, 1) == 1 && attack) {
-            const pid_t member = gSpawnProgram([&] {
-                if (!Become(kMember))
-                    return 3;
+            const pid_t member = qor::test::gStartAs(kMemberAccount, [&] {
                 attack();
                 return 0;
             });
@@ -420,10 +414,8 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
         });
         char byte = 0;
         ASSERT_EQ(::read(opened[0], &byte, 1), 1);
-        const pid_t member = gSpawnProgram([&] {
+        const pid_t member = qor::test::gStartAs(kMemberAccount, [&] {
             ::alarm(60);
-            if (!Become(kMember))
-                return 3;
             const std::string lockFile =
                 Path((c.locked.empty() ? "design/" + c.library : c.locked) + "/.cellarium-lock");
             const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);

@@ -55,9 +55,11 @@ TEST_F(SharedDesignTest, TwoProgramsChangingOneDesignKeepEveryChangeTheyReported
     MakeAndOpenDesign();
     ExpectOk("category new -name Shared -inlibrary lib1");
 
-    // Each program logs the changes it was told succeeded, one per line.
+    // Each program logs the changes it was told succeeded, one per line, and
+    // those refused, with the refusal.
     auto run = [&](const std::string& who) {
         std::ofstream log(Path("done-" + who));
+        std::ofstream refusals(Path("refused-" + who));
         for (int i = 0; i < kRounds; ++i) {
             const std::string n = who + std::to_string(i);
             const std::vector<std::pair<std::string, std::string>> changes = {
@@ -70,6 +72,8 @@ TEST_F(SharedDesignTest, TwoProgramsChangingOneDesignKeepEveryChangeTheyReported
             for (const auto& [script, record] : changes)
                 if (EvalReloading(script))
                     log << record << std::endl;
+                else
+                    refusals << script << '\t' << Result() << std::endl;
         }
         return 0;
     };
@@ -97,9 +101,20 @@ TEST_F(SharedDesignTest, TwoProgramsChangingOneDesignKeepEveryChangeTheyReported
         else
             EXPECT_NE(defs.find("DEFINE " + name + " "), std::string::npos);
     }
-    // Refusals are allowed (a changed definitions file is reloaded and
-    // retried), but nearly everything must have gone through.
-    EXPECT_GT(reported.size(), 2u * kRounds * 5 * 9 / 10);
+    // A change may be refused only because the other program kept changing
+    // the files under it, or held them past the wait; refused, it changed
+    // nothing, so it goes through now that the other program has ended.
+    std::istringstream refused(ReadFile("refused-a") + ReadFile("refused-b"));
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+    std::size_t retried = 0;
+    for (std::string line; std::getline(refused, line); ++retried) {
+        const std::string script = line.substr(0, line.find('\t'));
+        EXPECT_TRUE(line.find("changed on disk", script.size()) != std::string::npos ||
+                    line.find("nothing was changed", script.size()) != std::string::npos)
+            << line;
+        ExpectOk(script);
+    }
+    EXPECT_EQ(reported.size() + retried, 2u * kRounds * 5);
 }
 
 TEST_F(SharedDesignTest, AnOutsideWriterAppendingWhileTheDefinitionsAreRewrittenLosesNoLine)

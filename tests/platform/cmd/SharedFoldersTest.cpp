@@ -12,6 +12,7 @@
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/actions/DescriptorCopy.h"
 #include "platform/log/LogMessage.h"
+#include "tests/support/OtherUser.h"
 
 #include <gmock/gmock.h>
 
@@ -26,6 +27,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace qor::cmd::test {
 namespace {
@@ -37,29 +39,30 @@ using ::testing::HasSubstr;
 constexpr uid_t kOtherUser = 4242;
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kTeamGroup = 4343;
+using qor::test::TAccount;
 
 class SharedFoldersTest : public TObjectCommandFixture {
 protected:
     static bool IsRoot() { return ::geteuid() == 0; }
+    // Why no child can become another user here ("" when one can).
+    std::string WhyNoOtherUser() const { return qor::test::gWhyNoOtherUser(m_root); }
 
-    // Runs @p body in a child program that ends by an alarm should it hang;
-    // @return what body found wrong ("" when nothing), or how the child ended.
-    std::string InChild(const std::function<std::string()>& body, uid_t uid = 0, gid_t gid = 0,
-                        std::vector<gid_t> groups = {})
+    // Runs @p body in a child program (as @p who when given) that ends by an
+    // alarm should it hang; @return what body found wrong ("" when nothing),
+    // or how the child ended.
+    std::string InChild(const std::function<std::string()>& body, const std::optional<TAccount>& who = std::nullopt)
     {
         int out[2];
         if (::pipe(out) != 0)
             return "no pipe";
-        const pid_t child = gSpawnProgram([&] {
+        const auto run = [&] {
             ::close(out[0]);
             ::alarm(60);
-            if (uid != 0 &&
-                (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-                return 3;
             const std::string wrong = body();
             (void)!::write(out[1], wrong.data(), wrong.size());
             return 0;
-        });
+        };
+        const pid_t child = who ? qor::test::gStartAs(*who, run) : gSpawnProgram(run);
         ::close(out[1]);
         const std::string wrong = gReadToEnd(out[0]);
         return wrong + gEnding(gWaitProgram(child));
@@ -101,7 +104,9 @@ TEST_F(SharedFoldersTest, DesignFilesThatAreLinksAreNeverWrittenThrough)
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top}");
     ExpectOk("property new -name p -type string -value v -incells {{lib1 top}}");
     WriteFile("home/.profile", "# the user's own\n");
+    // The team's folders: its members may write them.
     ::chmod(Path("lib1").c_str(), 0775);
+    ::chmod(Path("lib1/top").c_str(), 0775);
     // Another team member replaced the design files with links to the user's file.
     Plant("../home/.profile", "lib1/.cellarium-properties");
     Plant("../home/.profile", "lib1/Logic.Cat");
@@ -218,17 +223,15 @@ TEST_F(SharedFoldersTest, AFifoNamedLikeADesignFileHangsNothing)
 
 TEST_F(SharedFoldersTest, AUserWhoMayOnlyReadTheDesignCannotFreezeItsUsers)
 {
-    if (!IsRoot())
-        GTEST_SKIP() << "needs root to act as another user";
+    if (const std::string why = WhyNoOtherUser(); !why.empty())
+        GTEST_SKIP() << why;
     MakeAndOpenDesign();
     fs::create_directories(Path("extra"));
     ::chmod(m_root.c_str(), 0755);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     // Another user, who may read the design, locks everything it can.
-    const pid_t reader = gSpawnProgram([&] {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            return 3;
+    const pid_t reader = qor::test::gStartAs(qor::test::kNobody, [&] {
         for (const char* folder : {"", "lib1"}) {
             const int fd = ::open(Path(folder).c_str(), O_RDONLY | O_DIRECTORY);
             ::flock(fd, LOCK_EX);
@@ -362,7 +365,7 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
     EXPECT_EQ(st.st_mode & 0777, 0664u) << "umask 002: the team may write it";
     ASSERT_EQ(::stat(Path("team.defs").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0664u);
-    if (!IsRoot())
+    if (!WhyNoOtherUser().empty())
         return;
 
     // The team's files, in the team's group: a member's rewrite keeps both.
@@ -383,7 +386,7 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
                          std::to_string(after.st_mode & 0777);
             return found;
         },
-        kNobody, kNobody, {kNobody, kTeamGroup});
+        TAccount{kNobody, kNobody, {kNobody, kTeamGroup}});
     EXPECT_EQ(wrong, "");
 
     // A user outside the group may write the file but not give it the group: said.
@@ -398,7 +401,7 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
                 found += "\nno notice that the group was lost: " + LogSince(since);
             return found;
         },
-        kNobody, kNobody, {kNobody});
+        TAccount{kNobody, kNobody, {kNobody}});
     EXPECT_EQ(wrong, "");
 }
 
@@ -407,8 +410,8 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
 // files it rewrites; a user outside the group is told it was lost.
 TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
 {
-    if (!IsRoot())
-        GTEST_SKIP() << "needs root: a child that becomes a user whose team group is a supplementary one";
+    if (const std::string why = WhyNoOtherUser(); !why.empty())
+        GTEST_SKIP() << why;
     MakeAndOpenDesign();
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     ShareWithTeam("", kOtherUser, kTeamGroup);
@@ -432,7 +435,7 @@ TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
                     found += "\nno notice that the group was lost: " + LogSince(since);
                 return found;
             },
-            kNobody, kNobody, groups);
+            TAccount{kNobody, kNobody, groups});
     };
     EXPECT_EQ(asNobody("cell rename -cellmaps {{{lib1 inv} inv2}}", true, {kNobody, kTeamGroup}), "");
     for (const char* open : {"lib1", "lib1/top"})
@@ -448,8 +451,8 @@ TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
 // folder; nothing needs to be written beside the definitions file).
 TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsersLibraries)
 {
-    if (!IsRoot())
-        GTEST_SKIP() << "needs root: a child that becomes a user who may only read the definitions folder";
+    if (const std::string why = WhyNoOtherUser(); !why.empty())
+        GTEST_SKIP() << why;
     MakeAndOpenDesign();
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     for (const char* library : {"lib1", "lib2"})
@@ -477,7 +480,7 @@ TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsers
                 found += "\nthe copies are not as asked";
             return found;
         },
-        kNobody, kNobody, {kNobody});
+        TAccount{kNobody, kNobody, {kNobody}});
     ::chmod(m_root.c_str(), 0755);
     EXPECT_EQ(wrong, "");
 }
@@ -564,8 +567,8 @@ TEST_F(SharedFoldersTest, ACategoryRenamedByAnotherProgramKeepsItsNewNameInTheOr
 
 TEST_F(SharedFoldersTest, AnUnreadableCellFolderIsReportedOnceAtOpen)
 {
-    if (!IsRoot())
-        GTEST_SKIP() << "needs root to give a folder to another user";
+    if (const std::string why = WhyNoOtherUser(); !why.empty())
+        GTEST_SKIP() << why;
     MakeAndOpenDesign();
     WriteView("lib1/secret/layout", "layout");
     for (const auto& entry : fs::recursive_directory_iterator(m_root))
@@ -585,7 +588,7 @@ TEST_F(SharedFoldersTest, AnUnreadableCellFolderIsReportedOnceAtOpen)
                 found += "\nnot reported once: " + log;
             return found;
         },
-        kNobody, kNobody, {kNobody});
+        TAccount{kNobody, kNobody, {kNobody}});
     EXPECT_EQ(wrong, "");
 }
 
@@ -626,6 +629,7 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
         return entries;
     };
     const auto homeBefore = homeNow();
+    const bool asMember = WhyNoOtherUser().empty(); // else the user swaps
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.script + " swapped after " + std::to_string(c.swapAfterFiles) + " files");
         bool swapped = false;
@@ -647,7 +651,7 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
                            ? std::string()
                            : "the member could not swap the folder: " + std::string(strerror(errno));
             };
-            EXPECT_EQ(IsRoot() ? InChild(swap, kOtherUser, kTeamGroup, {kTeamGroup}) : swap(), "");
+            EXPECT_EQ(asMember ? InChild(swap, TAccount{kOtherUser, kTeamGroup, {kTeamGroup}}) : swap(), "");
         });
         ExpectError(c.script, {"nothing was changed", "moved away or replaced by another user or program"});
         core::actions::gSetStagingHook(nullptr);
@@ -673,8 +677,8 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
 // refused before anything changes.
 TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrRefusesBeforeAnyChange)
 {
-    if (!IsRoot())
-        GTEST_SKIP() << "needs root: a child that becomes the user whose folders are shut";
+    if (const std::string why = WhyNoOtherUser(); !why.empty())
+        GTEST_SKIP() << why;
     struct TCase {
         const char* script;
         const char* shut; ///< the folder whose mode is set (the user's own)
@@ -716,7 +720,7 @@ TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrRefusesBefo
                 std::string found = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
                 return found + (c.refusal ? Refused(c.script, {c.refusal, "nothing was changed"}) : Succeeds(c.script));
             },
-            kNobody, kNobody, {kNobody});
+            TAccount{kNobody, kNobody, {kNobody}});
         EXPECT_EQ(wrong, "");
         EXPECT_EQ(fs::exists(fs::symlink_status(Path(c.gone))), c.refusal != nullptr);
         EXPECT_EQ(hiddenLeft(), "");

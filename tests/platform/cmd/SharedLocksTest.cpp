@@ -14,6 +14,7 @@
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/log/LogMessage.h"
+#include "tests/support/OtherUser.h"
 
 #include <gmock/gmock.h>
 
@@ -43,9 +44,9 @@ protected:
     static bool IsRoot() { return ::geteuid() == 0; }
     static std::string MemberName() { return qor::core::detail::UserName(kMember); }
 
-    // Runs @p body in a child that ends by an alarm should it hang (as @p uid
-    // when given); @return what body found wrong, or how the child ended.
-    std::string InChild(const std::function<std::string()>& body, uid_t uid = 0)
+    // Runs @p body in a child that ends by an alarm should it hang; @return
+    // what body found wrong, or how the child ended.
+    std::string InChild(const std::function<std::string()>& body)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -53,8 +54,6 @@ protected:
         const pid_t child = gSpawnProgram([&] {
             ::close(out[0]);
             ::alarm(60);
-            if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-                return 3;
             const std::string wrong = body();
             (void)!::write(out[1], wrong.data(), wrong.size());
             return 0;
@@ -103,8 +102,9 @@ protected:
 // text of its own making.
 TEST_F(SharedLocksTest, AMembersLockStopsNoOpenAndHoldsAChangeOnlySoLong)
 {
-    if (!IsRoot())
-        GTEST_SKIP() << "needs root to act as another user";
+    const qor::test::TAccount member{kMember, kTeam, {}};
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root, member); !why.empty())
+        GTEST_SKIP() << why;
     MakeAndOpenDesign();
     const std::string lockFile = Path(".cellarium-lock");
     std::ofstream(lockFile) << "boss\x7f\xc2\x85 \xe2\x80\xaegnp.exe\n";
@@ -113,10 +113,8 @@ TEST_F(SharedLocksTest, AMembersLockStopsNoOpenAndHoldsAChangeOnlySoLong)
     ::chmod(m_root.c_str(), 0755);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t member = gSpawnProgram([&] {
+    const pid_t holder = qor::test::gStartAs(member, [&] {
         ::alarm(60);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kTeam) != 0 || ::setuid(kMember) != 0)
-            return 3;
         const int fd = ::open(lockFile.c_str(), O_RDWR);
         struct flock lock {};
         lock.l_type = F_WRLCK;
@@ -142,8 +140,8 @@ TEST_F(SharedLocksTest, AMembersLockStopsNoOpenAndHoldsAChangeOnlySoLong)
                 found += "\n'" + Result() + "' lacks '" + part + "'";
         return found;
     });
-    ::kill(member, SIGKILL);
-    gWaitProgram(member);
+    ::kill(holder, SIGKILL);
+    gWaitProgram(holder);
     ::close(ready[0]);
     EXPECT_EQ(wrong, "");
     EXPECT_EQ(Tree(), before);

@@ -9,6 +9,7 @@
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
 #include "platform/vcs/SvnProcess.h"
+#include "tests/support/OtherUser.h"
 
 #include "ProcessTestSupport.h"
 
@@ -313,6 +314,23 @@ TEST_F(TVcsTwoDesignersTest, ACopyLockedByAnotherClientNamesTheSvnCleanupToRun)
     EXPECT_EQ(HeadText("lib1/top/layout/shapes.txt"), "mine\n");
 }
 
+// Whether process @p pid is svn itself and holds a socket.
+bool gTalksToANetwork(pid_t pid)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::ifstream comm(process + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "svn")
+        return false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(process + "/fd", error)) {
+        std::error_code gone;
+        if (fs::read_symlink(entry.path(), gone).string().rfind("socket:", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(TVcsTwoDesignersTest, AClientKilledFromOutsideIsFollowedByCleanupAndALocalRefresh)
 {
     ManageAll();
@@ -322,11 +340,17 @@ TEST_F(TVcsTwoDesignersTest, AClientKilledFromOutsideIsFollowedByCleanupAndALoca
     // The commit waits for the stalled server until someone kills it.
     UseStandInSvn("if [ \"$1\" = commit ]; then echo $$ > " + Quote(Path("commit.pid")) + "; fi\nexec svn \"$@\"");
     std::thread killer([this] {
-        for (int attempt = 0; attempt < 3000 && !Exists("commit.pid"); ++attempt)
+        // Killed once svn itself has reached out to the stalled server.
+        std::string pid;
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            if (Exists("commit.pid") && pid.empty())
+                pid = ReadFile("commit.pid");
+            if (!pid.empty() && pid.back() == '\n' && gTalksToANetwork(std::stoi(pid)))
+                break;
             ::usleep(10000);
-        ::usleep(500000);
-        if (Exists("commit.pid"))
-            ::kill(std::stoi(ReadFile("commit.pid")), SIGKILL);
+        }
+        if (!pid.empty())
+            ::kill(std::stoi(pid), SIGKILL);
     });
     const int code = Eval("view commit -views {{lib1 top layout}} -description c");
     killer.join();
@@ -462,18 +486,13 @@ TEST_F(TVcsTwoDesignersTest, AnUpdateThatAppliedNothingSaysSoAndNamesManyObjects
 
 TEST_F(TVcsTwoDesignersTest, AWorkingCopyThatCannotBeWrittenIsSaidSoNotCalledLocked)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "another account needs root";
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root); !why.empty())
+        GTEST_SKIP() << why;
     ManageAll();
-    // The copy stays root's; another account reads it through open folders.
-    const fs::path base = fs::temp_directory_path();
-    for (fs::path folder = fs::path(Path("")).lexically_normal(); folder.has_relative_path() && folder != base;
-         folder = folder.parent_path())
-        fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    const pid_t child = gSpawnProgram([&] {
+    // The copy stays root's; another account reads it through the test's own open folder.
+    fs::permissions(m_root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const pid_t child = qor::test::gStartAs(qor::test::kNobody, [&] {
         ::alarm(60);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            return 3;
         qputenv("HOME", "/nonexistent");
         const int code = Eval("view update -views {{lib1 top layout}}");
         const std::string message = Result();

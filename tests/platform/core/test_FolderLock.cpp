@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,13 +34,40 @@ using ::testing::Not;
 
 constexpr uid_t kOtherUser = 4242;
 
-// A folder of its own per test.
-fs::path FreshFolder(const std::string& name)
+// A folder of its own per test, under a name nobody can foresee below
+// TMPDIR; removed with everything inside when the test ends.
+class TFreshFolder : public fs::path {
+public:
+    explicit TFreshFolder(const std::string& name)
+    {
+        std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no folder could be made below TMPDIR");
+        fs::path::operator=(pattern);
+    }
+    ~TFreshFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(*this, ignored);
+    }
+    TFreshFolder(const TFreshFolder&) = delete;
+    TFreshFolder& operator=(const TFreshFolder&) = delete;
+};
+
+// Waits (for a minute at most) until @p path no longer names the file open
+// as @p fd: another program renamed a new file over it.
+bool WaitUntilReplaced(const std::string& path, int fd)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
+    struct stat open {};
+    if (::fstat(fd, &open) != 0)
+        return false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && (now.st_ino != open.st_ino || now.st_dev != open.st_dev))
+            return true;
+    }
+    return false;
 }
 
 std::string Text(const fs::path& path)
@@ -116,7 +144,7 @@ ino_t InodeOf(const fs::path& path)
 
 TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
 {
-    const fs::path root = fs::temp_directory_path() / ("cellarium-lock-" + std::to_string(::getpid()));
+    const TFreshFolder root("cellarium-lock");
     fs::create_directories(root / "a");
     fs::create_directories(root / "b");
     fs::path low = root / "a", high = root / "b";
@@ -163,16 +191,15 @@ TEST(FolderLock, ALockTakenOutOfOrderGivesUpInsteadOfWaitingInACircle)
 // that would have dropped it is not made.
 TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKept)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("shared-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const TFreshFolder folder("shared");
     fs::create_directories(folder);
     const std::string file = (folder / "lib.defs").string();
     std::string error;
     ASSERT_TRUE(qor::core::detail::WriteFileAtomic(file, "a\n", error)) << error;
     const int late = ::open(file.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(late, 0);
-    std::thread writer([late] {
-        ::usleep(200 * 1000); // well after the replacement
+    std::thread writer([late, file] {
+        EXPECT_TRUE(WaitUntilReplaced(file, late));
         EXPECT_EQ(::write(late, "late\n", 5), 5);
         ::close(late);
     });
@@ -192,8 +219,7 @@ TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKe
 // new content lands in the folder that was opened, in one piece.
 TEST(UpdateSharedFile, RewritesInTheFolderHeldOpenWhateverItsPathNamesNow)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / ("held-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const TFreshFolder root("held");
     fs::create_directories(root / "lib");
     fs::create_directories(root / "elsewhere");
     std::string error;
@@ -221,8 +247,7 @@ TEST(UpdateSharedFile, RewritesInTheFolderHeldOpenWhateverItsPathNamesNow)
 // to the file that had replaced the late-written one.
 TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMeanwhile)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("shared2-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    const TFreshFolder folder("shared2");
     fs::create_directories(folder);
     const std::string file = (folder / "lib.defs").string();
     std::string error;
@@ -230,7 +255,7 @@ TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMean
     const int late = ::open(file.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(late, 0);
     std::thread writers([late, file] {
-        ::usleep(200 * 1000); // well after the replacement
+        EXPECT_TRUE(WaitUntilReplaced(file, late));
         EXPECT_EQ(::write(late, "late\n", 5), 5);
         const int next = ::open(file.c_str(), O_WRONLY | O_APPEND); // the new file
         EXPECT_EQ(::write(next, "next\n", 5), 5);
@@ -292,7 +317,7 @@ TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithItsOwner)
     const bool root = ::geteuid() == 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        const fs::path folder = FreshFolder("lock-kind");
+        const TFreshFolder folder("lock-kind");
         c.plant(folder / ".cellarium-lock");
         if (root)
             ::lchown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
@@ -312,7 +337,7 @@ TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithItsOwner)
 // is locked but never written: the holder's name would overwrite that file.
 TEST(FolderLock, ALockFileThatIsAnotherFileIsNeverWritten)
 {
-    const fs::path folder = FreshFolder("lock-linked");
+    const TFreshFolder folder("lock-linked");
     const fs::path precious = folder / "precious";
     std::ofstream(precious) << "the user's own\n";
     ASSERT_EQ(::link(precious.c_str(), (folder / ".cellarium-lock").c_str()), 0);
@@ -348,7 +373,7 @@ public:
 
 TEST(FolderLock, AWaitNobodyCanAnswerEndsNamingTheHolder)
 {
-    const fs::path folder = FreshFolder("lock-headless");
+    const TFreshFolder folder("lock-headless");
     const THolder holder(folder.string());
     qor::core::gSetHeadlessLockWaitMs(300);
     TUnansweredHook hook;
@@ -385,7 +410,7 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = FreshFolder("lock-leftover");
+        const TFreshFolder folder("lock-leftover");
         const THolder holder(folder.string(), c.vanish);
         ASSERT_TRUE(fs::exists(folder / ".cellarium-lock"));
         c.alter(folder / ".cellarium-lock");
@@ -394,7 +419,7 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
         fs::remove_all(folder);
     }
     if (::geteuid() == 0) {
-        const fs::path folder = FreshFolder("lock-leftover-other");
+        const TFreshFolder folder("lock-leftover-other");
         const THolder ended(folder.string(), true);
         ::chown((folder / ".cellarium-lock").c_str(), kOtherUser, kOtherUser);
         EXPECT_FALSE(qor::core::detail::RemoveEndedLockFile(folder.string())) << "another user's lock file";
@@ -485,7 +510,7 @@ TEST(FolderLock, AnEmptyLockFileGoesOnlyWhenItIsTheUsersOwnOldAndNotHeld)
 // need one lock file, and one cell's writer meets a change of them all.
 TEST(FolderLock, FoldersInsideALibraryAreLockedAsTheLibrary)
 {
-    const fs::path library = FreshFolder("lock-library");
+    const TFreshFolder library("lock-library");
     std::vector<std::string> cells;
     for (int i = 0; i < 50; ++i) {
         fs::create_directories(library / ("c" + std::to_string(i)) / "symbol");

@@ -333,12 +333,15 @@ TEST(SvnProcess, NoClientOutlivesTheProgram)
     ASSERT_TRUE(program.waitForStarted());
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(pidFile) && clock.elapsed() < 20000)
-        QThread::msleep(20);
-    QThread::msleep(100);
-    QFile file(pidFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const pid_t client = file.readAll().trimmed().toInt();
+    // The client has written its number once the line is whole.
+    QByteArray written;
+    while (!written.endsWith('\n') && clock.elapsed() < 20000) {
+        QFile file(pidFile);
+        written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (!written.endsWith('\n'))
+            QThread::msleep(20);
+    }
+    const pid_t client = written.trimmed().toInt();
     ASSERT_GT(client, 0);
     // The program dies without any chance to clean up.
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);

@@ -1,0 +1,61 @@
+# The layer rule, as a test: no file of a layer includes a header of a layer
+# above its own. Run as
+#   cmake -DSOURCE_DIR=<tree> -DLAYERS=<bottom,...,top> -P CheckLayers.cmake
+# Fails naming every upward include, with the file and line.
+if(NOT SOURCE_DIR OR NOT LAYERS)
+  message(FATAL_ERROR "CheckLayers: SOURCE_DIR and LAYERS are needed")
+endif()
+string(REPLACE "," ";" layers "${LAYERS}")
+
+set(rank 0)
+foreach(layer IN LISTS layers)
+  set("rank_${layer}" ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+# The layer a path (relative to the tree) belongs to: the longest layer that
+# is a prefix of it, "" for none.
+function(layer_of path out)
+  set(found "")
+  foreach(layer IN LISTS layers)
+    string(LENGTH "${layer}" length)
+    string(LENGTH "${found}" best)
+    string(FIND "${path}" "${layer}/" at)
+    if(at EQUAL 0 AND length GREATER best)
+      set(found "${layer}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(upward "")
+set(checked 0)
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    layer_of("${file}" own)
+    if(NOT own STREQUAL layer)
+      continue() # a file of a layer inside this one: checked there
+    endif()
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+      layer_of("${header}" theirs)
+      if(theirs STREQUAL "" OR theirs STREQUAL own)
+        continue()
+      endif()
+      if(rank_${theirs} GREATER rank_${own})
+        string(APPEND upward "\n  ${file} (${own}) includes ${header} (${theirs})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "CheckLayers: no file found below ${SOURCE_DIR}")
+endif()
+if(upward)
+  message(FATAL_ERROR "A layer includes a header of a layer above it; move the code down or pass it in:${upward}")
+endif()
+message(STATUS "The includes of ${checked} files point down only")
