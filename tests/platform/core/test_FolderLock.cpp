@@ -433,7 +433,7 @@ TEST(FolderLock, ALeftoverLockFileGoesOnlyWhenItsProcessOfThisUserAndHostEnded)
 // as the next open removes an ended program's leftovers.
 TEST(FolderLock, AProgramKilledWhileMakingALockFileLeavesNoneEmptyAndTheNextOpenRemovesIt)
 {
-    const fs::path folder = FreshFolder("lock-killed");
+    const TFreshFolder folder("lock-killed");
     int killed = 0;
     for (int n = 1; n < 50; ++n) {
         const pid_t child = ::fork();
@@ -485,7 +485,7 @@ TEST(FolderLock, AnEmptyLockFileGoesOnlyWhenItIsTheUsersOwnOldAndNotHeld)
         SCOPED_TRACE(c.what);
         if (c.otherUser && ::geteuid() != 0)
             continue; // needs a second user (run as root)
-        const fs::path folder = FreshFolder("lock-empty");
+        const TFreshFolder folder("lock-empty");
         const fs::path lockFile = folder / ".cellarium-lock";
         const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
