@@ -117,7 +117,7 @@ public:
                    const std::string& toName, const fs::path& to)
     {
         if (type == DT_LNK)
-            return CopyLink(fromFd, name, from, toFd, toName);
+            return CopyLink(fromFd, name, from, toFd, toName, to);
         if (type == DT_DIR)
             return CopyFolder(fromFd, name, from, toFd, toName, to);
         if (type == DT_REG)
@@ -126,7 +126,7 @@ public:
         if (::fstatat(fromFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             ThrowErrno("cannot read", from);
         if (S_ISLNK(st.st_mode))
-            return CopyLink(fromFd, name, from, toFd, toName);
+            return CopyLink(fromFd, name, from, toFd, toName, to);
         if (S_ISDIR(st.st_mode))
             return CopyFolder(fromFd, name, from, toFd, toName, to);
         if (S_ISREG(st.st_mode))
@@ -168,7 +168,8 @@ public:
     }
 
 private:
-    void CopyLink(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName)
+    void CopyLink(int fromFd, const std::string& name, const fs::path& from, int toFd, const std::string& toName,
+                  const fs::path& to)
     {
         if (m_rules.instances && name == files::instances::kName)
             throw fs::filesystem_error("is a symbolic link, which is not followed for design files", from,
@@ -178,6 +179,11 @@ private:
         if (n < 0 || static_cast<std::size_t>(n) >= target.size())
             ThrowErrno("cannot read the link", from);
         target.resize(static_cast<std::size_t>(n));
+        // Put there by anyone since the open, it would be the user's own
+        // link at the next open, wherever it leads.
+        if (detail::LeadsOutsideDesign(to, target))
+            throw TModelError(gFromStandardUtf8("'" + from.string() + "' is a link leading outside the design (to '" +
+                                                target + "'): a copy makes no such link; nothing was changed"));
         if (detail::FaultHere() || ::symlinkat(target.c_str(), toFd, toName.c_str()) != 0)
             ThrowErrno("cannot copy the link", from);
     }
@@ -204,7 +210,7 @@ private:
         TFd in(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st;
         if (in.fd < 0 && errno == ELOOP)
-            return CopyLink(fromFd, name, from, toFd, toName); // became a link since listed
+            return CopyLink(fromFd, name, from, toFd, toName, to); // became a link since listed
         if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
             ThrowErrno("cannot read", from);
         if (!S_ISREG(st.st_mode))
@@ -308,17 +314,24 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     TCopier copier(rules, shown);
     // The source is reached as the design was opened: a library folder
     // replaced since, or a link put below one, is never read from.
-    detail::CheckHeldPath(from);
+    // Read only where every steerer of its way could have read it: nothing
+    // private goes into a shared design.
+    detail::CheckHeldPath(from, detail::EHeldFor::Read);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         ThrowErrno("cannot read", from);
-    if (!S_ISDIR(st.st_mode)) {
+    // A folder that is a link is copied as a folder: accepted at the open,
+    // or refused as replaced since.
+    struct stat reached;
+    const bool linkedFolder = S_ISLNK(st.st_mode) && ::stat(from.c_str(), &reached) == 0 && S_ISDIR(reached.st_mode);
+    if (!S_ISDIR(st.st_mode) && !linkedFolder) {
         // A link or a file: one name, made whole.
-        const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path()));
+        const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path(),
+                                                nullptr, detail::EHeldFor::Read));
         copier.CopyEntry(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown);
         return IdAt(folderFd, name);
     }
-    const TFd source(detail::OpenHeldFolder(from));
+    const TFd source(detail::OpenHeldFolder(from, nullptr, detail::EHeldFor::Read));
     if (::fstat(source.fd, &st) != 0)
         ThrowErrno("cannot read the folder", from);
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0700) != 0)
