@@ -10,6 +10,8 @@
 #include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
 
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCore.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
 
@@ -194,7 +196,21 @@ struct TLocalCase {
     std::string said;                 ///< what the open says ("" nothing of the kind)
     std::string made;                 ///< a path that must exist afterwards (keep-working rows)
     std::string defs = "design/lib.defs";
+    std::vector<std::string> shownReadOnly; ///< {library} or {library, cell} the open shows read-only
 };
+
+// What is wrong when the object @p name is missing or not shown read-only.
+std::string ShownReadOnly(const std::vector<std::string>& name)
+{
+    auto object = core::TCore::GetInstance().FindLibrary(CStringU(name[0]));
+    if (object && name.size() > 1)
+        object = object->FindContainer(CStringU(name[1]));
+    const std::string what = name[0] + (name.size() > 1 ? "/" + name[1] : "");
+    if (!object)
+        return "\n" + what + " is not shown";
+    const CStringU shown = object->GetAttributes().Get(CStringU(core::attr::kReadOnly))->GetValue();
+    return shown == CStringU("Yes") ? std::string() : "\n" + what + " is not shown read-only";
+}
 
 TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
 {
@@ -208,7 +224,10 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          nullptr,
          {"cell copy -cell {lib000 bin} -tolibrary lib001"},
          {"library 'lib001' leads to '" + Path("home") + "'", user, shown},
-         "library 'lib001' leads to '" + Path("home") + "' by a way that " + user},
+         "library 'lib001' leads to '" + Path("home") + "' by a way that " + user,
+         "",
+         "design/lib.defs",
+         {"lib001"}},
         {"library swapped for the home between runs; a cell of it deleted",
          [&] { Swap("design/lib000", "home"); },
          nullptr,
@@ -235,7 +254,10 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
           "property new -name p -type string -value v -incells {{lib000 docs}}",
           "view copy -views {{lib000 Documents schematic}} -tocell {lib000 docs}"},
          {"'lib000/docs' of library 'lib000'", user},
-         "'lib000/docs' of library 'lib000' leads to '" + Path("home/Documents") + "'"},
+         "'lib000/docs' of library 'lib000' leads to '" + Path("home/Documents") + "'",
+         "",
+         "design/lib.defs",
+         {"lib000", "docs"}},
         {"view planted as a link to a view of the home",
          [&] { Swap("design/lib000/Documents/thesis", "home/Documents/thesis"); },
          nullptr,
@@ -336,6 +358,8 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
                 found += "\nthe open did not say '" + c.said + "': " + said;
             if (c.said.empty() && c.refusal.empty() && said.find("by a way that") != std::string::npos)
                 found += "\nthe open named a way: " + said;
+            if (!c.shownReadOnly.empty())
+                found += ShownReadOnly(c.shownReadOnly);
             for (const std::string& script : c.scripts)
                 found += c.refusal.empty() ? Succeeds(script) : Refused(script, c.refusal);
             return found;
