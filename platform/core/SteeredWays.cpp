@@ -366,8 +366,9 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
         }
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
-            change = change || IsInside(reached, steerer.workingCopy);
-            read = change || MayRead({TSteerer::EKind::Everyone}, reached);
+            const bool inside = IsInside(reached, steerer.workingCopy);
+            change = change || inside;
+            read = inside || MayRead({TSteerer::EKind::Everyone}, reached);
         } else {
             change = change || MayChange(steerer, reached);
             read = MayRead(steerer, reached);
@@ -379,6 +380,8 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
         verdict.changeRefused = verdict.changeRefused || !change;
         verdict.readRefused = verdict.readRefused || !read;
     }
+    if (verdict.Passes())
+        verdict.leadsTo.clear(); // said only of a refused way; thousands of libraries keep none
     return verdict;
 }
 

@@ -34,7 +34,7 @@ struct TSteerer {
 struct TWayVerdict {
     bool changeRefused = false; ///< some steerer could not have written the folder reached
     bool readRefused = false;   ///< some steerer could not have read it
-    std::string leadsTo;        ///< the folder reached, links resolved
+    std::string leadsTo;        ///< the folder reached, links resolved (kept where refused)
     TSteerer by;                ///< the first steerer that refuses a change
     TSteerer readBy;            ///< the first steerer that refuses a read
 
