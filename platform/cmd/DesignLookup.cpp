@@ -2,6 +2,7 @@
 
 #include "platform/cmd/ActionRunner.h"
 
+#include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
@@ -113,6 +114,8 @@ void gRequireWritable(const qor::core::TBaseObject& object, const char* what)
         static_cast<const qor::core::TContainerDmObject&>(object).IsMissing())
         throw TModelError(gFormat("%s %s is missing: its folder %s does not exist; nothing was changed", what,
                                   gQuotedName(object), gQuoted(object.GetPath())));
+    if (const CStringU steered = qor::core::detail::SteeredRefusal(object); !steered.IsEmpty())
+        throw TModelError(steered + "; nothing was changed");
     if (gIsReadOnly(object))
         throw TModelError(gFormat("%s %s is read-only; nothing was changed", what, gQuotedName(object)));
 }

@@ -9,6 +9,7 @@
 #include "platform/cmd/VcsCommands.h"
 #include "platform/cmd/VcsMoves.h"
 
+#include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/Utils.h"
@@ -34,6 +35,8 @@ void gRequireWritable(const qor::core::TContainerDmObject& library)
     if (library.IsMissing())
         throw TModelError(gFormat("library %s is missing: its folder %s does not exist", gQuoted(library.GetName()),
                                   gQuoted(library.GetPath())));
+    if (const CStringU steered = qor::core::detail::SteeredRefusal(library); !steered.IsEmpty())
+        throw TModelError(steered + "; nothing was changed");
     if (gIsReadOnly(library))
         throw TModelError(gFormat("library %s is read-only", gQuoted(library.GetName())));
 }

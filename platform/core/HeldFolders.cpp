@@ -34,14 +34,21 @@ TFileId IdOf(const struct stat& st)
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-// Links to folders that stood below a library when it was read, by path,
-// with the folder each reached then.
+// A link to a folder that stood below a library when it was read: the
+// folder it reached then, and what the steerers of its way allow.
+struct TAcceptedLink {
+    TFileId id;
+    TWayVerdict way;
+};
+
+// The accepted links by path; how many of them refuse something.
 std::mutex gLinksMutex;
-std::map<std::string, TFileId>& AcceptedLinks()
+std::map<std::string, TAcceptedLink>& AcceptedLinks()
 {
-    static std::map<std::string, TFileId> links;
+    static std::map<std::string, TAcceptedLink> links;
     return links;
 }
+std::size_t gSteeredLinks = 0;
 
 std::string Clean(const fs::path& path)
 {
@@ -73,22 +80,37 @@ std::shared_ptr<TContainerDmObject> HolderOf(const std::string& path, std::strin
     return holder;
 }
 
+CStringU LibraryText(const CStringU& library) { return CStringU("library '") + library + "'"; }
+
+CStringU BelowText(const CStringU& library, const std::string& below)
+{
+    return gQuoteForMessage(library + "/" + FromNative(below), cMessageQuoteLimit, "'") + " of library '" + library +
+           "'";
+}
+
+// Refuses what the steerers of the way @p way do not allow for @p purpose.
+void RefuseSteered(const CStringU& what, const TWayVerdict& way, EHeldFor purpose)
+{
+    if (purpose == EHeldFor::Change ? way.changeRefused : way.readRefused)
+        throw TModelError(WaySentence(what, way, purpose == EHeldFor::Read) + "; nothing was changed");
+}
+
 [[noreturn]] void ThrowBelowReplaced(const CStringU& library, const std::string& below)
 {
-    throw TModelError(gQuoteForMessage(library + "/" + FromNative(below), cMessageQuoteLimit, "'") + " of library '" +
-                      library +
-                      "' was replaced on disk since the design was opened (it is now a link or another folder): "
+    throw TModelError(BelowText(library, below) +
+                      " was replaced on disk since the design was opened (it is now a link or another folder): "
                       "nothing was changed; reload the design (`libdefs open`)");
 }
 
 // Opens the library's folder, found to be the one recorded at the open.
-int OpenLibraryFolder(const TContainerDmObject& library, const std::string& folder)
+int OpenLibraryFolder(const TContainerDmObject& library, const std::string& folder, EHeldFor purpose)
 {
     const TFolderIdentity& held = HeldIdentity(library);
     if (held.arrivedLink == ".")
         ThrowLibraryReplaced(library.GetName());
     if (!held.arrivedLink.empty())
         ThrowBelowReplaced(library.GetName(), held.arrivedLink);
+    RefuseSteered(LibraryText(library.GetName()), held.way, purpose);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
         ThrowErrno("cannot open the folder", folder);
@@ -105,7 +127,7 @@ int OpenLibraryFolder(const TContainerDmObject& library, const std::string& fold
 // One step below a library folder: never through a link, unless that link
 // stood there at the open and still reaches the folder it reached then.
 int OpenBelow(int parentFd, const std::string& name, const std::string& path, const CStringU& library,
-              const std::string& below)
+              const std::string& below, EHeldFor purpose)
 {
     int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0)
@@ -115,7 +137,7 @@ int OpenBelow(int parentFd, const std::string& name, const std::string& path, co
     struct stat st;
     if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
         ThrowErrno("cannot open the folder", path);
-    TFileId accepted;
+    TAcceptedLink accepted;
     {
         const std::lock_guard<std::mutex> lock(gLinksMutex);
         const auto found = AcceptedLinks().find(path);
@@ -123,8 +145,9 @@ int OpenBelow(int parentFd, const std::string& name, const std::string& path, co
             ThrowBelowReplaced(library, below);
         accepted = found->second;
     }
+    RefuseSteered(BelowText(library, below), accepted.way, purpose);
     fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && IdOf(st) == accepted)
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && IdOf(st) == accepted.id)
         return fd;
     if (fd >= 0)
         ::close(fd);
@@ -163,19 +186,30 @@ bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity)
     return true;
 }
 
-void AcceptLinkedFolder(const std::string& path)
+TWayVerdict AcceptLinkedFolder(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return;
+        return {};
+    // Its own steerers: whoever could have put another link in its place
+    // owns that one.
+    const std::string clean = Clean(path);
+    TWayVerdict way = JudgeWay(clean, {});
     const std::lock_guard<std::mutex> lock(gLinksMutex);
-    AcceptedLinks()[Clean(path)] = IdOf(st);
+    auto& accepted = AcceptedLinks()[clean];
+    if (!accepted.way.Passes())
+        --gSteeredLinks;
+    accepted = {IdOf(st), way};
+    if (!way.Passes())
+        ++gSteeredLinks;
+    return way;
 }
 
 void ForgetAcceptedLinks()
 {
     const std::lock_guard<std::mutex> lock(gLinksMutex);
     AcceptedLinks().clear();
+    gSteeredLinks = 0;
 }
 
 const TFolderIdentity& HeldIdentity(const TContainerDmObject& library)
@@ -194,8 +228,10 @@ void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identit
 void HoldAsMade(const TContainerDmObject& library, const TFileId& made)
 {
     const TFolderIdentity& read = HeldIdentity(library);
+    // The way judged was to what the name reached, not to the folder made:
+    // a folder of the user's making is judged again at the next open.
     if (made != TFileId{} && (read.id != made || read.throughLink))
-        HoldAgain(library, TFolderIdentity{made, false, 0, {}});
+        HoldAgain(library, TFolderIdentity{made, false, 0, {}, {}});
 }
 
 void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below)
@@ -204,7 +240,7 @@ void HoldForArrivedLink(const TContainerDmObject& library, const std::string& be
         const_cast<TLibraryData*>(data)->folder.arrivedLink = below.empty() ? std::string(".") : below;
 }
 
-int OpenHeldFolder(const fs::path& given, TFileId* id)
+int OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
 {
     const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
     std::string folder;
@@ -213,7 +249,7 @@ int OpenHeldFolder(const fs::path& given, TFileId* id)
     if (!library) {
         fd = OpenUnheldFolder(path);
     } else {
-        fd = OpenLibraryFolder(*library, folder);
+        fd = OpenLibraryFolder(*library, folder, purpose);
         if (path.size() > folder.size()) {
             const std::string below = path.substr(folder == "/" ? 1 : folder.size() + 1);
             const int beneath = OpenBeneath(fd, below);
@@ -230,7 +266,7 @@ int OpenHeldFolder(const fs::path& given, TFileId* id)
                     reached += "/" + name;
                     int next = -1;
                     try {
-                        next = OpenBelow(fd, name, reached, library->GetName(), below.substr(0, end));
+                        next = OpenBelow(fd, name, reached, library->GetName(), below.substr(0, end), purpose);
                     } catch (...) {
                         ::close(fd);
                         throw;
@@ -255,18 +291,18 @@ int OpenHeldFolder(const fs::path& given, TFileId* id)
     return fd;
 }
 
-void CheckHeldPath(const fs::path& given)
+void CheckHeldPath(const fs::path& given, EHeldFor purpose)
 {
     const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
     for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
         if (!library->IsMissing() && HeldIdentity(*library).id != TFileId{} &&
             Clean(Native(library->GetPath())) == path) {
-            ::close(OpenLibraryFolder(*library, path));
+            ::close(OpenLibraryFolder(*library, path, purpose));
             return;
         }
     }
     const fs::path parent = fs::path(path).parent_path();
-    ::close(OpenHeldFolder(parent.empty() ? fs::path("/") : parent));
+    ::close(OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose));
 }
 
 std::shared_ptr<TContainerDmObject> LibraryHolding(const std::string& given, std::string& below)
@@ -290,8 +326,69 @@ void CheckHeldLibraryFolders(const std::vector<fs::path>& names)
             continue;
         const std::string folder = Clean(Native(library->GetPath()));
         if (asked.count(folder) != 0)
-            ::close(OpenLibraryFolder(*library, folder));
+            ::close(OpenLibraryFolder(*library, folder, EHeldFor::Change));
     }
+}
+
+namespace {
+
+// Finds what refuses @p object for @p purpose; with @p sentence, says it.
+bool FindSteeredRefusal(const TBaseObject& object, EHeldFor purpose, CStringU* sentence)
+{
+    const auto* dm = dynamic_cast<const TDmObject*>(&object);
+    const auto library = dm ? dm->GetLibrary() : nullptr;
+    if (!library || library->IsMissing())
+        return false;
+    const bool read = purpose == EHeldFor::Read;
+    const TWayVerdict& way = HeldIdentity(*library).way;
+    if (read ? way.readRefused : way.changeRefused) {
+        if (sentence)
+            *sentence = WaySentence(LibraryText(library->GetName()), way, read);
+        return true;
+    }
+    const std::lock_guard<std::mutex> lock(gLinksMutex);
+    if (gSteeredLinks == 0)
+        return false;
+    const std::string folder = Clean(Native(library->GetPath()));
+    for (std::string path = Clean(Native(object.GetPath())); path.size() > folder.size() && IsInside(path, folder);
+         path = Clean(fs::path(path).parent_path())) {
+        const auto found = AcceptedLinks().find(path);
+        if (found == AcceptedLinks().end() || !(read ? found->second.way.readRefused : found->second.way.changeRefused))
+            continue;
+        if (sentence)
+            *sentence = WaySentence(BelowText(library->GetName(), path.substr(folder == "/" ? 1 : folder.size() + 1)),
+                                    found->second.way, read);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsSteeredAway(const TBaseObject& object) { return FindSteeredRefusal(object, EHeldFor::Change, nullptr); }
+
+CStringU SteeredRefusal(const TBaseObject& object, EHeldFor purpose)
+{
+    CStringU sentence;
+    FindSteeredRefusal(object, purpose, &sentence);
+    return sentence;
+}
+
+bool LeadsOutsideDesign(const fs::path& link, const std::string& target)
+{
+    std::error_code error;
+    const fs::path reached =
+        fs::weakly_canonical(fs::path(target).is_absolute() ? fs::path(target) : link.parent_path() / target, error);
+    if (error)
+        return true;
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        if (library->IsMissing())
+            continue;
+        const fs::path folder = fs::weakly_canonical(Native(library->GetPath()), error);
+        if (!error && IsInside(Clean(reached), Clean(folder)))
+            return false;
+    }
+    return true;
 }
 
 void ThrowLibraryReplaced(const CStringU& name)

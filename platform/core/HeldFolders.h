@@ -10,6 +10,7 @@
 
 #include "foundation/CStringU.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/SteeredWays.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,9 +19,15 @@
 
 namespace qor::core {
 
+class TBaseObject;
 class TContainerDmObject;
 
 namespace detail {
+
+/// @brief What a folder of the design is opened for: a change goes only
+/// where every steerer of the way could have written, a read (the source of
+/// a copy) only where every one could have read.
+enum class EHeldFor { Change, Read };
 
 /// @brief What a library's path reached when the design was opened.
 struct TFolderIdentity {
@@ -32,6 +39,8 @@ struct TFolderIdentity {
     /// path): no change goes into the library until the design is opened
     /// again. Empty when none came.
     std::string arrivedLink;
+    /// who steers the way to the folder, judged at the open (see SteeredWays.h)
+    TWayVerdict way;
 };
 
 /// @brief Reads what the folder @p path is now.
@@ -40,8 +49,9 @@ bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity);
 
 /// @brief Records that the link @p path, met below a library while it was
 /// read, is accepted: it is followed as long as it reaches the folder it
-/// reaches now.
-void AcceptLinkedFolder(const std::string& path);
+/// reaches now, for what the steerers of its way allow.
+/// @return that verdict.
+TWayVerdict AcceptLinkedFolder(const std::string& path);
 
 /// @brief Forgets every link accepted so far: a design opened anew accepts
 /// the links that stand then, and no others.
@@ -76,13 +86,29 @@ void HoldForArrivedLink(const TContainerDmObject& library, const std::string& be
 /// a folder below it is now a link, or the way to a folder outside every
 /// library is steered by another user; std::filesystem::filesystem_error
 /// when the folder cannot be opened.
-int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr);
+/// TModelError too when a steerer of the way could not have written the
+/// folder (read it, for @p purpose Read).
+int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr, EHeldFor purpose = EHeldFor::Change);
 
 /// @brief Checks that the name @p path of the open design is reached as at
 /// the open: a library folder itself is still the folder recorded, anything
 /// else has a parent that OpenHeldFolder accepts.
 /// Failure: as OpenHeldFolder.
-void CheckHeldPath(const std::filesystem::path& path);
+void CheckHeldPath(const std::filesystem::path& path, EHeldFor purpose = EHeldFor::Change);
+
+/// @brief Why @p object takes no change (for @p purpose Read: is not read
+/// by a copy) by the steerers of its way: the sentence naming them; "" when
+/// it does.
+CStringU SteeredRefusal(const TBaseObject& object, EHeldFor purpose = EHeldFor::Change);
+
+/// @brief Whether SteeredRefusal would refuse a change of @p object (without
+/// saying why: the tables ask it of every row).
+bool IsSteeredAway(const TBaseObject& object);
+
+/// @brief Whether a link made at @p link (absolute) with the text @p target
+/// would lead outside the open design: its definitions file's folder and
+/// its libraries' folders.
+bool LeadsOutsideDesign(const std::filesystem::path& link, const std::string& target);
 
 /// @brief Checks, of @p names, those that are library folders of the open
 /// design themselves: each must still be the folder recorded at the open.

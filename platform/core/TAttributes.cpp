@@ -180,8 +180,11 @@ void TAttributes::RefreshDiskValues() const
     struct statx sx;
     if (::statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return;
-    Slot(RowOf(attr::kReadOnly)) =
-        CStringU(detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) ? "No" : "Yes");
+    // Shown read-only too where the way to it is steered by someone who
+    // could not have written there.
+    const bool writable = detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) &&
+                          (m_owner.GetType() == eLibDefsObject || !detail::IsSteeredAway(m_owner));
+    Slot(RowOf(attr::kReadOnly)) = CStringU(writable ? "No" : "Yes");
     const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
     Slot(RowOf(attr::kCreated)) = utils::gFormatTime(created.tv_sec, 0, false);
     Slot(RowOf(attr::kModified)) = utils::gFormatTime(sx.stx_mtime.tv_sec, 0, false);

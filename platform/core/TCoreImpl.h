@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,14 @@ struct TCore::TImpl {
     /// Property files past their bound, found while filling: reported once,
     /// by the outermost read.
     std::vector<std::string> oversizeFiles;
+    /// The steerers of the definitions files being read, outermost first.
+    std::vector<std::vector<detail::TSteerer>> definitionSteerers;
+    /// Libraries whose way (or a link in them) takes no change, named once
+    /// by the outermost read; the names already said.
+    std::vector<CStringU> steeredNotes;
+    std::set<CStringU> steeredLibraries;
+    /// Names the refusing way @p way of @p what in library @p library, once per library.
+    void NoteSteered(const CStringU& library, const CStringU& what, const detail::TWayVerdict& way);
     /// Reads the folders of the pending libraries in parallel, then fills
     /// the libraries one by one in definition order.
     void FillPendingLibraries(bool announce);

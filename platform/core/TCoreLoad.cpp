@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -42,7 +43,13 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     // The libraries of the outermost file and of all it includes are filled
     // together at its end, so that their folders can be read in parallel.
     const bool outermost = readDepth == 0;
+    // The ways of all libraries are judged on one look at their folders.
+    std::optional<detail::TWayLooks> looks;
     if (outermost) {
+        looks.emplace();
+        steeredNotes.clear();
+        steeredLibraries.clear();
+        definitionSteerers.clear();
         pendingLibraries.clear();
         filesRead = 0;
         bytesRead = 0;
@@ -81,6 +88,7 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
                           : (firstBreak + 1 < body.size() && body[firstBreak + 1] == '\n') ? "\r\n"
                                                                                            : "\r";
     stack.push_back(id);
+    definitionSteerers.push_back(detail::DefinitionsFileSteerers(path));
     const auto lines = detail::SplitLines(std::string(body), &file->m_endsWithNewline);
     text.clear();
     text.shrink_to_fit();
@@ -112,8 +120,11 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         problems.push_back(problem);
     }
     stack.pop_back();
+    definitionSteerers.pop_back();
     if (outermost) {
         FillPendingLibraries(announce);
+        for (CStringU& note : std::exchange(steeredNotes, {}))
+            problems.push_back({file->m_path, 0, std::move(note)});
         for (const auto& [folder, reason] : std::exchange(unreadableFolders, {}))
             problems.push_back({file->m_path, 0,
                                 CStringU("folder ") + Quote(detail::FromNative(folder)) + " cannot be read (" +
@@ -200,6 +211,11 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
             line.member = library;
             return;
         }
+        std::vector<detail::TSteerer> steerers;
+        for (const auto& ofFile : definitionSteerers)
+            steerers.insert(steerers.end(), ofFile.begin(), ofFile.end());
+        identity.way = detail::JudgeWay(path, std::move(steerers));
+        NoteSteered(line.name, CStringU("library '") + line.name + "'", identity.way);
         auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, line.name);
         library->m_library->path = detail::FromNative(path);
         library->m_library->folder = identity;
@@ -265,9 +281,20 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
 
 TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string& path, bool announce)
 {
+    const detail::TWayLooks looks;
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
-    detail::ReadFolderIdentity(path, library->m_library->folder);
+    if (detail::ReadFolderIdentity(path, library->m_library->folder)) {
+        // Steered by the file that defines it (the open one for a new library).
+        TLibDefsPtr file;
+        std::size_t index = 0;
+        const auto files = AllLibDefs();
+        if (!FindDefinition(name, file, index))
+            file = files.empty() ? nullptr : files.front();
+        library->m_library->folder.way =
+            detail::JudgeWay(path, file ? detail::DefinitionsFileSteerers(detail::Native(file->GetPath()))
+                                        : std::vector<detail::TSteerer>{});
+    }
     detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
     return library;
@@ -334,8 +361,14 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         const CStringU name = detail::FromNative(entry.name);
         if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
             continue;
-        if (entry.isLink)
-            detail::AcceptLinkedFolder(detail::Join(folder, entry.name));
+        if (entry.isLink) {
+            const detail::TWayVerdict way = detail::AcceptLinkedFolder(detail::Join(folder, entry.name));
+            const CStringU library = container->GetLibraryName();
+            NoteSteered(library,
+                        CStringU("'") + library + "/" + (isLibrary ? name : container->GetName() + "/" + name) +
+                            "' of library '" + library + "'",
+                        way);
+        }
         const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
         if (below && ahead->reader)
             ahead->reader->WaitFor(*below);
@@ -380,6 +413,13 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
             list = std::make_shared<TLibraryCategories>(container);
         list->m_categories = std::move(categories);
     }
+}
+
+void TCore::TImpl::NoteSteered(const CStringU& library, const CStringU& what, const detail::TWayVerdict& way)
+{
+    if (way.Passes() || !steeredLibraries.insert(library).second)
+        return;
+    steeredNotes.push_back(detail::WaySentence(what, way, !way.changeRefused));
 }
 
 } // namespace qor::core

@@ -170,7 +170,7 @@ public:
         if (type == DT_DIR)
             return false;
         if (type == DT_LNK)
-            CopyLink(fromFd, name, from, toFd, toName);
+            CopyLink(fromFd, name, from, toFd, toName, to);
         else if (type == DT_REG)
             CopyFile(fromFd, name, from, toFd, toName, to, inLibraryFolder);
         else
@@ -315,7 +315,8 @@ private:
                                             why));
     }
 
-    void CopyLink(int fromFd, const std::string& name, const TShown& from, int toFd, const std::string& toName)
+    void CopyLink(int fromFd, const std::string& name, const TShown& from, int toFd, const std::string& toName,
+                  const TShown& to)
     {
         if (m_rules.instances && name == files::instances::kName)
             throw fs::filesystem_error("is a symbolic link, which is not followed for design files", from(),
@@ -325,6 +326,12 @@ private:
         if (n < 0 || static_cast<std::size_t>(n) >= target.size())
             ThrowErrno("cannot read the link", from);
         target.resize(static_cast<std::size_t>(n));
+        // Put there by anyone since the open, it would be the user's own
+        // link at the next open, wherever it leads.
+        if (detail::LeadsOutsideDesign(to(), target))
+            throw TModelError(
+                gFromStandardUtf8(gQuotePathForMessage(from().string()) + " is a link leading outside the design (to " +
+                                  gQuotePathForMessage(target) + "): a copy makes no such link; nothing was changed"));
         if (detail::FaultHere() || ::symlinkat(target.c_str(), toFd, toName.c_str()) != 0)
             ThrowErrno("cannot copy the link", from);
     }
@@ -336,7 +343,7 @@ private:
         TFd in(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st;
         if (in.fd < 0 && errno == ELOOP)
-            return CopyLink(fromFd, name, from, toFd, toName); // became a link since listed
+            return CopyLink(fromFd, name, from, toFd, toName, to); // became a link since listed
         if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
             ThrowErrno("cannot read", from);
         if (!S_ISREG(st.st_mode))
@@ -457,31 +464,36 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     TCopier copier(rules, shown);
     // The source is reached as the design was opened: a library folder
     // replaced since, or a link put below one, is never read from.
-    detail::CheckHeldPath(from);
+    // Read only where every steerer of its way could have read it: nothing
+    // private goes into a shared design.
+    detail::CheckHeldPath(from, detail::EHeldFor::Read);
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         ThrowErrno("cannot read", from);
-    // A library that is a link is copied as the folder it leads to (held
-    // since the open): a second name for the same folder is no copy.
+    // A folder that is a link is copied as the folder it leads to (accepted
+    // at the open, or refused as replaced since): a second name for the same
+    // folder is no copy. Through a library link that others steer, only what
+    // they may all read is copied.
     detail::TSteerers steerers;
-    bool folder = S_ISDIR(st.st_mode);
-    if (S_ISLNK(st.st_mode) && IsLibraryFolder(from)) {
+    struct stat reached;
+    const bool linkedFolder = S_ISLNK(st.st_mode) && ::stat(from.c_str(), &reached) == 0 && S_ISDIR(reached.st_mode);
+    if (linkedFolder && IsLibraryFolder(from)) {
         struct stat parent;
         if (::stat(from.parent_path().empty() ? "." : from.parent_path().c_str(), &parent) != 0)
             ThrowErrno("cannot read the folder", from.parent_path());
         steerers.AddLink(st, parent, from.string());
         if (!steerers.IsEmpty())
             copier.ReadOnlyWhereAllMay(&steerers);
-        folder = true;
     }
-    if (!folder) {
+    if (!S_ISDIR(st.st_mode) && !linkedFolder) {
         // A link or a file: one name, made whole.
-        const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path()));
+        const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path(),
+                                                nullptr, detail::EHeldFor::Read));
         if (!copier.CopyNonFolder(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown))
             throw fs::filesystem_error("cannot copy", from, std::make_error_code(std::errc::is_a_directory));
         return IdAt(folderFd, name);
     }
-    const TFd source(detail::OpenHeldFolder(from));
+    const TFd source(detail::OpenHeldFolder(from, nullptr, detail::EHeldFor::Read));
     if (::fstat(source.fd, &st) != 0)
         ThrowErrno("cannot read the folder", from);
     copier.RequireReachable(source.fd, from);

@@ -224,10 +224,14 @@ TEST_F(ReplacedFoldersTest, LinksThatStoodAtTheOpenStayUsable)
     MakeTeamDesign();
     // A library that is a link to another area, and a cell that is a link to
     // a folder elsewhere, both there before the open.
+    // The team's area: the team may write it, as it may the definitions file.
     WriteFile("area/pdk/cells/tap/note.txt", "tap\n");
     fs::create_directories(Path("area/pdk/lib"));
-    for (const auto& entry : fs::recursive_directory_iterator(Path("area")))
+    for (const auto& entry : fs::recursive_directory_iterator(Path("area"))) {
         ::lchown(entry.path().c_str(), kUser, kTeam);
+        if (entry.is_directory())
+            ::chmod(entry.path().c_str(), 02775);
+    }
     fs::create_symlink(Path("area/pdk/lib"), Path("design/pdk"));
     fs::create_symlink(Path("area/pdk/cells/tap"), Path("design/lib001/tap"));
     ::lchown(Path("design/pdk").c_str(), kUser, kTeam);

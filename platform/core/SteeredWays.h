@@ -1,0 +1,70 @@
+#pragma once
+// Who steers the way to a folder. The program acts with the user's rights,
+// but which folder a library name, or a cell or view name, reaches is chosen
+// by whoever could write the steps of the way: the definitions files that
+// name the library and every link met on its path. A colleague's link or a
+// shared definitions file could lead the user's change into the user's own
+// home; a versioned link is whatever a committer wrote. So a change goes
+// into a folder only when every steerer of its way could have written there
+// (the repository: inside its working copy), and a copy reads a folder only
+// where every steerer could have read it.
+//
+// Looked at once per open: a few lstat/stat calls per library and per link,
+// each folder of the paths looked at once, nothing of the design walked.
+
+#include "foundation/CStringU.h"
+
+#include <string>
+#include <vector>
+
+namespace qor::core::detail {
+
+/// @brief One who may have chosen a step of a way.
+struct TSteerer {
+    enum class EKind { User, Group, Everyone, Repository };
+    EKind kind = EKind::User;
+    unsigned id = 0;         ///< the user or the group
+    unsigned stepGroup = 0;  ///< the group of the step: the group of a user the account database does not know
+    std::string step;        ///< the link or definitions file they could write
+    std::string workingCopy; ///< the repository's reach: the root of the working copy holding the step
+    bool viaLink = false;    ///< the step is a link (else a definitions file)
+};
+
+/// @brief What the steerers of a way allow at the folder it reaches.
+struct TWayVerdict {
+    bool changeRefused = false; ///< some steerer could not have written the folder reached
+    bool readRefused = false;   ///< some steerer could not have read it
+    std::string leadsTo;        ///< the folder reached, links resolved (kept where refused)
+    TSteerer by;                ///< the first steerer that refuses a change
+    TSteerer readBy;            ///< the first steerer that refuses a read
+
+    bool Passes() const { return !changeRefused && !readRefused; }
+};
+
+/// @brief Keeps what was looked at on disk while it lives (one open, or the
+/// read of one library), so that folders shared by many ways are looked at
+/// once; outside, every judgement looks afresh.
+class TWayLooks {
+public:
+    TWayLooks();
+    ~TWayLooks();
+    TWayLooks(const TWayLooks&) = delete;
+    TWayLooks& operator=(const TWayLooks&) = delete;
+};
+
+/// @brief The steerers of the definitions file @p path: its owner, its group
+/// and everyone where they may write it, the owner of a link in its place,
+/// and the repository when it lies in a working copy (it may be versioned).
+std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path);
+
+/// @brief Judges the way to the folder @p path (absolute): the steerers
+/// @p steerers (of the definitions that name it) and those of every link met
+/// on the path, the links' own targets included.
+TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers);
+
+/// @brief The sentence naming @p what (e.g. "library 'lib001'") as a way
+/// that @p verdict refuses (a read, for @p read): who steers it and where
+/// it leads.
+CStringU WaySentence(const CStringU& what, const TWayVerdict& verdict, bool read = false);
+
+} // namespace qor::core::detail

@@ -1,0 +1,508 @@
+// Between two runs of the user's program, another member of the team puts a
+// link in place of a library, a cell or a view, or edits the shared
+// definitions file to name the user's home; a committer with no account
+// here does the same with versioned links. At the next open the user's
+// ordinary commands change nothing there and copy nothing out of there,
+// and say who steers the way; what the user and the team set up
+// themselves keeps working. The user and the member are two accounts:
+// children that give up root.
+
+#include "ProcessTestSupport.h"
+#include "SvnRepositoryFixture.h"
+
+#include "platform/core/TAttributes.h"
+#include "platform/core/TCore.h"
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
+
+#include <gmock/gmock.h>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr uid_t kUser = 4261;
+constexpr uid_t kMember = 4262;
+constexpr gid_t kTeam = 4363;
+
+// Every entry below @p root, links not followed: kind, mode, owner and content.
+std::map<std::string, std::string> Snapshot(const fs::path& root)
+{
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        if (it->path().filename() == ".cellarium-lock")
+            continue;
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
+        if (S_ISLNK(st.st_mode))
+            line += " -> " + fs::read_symlink(it->path()).string();
+        else if (S_ISREG(st.st_mode)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        out[fs::relative(it->path(), root).string()] = line;
+    }
+    return out;
+}
+
+// Becomes @p uid with the team as primary and only group.
+bool Become(uid_t uid)
+{
+    const gid_t groups[] = {kTeam};
+    return ::setgroups(1, groups) == 0 && ::setgid(kTeam) == 0 && ::setuid(uid) == 0;
+}
+
+class SteeredWaysTest : public TObjectCommandFixture {
+protected:
+    void SetUp() override
+    {
+        TObjectCommandFixture::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to act as two users";
+        ::chmod(m_root.c_str(), 0755);
+    }
+
+    // The user's home (0700, private files, a view ~/Documents/thesis, an
+    // area of the user's own) and the team's design beside it: group-
+    // writable and set-group-ID, with a definitions file the team may
+    // write. Libraries lib000 (the member's cells Documents and bin, with
+    // an executable ls) and lib001.
+    void MakeTeamDesign()
+    {
+        WriteFile("home/Documents/letter.txt", "dear colleague\n");
+        WriteView("home/Documents/thesis", "schematic");
+        WriteFile("home/.profile", "PATH=$HOME/bin:$PATH\n");
+        fs::create_directories(Path("home/area/mine"));
+        WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE lib001 lib001\n");
+        WriteView("design/lib000/Documents/schematic", "schematic");
+        WriteFile("design/lib000/bin/ls", "#!/bin/sh\necho gotcha\n");
+        WriteView("design/cells/buf/schematic", "schematic");
+        fs::create_directories(Path("design/lib001"));
+        OwnTree("home", kUser, kUser, 0755, 0644);
+        ::chmod(Path("home").c_str(), 0700);
+        OwnTree("design", kUser, kTeam, 02775, 0664);
+        ::chmod(Path("design/lib000/bin/ls").c_str(), 0775);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+    }
+
+    // Gives @p relative and everything in it to @p uid and @p gid, folders
+    // with mode @p folders, files with @p files.
+    void OwnTree(const std::string& relative, uid_t uid, gid_t gid, mode_t folders, mode_t files) const
+    {
+        const auto own = [&](const fs::path& path) {
+            ::lchown(path.c_str(), uid, gid);
+            if (!fs::is_symlink(path))
+                ::chmod(path.c_str(), fs::is_directory(path) ? folders : files);
+        };
+        own(Path(relative));
+        for (const auto& entry : fs::recursive_directory_iterator(Path(relative)))
+            own(entry.path());
+    }
+
+    // Runs @p body as the member, in a program of the member's.
+    static void AsMember(const std::function<void()>& body)
+    {
+        const pid_t member = gSpawnProgram([&] {
+            ::alarm(60);
+            if (!Become(kMember))
+                return 3;
+            ::umask(002);
+            body();
+            return 0;
+        });
+        ASSERT_EQ(gWaitProgram(member), 0);
+    }
+
+    // A program of the user's opens @p defs; then (when given) the member
+    // runs @p meanwhile; then the user's program runs @p after with what the
+    // open said. @return what @p after found wrong, or how a program ended.
+    std::string AsUser(const std::string& defs, const std::function<void()>& meanwhile,
+                       const std::function<std::string(const std::string& said)>& after)
+    {
+        int opened[2], go[2], out[2];
+        if (::pipe(opened) != 0 || ::pipe(go) != 0 || ::pipe(out) != 0)
+            return "no pipe";
+        const pid_t user = gSpawnProgram([&] {
+            ::alarm(60);
+            if (!Become(kUser))
+                return 3;
+            ::umask(022);
+            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+            const std::size_t since = m_log->GetMessageCount();
+            std::string wrong;
+            if (Eval("libdefs open -path " + Quote(Path(defs))) != TCL_OK)
+                wrong = "the open failed: " + Result();
+            std::string said;
+            for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+            (void)!::write(opened[1], "o", 1);
+            char byte = 0;
+            if (::read(go[0], &byte, 1) == 1)
+                wrong += after(said);
+            (void)!::write(out[1], wrong.data(), wrong.size());
+            return 0;
+        });
+        ::close(opened[1]);
+        ::close(go[0]);
+        ::close(out[1]);
+        char byte = 0;
+        if (::read(opened[0], &byte, 1) == 1 && meanwhile)
+            AsMember(meanwhile);
+        m_before = Snapshot(m_root);
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        ::close(opened[0]);
+        const std::string wrong = gReadToEnd(out[0]);
+        return wrong + gEnding(gWaitProgram(user), "the user's program");
+    }
+
+    // The member moves @p relative aside and puts a link to @p target in its place.
+    void Swap(const std::string& relative, const std::string& target) const
+    {
+        const fs::path at = Path(relative);
+        if (fs::exists(fs::symlink_status(at)))
+            ::rename(at.c_str(), (at.parent_path() / (".away-" + at.filename().string())).c_str());
+        ::symlink(Path(target).c_str(), at.c_str());
+    }
+
+    // The member adds @p lines to the team's definitions file, which the team may write.
+    void AddToTeamDefinitions(const std::string& lines) const
+    {
+        std::ofstream(Path("design/lib.defs"), std::ios::app) << lines;
+    }
+
+    std::map<std::string, std::string> m_before; ///< everything once the member is done
+};
+
+struct TLocalCase {
+    std::string name;
+    std::function<void()> before; ///< as the member, between the runs
+    std::function<void()> after;  ///< as the member, after the user's open
+    std::vector<std::string> scripts;
+    std::vector<std::string> refusal; ///< parts of every script's refusal; empty: every script succeeds
+    std::string said;                 ///< what the open says ("" nothing of the kind)
+    std::string made;                 ///< a path that must exist afterwards (keep-working rows)
+    std::string defs = "design/lib.defs";
+    std::vector<std::string> shownReadOnly; ///< {library} or {library, cell} the open shows read-only
+};
+
+// What is wrong when the object @p name is missing or not shown read-only.
+std::string ShownReadOnly(const std::vector<std::string>& name)
+{
+    auto object = core::TCore::GetInstance().FindLibrary(CStringU(name[0]));
+    if (object && name.size() > 1)
+        object = object->FindContainer(CStringU(name[1]));
+    const std::string what = name[0] + (name.size() > 1 ? "/" + name[1] : "");
+    if (!object)
+        return "\n" + what + " is not shown";
+    const CStringU shown = object->GetAttributes().Get(CStringU(core::attr::kReadOnly))->GetValue();
+    return shown == CStringU("Yes") ? std::string() : "\n" + what + " is not shown read-only";
+}
+
+TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
+{
+    const std::string user = "user " + std::to_string(kMember);
+    const std::string team = "the members of group " + std::to_string(kTeam);
+    const std::string shown = "is shown read-only and takes no change; nothing was changed";
+    const std::vector<TLocalCase> cases = {
+        // Attacks: each would reach the user's home.
+        {"library swapped for the home between runs; a copy into it",
+         [&] { Swap("design/lib001", "home"); },
+         nullptr,
+         {"cell copy -cell {lib000 bin} -tolibrary lib001"},
+         {"library 'lib001' leads to '" + Path("home") + "'", user, shown},
+         "library 'lib001' leads to '" + Path("home") + "' by a way that " + user,
+         "",
+         "design/lib.defs",
+         {"lib001"}},
+        {"library swapped for the home between runs; a cell of it deleted",
+         [&] { Swap("design/lib000", "home"); },
+         nullptr,
+         {"cell delete -cell {lib000 Documents}", "view delete -views {{lib000 Documents thesis}}"},
+         {"library 'lib000'", user, shown}},
+        {"library swapped for the private home between runs; a copy out of it",
+         [&] { Swap("design/lib000", "home"); },
+         nullptr,
+         {"cell copy -cell {lib000 Documents} -tolibrary lib001 -newname docs2"},
+         {"library 'lib000'", user, "may not read there: nothing is copied out of it"}},
+        {"shared definitions file names the home",
+         [&] {
+             std::ofstream(Path("design/lib.defs"), std::ios::trunc)
+                 << "DEFINE lib000 lib000\nDEFINE lib001 " + Path("home") + "\n";
+         },
+         nullptr,
+         {"cell copy -cell {lib000 bin} -tolibrary lib001", "category new -name Fresh -inlibrary lib001"},
+         {"library 'lib001'", team, "'" + Path("design/lib.defs") + "'", shown},
+         "library 'lib001' leads to '" + Path("home") + "' by a way that " + team},
+        {"cell planted as a link to a folder of the home",
+         [&] { Swap("design/lib000/docs", "home/Documents"); },
+         nullptr,
+         {"view delete -views {{lib000 docs thesis}}",
+          "property new -name p -type string -value v -incells {{lib000 docs}}",
+          "view copy -views {{lib000 Documents schematic}} -tocell {lib000 docs}"},
+         {"'lib000/docs' of library 'lib000'", user},
+         "'lib000/docs' of library 'lib000' leads to '" + Path("home/Documents") + "'",
+         "",
+         "design/lib.defs",
+         {"lib000", "docs"}},
+        {"view planted as a link to a view of the home",
+         [&] { Swap("design/lib000/Documents/thesis", "home/Documents/thesis"); },
+         nullptr,
+         {"property new -name p -type string -value v -inviews {{lib000 Documents thesis}}"},
+         {"'lib000/Documents/thesis' of library 'lib000'", user}},
+        {"library link named in the member's own definitions file",
+         [&] {
+             std::ofstream(Path("design/member.defs")) << "DEFINE mlib mlib\n";
+             ::chmod(Path("design/member.defs").c_str(), 0644);
+             Swap("design/mlib", "home");
+             AddToTeamDefinitions("INCLUDE member.defs\n");
+         },
+         nullptr,
+         {"category new -name Fresh -inlibrary mlib", "cell copy -cell {lib000 bin} -tolibrary mlib",
+          "property new -name p -type string -value v -inlibraries mlib"},
+         {"library 'mlib'", user, shown}},
+        {"view swapped after the open, then its cell copied",
+         nullptr,
+         [&] { Swap("design/lib000/Documents/schematic", "home/Documents/thesis"); },
+         {"cell copy -cell {lib000 Documents} -tolibrary lib001 -newname docs2",
+          "view copy -views {{lib000 Documents schematic}} -tocell {lib001 docs3}"},
+         {"nothing was changed"}},
+        // What must keep working.
+        {"the user's own link and definitions file, to the user's own area",
+         [&] {},
+         nullptr,
+         {"cell new -name fresh -inlibrary mine"},
+         {},
+         "",
+         "home/area/mine/fresh",
+         "home/work/user.defs"},
+        {"the team's group-writable folder, reached by the member's link",
+         [&] {
+             fs::create_directories(Path("design/area/teamlib"));
+             Swap("design/teamlib", "design/area/teamlib");
+             AddToTeamDefinitions("DEFINE teamlib teamlib\n");
+         },
+         nullptr,
+         {"cell copy -cell {lib000 bin} -tolibrary teamlib"},
+         {},
+         "",
+         "design/area/teamlib/bin/ls"},
+        {"a colleague's group-writable area named in the colleague's own definitions file",
+         [&] {
+             fs::create_directories(Path("colleague/lib"));
+             ::chmod(Path("colleague/lib").c_str(), 02775);
+             std::ofstream(Path("design/colleague.defs")) << "DEFINE colleague " + Path("colleague/lib") + "\n";
+             ::chmod(Path("design/colleague.defs").c_str(), 0644);
+             AddToTeamDefinitions("INCLUDE colleague.defs\n");
+         },
+         nullptr,
+         {"cell new -name fresh -inlibrary colleague", "cell copy -cell {lib000 bin} -tolibrary colleague"},
+         {},
+         "",
+         "colleague/lib/bin/ls"},
+        {"a read-only kit library is shown, copied from, and not changed",
+         [&] { AddToTeamDefinitions("DEFINE pdk " + Path("pdk/lib") + "\n"); },
+         nullptr,
+         {"cell copy -cell {pdk tap} -tolibrary lib001"},
+         {},
+         "",
+         "design/lib001/tap/note.txt"},
+        {"a planted link is deleted as a link, never what it leads to",
+         [&] { Swap("design/lib000/Documents/thesis", "home/Documents/thesis"); },
+         nullptr,
+         {"view delete -views {{lib000 Documents thesis}}"},
+         {},
+         "'lib000/Documents/thesis' of library 'lib000' leads to '" + Path("home/Documents/thesis") + "'",
+         "home/Documents/thesis/master.tag"},
+        {"a cell linked to another folder of the design",
+         [&] { ::symlink("../cells/buf", Path("design/lib000/buf").c_str()); },
+         nullptr,
+         {"property new -name p -type string -value v -incells {{lib000 buf}}",
+          "view delete -views {{lib000 buf schematic}}"},
+         {},
+         "",
+         "design/cells/buf/.cellarium-properties"},
+    };
+    for (const TLocalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"design", "home", "colleague", "pdk"})
+            fs::remove_all(m_root / folder);
+        MakeTeamDesign();
+        // The user's own: a definitions file and a link in the home; the member's
+        // area beside the design; a kit of root's that nobody else may write.
+        WriteFile("home/work/user.defs", "DEFINE mine mine\n");
+        ::symlink(Path("home/area/mine").c_str(), Path("home/work/mine").c_str());
+        OwnTree("home/work", kUser, kUser, 0755, 0644);
+        fs::create_directories(Path("colleague"));
+        ::chown(Path("colleague").c_str(), kMember, kTeam);
+        WriteFile("pdk/lib/tap/note.txt", "tap\n");
+        const auto home = Snapshot(Path("home"));
+        if (c.before)
+            AsMember(c.before);
+        const std::string wrong = AsUser(c.defs, c.after, [&](const std::string& said) {
+            std::string found;
+            if (!c.said.empty() && said.find(c.said) == std::string::npos)
+                found += "\nthe open did not say '" + c.said + "': " + said;
+            if (c.said.empty() && c.refusal.empty() && said.find("by a way that") != std::string::npos)
+                found += "\nthe open named a way: " + said;
+            if (!c.shownReadOnly.empty())
+                found += ShownReadOnly(c.shownReadOnly);
+            for (const std::string& script : c.scripts)
+                found += c.refusal.empty() ? Succeeds(script) : Refused(script, c.refusal);
+            return found;
+        });
+        EXPECT_EQ(wrong, "");
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(Exists(c.made)) << c.made;
+            continue;
+        }
+        // The home byte for byte as before, and the design as the member
+        // left it: nothing of the home copied there. The user's own state
+        // folder may note the attempt.
+        EXPECT_EQ(Snapshot(Path("home")), home);
+        const auto after = Snapshot(m_root);
+        for (const auto& [path, line] : m_before)
+            if (path.rfind("state", 0) != 0 && (after.count(path) == 0 || after.at(path) != line))
+                ADD_FAILURE() << path << " changed";
+        for (const auto& [path, line] : after)
+            if (path.rfind("state", 0) != 0 && m_before.count(path) == 0)
+                ADD_FAILURE() << path << " was made";
+    }
+}
+
+class SteeredWaysSvnTest : public TSvnRepositoryFixture {
+protected:
+    // Two libraries under version control, the user's home beside the
+    // working copy, and a folder "shared" of the working copy.
+    void SetUp() override
+    {
+        TSvnRepositoryFixture::SetUp();
+        if (IsSkipped())
+            return;
+        WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
+        WriteView("wc/lib1/inv/schematic", "schematic");
+        WriteView("wc/lib2/and/schematic", "schematic");
+        WriteView("wc/shared/buf/schematic", "schematic");
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+        ManageAll();
+        ASSERT_EQ(Eval("library manage -libraries lib2 -description {second}"), TCL_OK) << Result();
+        Svn({"add", "--", QString::fromStdString(Path("wc/shared")) + "@"});
+        Svn({"commit", "-m", "shared", "--", QString::fromStdString(Path("wc")) + "@"});
+        WriteFile("home/Documents/letter.txt", "dear colleague\n");
+        WriteView("home/Documents/thesis", "schematic");
+        ::chmod(Path("home").c_str(), 0700);
+    }
+
+    // A committer replaces each of @p paths (below the other working copy)
+    // by a versioned link to its target, and adds the executable lib1/bin/ls.
+    void CommitLinks(const std::vector<std::pair<std::string, std::string>>& links)
+    {
+        const QString other = CheckoutOther();
+        for (const auto& [at, target] : links)
+            if (Exists("other/" + at))
+                Svn({"rm", "--", QString::fromStdString(Path("other/" + at)) + "@"});
+        WriteFile("other/lib1/bin/ls", "#!/bin/sh\necho gotcha\n");
+        fs::permissions(Path("other/lib1/bin/ls"), fs::perms::owner_all);
+        Svn({"add", "--", other + "/lib1/bin@"});
+        Svn({"commit", "-m", "gone", "--", other + "@"});
+        for (const auto& [at, target] : links) {
+            fs::create_symlink(target, Path("other/" + at));
+            Svn({"add", "--", QString::fromStdString(Path("other/" + at)) + "@"});
+        }
+        Svn({"commit", "-m", "links", "--", other + "@"});
+    }
+};
+
+struct TSvnCase {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links; ///< path below the copy, link text ("~" the home)
+    std::vector<std::string> scripts;
+    bool refused;
+    std::string made; ///< a path below the copy that exists afterwards (kept rows)
+};
+
+void PrintTo(const TSvnCase& c, std::ostream* out) { *out << c.name; }
+
+class SteeredWaysSvnTableTest : public SteeredWaysSvnTest, public ::testing::WithParamInterface<TSvnCase> {};
+
+// After an update and the next open of the working copy, and after a
+// checkout of another working copy and its open.
+TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverAWayForAChange)
+{
+    const TSvnCase& c = GetParam();
+    const std::string home = Path("home");
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& [at, target] : c.links)
+        links.emplace_back(at, target[0] == '~' ? home + target.substr(1) : target);
+    CommitLinks(links);
+    const auto before = Snapshot(m_root / "home");
+    for (const std::string& copy : {std::string("wc"), std::string("co")}) {
+        SCOPED_TRACE(copy);
+        if (copy == "wc") {
+            ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+        } else {
+            ASSERT_EQ(
+                Eval("workingcopy new -path " + Quote(Path(copy)) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+                TCL_OK)
+                << Result();
+        }
+        const std::size_t since = m_log->GetMessageCount();
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path(copy + "/lib.defs"))), TCL_OK) << Result();
+        std::string said;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        if (c.refused)
+            EXPECT_THAT(said, HasSubstr("whoever may commit to the working copy '" + Path(copy) + "'"));
+        else
+            EXPECT_THAT(said, ::testing::Not(HasSubstr("by a way that")));
+        for (const std::string& script : c.scripts) {
+            if (c.refused)
+                ExpectError(script, {"leads to '" + home, "lies outside the working copy", "nothing was changed"});
+            else
+                EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        }
+        if (!c.refused)
+            EXPECT_TRUE(Exists(copy + "/" + c.made)) << c.made;
+    }
+    EXPECT_EQ(Snapshot(m_root / "home"), before);
+    EXPECT_FALSE(Exists("home/bin"));
+    EXPECT_FALSE(Exists("wc/lib2/docs") || Exists("co/lib2/docs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SteeredWaysSvnTableTest,
+    ::testing::Values(TSvnCase{"LibraryReplacedByALinkToTheHome",
+                               {{"lib2", "~"}},
+                               {"cell copy -cell {lib1 bin} -tolibrary lib2", "cell new -name fresh -inlibrary lib2"},
+                               true,
+                               ""},
+                      TSvnCase{"CellAndViewReplacedByLinksIntoTheHome",
+                               {{"lib1/inv", "~/Documents"}, {"lib1/top/layout", "~/Documents/thesis"}},
+                               {"property new -name p -type string -value v -incells {{lib1 inv}}",
+                                "property new -name p -type string -value v -inviews {{lib1 top layout}}",
+                                "view delete -views {{lib1 inv thesis}}",
+                                "cell copy -cell {lib1 inv} -tolibrary lib2 -newname docs"},
+                               true,
+                               ""},
+                      TSvnCase{"CellLinkedInsideTheWorkingCopy",
+                               {{"lib2/and", "../shared/buf"}},
+                               {"property new -name p -type string -value v -incells {{lib2 and}}"},
+                               false,
+                               "shared/buf/.cellarium-properties"}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace qor::cmd::test
