@@ -69,7 +69,8 @@ public:
             if (name.empty() || name == ".")
                 continue;
             at = at == "/" ? "/" + name : at + "/" + name;
-            int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            // Passing through needs search permission only (a 0711 home).
+            int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (next < 0 && (errno == ELOOP || errno == ENOTDIR))
                 next = Follow(fd, name, at);
             if (next < 0)
@@ -103,7 +104,7 @@ private:
             return -1;
         target.resize(static_cast<std::size_t>(n));
         m_steerers.AddLink(link, folder, at);
-        int next = target.front() == '/' ? ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : ::dup(fd);
+        int next = target.front() == '/' ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : ::dup(fd);
         if (next < 0)
             return -1;
         try {
@@ -122,6 +123,24 @@ private:
 
 } // namespace
 
+namespace {
+
+// The folder reached (held by a path-only descriptor) opened for use; the
+// path-only one is closed.
+int OpenReached(int pathFd, const std::string& path)
+{
+    const int fd = ::openat(pathFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int failure = errno;
+    ::close(pathFd);
+    if (fd < 0) {
+        errno = failure;
+        ThrowErrno(path);
+    }
+    return fd;
+}
+
+} // namespace
+
 int OpenUnheldFolder(const std::string& path)
 {
     // The definitions file's folder is taken as the user opened it.
@@ -131,7 +150,7 @@ int OpenUnheldFolder(const std::string& path)
         if (!folder.empty() && folder.front() == '/' && IsInside(path, folder))
             start = folder;
     }
-    int fd = ::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         ThrowErrno(path);
     TWalk walk(path);
@@ -142,7 +161,7 @@ int OpenUnheldFolder(const std::string& path)
         throw;
     }
     if (walk.Steerers().IsEmpty())
-        return fd;
+        return OpenReached(fd, path);
     struct stat st;
     std::string who;
     if (::fstat(fd, &st) != 0 || !(who = walk.Steerers().WhoMayNotWrite(st)).empty()) {
@@ -152,7 +171,7 @@ int OpenUnheldFolder(const std::string& path)
                                      " is reached by a way that another user steers: " + who + " may not write in " +
                                      gQuotePathForMessage(reached) + ", where it leads; nothing was changed"));
     }
-    return fd;
+    return OpenReached(fd, path);
 }
 
 } // namespace qor::core::detail

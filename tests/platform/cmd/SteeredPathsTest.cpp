@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
               },
               false,
               "library copy -library priv -newname p2 -path p2",
-              {"may not pass", "nothing was changed"},
+              {"user 4262", "may not read there", "nothing was changed"},
               nullptr},
         // Text another member wrote, shown to the user.
         TCase{"MarkHolderWithTerminalControls",
