@@ -1204,15 +1204,10 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
     // svn refuses to lock again what this copy holds locked already: those
     // stay as they are, the others are locked.
-    QStringList held;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const QString& file) {
-                                   if (!heldBefore.contains(file))
-                                       return false;
-                                   held << file;
-                                   return true;
-                               }),
-                files.end());
+    QStringList held, wanted;
+    for (const QString& file : files)
+        (heldBefore.contains(file) ? held : wanted) << file;
+    files = wanted;
     if (!held.isEmpty())
         AddNote(QStringLiteral("already locked by you: %1").arg(gQuoteAll(held)));
     if (files.isEmpty())
