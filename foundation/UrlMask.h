@@ -1,8 +1,9 @@
 #pragma once
 // Secrets in texts: a URL may carry a user name and password
-// ("svn://alice:secret@host/repo") or its query ("?pw=secret"). Every text the program shows, logs or
-// writes passes through gMaskUrlUserInfo, which hides them by the URL
-// grammar rather than by a guess at what a password may hold.
+// ("svn://alice:secret@host/repo"), or a password in its query
+// ("?pw=secret"). Every text the program shows, logs or writes passes
+// through gMaskUrlUserInfo, which hides them by the URL grammar rather than
+// by a guess at what a password may hold.
 
 #include "foundation/CStringU.h"
 

@@ -624,7 +624,9 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
-        return Refreshed(objects, [&] { gVcs().RepoLock(objects); }, true);
+        constexpr bool ownLocks = true;
+        return Refreshed(
+            objects, [&] { gVcs().RepoLock(objects); }, ownLocks);
     }
 };
 

@@ -187,8 +187,8 @@ TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowT
     ASSERT_EQ(gWaitProgram(child), 0) << message;
     owner(0);
     const std::string cleanup = "svn cleanup '" + Path("wc") + "'";
-    for (const std::string& part : {std::string("stopped half-way"), std::string("Permission denied"), cleanup,
-                                    std::string("update again")})
+    for (const std::string& part :
+         {std::string("stopped half-way"), std::string("Permission denied"), cleanup, std::string("update again")})
         EXPECT_TRUE(gHas(message, part)) << part << ": " << message;
     EXPECT_FALSE(gHas(message, "another Subversion client")) << message;
     // Done as said, the update is finished.
