@@ -1,6 +1,7 @@
 #include "foundation/UrlMask.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,63 @@ bool gHasBadPort(std::string_view authority)
     return false;
 }
 
+/// The character that closes a URL standing in quotes or brackets opened by
+/// @p opener; 0 when it stands in none.
+char gCloserOf(char opener)
+{
+    switch (opener) {
+    case '\'':
+    case '"':
+        return opener;
+    case '{':
+        return '}';
+    case '(':
+        return ')';
+    case '<':
+        return '>';
+    case '[':
+        return ']';
+    default:
+        return 0;
+    }
+}
+
+/// Where the query of the URL whose path starts at @p from begins (after its
+/// "?", or after "%3F", as svn writes a "?" in its messages) and ends (at its
+/// fragment, a blank, or the @p closer that ends the quoted URL); npos when
+/// it has none.
+std::pair<std::size_t, std::size_t> gQuerySpan(std::string_view text, std::size_t from, char closer)
+{
+    std::size_t begin = std::string_view::npos;
+    std::size_t i = from;
+    for (; i < text.size() && !gEndsAuthority(text[i]) && text[i] != '#'; ++i) {
+        if (text[i] == '?') {
+            begin = i + 1;
+            break;
+        }
+        if (text[i] == '%' && i + 2 < text.size() && text[i + 1] == '3' && (text[i + 2] == 'F' || text[i + 2] == 'f')) {
+            begin = i + 3;
+            break;
+        }
+        // Before the query, a closer ends the URL.
+        if (closer && text[i] == closer)
+            return {std::string_view::npos, std::string_view::npos};
+    }
+    if (begin == std::string_view::npos)
+        return {begin, begin};
+    std::size_t end = begin;
+    while (end < text.size() && !gEndsAuthority(text[end]) && text[end] != '#')
+        ++end;
+    // A quoted URL ends at its closer; one that the secret itself holds is
+    // hidden with it, so the last closer of the word ends the query.
+    if (closer) {
+        const std::size_t last = text.substr(begin, end - begin).rfind(closer);
+        if (last != std::string_view::npos)
+            end = begin + last;
+    }
+    return {begin, end};
+}
+
 } // namespace
 
 std::string gMaskUrlUserInfo(std::string_view text)
@@ -87,7 +145,18 @@ std::string gMaskUrlUserInfo(std::string_view text)
             out.append("***");
             copied = hideEnd;
         }
-        p = text.find("://", std::max(start, hideEnd == std::string_view::npos ? start : hideEnd));
+        // A query may carry a password ("?pw=..."): it is hidden as well.
+        const std::size_t scheme = gSchemeStart(text, p);
+        const char closer = scheme > 0 ? gCloserOf(text[scheme - 1]) : 0;
+        std::size_t next = std::max(start, hideEnd == std::string_view::npos ? start : hideEnd);
+        const auto [queryBegin, queryEnd] = gQuerySpan(text, next, closer);
+        if (queryBegin != std::string_view::npos && queryEnd > queryBegin) {
+            out.append(text.substr(copied, queryBegin - copied));
+            out.append("***");
+            copied = queryEnd;
+            next = queryEnd;
+        }
+        p = text.find("://", next);
     }
     out.append(text.substr(copied));
     return out;

@@ -1,8 +1,9 @@
 #pragma once
 // Secrets in texts: a URL may carry a user name and password
-// ("svn://alice:secret@host/repo"). Every text the program shows, logs or
-// writes passes through gMaskUrlUserInfo, which hides them by the URL
-// grammar rather than by a guess at what a password may hold.
+// ("svn://alice:secret@host/repo"), or a password in its query
+// ("?pw=secret"). Every text the program shows, logs or writes passes
+// through gMaskUrlUserInfo, which hides them by the URL grammar rather than
+// by a guess at what a password may hold.
 
 #include "foundation/CStringU.h"
 
@@ -16,5 +17,8 @@
 /// holds "/" or a blank: everything from after "//" to the last "@" before
 /// the line ends (or the next URL starts) is hidden, or the whole authority
 /// when there is none. Otherwise text after a blank is never part of a URL.
+/// The query of a URL ("?pw=secret", or "%3Fpw=secret" as svn writes it)
+/// becomes "***" up to its fragment, a blank, or the quote or bracket that
+/// closes a URL standing in one.
 std::string gMaskUrlUserInfo(std::string_view text);
 CStringU gMaskUrlUserInfo(const CStringU& text);

@@ -9,6 +9,7 @@
 #include "platform/cmd/OptionWords.h"
 
 #include "platform/core/HeldFolders.h"
+#include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
@@ -167,6 +168,67 @@ void gRefreshQuietly(const TObjects& objects)
     }
 }
 
+/// After a lock or unlock of every file of the objects: the columns follow
+/// from what the working copy knows of its own locks.
+void gRefreshOwnLocksQuietly(const TObjects& objects)
+{
+    try {
+        gTakeInfo(gVcs().RefreshOwnLocks(objects));
+    } catch (const std::exception&) {
+    }
+}
+
+/// What only the repository knows of the objects and everything inside
+/// them, as the columns show it (colleagues' locks, the newer-version
+/// mark), by path: reading objects again from disk makes fresh ones, which
+/// take it over, so that a refresh without the server keeps it as it says.
+class TRepositoryColumns {
+public:
+    explicit TRepositoryColumns(const TObjects& objects)
+    {
+        for (const auto& object : objects)
+            Collect(object);
+    }
+    void Restore() const
+    {
+        auto& core = TCore::GetInstance();
+        for (const TShown& shown : m_shown)
+            if (const auto object = core.FindObjectByPath(shown.path)) {
+                qor::core::TAttributes& attributes = object->GetAttributes();
+                if (attributes.Contains(qor::core::attr::kRepoLockedBy))
+                    attributes.Get(qor::core::attr::kRepoLockedBy)->SetValue(shown.lockedBy);
+                if (attributes.Contains(qor::core::attr::kVersion))
+                    attributes.Get(qor::core::attr::kVersion)->SetValue(shown.version);
+            }
+    }
+
+private:
+    struct TShown {
+        CStringU path, lockedBy, version;
+    };
+
+    void Collect(const std::shared_ptr<TBaseObject>& object)
+    {
+        if (!object)
+            return;
+        const qor::core::TAttributes& attributes = object->GetAttributes();
+        const CStringU lockedBy = attributes.Contains(qor::core::attr::kRepoLockedBy)
+                                      ? attributes.Get(qor::core::attr::kRepoLockedBy)->GetValue()
+                                      : CStringU();
+        const CStringU version = attributes.Contains(qor::core::attr::kVersion)
+                                     ? attributes.Get(qor::core::attr::kVersion)->GetValue()
+                                     : CStringU();
+        // Most objects show neither: only the others are kept.
+        if (!lockedBy.IsEmpty() || version.EndsWith(CStringU("*")))
+            m_shown.push_back({object->GetPath(), lockedBy, version});
+        if (object->GetType() == qor::core::eContainerObject)
+            for (const auto& child : static_cast<const TContainerDmObject&>(*object).GetObjects())
+                Collect(child);
+    }
+
+    std::vector<TShown> m_shown;
+};
+
 /// Files on disk changed under the objects: the model reads them again.
 /// The library definitions files are read, never written: when the change
 /// altered one, the whole design is read again from the open file; a
@@ -174,6 +236,7 @@ void gRefreshQuietly(const TObjects& objects)
 /// objects as the model now holds them; note says what the user should know.
 TObjects gTakeFromDisk(const TObjects& objects, CStringU& note)
 {
+    const TRepositoryColumns columns(objects);
     TObjects fresh;
     auto& core = TCore::GetInstance();
     const std::vector<CStringU> changed = core.GetLibDefsChangedOnDisk();
@@ -197,6 +260,7 @@ TObjects gTakeFromDisk(const TObjects& objects, CStringU& note)
         for (const CStringU& path : paths)
             if (const auto object = core.FindObjectByPath(path))
                 fresh.push_back(object);
+        columns.Restore();
         return fresh;
     }
     for (const auto& object : objects) {
@@ -215,6 +279,7 @@ TObjects gTakeFromDisk(const TObjects& objects, CStringU& note)
             fresh.push_back(object);
         }
     }
+    columns.Restore();
     return fresh;
 }
 
@@ -265,9 +330,11 @@ protected:
     /// @brief Runs the verb on the objects, in a fresh svn journal.
     virtual bool Run(const TObjects& objects) = 0;
 
-    /// The columns follow the operation, whether it succeeded or not.
+    /// The columns follow the operation, whether it succeeded or not;
+    /// after a lock or unlock that succeeded (ownLocks), from the working
+    /// copy alone.
     template <class F>
-    bool Refreshed(const TObjects& objects, F&& operation)
+    bool Refreshed(const TObjects& objects, F&& operation, bool ownLocks = false)
     {
         try {
             operation();
@@ -275,7 +342,10 @@ protected:
             gRefreshQuietly(objects);
             throw;
         }
-        gRefreshQuietly(objects);
+        if (ownLocks)
+            gRefreshOwnLocksQuietly(objects);
+        else
+            gRefreshQuietly(objects);
         SetResult(gWithNotes(CStringU()));
         return true;
     }
@@ -499,6 +569,9 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
+        // The state the update left, read with the server, is what the
+        // columns show.
+        qvcs::svn::TSvnStatusReuse reuse;
         return Changed(objects, [&] { gVcs().Update(objects); });
     }
 };
@@ -551,7 +624,9 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
-        return Refreshed(objects, [&] { gVcs().RepoLock(objects); });
+        constexpr bool ownLocks = true;
+        return Refreshed(
+            objects, [&] { gVcs().RepoLock(objects); }, ownLocks);
     }
 };
 
@@ -566,6 +641,8 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
+        // Its question about the locks of others answers the refresh too.
+        qvcs::svn::TSvnStatusReuse reuse;
         return Refreshed(objects, [&] { gVcs().RepoUnlock(objects); });
     }
 };

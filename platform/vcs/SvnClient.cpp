@@ -348,9 +348,33 @@ void TSvnClient::AddNote(const QString& note)
 
 namespace {
 
+/// The last answer read with the server while a TSvnStatusReuse lives.
+struct TKeptStatus {
+    bool held = false;
+    QStringList targets;
+    unsigned long long changes = 0; ///< gSvnChangeCount when it was read
+    std::vector<TSvnStatusEntry> entries;
+};
+int gReuseScopes = 0;
+
+TKeptStatus& gKeptStatus()
+{
+    static TKeptStatus kept;
+    return kept;
+}
+
 /// One svn status run about the targets, all named.
 std::vector<TSvnStatusEntry> gStatusRun(const QStringList& paths, bool remote)
 {
+    const bool reuse = remote && gReuseScopes > 0;
+    if (reuse) {
+        TKeptStatus& kept = gKeptStatus();
+        if (kept.held && kept.targets == paths && kept.changes == gSvnChangeCount()) {
+            kept.held = false;
+            return std::exchange(kept.entries, {});
+        }
+    }
+    const unsigned long long changes = gSvnChangeCount();
     QStringList head{QStringLiteral("status"), QStringLiteral("--xml"), QStringLiteral("-v")};
     if (remote)
         head << QStringLiteral("-u");
@@ -364,10 +388,20 @@ std::vector<TSvnStatusEntry> gStatusRun(const QStringList& paths, bool remote)
         gThrow(error);
     for (TSvnStatusEntry& entry : entries)
         entry.path = gReportedPath(entry.path);
+    if (reuse)
+        gKeptStatus() = {true, paths, changes, entries};
     return entries;
 }
 
 } // namespace
+
+TSvnStatusReuse::TSvnStatusReuse() { ++gReuseScopes; }
+
+TSvnStatusReuse::~TSvnStatusReuse()
+{
+    if (--gReuseScopes == 0)
+        gKeptStatus() = {};
+}
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)
 {
@@ -866,6 +900,8 @@ void TSvnClient::Update(const QStringList& paths)
     const std::vector<TSvnStatusEntry> before = Status(paths, false);
     gRequireVersionedIn(paths, before);
     const QHash<QString, QString> revisionsBefore = gRevisionsOf(before);
+    const bool lockedBefore =
+        std::any_of(before.begin(), before.end(), [](const TSvnStatusEntry& entry) { return entry.wcLocked; });
     // One run as a rule (svn update takes its targets on the command line
     // only). Externals are never fetched: their definitions come from any
     // committer and may name what only this user can read.
@@ -931,7 +967,14 @@ void TSvnClient::Update(const QStringList& paths)
         left << QStringLiteral("conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts));
     if (!incomplete.isEmpty())
         left << QStringLiteral("%1 incomplete; update again").arg(gQuoteAll(incomplete));
-    if (!locked.isEmpty())
+    if (!locked.isEmpty() && !failure.isEmpty() && !lockedBefore)
+        // Not locked before: this update's own client stopped in the middle
+        // of its work, for the reason it gave.
+        left << QStringLiteral("the working copy locked at %1, as the update stopped half-way with work it did not "
+                               "finish; once the reason given first is mended, run svn cleanup %2 to finish that "
+                               "work, then update again")
+                    .arg(gQuoteAll(locked), gQuote(TWorkingCopyRoots().RootOf(locked.front())));
+    else if (!locked.isEmpty())
         left << QStringLiteral("the working copy locked at %1 by another Subversion client; when none works in it, "
                                "run svn cleanup %2, then update again")
                     .arg(gQuoteAll(locked), gQuote(TWorkingCopyRoots().RootOf(locked.front())));
@@ -1192,6 +1235,16 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
     files.removeDuplicates();
     if (files.isEmpty())
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
+    // svn refuses to lock again what this copy holds locked already: those
+    // stay as they are, the others are locked.
+    QStringList held, wanted;
+    for (const QString& file : files)
+        (heldBefore.contains(file) ? held : wanted) << file;
+    files = wanted;
+    if (!held.isEmpty())
+        AddNote(QStringLiteral("already locked by you: %1").arg(gQuoteAll(held)));
+    if (files.isEmpty())
+        return;
     QString failure;
     const QSet<QString> lockedNow = gFilesAnswered(
         gRunLocking(
@@ -1199,12 +1252,8 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
             QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)), failure),
         QStringLiteral("locked"), files);
     QStringList taken, unlocked;
-    for (const QString& file : files) {
-        if (lockedNow.contains(file))
-            taken << file;
-        else if (!heldBefore.contains(file))
-            unlocked << file;
-    }
+    for (const QString& file : files)
+        (lockedNow.contains(file) ? taken : unlocked) << file;
     if (failure.isEmpty() && unlocked.isEmpty())
         return;
     // Who holds the others, and the ones taken given back.
@@ -1239,15 +1288,14 @@ void TSvnClient::Unlock(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
-    const std::vector<TSvnStatusEntry> entries = Status(paths, true);
+    // The copy knows its own locks; the server is asked once, after, for
+    // the locks of others (an answer the refresh of the columns takes too).
+    const std::vector<TSvnStatusEntry> entries = Status(paths, false);
     gRequireVersionedIn(paths, entries);
-    QStringList mine, others;
-    for (const TSvnStatusEntry& entry : entries) {
+    QStringList mine;
+    for (const TSvnStatusEntry& entry : entries)
         if (!entry.ownLockOwner.isEmpty())
             mine << entry.path;
-        else if (!entry.reposLockOwner.isEmpty())
-            others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
-    }
     if (!mine.isEmpty()) {
         QString failure;
         const QSet<QString> released =
@@ -1263,6 +1311,18 @@ void TSvnClient::Unlock(const QStringList& paths)
                    (locked.isEmpty() ? QString() : QStringLiteral("; still locked: %1").arg(gQuoteAll(locked))));
         if (!locked.isEmpty())
             gThrow(QStringLiteral("%1 was not unlocked: %2 still locked").arg(gQuoteAll(paths), gQuoteAll(locked)));
+    }
+    QStringList others;
+    try {
+        for (const TSvnStatusEntry& entry : Status(paths, true))
+            if (!entry.reposLockOwner.isEmpty() && entry.ownLockOwner.isEmpty())
+                others << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
+    } catch (const std::exception& failure) {
+        if (mine.isEmpty())
+            throw;
+        AddNote(QStringLiteral("your locks of %1 were released; whether others hold locks there could not be "
+                               "read: %2")
+                    .arg(gQuoteAll(paths), QString::fromUtf8(failure.what())));
     }
     // Never broken by force: another user's lock is theirs to release.
     if (!others.isEmpty())

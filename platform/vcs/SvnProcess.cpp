@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <utility>
 
@@ -159,6 +160,7 @@ constexpr qsizetype cTargetsOnCommandLine = 200;
 constexpr int cDefaultSilenceLimitMs = 2 * 60 * 1000;
 TSvnWaitHook* gWaitHook = nullptr;
 bool gCancelled = false;
+std::atomic<unsigned long long> gChanges{0};
 int gSilenceLimit = cDefaultSilenceLimitMs;
 
 /// The processor time a process used so far, in clock ticks; -1 when it
@@ -229,6 +231,8 @@ void gSetSilenceLimit(int milliseconds) { gSilenceLimit = milliseconds > 0 ? mil
 
 int gSilenceLimitMs(bool changes) { return changes ? 5 * gSilenceLimit : gSilenceLimit; }
 
+unsigned long long gSvnChangeCount() { return gChanges.load(); }
+
 bool gWasCancelled() { return gCancelled; }
 void gForgetCancel() { gCancelled = false; }
 
@@ -265,6 +269,9 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     } else {
         words << arguments.mid(1);
     }
+
+    if (arguments.isEmpty() || gChangesWorkingCopy(arguments.front()))
+        ++gChanges;
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

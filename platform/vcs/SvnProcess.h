@@ -113,6 +113,11 @@ using TSvnOutputSink = std::function<void(QByteArrayView piece)>;
 TSvnOutput gRunSvn(const QStringList& arguments, int timeoutMs = 0, bool withWaitHook = true,
                    const TSvnOutputSink& sink = {}, const QByteArray& input = {}, const QString& folder = {});
 
+/// @brief How many svn runs that may change a working copy or the
+/// repository were started so far: an answer read before the count moved
+/// may be stale.
+unsigned long long gSvnChangeCount();
+
 /// @brief Whether an svn run was cancelled by the user, or stopped for
 /// another reason (killed from outside, silent, too long) since the last
 /// gForgetCancel: what follows then asks nothing of the server.

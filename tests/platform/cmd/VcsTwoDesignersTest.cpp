@@ -4,6 +4,7 @@
 // this program's copy; "other" the colleague's, changed with the real svn.
 
 #include "SvnRepositoryFixture.h"
+#include "SvnServer.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -35,58 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-/// A real svnserve on 127.0.0.1 at a free port serving the folder that
-/// holds the repository; stopped when the test ends.
-class TSvnServer {
-public:
-    ~TSvnServer() { Stop(); }
-    bool Start(const std::string& root)
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            ::close(probe);
-            return false;
-        }
-        port = ntohs(address.sin_port);
-        ::close(probe);
-        m_process.start("svnserve", {"-d", "--foreground", "-r", QString::fromStdString(root), "--listen-host",
-                                     "127.0.0.1", "--listen-port", QString::number(port)});
-        if (!m_process.waitForStarted(30000))
-            return false;
-        // Ready when it takes a connection.
-        for (int attempt = 0; attempt < 300; ++attempt) {
-            const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-            const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            ::close(client);
-            if (connected)
-                return true;
-            ::usleep(10000);
-        }
-        return false;
-    }
-    void Pause() { ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP); }
-    void Resume() { ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT); }
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        Resume();
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    std::string Url(const std::string& path) const { return "svn://127.0.0.1:" + std::to_string(port) + "/" + path; }
-
-    int port = 0;
-
-private:
-    QProcess m_process;
-};
 
 class TVcsTwoDesignersTest : public TSvnRepositoryFixture {
 protected:
@@ -678,18 +628,20 @@ TEST_F(TVcsTwoDesignersTest, ManyViewsTakeAFewSvnRunsPerVerb)
 
     // Each verb on the 210 views (more than a status names one by one): one
     // run of the verb itself and a few questions around it, the refresh of
-    // the columns included.
+    // the columns included. A status walks the whole library: the check
+    // after an update or unlock is the refresh's too, and a lock's refresh
+    // needs no server.
     CommitInOther("lib1/c0/layout/shapes.txt", "theirs\n");
     for (int cell = 0; cell < 70; ++cell)
         WriteFile("wc/lib1/c" + std::to_string(cell) + "/symbol/shapes.txt", "mine\n");
     const struct {
         std::string script;
-        std::size_t most;
+        std::size_t most, statuses, withServer;
     } verbs[] = {
-        {"view update -views {" + views + "}", 6},
-        {"view repolock -views {" + views + "}", 4},
-        {"view repounlock -views {" + views + "}", 4},
-        {"view commit -views {" + views + "} -description mine", 6},
+        {"view update -views {" + views + "}", 6, 2, 1},
+        {"view repolock -views {" + views + "}", 4, 2, 0},
+        {"view repounlock -views {" + views + "}", 4, 2, 1},
+        {"view commit -views {" + views + "} -description mine", 6, 3, 1},
     };
     for (const auto& verb : verbs) {
         fs::remove(Path("svn-runs"));
@@ -701,6 +653,15 @@ TEST_F(TVcsTwoDesignersTest, ManyViewsTakeAFewSvnRunsPerVerb)
         EXPECT_LE(std::count(made.begin(), made.end(), '\n'), static_cast<std::ptrdiff_t>(verb.most))
             << verb.script.substr(0, 20) << ":\n"
             << made;
+        std::size_t statuses = 0, withServer = 0;
+        std::istringstream lines(made);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("status ", 0) == 0) {
+                ++statuses;
+                withServer += gHas(line, " -u ");
+            }
+        EXPECT_LE(statuses, verb.statuses) << verb.script.substr(0, 20) << ":\n" << made;
+        EXPECT_LE(withServer, verb.withServer) << verb.script.substr(0, 20) << ":\n" << made;
     }
     EXPECT_EQ(ReadFile("wc/lib1/c0/layout/shapes.txt"), "theirs\n");
     EXPECT_EQ(HeadText("lib1/c69/symbol/shapes.txt"), "mine\n");

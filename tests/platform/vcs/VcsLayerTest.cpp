@@ -54,6 +54,12 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
         {"fix per review http://wiki: see page 2/3", "fix per review http://wiki: see page 2/3"},
         {"visit http://localhost:8080 now", "visit http://localhost:8080 now"},
         {"see http://host/x then mail a@b.org", "see http://host/x then mail a@b.org"},
+        // A query may carry a secret too, given as typed or as svn writes it.
+        {"cannot check out 'svn://h:1/r?pw=s3cret' into '/x'", "cannot check out 'svn://h:1/r?***' into '/x'"},
+        {"at URL 'svn://h:1/r%3Fpw=s3cret&u=1%23f'", "at URL 'svn://h:1/r%3F***'"},
+        {"-url {http://a:b@h/r?pw=it's} -x", "-url {http://***@h/r?***} -x"},
+        {"svn://h/r?pw=s3cret#top and svn://h/s", "svn://h/r?***#top and svn://h/s"},
+        {"is 'svn://h/r' there?", "is 'svn://h/r' there?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(gMaskUrlUserInfo(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
