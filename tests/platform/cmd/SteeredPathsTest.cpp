@@ -8,10 +8,10 @@
 #include "ProcessTestSupport.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/VcsCommands.h"
+#include "tests/support/OtherUser.h"
 
 #include <gmock/gmock.h>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,12 +48,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     return out;
 }
 
-// Becomes @p uid with the team as primary and only group.
-bool Become(uid_t uid)
-{
-    const gid_t groups[] = {kTeam};
-    return ::setgroups(1, groups) == 0 && ::setgid(kTeam) == 0 && ::setuid(uid) == 0;
-}
+// The user and a member of the team, each with the team as primary and only group.
+const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
+const qor::test::TAccount kMemberAccount{kMember, kTeam, {kTeam}};
 
 // What a message holds that would start a second log line or steer the
 // terminal: a C0 control, DEL, a C1 control, a direction override.
@@ -86,8 +83,8 @@ protected:
     void SetUp() override
     {
         TObjectCommandFixture::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to act as two users";
+        if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
+            GTEST_SKIP() << why;
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -135,13 +132,10 @@ protected:
     // Runs @p body as the member. @return what went wrong.
     static std::string AsMember(const std::function<void()>& body)
     {
-        const pid_t member = gSpawnProgram([&] {
-            if (!Become(kMember))
-                return 3;
+        const int code = qor::test::gRunAs(kMemberAccount, [&] {
             body();
             return 0;
         });
-        const int code = gWaitProgram(member);
         return code == 0 ? std::string() : "[the member's program ended with " + std::to_string(code) + "]";
     }
 
@@ -160,10 +154,8 @@ protected:
         int opened[2], go[2], out[2];
         if (::pipe(opened) != 0 || ::pipe(go) != 0 || ::pipe(out) != 0)
             return "no pipe";
-        const pid_t user = gSpawnProgram([&] {
+        const pid_t user = qor::test::gStartAs(kUserAccount, [&] {
             ::alarm(60);
-            if (!Become(kUser))
-                return 3;
             ::umask(022);
             ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
             ::setenv("USER", "u4261", 1);
@@ -191,7 +183,7 @@ protected:
         ::close(go[1]);
         wrong += gReadToEnd(out[0]);
         ::close(opened[0]);
-        return wrong + gEnding(gWaitProgram(user), "the user's program");
+        return wrong + gEnding(qor::test::gExitCode(user), "the user's program");
     }
 
     std::map<std::string, std::string> m_before; ///< everything once the member is done

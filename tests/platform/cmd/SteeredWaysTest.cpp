@@ -14,10 +14,10 @@
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
+#include "tests/support/OtherUser.h"
 
 #include <gmock/gmock.h>
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,20 +56,17 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     return out;
 }
 
-// Becomes @p uid with the team as primary and only group.
-bool Become(uid_t uid)
-{
-    const gid_t groups[] = {kTeam};
-    return ::setgroups(1, groups) == 0 && ::setgid(kTeam) == 0 && ::setuid(uid) == 0;
-}
+// The user and a member of the team, each with the team as primary and only group.
+const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
+const qor::test::TAccount kMemberAccount{kMember, kTeam, {kTeam}};
 
 class SteeredWaysTest : public TObjectCommandFixture {
 protected:
     void SetUp() override
     {
         TObjectCommandFixture::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to act as two users";
+        if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
+            GTEST_SKIP() << why;
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -115,15 +112,13 @@ protected:
     // Runs @p body as the member, in a program of the member's.
     static void AsMember(const std::function<void()>& body)
     {
-        const pid_t member = gSpawnProgram([&] {
+        const int code = qor::test::gRunAs(kMemberAccount, [&] {
             ::alarm(60);
-            if (!Become(kMember))
-                return 3;
             ::umask(002);
             body();
             return 0;
         });
-        ASSERT_EQ(gWaitProgram(member), 0);
+        ASSERT_EQ(code, 0) << "the member's program";
     }
 
     // A program of the user's opens @p defs; then (when given) the member
@@ -135,10 +130,8 @@ protected:
         int opened[2], go[2], out[2];
         if (::pipe(opened) != 0 || ::pipe(go) != 0 || ::pipe(out) != 0)
             return "no pipe";
-        const pid_t user = gSpawnProgram([&] {
+        const pid_t user = qor::test::gStartAs(kUserAccount, [&] {
             ::alarm(60);
-            if (!Become(kUser))
-                return 3;
             ::umask(022);
             ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
             const std::size_t since = m_log->GetMessageCount();
@@ -166,7 +159,7 @@ protected:
         ::close(go[1]);
         ::close(opened[0]);
         const std::string wrong = gReadToEnd(out[0]);
-        return wrong + gEnding(gWaitProgram(user), "the user's program");
+        return wrong + gEnding(qor::test::gExitCode(user), "the user's program");
     }
 
     // The member moves @p relative aside and puts a link to @p target in its place.

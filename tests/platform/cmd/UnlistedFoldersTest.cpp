@@ -7,10 +7,10 @@
 #include "ProcessTestSupport.h"
 
 #include "platform/cmd/CommandPrompting.h"
+#include "tests/support/OtherUser.h"
 
 #include <gmock/gmock.h>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,13 +26,16 @@ constexpr uid_t kUser = 4271;
 constexpr uid_t kMember = 4272;
 constexpr gid_t kTeam = 4373;
 
+// The user, with the team as primary and only group.
+const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
+
 class UnlistedFoldersTest : public TObjectCommandFixture {
 protected:
     void SetUp() override
     {
         TObjectCommandFixture::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to act as two users";
+        if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
+            GTEST_SKIP() << why;
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -63,12 +66,9 @@ protected:
         int out[2];
         if (::pipe(out) != 0)
             return "no pipe";
-        const pid_t pid = gSpawnProgram([&] {
+        const pid_t pid = qor::test::gStartAs(kUserAccount, [&] {
             ::close(out[0]);
             ::alarm(60);
-            const gid_t groups[] = {kTeam};
-            if (::setgroups(1, groups) != 0 || ::setgid(kTeam) != 0 || ::setuid(kUser) != 0)
-                return 3;
             ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
             std::string wrong = Succeeds("libdefs open -path " + Quote(Path("lib.defs")));
             wrong += body();
@@ -77,7 +77,7 @@ protected:
         });
         ::close(out[1]);
         const std::string wrong = gReadToEnd(out[0]);
-        return wrong + gEnding(gWaitProgram(pid));
+        return wrong + gEnding(qor::test::gExitCode(pid));
     }
 
     std::string LogSince(std::size_t since) const

@@ -13,8 +13,8 @@
 #include "platform/log/LogMessage.h"
 
 #include "ProcessTestSupport.h"
+#include "tests/support/OtherUser.h"
 
-#include <grp.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -152,30 +152,25 @@ TEST_F(TVcsRepositoryStateTest, LockingWhatThisCopyHoldsLockedAlreadyLocksTheRes
 
 TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowToFinishIt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "another account needs root";
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root); !why.empty())
+        GTEST_SKIP() << why;
     ManageAll();
     CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
     CommitInOther("lib1/top/schematic/net.txt", "their net\n");
     // The copy is another account's, but for one folder it cannot write.
-    const fs::path base = fs::temp_directory_path();
-    for (fs::path folder = fs::path(Path("")).lexically_normal(); folder.has_relative_path() && folder != base;
-         folder = folder.parent_path())
-        fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(m_root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     const auto owner = [&](uid_t user) {
         ASSERT_EQ(::lchown(Path("wc").c_str(), user, user), 0);
         for (const auto& entry : fs::recursive_directory_iterator(Path("wc")))
             ASSERT_EQ(::lchown(entry.path().c_str(), user, user), 0) << entry.path();
     };
-    owner(65534);
+    owner(qor::test::kNobody.uid);
     ASSERT_EQ(::lchown(Path("wc/lib1/top/schematic").c_str(), 0, 0), 0);
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = gSpawnProgram([&] {
+    const pid_t child = qor::test::gStartAs(qor::test::kNobody, [&] {
         ::close(pipe[0]);
         ::alarm(120);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            return 3;
         qputenv("HOME", "/nonexistent");
         const int code = Eval("view update -views {{lib1 top layout} {lib1 top schematic}}");
         const std::string message = Result();
@@ -184,7 +179,7 @@ TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowT
     });
     ::close(pipe[1]);
     const std::string message = gReadToEnd(pipe[0]);
-    ASSERT_EQ(gWaitProgram(child), 0) << message;
+    ASSERT_EQ(qor::test::gExitCode(child), 0) << message;
     owner(0);
     const std::string cleanup = "svn cleanup '" + Path("wc") + "'";
     for (const std::string& part :
