@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,7 +75,12 @@ TEST(FlushOrderE2eTest, TheJournalAndItsFolderAreFlushedBeforeTheFirstRename)
         ASSERT_NE(found, steps.end()) << "the script did not reach the command";
         bool journalFlushed = false, folderFlushed = false, renamed = false;
         for (const TTracedCall& call : found->second) {
-            if (call.name.rfind("rename", 0) == 0 && (call.Touches(tree) || call.Touches(design))) {
+            // A folder's lock file is put in place by a rename too: it is
+            // no change of the design.
+            const bool placesLock = std::any_of(call.paths.begin(), call.paths.end(), [](const std::string& path) {
+                return std::filesystem::path(path).filename() == ".cellarium-lock";
+            });
+            if (call.name.rfind("rename", 0) == 0 && !placesLock && (call.Touches(tree) || call.Touches(design))) {
                 renamed = true;
                 EXPECT_TRUE(journalFlushed) << "the journal was not flushed before the first rename";
                 EXPECT_TRUE(folderFlushed) << "the journal's folder was not flushed before the first rename";
