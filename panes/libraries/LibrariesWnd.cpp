@@ -7,6 +7,7 @@
 
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -209,6 +210,7 @@ void TLibrariesWnd::Sort()
     // selection and the current row stay where they were, unannounced.
     const QListWidgetItem* current = m_list->currentItem();
     const std::int32_t currentId = current ? gIdOf(current) : -1;
+    const int scrolled = m_list->verticalScrollBar()->value();
     m_quiet = true;
     m_list->clear();
     m_quiet = false;
@@ -228,6 +230,9 @@ void TLibrariesWnd::Sort()
         m_list->selectionModel()->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
     m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_quiet = false;
+    // The list stays scrolled where it was.
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(scrolled);
 }
 
 std::int64_t TLibrariesWnd::FilePosition(std::int32_t id) const

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -120,8 +121,8 @@ TEST_F(LibrariesPane, ALibraryReadAgainKeepsItsItemAndHandsOutTheNewObject)
 }
 
 // Many libraries fill the list in one insertion, with one announcement, in
-// every order; a new order keeps the selection and the current row and
-// announces nothing.
+// every order; a new order keeps the selection, the current row and the
+// scrolled place and announces nothing.
 TEST_F(LibrariesPane, ManyLibrariesFillTheListInOneInsertion)
 {
     std::string defs;
@@ -160,10 +161,16 @@ TEST_F(LibrariesPane, ManyLibrariesFillTheListInOneInsertion)
         EXPECT_EQ(texts.back(), c.last);
     }
 
+    pane.resize(200, 150);
+    QApplication::processEvents();
     pane.SelectByNames({CStringU("copy7"), CStringU("copy30")});
     pane.GetList()->setCurrentRow(39 - 30, QItemSelectionModel::NoUpdate);
+    QScrollBar* bar = pane.GetList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 5);
+    bar->setValue(5);
     spy.seen.clear();
     pane.SetSortOrder(eLibraryOrderAscending);
+    EXPECT_EQ(bar->value(), 5) << "the list stays scrolled where it was";
     EXPECT_TRUE(spy.seen.empty()) << spy.seen.front();
     EXPECT_EQ(Strs(pane.GetItemTexts()).front(), "copy0");
     EXPECT_EQ(LibrarySpy::Names(pane.GetSelectedLibraries()), "copy7,copy30");
