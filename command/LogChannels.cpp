@@ -113,7 +113,11 @@ void gLog(TLogChannelState* state, std::string_view bytes)
         const CStringU text = gFromStandardUtf8(bytes);
         if (gIsBlank(text))
             return;
-        state->log->Add(qlog::TLogMessage("QOR", text, 1, state->type, CStringU(), 0, false));
+        qlog::TLogMessage message("QOR", text, 1, state->type, CStringU(), 0, false);
+        if (state->batch)
+            state->batch->push_back(std::move(message));
+        else
+            state->log->Add(message);
     } catch (...) {
     }
 }
@@ -199,6 +203,33 @@ qlog::TLog* gLogChannelTarget(int stdType)
         return nullptr;
     auto* state = static_cast<TLogChannelState*>(Tcl_GetChannelInstanceData(channel));
     return state ? state->log : nullptr;
+}
+
+TLogOutputBatch::TLogOutputBatch()
+{
+    // The log channel is the bottom of whatever a script stacked on it.
+    Tcl_Channel channel = Tcl_GetStdChannel(TCL_STDOUT);
+    while (channel && Tcl_GetChannelType(channel) != &gLogChannelType)
+        channel = Tcl_GetStackedChannel(channel);
+    if (!channel)
+        return;
+    auto* state = static_cast<TLogChannelState*>(Tcl_GetChannelInstanceData(channel));
+    if (!state || !state->log || state->closed || state->batch)
+        return;
+    m_state = state;
+    m_state->batch = &m_messages;
+}
+
+TLogOutputBatch::~TLogOutputBatch()
+{
+    if (!m_state)
+        return;
+    m_state->batch = nullptr;
+    try {
+        if (!m_messages.empty() && m_state->log)
+            m_state->log->AddBatch(m_messages);
+    } catch (...) {
+    }
 }
 
 } // namespace qor::gui

@@ -8,6 +8,7 @@
 #include <tcl.h>
 
 #include <string>
+#include <vector>
 
 namespace qlog {
 class TLog;
@@ -28,6 +29,8 @@ struct TLogChannelState {
     /// Set when Tcl closed the channel (a script's "close stdout" closes a
     /// standard channel for good): it is gone and must not be released again.
     bool closed = false;
+    /// While a TLogOutputBatch lives: the messages held back for it.
+    std::vector<qlog::TLogMessage>* batch = nullptr;
 };
 
 /// @brief Shared body of the output procedures: logs the written bytes as
@@ -59,5 +62,23 @@ void gCloseLogChannel(Tcl_Channel channel, const TLogChannelState* state, int st
 /// @brief The log that standard channel stdType writes to, or null when that
 /// channel is not one of the log channels.
 qlog::TLog* gLogChannelTarget(int stdType);
+
+/// @brief While it lives, what reaches the log channel under standard output
+/// (also through a transformation a script pushed) is held back; at its end
+/// the messages go to the log as one batch, each still a message of its own.
+/// A command that writes a great many lines in one go has them shown in one
+/// paint, not in one per line. Nothing is held when standard output is not a
+/// log channel or a batch is open already.
+class TLogOutputBatch {
+public:
+    TLogOutputBatch();
+    ~TLogOutputBatch();
+    TLogOutputBatch(const TLogOutputBatch&) = delete;
+    TLogOutputBatch& operator=(const TLogOutputBatch&) = delete;
+
+private:
+    TLogChannelState* m_state = nullptr;
+    std::vector<qlog::TLogMessage> m_messages;
+};
 
 } // namespace qor::gui

@@ -4,6 +4,7 @@
 #include "command/CopyCommandTexts.h"
 #include "command/CreationCommandTexts.h"
 #include "command/LeftoverFolders.h"
+#include "command/LogChannels.h"
 #include "command/RenameDeleteCommandTexts.h"
 #include "command/ReplaceInstancesCommandTexts.h"
 #include "command/VersionControlCommandTexts.h"
@@ -133,6 +134,8 @@ void TTestCommandGeneratorCmd::WriteAll(const std::vector<CStringU>& texts) cons
 bool TTestCommandGeneratorCmd::DoExecute()
 {
     try {
+        // Some thousand texts in a blink: shown together, in one paint.
+        const TLogOutputBatch batch;
         Write(gBuildWorkingCopyUpdateCommand());
         Write(gBuildWorkingCopyRefreshCommand());
         TPrivateFolder folder;

@@ -7,6 +7,8 @@
 
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,30 +17,9 @@ namespace qor::gui {
 
 namespace {
 constexpr int cIdRole = Qt::UserRole + 1;
-}
 
-/// A list item that sorts by the pane's current order.
-class TLibrariesWnd::TItem : public QListWidgetItem {
-public:
-    TItem(const TLibrariesWnd* pane, const CStringU& name, std::int32_t id)
-        : QListWidgetItem(gToQString(name)), m_pane(pane), m_name(name), m_id(id)
-    {
-        setData(cIdRole, id);
-    }
-    bool operator<(const QListWidgetItem& other) const override
-    {
-        const auto& that = static_cast<const TItem&>(other);
-        if (m_pane->m_sortOrder == eLibraryOrderFile)
-            return gCompareFileOrder(m_pane->FilePosition(m_id), m_pane->FilePosition(that.m_id)) < 0;
-        return gCompareLibraryNames(m_name, that.m_name, m_pane->m_sortOrder) < 0;
-    }
-    std::int32_t GetId() const { return m_id; }
-
-private:
-    const TLibrariesWnd* m_pane;
-    CStringU m_name;
-    std::int32_t m_id;
-};
+std::int32_t gIdOf(const QListWidgetItem* item) { return item->data(cIdRole).toInt(); }
+} // namespace
 
 TLibrariesWnd::TLibrariesWnd(QWidget* parent) : QWidget(parent), m_list(new QListWidget(this))
 {
@@ -67,12 +48,44 @@ TLibrariesWnd::~TLibrariesWnd() { m_quiet = true; }
 void TLibrariesWnd::SetLibraries(const TLibraryList& libraries)
 {
     Clear();
-    for (const auto& library : libraries)
-        AddLibrary(library);
+    std::vector<TEntry> entries;
+    entries.reserve(libraries.size());
+    for (const auto& library : libraries) {
+        if (!library)
+            continue;
+        const std::int32_t id = gLibraryItemIds().Next(m_libraryById);
+        m_libraryById[id] = library;
+        m_allLibraries.push_back(library);
+        entries.push_back({gSlashName(library), id});
+    }
     if (m_sortOrder != eLibraryOrderFile)
-        Sort(); // in the file's order they are in place already: added in it
+        SortEntries(entries); // in the file's order they are in place already
+    AppendRows(entries);
     if (m_selectedIds.empty())
         qor::core::TMessageBroadcaster<TNoLibrariesSelectionMsg>::BroadcastMessage(TNoLibrariesSelectionMsg(libraries));
+}
+
+void TLibrariesWnd::AppendRows(const std::vector<TEntry>& entries)
+{
+    if (entries.empty())
+        return;
+    // All rows in one insertion: the view hears of it once, not once per
+    // library, and lays itself out once.
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(entries.size()));
+    for (const TEntry& entry : entries)
+        texts.append(gToQString(entry.name));
+    const int first = m_list->count();
+    m_quiet = true;
+    m_list->addItems(texts);
+    {
+        // The new rows get their ids before anything has looked at them:
+        // no one needs a notice of that change per row.
+        const QSignalBlocker silent(m_list->model());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            m_list->item(first + static_cast<int>(i))->setData(cIdRole, entries[i].id);
+    }
+    m_quiet = false;
 }
 
 void TLibrariesWnd::AddLibrary(const TLibraryPtr& library)
@@ -82,8 +95,10 @@ void TLibrariesWnd::AddLibrary(const TLibraryPtr& library)
     const std::int32_t id = gLibraryItemIds().Next(m_libraryById);
     m_libraryById[id] = library;
     m_allLibraries.push_back(library);
+    auto* item = new QListWidgetItem(gToQString(gSlashName(library)));
+    item->setData(cIdRole, id);
     m_quiet = true;
-    m_list->addItem(new TItem(this, gSlashName(library), id));
+    m_list->addItem(item);
     m_quiet = false;
 }
 
@@ -95,8 +110,8 @@ void TLibrariesWnd::RemoveLibrary(const TLibraryPtr& library)
     // (reloaded) is found by its exact name.
     QListWidgetItem* found = nullptr;
     for (int row = 0; row < m_list->count() && found == nullptr; ++row) {
-        auto* item = static_cast<TItem*>(m_list->item(row));
-        const auto it = m_libraryById.find(item->GetId());
+        QListWidgetItem* item = m_list->item(row);
+        const auto it = m_libraryById.find(gIdOf(item));
         if (it != m_libraryById.end() && it->second == library)
             found = item;
     }
@@ -108,7 +123,7 @@ void TLibrariesWnd::RemoveLibrary(const TLibraryPtr& library)
     }
     if (found == nullptr)
         return;
-    const std::int32_t id = static_cast<TItem*>(found)->GetId();
+    const std::int32_t id = gIdOf(found);
     const bool wasSelected = m_selectedIds.count(id) != 0;
     const TLibraryPtr object = m_libraryById[id];
     m_libraryById.erase(id);
@@ -149,10 +164,10 @@ TLibraryList TLibrariesWnd::GetSelectedLibraries() const
 {
     TLibraryList selected;
     for (int row = 0; row < m_list->count(); ++row) {
-        auto* item = static_cast<TItem*>(m_list->item(row));
+        const QListWidgetItem* item = m_list->item(row);
         if (!item->isSelected())
             continue;
-        const auto it = m_libraryById.find(item->GetId());
+        const auto it = m_libraryById.find(gIdOf(item));
         if (it != m_libraryById.end())
             selected.push_back(it->second);
     }
@@ -165,17 +180,59 @@ void TLibrariesWnd::SetSortOrder(TLibraryOrder order)
     Sort();
 }
 
-void TLibrariesWnd::Sort()
+void TLibrariesWnd::SortEntries(std::vector<TEntry>& entries)
 {
     // Places looked up once, not searched for in every comparison.
     m_sortPositions.clear();
     m_sortPositions.reserve(m_allLibraries.size());
     for (std::size_t i = 0; i < m_allLibraries.size(); ++i)
         m_sortPositions.emplace(m_allLibraries[i].get(), static_cast<std::int64_t>(i));
-    m_quiet = true;
-    m_list->sortItems(Qt::AscendingOrder);
-    m_quiet = false;
+    std::stable_sort(entries.begin(), entries.end(), [this](const TEntry& a, const TEntry& b) {
+        if (m_sortOrder == eLibraryOrderFile)
+            return gCompareFileOrder(FilePosition(a.id), FilePosition(b.id)) < 0;
+        return gCompareLibraryNames(a.name, b.name, m_sortOrder) < 0;
+    });
     m_sortPositions.clear();
+}
+
+void TLibrariesWnd::Sort()
+{
+    std::vector<TEntry> entries;
+    entries.reserve(static_cast<std::size_t>(m_list->count()));
+    for (int row = 0; row < m_list->count(); ++row)
+        entries.push_back({gFromQString(m_list->item(row)->text()), gIdOf(m_list->item(row))});
+    std::vector<TEntry> sorted = entries;
+    SortEntries(sorted);
+    if (std::equal(sorted.begin(), sorted.end(), entries.begin(),
+                   [](const TEntry& a, const TEntry& b) { return a.id == b.id; }))
+        return;
+    // The rows are made again in the new order, in one insertion; the
+    // selection and the current row stay where they were, unannounced.
+    const QListWidgetItem* current = m_list->currentItem();
+    const std::int32_t currentId = current ? gIdOf(current) : -1;
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_quiet = true;
+    m_list->clear();
+    m_quiet = false;
+    AppendRows(sorted);
+    QItemSelection selection;
+    QModelIndex currentIndex;
+    for (int row = 0; row < m_list->count(); ++row) {
+        const std::int32_t id = gIdOf(m_list->item(row));
+        const QModelIndex index = m_list->model()->index(row, 0);
+        if (m_selectedIds.count(id) != 0)
+            selection.select(index, index);
+        if (id == currentId)
+            currentIndex = index;
+    }
+    m_quiet = true;
+    if (currentIndex.isValid())
+        m_list->selectionModel()->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+    m_list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_quiet = false;
+    // The list stays scrolled where it was.
+    m_list->doItemsLayout();
+    m_list->verticalScrollBar()->setValue(scrolled);
 }
 
 std::int64_t TLibrariesWnd::FilePosition(std::int32_t id) const

@@ -74,7 +74,14 @@ public:
     std::optional<CStringU> Dump() override;
 
 private:
-    class TItem;
+    struct TEntry {
+        CStringU name;
+        std::int32_t id = 0;
+    };
+    /// Appends a row for each entry, in one insertion.
+    void AppendRows(const std::vector<TEntry>& entries);
+    /// Sorts entries by the current order.
+    void SortEntries(std::vector<TEntry>& entries);
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void AnnounceNoSelectionIfEmpty();
     std::int64_t FilePosition(std::int32_t id) const;

@@ -201,8 +201,12 @@ bool TLogView::AppendNew()
         return false;
     QScrollBar* bar = m_display->verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
+    // Many lines at once are laid out once, not once per line.
+    QTextCursor edit(m_display->document());
+    edit.beginEditBlock();
     for (; m_shown < count; ++m_shown)
         AppendMessage(m_log->GetMessage(m_shown));
+    edit.endEditBlock();
     if (atEnd)
         bar->setValue(bar->maximum());
     return true;

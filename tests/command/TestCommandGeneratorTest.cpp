@@ -131,6 +131,54 @@ TEST_F(TestCommandGenerator, FailsWithAClearMessageWhenItCannotMakeItsDesign)
     EXPECT_EQ(texts, (std::vector<std::string>{"workingcopy update", "workingcopy refresh"}));
 }
 
+/// Hands actions back as the engine's viewer does and counts the updates
+/// that announce printed output (not errors): the window paints once for each.
+class TCountingViewer final : public qlog::TLogViewer {
+public:
+    void OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actionId) override
+    {
+        if (type == qlog::eLogInfo)
+            ++outputUpdates;
+        qor::gui::gOnLogViewUpdate(type, actionId);
+    }
+    int outputUpdates = 0;
+};
+
+// Its thousand-odd texts reach the log as one batch: one paint, not one per
+// text; each text stays a message of its own, in order, and a failure part
+// way keeps what was written before it.
+TEST_F(TestCommandGenerator, TextsReachTheViewerAsOneBatch)
+{
+    TCountingViewer viewer;
+    m_log->RegisterViewer(&viewer);
+    int code = -1;
+    const std::vector<std::string> texts = Run(code);
+    EXPECT_EQ(code, TCL_OK) << Result();
+    EXPECT_GT(texts.size(), 100u);
+    EXPECT_EQ(texts.front(), "workingcopy update");
+    EXPECT_EQ(viewer.outputUpdates, 1) << texts.size() << " texts";
+
+    // A plain puts outside the command is shown at once, as ever.
+    viewer.outputUpdates = 0;
+    ASSERT_EQ(Eval("puts one; puts two"), TCL_OK) << Result();
+    EXPECT_EQ(viewer.outputUpdates, 2);
+    NewMessages();
+
+    viewer.outputUpdates = 0;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("TMPDIR", "/nonexistent-cellarium-folder", 1);
+    const std::vector<std::string> before = Run(code);
+    if (saved)
+        ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(code, TCL_ERROR);
+    EXPECT_EQ(before, (std::vector<std::string>{"workingcopy update", "workingcopy refresh"}));
+    EXPECT_EQ(viewer.outputUpdates, 1);
+    m_log->RegisterViewer(&m_viewer);
+}
+
 // The output goes through the top of standard output, as puts writes: a
 // transformation pushed by a script captures it, in order with puts.
 TEST_F(TestCommandGenerator, OutputPassesThroughATransformationOnStandardOutput)

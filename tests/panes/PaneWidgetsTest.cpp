@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -117,6 +118,63 @@ TEST_F(LibrariesPane, ALibraryReadAgainKeepsItsItemAndHandsOutTheNewObject)
     pane.SelectByNames({});
     EXPECT_EQ(spy.seen.back(), "none lib1,lib2,lib10");
     EXPECT_EQ(pane.GetAllLibraries()[1], fresh);
+}
+
+// Many libraries fill the list in one insertion, with one announcement, in
+// every order; a new order keeps the selection, the current row and the
+// scrolled place and announces nothing.
+TEST_F(LibrariesPane, ManyLibrariesFillTheListInOneInsertion)
+{
+    std::string defs;
+    for (int i = 39; i >= 0; --i)
+        defs += "DEFINE copy" + std::to_string(i) + " lib1\n";
+    Write("lib.defs", defs);
+    ASSERT_TRUE(Core().OpenLibDefs(CStringU(Path("lib.defs"))).opened);
+    const auto libraries = Core().GetLibraries(true);
+    ASSERT_EQ(libraries.size(), 40u);
+
+    TLibrariesWnd pane;
+    pane.show();
+    QAbstractItemModel* model = pane.GetList()->model();
+    int insertions = 0, changes = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
+    LibrarySpy spy;
+    struct TCase {
+        TLibraryOrder order;
+        const char* first;
+        const char* last;
+    };
+    for (const TCase& c :
+         {TCase{eLibraryOrderFile, "copy39", "copy0"}, TCase{eLibraryOrderAscending, "copy0", "copy39"},
+          TCase{eLibraryOrderDescending, "copy39", "copy0"}}) {
+        pane.SetSortOrder(c.order);
+        insertions = changes = 0;
+        spy.seen.clear();
+        pane.SetLibraries(libraries);
+        EXPECT_EQ(insertions, 1) << c.first;
+        EXPECT_EQ(changes, 0) << c.first;
+        EXPECT_EQ(spy.seen.size(), 1u) << c.first;
+        std::vector<std::string> texts = Strs(pane.GetItemTexts());
+        ASSERT_EQ(texts.size(), 40u);
+        EXPECT_EQ(texts.front(), c.first);
+        EXPECT_EQ(texts.back(), c.last);
+    }
+
+    pane.resize(200, 150);
+    QApplication::processEvents();
+    pane.SelectByNames({CStringU("copy7"), CStringU("copy30")});
+    pane.GetList()->setCurrentRow(39 - 30, QItemSelectionModel::NoUpdate);
+    QScrollBar* bar = pane.GetList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 5);
+    bar->setValue(5);
+    spy.seen.clear();
+    pane.SetSortOrder(eLibraryOrderAscending);
+    EXPECT_EQ(bar->value(), 5) << "the list stays scrolled where it was";
+    EXPECT_TRUE(spy.seen.empty()) << spy.seen.front();
+    EXPECT_EQ(Strs(pane.GetItemTexts()).front(), "copy0");
+    EXPECT_EQ(LibrarySpy::Names(pane.GetSelectedLibraries()), "copy7,copy30");
+    EXPECT_EQ(pane.GetList()->currentItem()->text().toStdString(), "copy30");
 }
 
 class CategoriesPane : public panes_test::PaneFixture {
