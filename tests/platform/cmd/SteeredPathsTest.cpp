@@ -232,8 +232,7 @@ TEST_P(SteeredPathsTest, TheMemberSteersNoneOfTheUsersCommands)
     }
 }
 
-const std::vector<std::string> kSteered = {"is reached by a way that another user steers", "user 4262",
-                                           "nothing was changed"};
+const std::vector<std::string> kSteered = {"by a way that user 4262", "may not write there", "nothing was changed"};
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SteeredPathsTest,
