@@ -482,6 +482,20 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
     EXPECT_FALSE(Exists("wc/lib2/docs") || Exists("co/lib2/docs"));
 }
 
+// A folder above libraries is a step of the way to a new library: a
+// versioned link there is steered by the repository like any other.
+TEST_F(SteeredWaysSvnTest, AVersionedLinkAboveLibrariesIsNoWayForANewLibrary)
+{
+    CommitLinks({{"libs", Path("home")}});
+    const auto before = Snapshot(m_root / "home");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("library new -name nl -path " + Quote(Path("wc/libs/nl")),
+                {"leads to '" + Path("home") + "'", "whoever may commit to the working copy '" + Path("wc") + "'",
+                 "lies outside the working copy", "nothing was changed"});
+    EXPECT_EQ(Snapshot(m_root / "home"), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Links, SteeredWaysSvnTableTest,
     ::testing::Values(TSvnCase{"LibraryReplacedByALinkToTheHome",
