@@ -383,6 +383,33 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     }
 }
 
+// A link's group is no proof of its owner's: in a set-group-ID folder that
+// everyone may write, someone outside the team makes links of the team's
+// group. Such a link leads no change into a folder only the team may write.
+TEST_F(SteeredWaysTest, ALinkOfTheTeamsGroupMadeByAStrangerIsTheStrangersAlone)
+{
+    constexpr uid_t kStranger = 4264;
+    constexpr gid_t kOutside = 4365;
+    MakeTeamDesign();
+    fs::create_directories(Path("design/pub"));
+    ::chown(Path("design/pub").c_str(), kUser, kTeam);
+    ::chmod(Path("design/pub").c_str(), 02777);
+    const pid_t stranger = gSpawnProgram([&] {
+        const gid_t groups[] = {kOutside};
+        if (::setgroups(1, groups) != 0 || ::setgid(kOutside) != 0 || ::setuid(kStranger) != 0)
+            return 3;
+        return ::symlink(Path("design/lib001").c_str(), Path("design/pub/slib").c_str()) == 0 ? 0 : 4;
+    });
+    ASSERT_EQ(gWaitProgram(stranger), 0);
+    AddToTeamDefinitions("DEFINE slib pub/slib\n");
+    const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+        return Refused("cell new -name fresh -inlibrary slib",
+                       {"library 'slib'", "user " + std::to_string(kStranger), "may not write there"});
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_FALSE(Exists("design/lib001/fresh"));
+}
+
 class SteeredWaysSvnTest : public TSvnRepositoryFixture {
 protected:
     // Two libraries under version control, the user's home beside the
