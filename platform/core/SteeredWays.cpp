@@ -129,15 +129,22 @@ std::string WorkingCopyRoot(const std::string& folder)
     return root;
 }
 
-// A link at @p link in the folder @p folder is steered by its owner, and by
-// the repository when it lies in a working copy: whether svn made it is
-// known only to svn, and asking would cost a run per open.
-void AddLinkSteerers(const std::string& link, const std::string& folder, const struct stat& st,
-                     std::vector<TSteerer>& steerers)
+// A group the owner @p owner of a step in the folder @p folder belongs to
+// whatever the account database says: only that group, besides the
+// folder's owner, may write there.
+std::optional<unsigned> GroupOfWriter(unsigned owner, const struct stat& folder)
 {
-    steerers.push_back({TSteerer::EKind::User, st.st_uid, st.st_gid, link, {}, true});
+    if (owner != folder.st_uid && (folder.st_mode & S_IWGRP) != 0 && (folder.st_mode & S_IWOTH) == 0)
+        return folder.st_gid;
+    return std::nullopt;
+}
+
+void AddLinkSteerersLocked(const std::string& link, const std::string& folder, const struct stat& st,
+                           const struct stat& folderSt, std::vector<TSteerer>& steerers)
+{
+    steerers.push_back({TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, folderSt), link, {}, true});
     if (std::string root = WorkingCopyRoot(folder); !root.empty())
-        steerers.push_back({TSteerer::EKind::Repository, 0, 0, link, std::move(root), true});
+        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, link, std::move(root), true});
 }
 
 // Resolves the absolute @p path as the kernel would, adding the steerers of
@@ -161,7 +168,7 @@ std::string Resolve(const std::string& path, std::vector<TSteerer>& steerers, in
         }
         if (--budget < 0)
             return {};
-        AddLinkSteerers(next, reached, look.st, steerers);
+        AddLinkSteerersLocked(next, reached, look.st, Lstat(reached).st, steerers);
         const std::string target = Readlink(next);
         if (target.empty())
             return {};
@@ -194,18 +201,19 @@ const std::optional<std::vector<gid_t>>& GroupsOf(unsigned uid)
     return groups.emplace(uid, std::move(list)).first->second;
 }
 
-// Whether @p steerer belongs to the group @p gid. A user the account
-// database does not know is taken as a member of the group of the step it
-// made (the group it or its set-group-ID folder gave the link).
+// Whether @p steerer belongs to the group @p gid: by the account database,
+// or by the folder it wrote its step in.
 bool InGroup(const TSteerer& steerer, unsigned gid)
 {
     switch (steerer.kind) {
     case TSteerer::EKind::Group:
         return steerer.id == gid;
     case TSteerer::EKind::User: {
+        if (steerer.memberOf == gid)
+            return true;
         const auto& groups = GroupsOf(steerer.id);
         if (!groups)
-            return steerer.stepGroup == gid;
+            return false;
         for (const gid_t group : *groups)
             if (group == gid)
                 return true;
@@ -273,8 +281,9 @@ bool MayRead(const TSteerer& steerer, const std::string& end)
 }
 
 // The user and the superuser steer nothing against the user; nor does the
-// user's private group (a group of that name with no other members).
-bool IsHarmless(const TSteerer& steerer)
+// user's private group: the user's primary group, of the user's name, that
+// names no other member.
+bool Harmless(const TSteerer& steerer)
 {
     if (steerer.kind == TSteerer::EKind::User)
         return steerer.id == ::geteuid() || steerer.id == 0;
@@ -286,11 +295,57 @@ bool IsHarmless(const TSteerer& steerer)
     group entry;
     group* result = nullptr;
     std::vector<char> buffer(16384);
+    passwd user;
+    passwd* self = nullptr;
+    std::vector<char> userBuffer(16384);
     const bool own = ::getgrgid_r(steerer.id, &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
                      (result->gr_mem == nullptr || result->gr_mem[0] == nullptr) &&
-                     UserName(::geteuid()) == result->gr_name;
+                     ::getpwuid_r(::geteuid(), &user, userBuffer.data(), userBuffer.size(), &self) == 0 && self &&
+                     self->pw_gid == steerer.id && std::string(self->pw_name) == result->gr_name;
     known.emplace(steerer.id, own);
     return own;
+}
+
+bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted)
+{
+    return (Bits(steerer, st) & wanted) == wanted;
+}
+
+TWayVerdict JudgeReachedLocked(const std::string& reached, const std::vector<TSteerer>& steerers)
+{
+    TWayVerdict verdict;
+    verdict.leadsTo = reached;
+    // Where the user may not write anyway (a read-only kit), the folder is
+    // read-only as it is: only the read is judged.
+    int userMayWrite = -1;
+    for (const TSteerer& steerer : steerers) {
+        if (Harmless(steerer))
+            continue;
+        if (userMayWrite < 0) {
+            const TLook& look = Lstat(reached);
+            userMayWrite = look.ok && IsWritableByBits(look.st.st_uid, look.st.st_gid, look.st.st_mode) ? 1 : 0;
+        }
+        bool change = userMayWrite == 0, read = false;
+        if (steerer.kind == TSteerer::EKind::Repository) {
+            const bool inside = IsInside(reached, steerer.workingCopy);
+            change = change || inside;
+            TSteerer everyone;
+            everyone.kind = TSteerer::EKind::Everyone;
+            read = inside || MayRead(everyone, reached);
+        } else {
+            change = change || MayChange(steerer, reached);
+            read = MayRead(steerer, reached);
+        }
+        if (!change && !verdict.changeRefused)
+            verdict.by = steerer;
+        if (!read && !verdict.readRefused)
+            verdict.readBy = steerer;
+        verdict.changeRefused = verdict.changeRefused || !change;
+        verdict.readRefused = verdict.readRefused || !read;
+    }
+    if (verdict.Passes())
+        verdict.leadsTo.clear(); // said only of a refused way; thousands of libraries keep none
+    return verdict;
 }
 
 std::string GroupName(unsigned gid)
@@ -331,13 +386,14 @@ std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)
     struct stat st;
     if (reached.empty() || ::stat(reached.c_str(), &st) != 0)
         return steerers;
-    steerers.push_back({TSteerer::EKind::User, st.st_uid, st.st_gid, path, {}, false});
+    const std::string folder = Parent(reached);
+    steerers.push_back({TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, Lstat(folder).st), path, {}, false});
     if ((st.st_mode & S_IWGRP) != 0)
-        steerers.push_back({TSteerer::EKind::Group, st.st_gid, st.st_gid, path, {}, false});
+        steerers.push_back({TSteerer::EKind::Group, st.st_gid, std::nullopt, path, {}, false});
     if ((st.st_mode & S_IWOTH) != 0)
-        steerers.push_back({TSteerer::EKind::Everyone, 0, 0, path, {}, false});
-    if (std::string root = WorkingCopyRoot(Parent(reached)); !root.empty())
-        steerers.push_back({TSteerer::EKind::Repository, 0, 0, path, std::move(root), false});
+        steerers.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, path, {}, false});
+    if (std::string root = WorkingCopyRoot(folder); !root.empty())
+        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, path, std::move(root), false});
     return steerers;
 }
 
@@ -345,76 +401,105 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     const TForgetOutsideLooks forget;
-    TWayVerdict verdict;
     int budget = kMaxLinks;
     // The links first: a refusal names the most particular steerer.
     std::vector<TSteerer> links;
     const std::string reached = Resolve(path, links, budget);
-    steerers.insert(steerers.begin(), links.begin(), links.end());
-    verdict.leadsTo = reached.empty() ? path : reached;
-    if (reached.empty())
+    if (reached.empty()) {
+        TWayVerdict verdict;
+        verdict.leadsTo = path;
         return verdict; // a loop reaches no folder to change
-    // Where the user may not write anyway (a read-only kit), the folder is
-    // read-only as it is: only the read is judged.
-    int userMayWrite = -1;
-    for (const TSteerer& steerer : steerers) {
-        if (IsHarmless(steerer))
-            continue;
-        if (userMayWrite < 0) {
-            const TLook& look = Lstat(reached);
-            userMayWrite = look.ok && IsWritableByBits(look.st.st_uid, look.st.st_gid, look.st.st_mode) ? 1 : 0;
-        }
-        bool change = userMayWrite == 0, read = false;
-        if (steerer.kind == TSteerer::EKind::Repository) {
-            const bool inside = IsInside(reached, steerer.workingCopy);
-            change = change || inside;
-            read = inside || MayRead({TSteerer::EKind::Everyone}, reached);
-        } else {
-            change = change || MayChange(steerer, reached);
-            read = MayRead(steerer, reached);
-        }
-        if (!change && !verdict.changeRefused)
-            verdict.by = steerer;
-        if (!read && !verdict.readRefused)
-            verdict.readBy = steerer;
-        verdict.changeRefused = verdict.changeRefused || !change;
-        verdict.readRefused = verdict.readRefused || !read;
     }
-    if (verdict.Passes())
-        verdict.leadsTo.clear(); // said only of a refused way; thousands of libraries keep none
-    return verdict;
+    steerers.insert(steerers.begin(), links.begin(), links.end());
+    return JudgeReachedLocked(reached, steerers);
 }
+
+TWayVerdict JudgeReached(const std::string& reached, const std::vector<TSteerer>& steerers)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return JudgeReachedLocked(reached, steerers);
+}
+
+void AddLinkSteerers(const std::string& link, const std::string& folder, const struct stat& st,
+                     const struct stat& folderSt, std::vector<TSteerer>& steerers)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    AddLinkSteerersLocked(link, folder, st, folderSt, steerers);
+}
+
+bool IsHarmless(const TSteerer& steerer)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return Harmless(steerer);
+}
+
+std::vector<TSteerer> ReadersOf(const std::vector<TSteerer>& steerers, const std::string& reached)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    std::vector<TSteerer> readers;
+    for (const TSteerer& steerer : steerers)
+        if (!Harmless(steerer) &&
+            !(steerer.kind == TSteerer::EKind::Repository && IsInside(reached, steerer.workingCopy)))
+            readers.push_back(steerer);
+    return readers;
+}
+
+bool MayReadEntry(const TSteerer& steerer, const struct stat& st)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return HasBits(steerer, st, S_ISDIR(st.st_mode) ? 5u : 4u);
+}
+
+bool MayPassFolder(const TSteerer& steerer, const struct stat& st)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return HasBits(steerer, st, 1u);
+}
+
+CStringU QuotedPath(const std::string& path) { return Quoted(path); }
 
 CStringU WaySentence(const CStringU& what, const TWayVerdict& verdict, bool read)
 {
     const bool change = !read && verdict.changeRefused;
-    const TSteerer& by = change ? verdict.by : verdict.readBy;
+    return WaySentence(what, verdict.leadsTo, change ? verdict.by : verdict.readBy, !change,
+                       change ? CStringU(": it is shown read-only and takes no change")
+                              : CStringU(": nothing is copied out of it"));
+}
+
+CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSteerer& by, bool read,
+                     const CStringU& outcome)
+{
     const CStringU step = CStringU(by.viaLink ? "the link " : "the definitions file ") + Quoted(by.step);
     CStringU who;
     CStringU why;
     switch (by.kind) {
     case TSteerer::EKind::User:
         who = FromNative("user " + UserName(by.id)) + " (who owns " + step + ")";
-        why = change ? "that user may not write there" : "that user may not read there";
+        why = read ? "that user may not read there" : "that user may not write there";
         break;
     case TSteerer::EKind::Group:
         who = FromNative("the members of group " + GroupName(by.id)) + " (who may write " + step + ")";
-        why = change ? "they may not write there" : "they may not read there";
+        why = read ? "they may not read there" : "they may not write there";
         break;
     case TSteerer::EKind::Everyone:
         who = CStringU("everyone on this host (who may write ") + step + ")";
-        why = change ? "not everyone may write there" : "not everyone may read there";
+        why = read ? "not everyone may read there" : "not everyone may write there";
         break;
     case TSteerer::EKind::Repository:
         who = CStringU("whoever may commit to the working copy ") + Quoted(by.workingCopy) + " (" + step +
               " may be versioned)";
-        why = change ? "that folder lies outside the working copy"
-                     : "that folder lies outside the working copy and not everyone may read it";
+        why = read ? "that folder lies outside the working copy and not everyone may read it"
+                   : "that folder lies outside the working copy";
         break;
     }
-    return what + " leads to " + Quoted(verdict.leadsTo) + " by a way that " + who + " steers, and " + why +
-           (change ? CStringU(": it is shown read-only and takes no change")
-                   : CStringU(": nothing is copied out of it"));
+    const CStringU where = leadsTo.empty() ? CStringU(" is reached") : CStringU(" leads to ") + Quoted(leadsTo);
+    return what + where + " by a way that " + who + " steers, and " + why + outcome;
 }
 
 } // namespace qor::core::detail

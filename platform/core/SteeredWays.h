@@ -14,7 +14,9 @@
 
 #include "foundation/CStringU.h"
 
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qor::core::detail {
@@ -23,8 +25,10 @@ namespace qor::core::detail {
 struct TSteerer {
     enum class EKind { User, Group, Everyone, Repository };
     EKind kind = EKind::User;
-    unsigned id = 0;         ///< the user or the group
-    unsigned stepGroup = 0;  ///< the group of the step: the group of a user the account database does not know
+    unsigned id = 0; ///< the user or the group
+    /// a group a user is known to belong to beyond the account database: the
+    /// step lies in a folder that only its owner and that group may write
+    std::optional<unsigned> memberOf;
     std::string step;        ///< the link or definitions file they could write
     std::string workingCopy; ///< the repository's reach: the root of the working copy holding the step
     bool viaLink = false;    ///< the step is a link (else a definitions file)
@@ -57,14 +61,50 @@ public:
 /// and the repository when it lies in a working copy (it may be versioned).
 std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path);
 
+/// @brief Adds the steerers of the link @p link (its lstat @p st), met in
+/// the folder @p folder (links resolved; its lstat @p folderSt): its owner,
+/// and the repository when it lies in a working copy (whether svn made it is
+/// known only to svn, and asking would cost a run per open).
+void AddLinkSteerers(const std::string& link, const std::string& folder, const struct stat& st,
+                     const struct stat& folderSt, std::vector<TSteerer>& steerers);
+
 /// @brief Judges the way to the folder @p path (absolute): the steerers
 /// @p steerers (of the definitions that name it) and those of every link met
 /// on the path, the links' own targets included.
 TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers);
 
+/// @brief Judges the folder @p reached (absolute, no links on its path),
+/// reached by a way that @p steerers steer.
+TWayVerdict JudgeReached(const std::string& reached, const std::vector<TSteerer>& steerers);
+
+/// @brief Whether @p steerer steers nothing against the user: the user, the
+/// superuser, the user's private group.
+bool IsHarmless(const TSteerer& steerer);
+
+/// @brief Of @p steerers, those that must be able to read what a way to the
+/// folder @p reached (absolute, no links) reads: not the harmless, nor a
+/// repository whose working copy holds @p reached.
+std::vector<TSteerer> ReadersOf(const std::vector<TSteerer>& steerers, const std::string& reached);
+
+/// @brief Whether @p steerer may read the entry @p st by its permission bits
+/// (a folder: list and enter it).
+bool MayReadEntry(const TSteerer& steerer, const struct stat& st);
+
+/// @brief Whether @p steerer may pass through the folder @p st.
+bool MayPassFolder(const TSteerer& steerer, const struct stat& st);
+
 /// @brief The sentence naming @p what (e.g. "library 'lib001'") as a way
 /// that @p verdict refuses (a read, for @p read): who steers it and where
 /// it leads.
 CStringU WaySentence(const CStringU& what, const TWayVerdict& verdict, bool read = false);
+
+/// @brief The sentence naming @p what as a way to @p leadsTo (none: not
+/// said) that @p by steers and could not have written (read, for @p read),
+/// followed by @p outcome.
+CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSteerer& by, bool read,
+                     const CStringU& outcome);
+
+/// @brief @p path quoted as messages quote paths.
+CStringU QuotedPath(const std::string& path);
 
 } // namespace qor::core::detail

@@ -1,8 +1,7 @@
 #include "platform/core/UnheldFolders.h"
 
-#include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
-#include "platform/core/Steerers.h"
+#include "platform/core/SteeredWays.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
@@ -80,7 +79,7 @@ public:
         }
     }
 
-    const TSteerers& Steerers() const { return m_steerers; }
+    const std::vector<TSteerer>& Steerers() const { return m_steerers; }
 
 private:
     // The folder the link @p name in the folder @p fd leads to, its way
@@ -103,7 +102,7 @@ private:
         if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
             return -1;
         target.resize(static_cast<std::size_t>(n));
-        m_steerers.AddLink(link, folder, at);
+        AddLinkSteerers(at, NameOf(fd), link, folder, m_steerers);
         int next = target.front() == '/' ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : ::dup(fd);
         if (next < 0)
             return -1;
@@ -117,7 +116,7 @@ private:
     }
 
     std::string m_path;
-    TSteerers m_steerers;
+    std::vector<TSteerer> m_steerers;
     int m_links = 0;
 };
 
@@ -160,16 +159,14 @@ int OpenUnheldFolder(const std::string& path)
         ::close(fd);
         throw;
     }
-    if (walk.Steerers().IsEmpty())
+    if (walk.Steerers().empty())
         return OpenReached(fd, path);
-    struct stat st;
-    std::string who;
-    if (::fstat(fd, &st) != 0 || !(who = walk.Steerers().WhoMayNotWrite(st)).empty()) {
-        const std::string reached = NameOf(fd);
+    // Judged where the way led, as every way is: a change goes there only
+    // when each who steers the way could have gone there.
+    const TWayVerdict way = JudgeReached(NameOf(fd), walk.Steerers());
+    if (way.changeRefused) {
         ::close(fd);
-        throw TModelError(FromNative(gQuotePathForMessage(path) +
-                                     " is reached by a way that another user steers: " + who + " may not write in " +
-                                     gQuotePathForMessage(reached) + ", where it leads; nothing was changed"));
+        throw TModelError(WaySentence(QuotedPath(path), way.leadsTo, way.by, false, "; nothing was changed"));
     }
     return OpenReached(fd, path);
 }

@@ -5,8 +5,8 @@
 // member may swap such a folder for a link to the user's home after the
 // open. Such a folder is reached by descriptor, folder by folder: from the
 // definitions file's folder when it lies there, else from the root. A link
-// on the way is followed only when the user alone steers it (see
-// Steerers.h), or when each who steers it may write the folder reached.
+// on the way is followed only when each who steers it could have written
+// the folder reached (see SteeredWays.h).
 
 #include <string>
 
@@ -14,8 +14,8 @@ namespace qor::core::detail {
 
 /// @brief Opens the folder @p path (absolute, clean) of no library.
 /// @return a descriptor the caller closes.
-/// Failure: TModelError when a link on the way is steered by another user
-/// who may not write the folder it leads to (nothing was done);
+/// Failure: TModelError when a link on the way is steered by someone who
+/// could not have written the folder it leads to (nothing was done);
 /// std::filesystem::filesystem_error when a folder cannot be opened.
 int OpenUnheldFolder(const std::string& path);
 

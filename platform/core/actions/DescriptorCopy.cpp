@@ -3,7 +3,7 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/HeldFolders.h"
-#include "platform/core/Steerers.h"
+#include "platform/core/SteeredWays.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CopyMode.h"
 #include "platform/core/files/CategoryFile.h"
@@ -22,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <type_traits>
@@ -271,17 +272,16 @@ public:
             gHook(m_staged, m_files);
     }
 
-    // Reads only what every one of @p steerers may read (a library reached
+    // Reads only what every one of @p readers may read (a library reached
     // through a link that others steer): nothing private of the user's
     // goes into the copy through it.
-    void ReadOnlyWhereAllMay(const detail::TSteerers* steerers) { m_readers = steerers; }
+    void ReadOnlyWhereAllMay(std::vector<detail::TSteerer> readers) { m_readers = std::move(readers); }
 
     void RequireReadable(const struct stat& st, const TShown& from) const
     {
-        if (!m_readers)
-            return;
-        if (const std::string who = m_readers->WhoMayNotRead(st); !who.empty())
-            Refuse(from, who + " may not read it");
+        for (const detail::TSteerer& reader : m_readers)
+            if (!detail::MayReadEntry(reader, st))
+                Refuse(from, {}, reader);
     }
 
     // The folder open as @p fd is reached by the readers too: they may pass
@@ -289,7 +289,7 @@ public:
     // home is no one else's to read).
     void RequireReachable(int fd, const TShown& from) const
     {
-        if (!m_readers)
+        if (m_readers.empty())
             return;
         std::string real(PATH_MAX, '\0');
         const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real.data(), real.size());
@@ -300,19 +300,19 @@ public:
             struct stat st;
             if (::stat(above.c_str(), &st) != 0)
                 ThrowErrno("cannot read the folder", above);
-            if (const std::string who = m_readers->WhoMayNotEnter(st); !who.empty())
-                Refuse(from, who + " may not pass " + gQuotePathForMessage(above.string()) + " to read it");
+            for (const detail::TSteerer& reader : m_readers)
+                if (!detail::MayPassFolder(reader, st))
+                    Refuse(from, real, reader);
             if (above == above.root_path() || above.empty())
                 break;
         }
     }
 
 private:
-    [[noreturn]] static void Refuse(const TShown& from, const std::string& why)
+    [[noreturn]] static void Refuse(const TShown& from, const std::string& leadsTo, const detail::TSteerer& by)
     {
-        throw TModelError(gFromStandardUtf8("cannot copy " + gQuotePathForMessage(from().string()) +
-                                            ": it is reached " + "through a link that another user steers, and " +
-                                            why));
+        throw TModelError(detail::WaySentence(detail::QuotedPath(from().string()), leadsTo, by, true,
+                                              ": nothing is copied out of it; nothing was changed"));
     }
 
     void CopyLink(int fromFd, const std::string& name, const TShown& from, int toFd, const std::string& toName,
@@ -397,7 +397,7 @@ private:
     }
 
     const TCopyRules& m_rules;
-    const detail::TSteerers* m_readers = nullptr;
+    std::vector<detail::TSteerer> m_readers;
     fs::path m_staged;
     mode_t m_umask;
     int m_files = 0;
@@ -474,16 +474,25 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     // at the open, or refused as replaced since): a second name for the same
     // folder is no copy. Through a library link that others steer, only what
     // they may all read is copied.
-    detail::TSteerers steerers;
     struct stat reached;
     const bool linkedFolder = S_ISLNK(st.st_mode) && ::stat(from.c_str(), &reached) == 0 && S_ISDIR(reached.st_mode);
+    std::optional<detail::TWayLooks> looks;
     if (linkedFolder && IsLibraryFolder(from)) {
-        struct stat parent;
-        if (::stat(from.parent_path().empty() ? "." : from.parent_path().c_str(), &parent) != 0)
+        // Where the link lies and where it leads, links resolved.
+        std::error_code error;
+        const fs::path parent = fs::canonical(fs::absolute(from).parent_path(), error);
+        const fs::path real = error ? fs::path() : fs::canonical(from, error);
+        struct stat folder;
+        if (error)
+            errno = error.value();
+        if (error || ::stat(parent.c_str(), &folder) != 0)
             ThrowErrno("cannot read the folder", from.parent_path());
-        steerers.AddLink(st, parent, from.string());
-        if (!steerers.IsEmpty())
-            copier.ReadOnlyWhereAllMay(&steerers);
+        std::vector<detail::TSteerer> steerers;
+        detail::AddLinkSteerers(fs::absolute(from).string(), parent.string(), st, folder, steerers);
+        if (auto readers = detail::ReadersOf(steerers, real.string()); !readers.empty()) {
+            looks.emplace(); // what the readers are looked up by, once for the whole copy
+            copier.ReadOnlyWhereAllMay(std::move(readers));
+        }
     }
     if (!S_ISDIR(st.st_mode) && !linkedFolder) {
         // A link or a file: one name, made whole.

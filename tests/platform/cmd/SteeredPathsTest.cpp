@@ -95,7 +95,8 @@ protected:
     }
 
     // The user's home (0700: an open Documents folder, a bin folder, and
-    // the user's own link "work" to "projects"), a folder "cad" of the
+    // the user's own link "work" to "projects", a folder "drop" anyone may
+    // write), a folder "cad" of the
     // user's that the team may read, and the team's design: the user's,
     // group-writable and set-group-ID, with the library lib000, the plain
     // folders "libs" and "area" above libraries, and the library pdk, the
@@ -105,6 +106,7 @@ protected:
         WriteFile("home/Documents/letter.txt", "dear colleague\n");
         fs::create_directories(Path("home/bin"));
         fs::create_directories(Path("home/projects"));
+        fs::create_directories(Path("home/drop"));
         fs::create_directory_symlink("projects", Path("home/work"));
         WriteView("cad/pdk/inv/schematic", "schematic");
         WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE pdk pdk\n");
@@ -123,6 +125,7 @@ protected:
         };
         own(Path("home"), kUser, 0755, 0644);
         ::chmod(Path("home").c_str(), 0700);
+        ::chmod(Path("home/drop").c_str(), 0777);
         own(Path("cad"), kTeam, 02755, 0644);
         own(Path("design"), kTeam, 02775, 0664);
         fs::create_directories(Path("state"));
@@ -224,14 +227,16 @@ TEST_P(SteeredPathsTest, TheMemberSteersNoneOfTheUsersCommands)
     }
 }
 
-const std::vector<std::string> kSteered = {"is reached by a way that another user steers", "user 4262",
-                                           "nothing was changed"};
+const std::vector<std::string> kSteered = {"by a way that user 4262", "may not write there", "nothing was changed"};
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SteeredPathsTest,
     ::testing::Values(
         // The folder above a new library, swapped after the open for a link to the home.
         TCase{"NewLibraryBelowASwappedFolder", Swap("design/libs", "home/bin"), true,
+              "library new -name nl -path ROOT/design/libs/nl", kSteered, nullptr},
+        // Everyone may write the folder it leads to, but only the user may reach it.
+        TCase{"NewLibraryBelowAFolderSwappedForAnOpenFolderOfTheClosedHome", Swap("design/libs", "home/drop"), true,
               "library new -name nl -path ROOT/design/libs/nl", kSteered, nullptr},
         TCase{"LibraryCopyBelowASwappedFolder", Swap("design/libs", "home/bin"), true,
               "library copy -library lib000 -newname nl -path ROOT/design/libs/nl", kSteered, nullptr},

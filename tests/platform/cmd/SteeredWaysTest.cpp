@@ -376,6 +376,33 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     }
 }
 
+// A link's group is no proof of its owner's: in a set-group-ID folder that
+// everyone may write, someone outside the team makes links of the team's
+// group. Such a link leads no change into a folder only the team may write.
+TEST_F(SteeredWaysTest, ALinkOfTheTeamsGroupMadeByAStrangerIsTheStrangersAlone)
+{
+    constexpr uid_t kStranger = 4264;
+    constexpr gid_t kOutside = 4365;
+    MakeTeamDesign();
+    fs::create_directories(Path("design/pub"));
+    ::chown(Path("design/pub").c_str(), kUser, kTeam);
+    ::chmod(Path("design/pub").c_str(), 02777);
+    const pid_t stranger = gSpawnProgram([&] {
+        const gid_t groups[] = {kOutside};
+        if (::setgroups(1, groups) != 0 || ::setgid(kOutside) != 0 || ::setuid(kStranger) != 0)
+            return 3;
+        return ::symlink(Path("design/lib001").c_str(), Path("design/pub/slib").c_str()) == 0 ? 0 : 4;
+    });
+    ASSERT_EQ(gWaitProgram(stranger), 0);
+    AddToTeamDefinitions("DEFINE slib pub/slib\n");
+    const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+        return Refused("cell new -name fresh -inlibrary slib",
+                       {"library 'slib'", "user " + std::to_string(kStranger), "may not write there"});
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_FALSE(Exists("design/lib001/fresh"));
+}
+
 class SteeredWaysSvnTest : public TSvnRepositoryFixture {
 protected:
     // Two libraries under version control, the user's home beside the
@@ -473,6 +500,20 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
     EXPECT_EQ(Snapshot(m_root / "home"), before);
     EXPECT_FALSE(Exists("home/bin"));
     EXPECT_FALSE(Exists("wc/lib2/docs") || Exists("co/lib2/docs"));
+}
+
+// A folder above libraries is a step of the way to a new library: a
+// versioned link there is steered by the repository like any other.
+TEST_F(SteeredWaysSvnTest, AVersionedLinkAboveLibrariesIsNoWayForANewLibrary)
+{
+    CommitLinks({{"libs", Path("home")}});
+    const auto before = Snapshot(m_root / "home");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("library new -name nl -path " + Quote(Path("wc/libs/nl")),
+                {"leads to '" + Path("home") + "'", "whoever may commit to the working copy '" + Path("wc") + "'",
+                 "lies outside the working copy", "nothing was changed"});
+    EXPECT_EQ(Snapshot(m_root / "home"), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
