@@ -219,13 +219,13 @@ const TFolderIdentity& HeldIdentity(const TContainerDmObject& library)
     return data ? data->folder : none;
 }
 
-void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity)
+void HoldAgain(TContainerDmObject& library, const TFolderIdentity& identity)
 {
-    if (const TLibraryData* data = TLibraryData::Of(library))
-        const_cast<TLibraryData*>(data)->folder = identity;
+    if (TLibraryData* data = TLibraryData::Of(library))
+        data->folder = identity;
 }
 
-void HoldAsMade(const TContainerDmObject& library, const TFileId& made)
+void HoldAsMade(TContainerDmObject& library, const TFileId& made)
 {
     const TFolderIdentity& read = HeldIdentity(library);
     // The way judged was to what the name reached, not to the folder made:
@@ -234,10 +234,10 @@ void HoldAsMade(const TContainerDmObject& library, const TFileId& made)
         HoldAgain(library, TFolderIdentity{made, false, 0, {}, {}});
 }
 
-void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below)
+void HoldForArrivedLink(TContainerDmObject& library, const std::string& below)
 {
-    if (const TLibraryData* data = TLibraryData::Of(library); data && data->folder.arrivedLink.empty())
-        const_cast<TLibraryData*>(data)->folder.arrivedLink = below.empty() ? std::string(".") : below;
+    if (TLibraryData* data = TLibraryData::Of(library); data && data->folder.arrivedLink.empty())
+        data->folder.arrivedLink = below.empty() ? std::string(".") : below;
 }
 
 int OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)

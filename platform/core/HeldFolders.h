@@ -63,18 +63,18 @@ const TFolderIdentity& HeldIdentity(const TContainerDmObject& library);
 /// @brief Holds @p library as @p identity again: after a reload that took
 /// a folder now standing in place of the one held, changes stay refused
 /// until the user opens the design.
-void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity);
+void HoldAgain(TContainerDmObject& library, const TFolderIdentity& identity);
 
 /// @brief Holds @p library, whose folder this program has just made (or
 /// copied) and placed, as that folder (@p made): whatever another user put at
 /// its name between the placing and the reading takes no change.
-void HoldAsMade(const TContainerDmObject& library, const TFileId& made);
+void HoldAsMade(TContainerDmObject& library, const TFileId& made);
 
 /// @brief Holds @p library refused for changes until the design is opened
 /// again, as a versioned link arrived at @p below (its path below the
 /// library folder, "." for that folder itself). The first such link is the
 /// one a refusal names.
-void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below);
+void HoldForArrivedLink(TContainerDmObject& library, const std::string& below);
 
 /// @brief Opens the folder @p folder of the open design for a change. Inside
 /// a library, the library's folder is opened (a link accepted at the open
