@@ -10,6 +10,7 @@
 
 #include "foundation/CStringU.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/OwnedFd.h"
 #include "platform/core/SteeredWays.h"
 
 #include <filesystem>
@@ -81,14 +82,14 @@ void HoldForArrivedLink(TContainerDmObject& library, const std::string& below);
 /// followed) and compared with the identity recorded then, and each folder
 /// below it is opened from its parent without following links. A folder
 /// outside every library is opened as OpenUnheldFolder opens it.
-/// @return a descriptor the caller closes; @p id receives the folder's identity.
+/// @return the folder's descriptor; @p id receives the folder's identity.
 /// Failure: TModelError when a library's folder was replaced since the open,
 /// a folder below it is now a link, or the way to a folder outside every
 /// library is steered by another user; std::filesystem::filesystem_error
 /// when the folder cannot be opened.
 /// TModelError too when a steerer of the way could not have written the
 /// folder (read it, for @p purpose Read).
-int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr, EHeldFor purpose = EHeldFor::Change);
+TFd OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr, EHeldFor purpose = EHeldFor::Change);
 
 /// @brief Checks that the name @p path of the open design is reached as at
 /// the open: a library folder itself is still the folder recorded, anything

@@ -141,7 +141,7 @@ int OpenReached(int pathFd, const std::string& path)
 
 } // namespace
 
-int OpenUnheldFolder(const std::string& path)
+TFd OpenUnheldFolder(const std::string& path)
 {
     // The definitions file's folder is taken as the user opened it.
     std::string start = "/";
@@ -161,7 +161,7 @@ int OpenUnheldFolder(const std::string& path)
         throw;
     }
     if (walk.Steerers().IsEmpty())
-        return OpenReached(fd, path);
+        return TFd(OpenReached(fd, path));
     struct stat st;
     std::string who;
     if (::fstat(fd, &st) != 0 || !(who = walk.Steerers().WhoMayNotWrite(st)).empty()) {
@@ -171,7 +171,7 @@ int OpenUnheldFolder(const std::string& path)
                                      " is reached by a way that another user steers: " + who + " may not write in " +
                                      gQuotePathForMessage(reached) + ", where it leads; nothing was changed"));
     }
-    return OpenReached(fd, path);
+    return TFd(OpenReached(fd, path));
 }
 
 } // namespace qor::core::detail
