@@ -62,5 +62,3 @@ bool TProfile::Flush()
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
-
-QString TProfile::FileName() const { return m_settings->fileName(); }

@@ -40,8 +40,6 @@ public:
     /// @brief Writes pending changes to the disk.
     /// @return false when the file could not be written.
     bool Flush();
-    /// @brief The file behind the profile.
-    QString FileName() const;
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -221,20 +221,6 @@ void TBackstagePageRecent::ShowItemMenu(const QPoint& position)
         OnItemMenuCommand(row, chosen->data().toUInt());
 }
 
-int TBackstagePageRecent::gListTheme(unsigned theme)
-{
-    switch (theme) {
-    case 7:
-        return 5;
-    case 12:
-        return 12;
-    case 16:
-        return 16;
-    default:
-        return 6;
-    }
-}
-
 void TBackstagePageRecent::SetTheme(unsigned theme)
 {
     TBackstagePage::SetTheme(theme);

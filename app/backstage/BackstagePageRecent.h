@@ -55,8 +55,6 @@ public:
     QListWidget* GetListBox() const { return m_list; }
     TRecentFileList& GetList() { return m_recent; }
     void SetTheme(unsigned theme) override;
-    /// @brief The paint theme of the list for the control theme.
-    static int gListTheme(unsigned theme);
 
 protected:
     /// @brief A click on an entry (the row is selected).

@@ -74,36 +74,6 @@ const std::vector<TRibbonTabEntry>& gRibbonLayout()
     return layout;
 }
 
-const std::vector<unsigned>& gLargeIconCommands()
-{
-    using namespace cmd;
-    static const std::vector<unsigned> ids = {cOpen,
-                                              cNew,
-                                              cCopy,
-                                              cDelete,
-                                              cRename,
-                                              cClearColumnFilters,
-                                              cClearAllFilters,
-                                              cManage,
-                                              cUnmanage,
-                                              cRepoLock,
-                                              cRepoUnlock,
-                                              cCommit,
-                                              cDiscard,
-                                              cExport,
-                                              cRevert,
-                                              cHistory,
-                                              cVcsUpdate,
-                                              cVcsUpdateAll,
-                                              cReplaceInstances,
-                                              cShowOnlySelected,
-                                              cNewWorkingCopy,
-                                              cVcsRefresh,
-                                              cVcsRefreshAll,
-                                              cOrderLibraries};
-    return ids;
-}
-
 const std::vector<const char*>& gLookFamilyNames()
 {
     static const std::vector<const char*> names = {"__$$Translatable$$_Office 2010", "__$$Translatable$$_Office 2013",

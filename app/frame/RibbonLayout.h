@@ -32,9 +32,6 @@ struct TRibbonTabEntry {
 /// @brief Home, Version Control and View, in this order.
 const std::vector<TRibbonTabEntry>& gRibbonLayout();
 
-/// @brief The commands whose large icons the ribbon shows (24 ids).
-const std::vector<unsigned>& gLargeIconCommands();
-
 /// @brief Style combo items (index = look family) and each family's variants
 /// with their look ids.
 struct TLookVariant {

@@ -65,11 +65,6 @@ TCommandBase::TCommandBase(const char* noun, const char* verb, const char* summa
       m_summary(qlang::gTranslateU(summary))
 {}
 
-void TCommandBase::AddArgument(std::shared_ptr<TArgumentIfc> argument, bool required)
-{
-    m_arguments.Add(std::move(argument), required);
-}
-
 void TCommandBase::SetImplicitArgument(std::shared_ptr<TArgumentIfc> argument)
 {
     m_arguments.SetImplicitArgument(std::move(argument));
@@ -89,18 +84,6 @@ void TCommandBase::SetResult(const CStringU& text) const
 {
     if (m_interp)
         Tcl_SetObjResult(m_interp, gStringToTclObj(text));
-}
-
-void TCommandBase::AppendResult(const CStringU& text) const
-{
-    if (!m_interp)
-        return;
-    Tcl_Obj* result = Tcl_DuplicateObj(Tcl_GetObjResult(m_interp));
-    Tcl_IncrRefCount(result);
-    const std::string bytes = gToStandardUtf8(text);
-    Tcl_AppendToObj(result, bytes.data(), static_cast<int>(bytes.size()));
-    Tcl_SetObjResult(m_interp, result);
-    Tcl_DecrRefCount(result);
 }
 
 bool TCommandBase::Fail(const CStringU& message) const

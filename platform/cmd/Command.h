@@ -179,8 +179,6 @@ protected:
         m_arguments.Add(argument, Policy::mfRequired);
         return argument;
     }
-    /// @brief Declares an argument object made by the caller.
-    void AddArgument(std::shared_ptr<TArgumentIfc> argument, bool required);
     /// @brief The argument that receives the words given without an option,
     /// as one Tcl list (a TStringListArgument, usually).
     void SetImplicitArgument(std::shared_ptr<TArgumentIfc> argument);
@@ -193,8 +191,6 @@ protected:
 
     /// @brief Sets the interpreter's result.
     void SetResult(const CStringU& text) const;
-    /// @brief Appends to the interpreter's result.
-    void AppendResult(const CStringU& text) const;
     /// @brief Sets message as the result and the error code
     /// {CELLARIUM COMMAND}. @return false, for "return Fail(...)".
     bool Fail(const CStringU& message) const;

@@ -321,23 +321,6 @@ bool ReadDesignFile(const std::string& path, long long limit, std::string& conte
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string& content)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return false;
-    }
-    content.clear();
-    const bool read = AppendUntilEnd(fd, content);
-    ::close(fd);
-    return read;
-}
-
 bool ReadFileHead(const std::string& path, std::string& content, std::size_t limit)
 {
     // Non-blocking: a FIFO in its place reads as empty instead of hanging.
@@ -570,19 +553,6 @@ bool CreateFileExclusiveIn(int folderFd, const std::string& path, const std::str
     return false;
 }
 
-bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed)
-{
-    existed = false;
-    const int folderFd = OpenFolderOf(path);
-    if (folderFd < 0) {
-        error = "cannot write " + gQuotePathForMessage(path) + ": " + LastErrorText();
-        return false;
-    }
-    const bool made = CreateFileExclusiveIn(folderFd, path, content, error, existed);
-    ::close(folderFd);
-    return made;
-}
-
 bool RemoveFile(const std::string& path, std::string& error)
 {
     if ((!FaultHere() && ::unlink(path.c_str()) == 0) || errno == ENOENT)
@@ -627,14 +597,6 @@ bool RemoveTree(const std::string& path, std::string& error)
     return false;
 }
 
-bool RenamePath(const std::string& from, const std::string& to, std::string& error)
-{
-    if (!FaultHere() && ::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    error = "cannot rename " + gQuotePathForMessage(from) + " to " + gQuotePathForMessage(to) + ": " + LastErrorText();
-    return false;
-}
-
 bool IsWritableByBits(const std::string& path)
 {
     struct stat st;
@@ -667,14 +629,6 @@ std::string CurrentUser()
     if (const char* user = std::getenv("USER"))
         return user;
     return std::to_string(::geteuid());
-}
-
-std::string OwnerName(const std::string& path)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return std::string();
-    return UserName(st.st_uid);
 }
 
 std::string UserName(unsigned uid)

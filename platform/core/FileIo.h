@@ -78,8 +78,6 @@ bool ReadDesignFile(const std::string& path, long long limit, std::string& conte
 /// @return false with errno set: the read's reason, or EFBIG once content
 /// would pass limit bytes.
 bool AppendUntilEnd(int fd, std::string& content, long long limit = std::numeric_limits<long long>::max());
-/// @brief Reads a whole file. @return false when it cannot be read.
-bool ReadFile(const std::string& path, std::string& content);
 /// @brief Reads at most limit bytes from the start of a small file (one
 /// read, no size query: for the short tag files read per view).
 /// @return false when it cannot be read.
@@ -152,14 +150,13 @@ inline constexpr const char* kJournalPurpose = "journal";
 bool IsJournalName(const std::string& name);
 /// @brief fsync of the folder that holds @p path.
 bool SyncFolderOf(const std::string& path);
-/// @brief Creates a file with its whole content only when no file of that
-/// name exists, atomically even between users on a shared folder: the
-/// content goes to a temporary file that is then linked to the name.
+/// @brief Creates the file named as @p path in the folder open as
+/// @p folderFd (whatever that path names meanwhile) with its whole content,
+/// only when no file of that name exists, atomically even between users on
+/// a shared folder: the content goes to a temporary file that is then
+/// linked to the name.
 /// @return false with the reason in error; @p existed tells that the name
 /// was taken.
-bool CreateFileExclusive(const std::string& path, const std::string& content, std::string& error, bool& existed);
-/// @brief CreateFileExclusive of the file named as @p path in the folder open
-/// as @p folderFd, whatever that path names meanwhile.
 bool CreateFileExclusiveIn(int folderFd, const std::string& path, const std::string& content, std::string& error,
                            bool& existed);
 /// @brief Removes a file; a missing file counts as removed.
@@ -168,8 +165,6 @@ bool RemoveFile(const std::string& path, std::string& error);
 bool MakeDir(const std::string& path, std::string& error);
 /// @brief Removes a folder tree; a missing one counts as removed.
 bool RemoveTree(const std::string& path, std::string& error);
-/// @brief Renames a file or folder (same file system).
-bool RenamePath(const std::string& from, const std::string& to, std::string& error);
 
 /// @brief Whether the permission bits and owner give the current user write
 /// permission (the super-user is not treated specially, so a folder marked
@@ -179,8 +174,6 @@ bool IsWritableByBits(const std::string& path);
 bool IsWritableByBits(unsigned owner, unsigned group, unsigned mode);
 /// @brief Name of the current user.
 std::string CurrentUser();
-/// @brief Name of the owner of a path; empty when it does not exist.
-std::string OwnerName(const std::string& path);
 /// @brief The name of a user id (the number when it has none); names are
 /// looked up once per id. Safe on any thread.
 std::string UserName(unsigned uid);

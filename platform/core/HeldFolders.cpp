@@ -219,13 +219,13 @@ const TFolderIdentity& HeldIdentity(const TContainerDmObject& library)
     return data ? data->folder : none;
 }
 
-void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity)
+void HoldAgain(TContainerDmObject& library, const TFolderIdentity& identity)
 {
-    if (const TLibraryData* data = TLibraryData::Of(library))
-        const_cast<TLibraryData*>(data)->folder = identity;
+    if (TLibraryData* data = TLibraryData::Of(library))
+        data->folder = identity;
 }
 
-void HoldAsMade(const TContainerDmObject& library, const TFileId& made)
+void HoldAsMade(TContainerDmObject& library, const TFileId& made)
 {
     const TFolderIdentity& read = HeldIdentity(library);
     // The way judged was to what the name reached, not to the folder made:
@@ -234,28 +234,27 @@ void HoldAsMade(const TContainerDmObject& library, const TFileId& made)
         HoldAgain(library, TFolderIdentity{made, false, 0, {}, {}});
 }
 
-void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below)
+void HoldForArrivedLink(TContainerDmObject& library, const std::string& below)
 {
-    if (const TLibraryData* data = TLibraryData::Of(library); data && data->folder.arrivedLink.empty())
-        const_cast<TLibraryData*>(data)->folder.arrivedLink = below.empty() ? std::string(".") : below;
+    if (TLibraryData* data = TLibraryData::Of(library); data && data->folder.arrivedLink.empty())
+        data->folder.arrivedLink = below.empty() ? std::string(".") : below;
 }
 
-int OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
+TFd OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
 {
     const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
     std::string folder;
     const auto library = HolderOf(path, folder);
-    int fd = -1;
+    TFd fd;
     if (!library) {
         fd = OpenUnheldFolder(path);
     } else {
-        fd = OpenLibraryFolder(*library, folder, purpose);
+        fd.Reset(OpenLibraryFolder(*library, folder, purpose));
         if (path.size() > folder.size()) {
             const std::string below = path.substr(folder == "/" ? 1 : folder.size() + 1);
-            const int beneath = OpenBeneath(fd, below);
-            if (beneath >= 0) {
-                ::close(fd);
-                fd = beneath;
+            TFd beneath(OpenBeneath(fd.Get(), below));
+            if (beneath.Get() >= 0) {
+                fd = std::move(beneath);
             } else {
                 std::string reached = folder;
                 for (std::size_t start = 0; start < below.size();) {
@@ -264,15 +263,7 @@ int OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
                         end = below.size();
                     const std::string name = below.substr(start, end - start);
                     reached += "/" + name;
-                    int next = -1;
-                    try {
-                        next = OpenBelow(fd, name, reached, library->GetName(), below.substr(0, end), purpose);
-                    } catch (...) {
-                        ::close(fd);
-                        throw;
-                    }
-                    ::close(fd);
-                    fd = next;
+                    fd.Reset(OpenBelow(fd.Get(), name, reached, library->GetName(), below.substr(0, end), purpose));
                     start = end + 1;
                 }
             }
@@ -280,12 +271,8 @@ int OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
     }
     if (id) {
         struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
+        if (::fstat(fd.Get(), &st) != 0)
             ThrowErrno("cannot read the folder", path);
-        }
         *id = IdOf(st);
     }
     return fd;
@@ -302,7 +289,7 @@ void CheckHeldPath(const fs::path& given, EHeldFor purpose)
         }
     }
     const fs::path parent = fs::path(path).parent_path();
-    ::close(OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose));
+    OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose);
 }
 
 std::shared_ptr<TContainerDmObject> LibraryHolding(const std::string& given, std::string& below)

@@ -10,6 +10,7 @@
 
 #include "foundation/CStringU.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/OwnedFd.h"
 #include "platform/core/SteeredWays.h"
 
 #include <filesystem>
@@ -63,32 +64,32 @@ const TFolderIdentity& HeldIdentity(const TContainerDmObject& library);
 /// @brief Holds @p library as @p identity again: after a reload that took
 /// a folder now standing in place of the one held, changes stay refused
 /// until the user opens the design.
-void HoldAgain(const TContainerDmObject& library, const TFolderIdentity& identity);
+void HoldAgain(TContainerDmObject& library, const TFolderIdentity& identity);
 
 /// @brief Holds @p library, whose folder this program has just made (or
 /// copied) and placed, as that folder (@p made): whatever another user put at
 /// its name between the placing and the reading takes no change.
-void HoldAsMade(const TContainerDmObject& library, const TFileId& made);
+void HoldAsMade(TContainerDmObject& library, const TFileId& made);
 
 /// @brief Holds @p library refused for changes until the design is opened
 /// again, as a versioned link arrived at @p below (its path below the
 /// library folder, "." for that folder itself). The first such link is the
 /// one a refusal names.
-void HoldForArrivedLink(const TContainerDmObject& library, const std::string& below);
+void HoldForArrivedLink(TContainerDmObject& library, const std::string& below);
 
 /// @brief Opens the folder @p folder of the open design for a change. Inside
 /// a library, the library's folder is opened (a link accepted at the open
 /// followed) and compared with the identity recorded then, and each folder
 /// below it is opened from its parent without following links. A folder
 /// outside every library is opened as OpenUnheldFolder opens it.
-/// @return a descriptor the caller closes; @p id receives the folder's identity.
+/// @return the folder's descriptor; @p id receives the folder's identity.
 /// Failure: TModelError when a library's folder was replaced since the open,
 /// a folder below it is now a link, or the way to a folder outside every
 /// library is steered by another user; std::filesystem::filesystem_error
 /// when the folder cannot be opened.
 /// TModelError too when a steerer of the way could not have written the
 /// folder (read it, for @p purpose Read).
-int OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr, EHeldFor purpose = EHeldFor::Change);
+TFd OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr, EHeldFor purpose = EHeldFor::Change);
 
 /// @brief Checks that the name @p path of the open design is reached as at
 /// the open: a library folder itself is still the folder recorded, anything

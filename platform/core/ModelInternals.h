@@ -23,6 +23,8 @@ struct TLibraryData {
 
     /// @brief The data of @p library; null for a cell or view.
     static const TLibraryData* Of(const TContainerDmObject& library) { return library.m_library.get(); }
+    /// @brief As above, for changing what the library holds.
+    static TLibraryData* Of(TContainerDmObject& library) { return library.m_library.get(); }
 };
 
 namespace detail {

@@ -3,6 +3,7 @@
 // all happen relative to that folder's descriptor.
 
 #include "platform/core/FileIo.h"
+#include "platform/core/OwnedFd.h"
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
@@ -20,24 +21,6 @@
 namespace qor::core::detail {
 
 namespace {
-
-struct TFdCloser {
-    int fd = -1;
-    TFdCloser(int descriptor) : fd(descriptor) {}
-    TFdCloser(TFdCloser&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    TFdCloser& operator=(TFdCloser&& other) noexcept
-    {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    TFdCloser(const TFdCloser&) = delete;
-    TFdCloser& operator=(const TFdCloser&) = delete;
-    ~TFdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // The whole content behind a descriptor, from its start.
 bool ReadAllAt(int fd, std::string& content)
@@ -98,20 +81,20 @@ void WaitForWritersToClose(int fd)
 /// @return whether the replaced file was left as expected, so the new content
 /// stands; false when late writes were put back in its place.
 bool KeepLateWrites(int folderFd, const std::string& folder, const std::string& given, const std::string& name,
-                    TFdCloser replaced, std::string expected, std::string placed, const struct stat& old)
+                    TFd replaced, std::string expected, std::string placed, const struct stat& old)
 {
     for (int round = 0; round < 16; ++round) {
-        WaitForWritersToClose(replaced.fd);
+        WaitForWritersToClose(replaced.Get());
         std::string now;
-        if (!ReadAllAt(replaced.fd, now))
+        if (!ReadAllAt(replaced.Get(), now))
             return false;
         if (now == expected)
             return round == 0;
-        TFdCloser there{OpenFileIn(folderFd, name)};
+        TFd there{OpenFileIn(folderFd, name)};
         std::string standing;
         // What stands there no longer starts with what was placed: another
         // program replaced it whole, and that is left as it is.
-        if (there.fd < 0 || !ReadAllAt(there.fd, standing) || standing.compare(0, placed.size(), placed) != 0)
+        if (there.Get() < 0 || !ReadAllAt(there.Get(), standing) || standing.compare(0, placed.size(), placed) != 0)
             return false;
         std::string back;
         if (round == 0)
@@ -149,8 +132,8 @@ bool UpdateSharedFileIn(
     // The descriptor stays on the file this write replaces: after the rename
     // the name is the new file's, the descriptor still the old one's. A link
     // is never followed: anyone who may write the folder could have put it.
-    TFdCloser old{OpenFileIn(folderFd, name)};
-    const bool exists = old.fd >= 0;
+    TFd old{OpenFileIn(folderFd, name)};
+    const bool exists = old.Get() >= 0;
     if (!exists && errno == ELOOP) {
         error = "cannot write " + gQuotePathForMessage(given) + ": it is a symbolic link, which is not written through";
         return false;
@@ -162,7 +145,7 @@ bool UpdateSharedFileIn(
     struct stat st {};
     std::string current;
     if (exists) {
-        if (::fstat(old.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(old.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
             error = "cannot write " + gQuotePathForMessage(given) + ": it is not a regular file";
             return false;
         }
@@ -171,7 +154,7 @@ bool UpdateSharedFileIn(
                     std::to_string(kMaxSharedFileSize >> 20) + " MiB, far too large for this kind of file";
             return false;
         }
-        if (!ReadAllAt(old.fd, current)) {
+        if (!ReadAllAt(old.Get(), current)) {
             error = "cannot read " + gQuotePathForMessage(given) + ": " + LastErrorText();
             return false;
         }
@@ -197,7 +180,7 @@ bool UpdateSharedFileIn(
                                     "that change is kept and this one was not made";
     // Right before the rename: still what the change was made from?
     std::string now;
-    if (exists && (!ReadAllAt(old.fd, now) || now != current)) {
+    if (exists && (!ReadAllAt(old.Get(), now) || now != current)) {
         ::unlinkat(folderFd, temp.c_str(), 0);
         error = changedText;
         return false;
@@ -224,12 +207,12 @@ bool UpdateSharedFile(const std::string& given,
     std::string folder = DirName(given);
     if (folder.empty())
         folder = ".";
-    const TFdCloser folderFd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folderFd.fd < 0) {
+    const TFd folderFd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folderFd.Get() < 0) {
         error = "cannot write in folder " + gQuotePathForMessage(folder) + ": " + LastErrorText();
         return false;
     }
-    return UpdateSharedFileIn(folderFd.fd, given, change, error);
+    return UpdateSharedFileIn(folderFd.Get(), given, change, error);
 }
 
 } // namespace qor::core::detail

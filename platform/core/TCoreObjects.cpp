@@ -31,22 +31,16 @@ void RequireInDesign(const TCore& core, const TContainerPtr& container)
         throw TModelError(gSlashName(*container) + " is not part of the open design");
 }
 
-// The folder @p folder as the design holds it (see HeldFolders.h), closed on every way out.
-struct THeldFolder {
-    int fd;
-    explicit THeldFolder(const std::string& folder) : fd(detail::OpenHeldFolder(folder.empty() ? "." : folder)) {}
-    THeldFolder(const THeldFolder&) = delete;
-    THeldFolder& operator=(const THeldFolder&) = delete;
-    ~THeldFolder() { ::close(fd); }
-};
+// The folder @p folder as the design holds it (see HeldFolders.h).
+detail::TFd OpenHeld(const std::string& folder) { return detail::OpenHeldFolder(folder.empty() ? "." : folder); }
 
 // Makes the folder @p path in its folder as the design holds it.
 // @return false with the reason in @p error.
 bool MakeHeldFolder(const std::string& path, std::string& error)
 {
     try {
-        const THeldFolder folder(detail::DirName(path));
-        actions::staging::MakeFolderAt(folder.fd, detail::BaseName(path), path);
+        const detail::TFd folder = OpenHeld(detail::DirName(path));
+        actions::staging::MakeFolderAt(folder.Get(), detail::BaseName(path), path);
         return true;
     } catch (const std::filesystem::filesystem_error& e) {
         error = "cannot make folder " + gQuotePathForMessage(path) + ": " + detail::ErrorText(e.code().value());
@@ -65,9 +59,9 @@ bool RemoveHeld(const std::string& path, bool tree, std::string& error, const TC
     const std::string dir = detail::DirName(path), name = detail::BaseName(path);
     TRemoveFailure failure;
     try {
-        const THeldFolder folder(dir);
+        const detail::TFd folder = OpenHeld(dir);
         if (library && !detail::HeldIdentity(*library).throughLink &&
-            actions::staging::IdAt(folder.fd, name) != detail::HeldIdentity(*library).id) {
+            actions::staging::IdAt(folder.Get(), name) != detail::HeldIdentity(*library).id) {
             error = "the folder " + gQuotePathForMessage(path) + " of library '" + detail::Native(library->GetName()) +
                     "' was replaced on disk since the design was opened: nothing of it was removed";
             return false;
@@ -75,8 +69,8 @@ bool RemoveHeld(const std::string& path, bool tree, std::string& error, const TC
         if (detail::FaultHere())
             failure = {name, errno};
         else if (tree)
-            gRemoveTreeAt(folder.fd, name, &failure);
-        else if (::unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT)
+            gRemoveTreeAt(folder.Get(), name, &failure);
+        else if (::unlinkat(folder.Get(), name.c_str(), 0) != 0 && errno != ENOENT)
             failure = {name, errno};
     } catch (const std::filesystem::filesystem_error& e) {
         failure = {name, e.code().value()};
@@ -98,8 +92,8 @@ bool MakeMarkHeld(const std::string& path, const std::string& content, std::stri
 {
     existed = false;
     try {
-        const THeldFolder folder(detail::DirName(path));
-        return detail::CreateFileExclusiveIn(folder.fd, path, content, error, existed);
+        const detail::TFd folder = OpenHeld(detail::DirName(path));
+        return detail::CreateFileExclusiveIn(folder.Get(), path, content, error, existed);
     } catch (const std::filesystem::filesystem_error& e) {
         error = "cannot write " + gQuotePathForMessage(path) + ": " + detail::ErrorText(e.code().value());
         return false;

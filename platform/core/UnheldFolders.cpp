@@ -140,7 +140,7 @@ int OpenReached(int pathFd, const std::string& path)
 
 } // namespace
 
-int OpenUnheldFolder(const std::string& path)
+TFd OpenUnheldFolder(const std::string& path)
 {
     // The definitions file's folder is taken as the user opened it.
     std::string start = "/";
@@ -160,7 +160,7 @@ int OpenUnheldFolder(const std::string& path)
         throw;
     }
     if (walk.Steerers().empty())
-        return OpenReached(fd, path);
+        return TFd(OpenReached(fd, path));
     // Judged where the way led, as every way is: a change goes there only
     // when each who steers the way could have gone there.
     const TWayVerdict way = JudgeReached(NameOf(fd), walk.Steerers());
@@ -168,7 +168,7 @@ int OpenUnheldFolder(const std::string& path)
         ::close(fd);
         throw TModelError(WaySentence(QuotedPath(path), way.leadsTo, way.by, false, "; nothing was changed"));
     }
-    return OpenReached(fd, path);
+    return TFd(OpenReached(fd, path));
 }
 
 } // namespace qor::core::detail

@@ -8,15 +8,17 @@
 // on the way is followed only when each who steers it could have written
 // the folder reached (see SteeredWays.h).
 
+#include "platform/core/OwnedFd.h"
+
 #include <string>
 
 namespace qor::core::detail {
 
 /// @brief Opens the folder @p path (absolute, clean) of no library.
-/// @return a descriptor the caller closes.
+/// @return the folder's descriptor.
 /// Failure: TModelError when a link on the way is steered by someone who
 /// could not have written the folder it leads to (nothing was done);
 /// std::filesystem::filesystem_error when a folder cannot be opened.
-int OpenUnheldFolder(const std::string& path);
+TFd OpenUnheldFolder(const std::string& path);
 
 } // namespace qor::core::detail

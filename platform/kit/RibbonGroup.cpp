@@ -130,13 +130,6 @@ void TRibbonGroup::ClosePopupOn(QWidget* control)
 
 QString TRibbonGroup::GetCaption() const { return m_caption->text(); }
 
-void TRibbonGroup::SetCaption(const QString& caption)
-{
-    m_caption->setText(caption);
-    m_collapsedButton->setText(caption + QString::fromUtf8(" \u25BE"));
-    m_collapsedButton->setToolTip(caption);
-}
-
 QToolButton* TRibbonGroup::AddLargeButton(QAction* action)
 {
     m_smallColumn = nullptr;

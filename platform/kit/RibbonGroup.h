@@ -27,7 +27,6 @@ public:
 
     unsigned GetId() const { return m_id; }
     QString GetCaption() const;
-    void SetCaption(const QString& caption);
 
     /// @brief A large button: 32 x 32 icon over its caption.
     QToolButton* AddLargeButton(QAction* action);

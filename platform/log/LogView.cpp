@@ -173,12 +173,6 @@ TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log)
 
 TLogView::~TLogView() = default;
 
-void TLogView::SetLog(TLog* log)
-{
-    m_log = log;
-    ShowFromStart();
-}
-
 void TLogView::ShowFromStart()
 {
     m_display->clear();
@@ -220,12 +214,6 @@ void TLogView::UpdateRightNow()
     // A whole repaint of the view for every line of a long output costs
     // more than the command that writes it.
     QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
-}
-
-void TLogView::UpdateWithNextPaint()
-{
-    if (AppendNew())
-        m_display->viewport()->update();
 }
 
 void TLogView::AppendMessage(const TLogMessage& message)

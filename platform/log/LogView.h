@@ -25,7 +25,7 @@ class TLog;
 class TLogMessage;
 
 /// @brief Log display plus command line. The view does not own the log; the
-/// log must outlive the view or be detached with SetLog(nullptr).
+/// log must outlive the view.
 class TLogView : public QWidget {
 public:
     /// @param log the log to show and to add typed commands to (may be null)
@@ -36,12 +36,6 @@ public:
     /// repaints at once. After a palette change the whole log is shown again in
     /// the new colours.
     void UpdateRightNow();
-    /// @brief Shows the new messages as UpdateRightNow does, painted with the
-    /// next repaint: the next message's, or the event loop's.
-    void UpdateWithNextPaint();
-
-    /// @brief Changes the log shown (null: none); the display starts over.
-    void SetLog(TLog* log);
 
     /// @brief Adds a command to the history and to the log as an action (empty
     /// source). Text that is empty or only blanks is ignored.

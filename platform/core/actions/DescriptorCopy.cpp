@@ -3,6 +3,7 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/HeldFolders.h"
+#include "platform/core/OwnedFd.h"
 #include "platform/core/SteeredWays.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CopyMode.h"
@@ -64,19 +65,6 @@ detail::TFileId IdOf(const struct stat& st)
 {
     return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
-
-// Closes a descriptor on every way out.
-struct TFd {
-    int fd = -1;
-    explicit TFd(int f) : fd(f) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 struct TEntry {
     std::string name;
@@ -226,13 +214,14 @@ public:
                               toAt(entry.name), levels.size() == 1 && m_rules.libraryFolder);
                 continue;
             }
-            TFd folder(::openat(source.Top(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.fd < 0 && (errno == ENOTDIR || errno == ELOOP) &&
+            detail::TFd folder(
+                ::openat(source.Top(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (folder.Get() < 0 && (errno == ENOTDIR || errno == ELOOP) &&
                 CopyNonFolder(source.Top(), entry.name, DT_UNKNOWN, fromAt(entry.name), copy.Top(), entry.name,
                               toAt(entry.name), levels.size() == 1 && m_rules.libraryFolder))
                 continue; // not a folder (any longer)
             struct stat st;
-            if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0)
+            if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0)
                 ThrowErrno("cannot read the folder", fromAt(entry.name));
             RequireReadable(st, fromAt(entry.name));
             // Writable for us only while it is filled; its own bits once complete.
@@ -241,13 +230,12 @@ public:
             const int made = OpenMade(copy.Top(), entry.name, toAt(entry.name));
             TLevel inner{{}, 0, st.st_mode};
             try {
-                inner.entries = ListAt(folder.fd, fromAt(entry.name));
+                inner.entries = ListAt(folder.Get(), fromAt(entry.name));
             } catch (...) {
                 ::close(made);
                 throw;
             }
-            source.Push(entry.name, folder.fd);
-            folder.fd = -1;
+            source.Push(entry.name, folder.Release());
             copy.Push(entry.name, made);
             levels.push_back(std::move(inner));
         }
@@ -340,11 +328,11 @@ private:
                   const TShown& to, bool inLibraryFolder)
     {
         // Never blocking: a pipe in the source is refused, not waited on.
-        TFd in(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        detail::TFd in(::openat(fromFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st;
-        if (in.fd < 0 && errno == ELOOP)
+        if (in.Get() < 0 && errno == ELOOP)
             return CopyLink(fromFd, name, from, toFd, toName, to); // became a link since listed
-        if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
             ThrowErrno("cannot read", from);
         if (!S_ISREG(st.st_mode))
             throw fs::filesystem_error("cannot copy what is not a file, folder or link", from(),
@@ -356,7 +344,7 @@ private:
         const bool rewrite = m_rules.instances && name == files::instances::kName;
         if (kind && (rewrite || st.st_size <= kind->maxSize)) {
             std::string old;
-            if (!detail::AppendUntilEnd(in.fd, old, kind->maxSize))
+            if (!detail::AppendUntilEnd(in.Get(), old, kind->maxSize))
                 ThrowErrno("cannot read", from);
             // Both sides of a conflict would reach the copy as one design.
             if (const long long line = files::ConflictLine(old))
@@ -367,29 +355,28 @@ private:
                 text = std::move(old);
             text = files::Bounded(files::instances::kKind, to().string(), std::move(*text));
         }
-        TFd out(detail::FaultHere()
-                    ? -1
-                    : ::openat(toFd, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.fd < 0)
+        detail::TFd out(detail::FaultHere() ? -1
+                                            : ::openat(toFd, toName.c_str(),
+                                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.Get() < 0)
             ThrowErrno("cannot create the file", to);
         if (text) {
-            WriteAll(out.fd, text->data(), text->size(), from);
+            WriteAll(out.Get(), text->data(), text->size(), from);
         } else {
             std::vector<char> buffer(1 << 16);
             for (;;) {
-                const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+                const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0)
                     ThrowErrno("cannot read", from);
                 if (n == 0)
                     break;
-                WriteAll(out.fd, buffer.data(), static_cast<std::size_t>(n), from);
+                WriteAll(out.Get(), buffer.data(), static_cast<std::size_t>(n), from);
             }
         }
-        SetMode(out.fd, st.st_mode, to);
-        const int fd = out.fd;
-        out.fd = -1;
+        SetMode(out.Get(), st.st_mode, to);
+        const int fd = out.Release();
         if (::close(fd) != 0)
             ThrowErrno("cannot copy", from);
         ++m_files;
@@ -496,16 +483,16 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     }
     if (!S_ISDIR(st.st_mode) && !linkedFolder) {
         // A link or a file: one name, made whole.
-        const TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path(),
-                                                nullptr, detail::EHeldFor::Read));
-        if (!copier.CopyNonFolder(source.fd, from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown))
+        const detail::TFd source(detail::OpenHeldFolder(from.parent_path().empty() ? fs::path(".") : from.parent_path(),
+                                                        nullptr, detail::EHeldFor::Read));
+        if (!copier.CopyNonFolder(source.Get(), from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown))
             throw fs::filesystem_error("cannot copy", from, std::make_error_code(std::errc::is_a_directory));
         return IdAt(folderFd, name);
     }
-    const TFd source(detail::OpenHeldFolder(from, nullptr, detail::EHeldFor::Read));
-    if (::fstat(source.fd, &st) != 0)
+    const detail::TFd source(detail::OpenHeldFolder(from, nullptr, detail::EHeldFor::Read));
+    if (::fstat(source.Get(), &st) != 0)
         ThrowErrno("cannot read the folder", from);
-    copier.RequireReachable(source.fd, from);
+    copier.RequireReachable(source.Get(), from);
     copier.RequireReadable(st, from);
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0700) != 0)
         ThrowErrno("cannot create the folder", shown);
@@ -519,7 +506,7 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
         ::fstat(made, &mine);
         id = IdOf(mine);
         copier.Hook();
-        copier.CopyEntries(source.fd, from, made, shown);
+        copier.CopyEntries(source.Get(), from, made, shown);
         copier.SetMode(made, st.st_mode, shown);
         if (IdAt(folderFd, name) != id)
             ThrowReplaced(shown);
@@ -544,9 +531,9 @@ detail::TFileId MakeFolderAt(int folderFd, const std::string& name, const fs::pa
 {
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0777) != 0)
         ThrowErrno("cannot create the folder", shown);
-    const TFd made(TCopier::OpenMade(folderFd, name, shown));
+    const detail::TFd made(TCopier::OpenMade(folderFd, name, shown));
     struct stat st;
-    ::fstat(made.fd, &st);
+    ::fstat(made.Get(), &st);
     if (gHook)
         gHook(shown, 0);
     return IdOf(st);

@@ -6,6 +6,7 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/TModelError.h"
+#include "tests/platform/core/ReadWholeFile.h"
 
 #include "foundation/TemporaryNames.h"
 
@@ -209,7 +210,7 @@ TEST(UpdateSharedFile, AWriteIntoTheReplacedFileByAProgramThatOpenedItBeforeIsKe
     EXPECT_FALSE(changed);
     EXPECT_NE(error.find("changed on disk"), std::string::npos) << error;
     std::string now;
-    ASSERT_TRUE(qor::core::detail::ReadFile(file, now));
+    ASSERT_TRUE(qor::core::test::ReadWholeFile(file, now));
     EXPECT_EQ(now, "a\nlate\n");
     fs::remove_all(folder);
 }
@@ -235,8 +236,8 @@ TEST(UpdateSharedFile, RewritesInTheFolderHeldOpenWhateverItsPathNamesNow)
     ::close(held);
     EXPECT_TRUE(changed) << error;
     std::string away, elsewhere;
-    ASSERT_TRUE(qor::core::detail::ReadFile((root / "away/.cellarium-instances").string(), away));
-    ASSERT_TRUE(qor::core::detail::ReadFile((root / "elsewhere/.cellarium-instances").string(), elsewhere));
+    ASSERT_TRUE(qor::core::test::ReadWholeFile((root / "away/.cellarium-instances").string(), away));
+    ASSERT_TRUE(qor::core::test::ReadWholeFile((root / "elsewhere/.cellarium-instances").string(), elsewhere));
     EXPECT_EQ(away, "a\nb\n");
     EXPECT_EQ(elsewhere, "x\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 1);
@@ -267,7 +268,7 @@ TEST(UpdateSharedFile, PuttingALateWriteBackKeepsWhatWasAppendedToTheNewFileMean
     writers.join();
     EXPECT_FALSE(changed);
     std::string now;
-    ASSERT_TRUE(qor::core::detail::ReadFile(file, now));
+    ASSERT_TRUE(qor::core::test::ReadWholeFile(file, now));
     EXPECT_EQ(now, "a\nlate\nnext\n");
     fs::remove_all(folder);
 }

@@ -1,0 +1,796 @@
+// The journal of a change of several files: its text, the recovery of one
+// that an ended program left, and the transaction's side that writes it.
+#include "platform/core/actions/ChangeJournal.h"
+
+#include "foundation/MessageQuote.h"
+#include "foundation/TemporaryNames.h"
+#include "platform/core/FileFaults.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/FileNotices.h"
+#include "platform/core/FolderLock.h"
+#include "platform/core/OwnedFd.h"
+#include "platform/core/TCore.h"
+#include "platform/core/TModelError.h"
+#include "platform/core/actions/CompletedChanges.h"
+#include "platform/core/actions/JournalStore.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qor::core::actions {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what, const fs::path& path)
+{
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+struct TCompletedChange {
+    std::string process;
+    std::vector<std::string> folders; ///< absolute
+};
+
+// The journals of this program's changes whose undo failed: left for a
+// recovery although their process still runs.
+std::mutex& KeptJournalsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::string>& KeptJournals()
+{
+    static std::set<std::string> markers;
+    return markers;
+}
+
+// Whether the journal of @p marker is at work in a process that runs.
+bool IsAtWork(const std::string& marker, long pid)
+{
+    if (pid != ::getpid())
+        return !gIsProcessGone(pid);
+    const std::lock_guard<std::mutex> guard(KeptJournalsMutex());
+    return KeptJournals().count(marker) == 0;
+}
+
+std::string EscapeField(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    return out;
+}
+
+std::string UnescapeField(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char c = text[++i];
+            out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t j = line.find('\t', i);
+        fields.push_back(line.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos)
+            return fields;
+        i = j + 1;
+    }
+}
+
+} // namespace
+
+// ---- the journal ----------------------------------------------------------------------
+//
+// One line per record, tab-separated, written in the order things happen:
+//   cellarium change journal 2
+//   F <k> <device>:<inode> <path>   folder k, relative to the definitions folder
+//   F <k> made <parent k> <name>    folder k, made by this change in folder parent k
+//   T <k> <name>                    a temporary about to be made in folder k
+//   S <kind> <replace> <existed> <from id> <old to id> <from k> <from> <to k> <to> <aside>
+//                                   (ids as <device>:<inode>)
+//   C                               the steps follow; none was taken before
+//   R complete|rollback             what the end of the change (or its recovery) does
+// Every name is one component in its folder.
+
+namespace {
+
+constexpr const char* kJournalHeader = "cellarium change journal 2";
+
+bool IsOneName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && name.size() < 256;
+}
+
+bool IsTemporary(const std::string& name) { return IsOneName(name) && gParseTemporaryName(name); }
+
+template <class T>
+bool ParseNumber(const std::string& text, T& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && !text.empty();
+}
+
+bool ParseId(const std::string& text, detail::TFileId& id)
+{
+    const auto colon = text.find(':');
+    return colon != std::string::npos && ParseNumber(text.substr(0, colon), id.device) &&
+           ParseNumber(text.substr(colon + 1), id.inode);
+}
+
+// Whether `inner` is `outer` or lies inside it (both absolute and clean).
+bool IsInsideFolder(const std::string& inner, const std::string& outer)
+{
+    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                              (outer.back() == '/' || inner[outer.size()] == '/'));
+}
+
+struct TJournalFolder {
+    bool made = false;
+    detail::TFileId id;
+    std::string path; ///< relative to the definitions folder
+    int parent = -1;
+    std::string name;
+    detail::TFd fd;
+};
+
+struct TJournalStep {
+    int kind = 0; ///< TDiskTransaction::EKind
+    bool replace = false, existed = false;
+    detail::TFileId fromId, toId;
+    int fromK = -1, toK = -1;
+    std::string from, to, aside;
+};
+
+struct TParsedJournal {
+    std::vector<TJournalFolder> folders;
+    std::vector<std::pair<int, std::string>> temporaries;
+    std::vector<TJournalStep> steps;
+    bool committed = false;
+    int decision = 0; ///< 1 complete, 2 roll back
+};
+
+// Kinds as TDiskTransaction::EKind numbers them.
+enum { kPlaceCopy, kPlaceFile, kCreateFolder, kMove, kRemove };
+
+bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string& reason)
+{
+    reason = "it is not a journal of changes";
+    std::size_t start = 0;
+    bool first = true;
+    const auto folderOk = [&](int k) { return k >= 0 && static_cast<std::size_t>(k) < journal.folders.size(); };
+    // A last line without its line end was cut by the kill: what it
+    // announces had not begun.
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        if (first) {
+            if (line != kJournalHeader)
+                return false;
+            first = false;
+            continue;
+        }
+        std::vector<std::string> f = SplitTabs(line);
+        for (std::string& field : f)
+            field = UnescapeField(field);
+        const std::string& what = f[0];
+        if (what == "F" && f.size() >= 4) {
+            TJournalFolder folder;
+            int k = -1;
+            if (!ParseNumber(f[1], k) || static_cast<std::size_t>(k) != journal.folders.size())
+                return false;
+            if (f[2] == "made" && f.size() == 5) {
+                folder.made = true;
+                if (!ParseNumber(f[3], folder.parent) || !folderOk(folder.parent) || !IsOneName(f[4]))
+                    return false;
+                folder.name = f[4];
+            } else if (f.size() == 4 && ParseId(f[2], folder.id) && !f[3].empty() && f[3][0] != '/') {
+                folder.path = f[3];
+            } else {
+                return false;
+            }
+            journal.folders.push_back(std::move(folder));
+        } else if (what == "T" && f.size() == 3) {
+            int k = -1;
+            if (!ParseNumber(f[1], k) || !folderOk(k) || !IsTemporary(f[2]))
+                return false;
+            journal.temporaries.emplace_back(k, f[2]);
+        } else if (what == "S" && f.size() == 11 && !journal.committed) {
+            TJournalStep step;
+            if (!ParseNumber(f[1], step.kind) || step.kind < kPlaceCopy || step.kind > kRemove ||
+                (f[2] != "0" && f[2] != "1") || (f[3] != "0" && f[3] != "1") || !ParseId(f[4], step.fromId) ||
+                !ParseId(f[5], step.toId) || !ParseNumber(f[6], step.fromK) || !ParseNumber(f[8], step.toK) ||
+                !folderOk(step.toK) || !IsOneName(f[9]))
+                return false;
+            step.replace = f[2] == "1";
+            step.existed = f[3] == "1";
+            step.from = f[7];
+            step.to = f[9];
+            step.aside = f[10];
+            const bool hasFrom = step.kind == kPlaceCopy || step.kind == kPlaceFile || step.kind == kMove;
+            if (hasFrom != (step.fromK >= 0) || (hasFrom && (!folderOk(step.fromK) || !IsOneName(step.from))))
+                return false;
+            // Staged and kept-aside names are temporaries beside their target.
+            if ((step.kind == kPlaceCopy || step.kind == kPlaceFile) &&
+                (step.fromK != step.toK || !IsTemporary(step.from)))
+                return false;
+            if (!step.aside.empty() && !IsTemporary(step.aside))
+                return false;
+            if (step.kind == kRemove && step.aside.empty())
+                return false;
+            journal.steps.push_back(std::move(step));
+        } else if (what == "C" && f.size() == 1) {
+            journal.committed = true;
+        } else if (what == "R" && f.size() == 2 && (f[1] == "complete" || f[1] == "rollback") && journal.committed) {
+            journal.decision = f[1] == "complete" ? 1 : 2;
+        } else {
+            return false;
+        }
+    }
+    // Killed while the journal was being started: nothing had begun.
+    if (first && std::string(kJournalHeader).compare(0, text.size(), text) != 0)
+        return false;
+    reason.clear();
+    return true;
+}
+
+// Opens every folder the journal names, each checked to be the very folder
+// the change worked in and to belong to the design.
+bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder,
+                        const TDiskTransaction::TDesignFolders& allowed, std::string& reason)
+{
+    for (TJournalFolder& folder : journal.folders) {
+        if (folder.made) {
+            const int parent = journal.folders[static_cast<std::size_t>(folder.parent)].fd.Get();
+            folder.fd.Reset(
+                parent < 0 ? -1
+                           : ::openat(parent, folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            continue;
+        }
+        const std::string path = detail::MakeAbsolute(folder.path, designFolder);
+        const bool inside = std::any_of(allowed.trees.begin(), allowed.trees.end(),
+                                        [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
+                            std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
+        if (!inside) {
+            reason = "it names folder " + gQuotePathForMessage(path) + ", which is not a folder of the design";
+            return false;
+        }
+        folder.fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (folder.fd.Get() < 0 || ::fstat(folder.fd.Get(), &st) != 0 ||
+            detail::TFileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)} !=
+                folder.id) {
+            reason = "folder " + gQuotePathForMessage(path) + " is no longer the folder that the change worked in";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The recovery's own steps, each one a point where it may be killed too.
+bool ExistsAt(int fd, const std::string& name)
+{
+    struct stat st;
+    return fd >= 0 && !name.empty() && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+detail::TFileId IdAt(int fd, const std::string& name)
+{
+    struct stat st;
+    if (fd < 0 || name.empty() || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+void RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+    detail::KillPointHere();
+    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
+        ::renameat(fromFd, from.c_str(), toFd, to.c_str());
+}
+
+void ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string& to)
+{
+#ifdef RENAME_EXCHANGE
+    detail::KillPointHere();
+    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
+        ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
+#endif
+}
+
+void RemoveAt(int fd, const std::string& name)
+{
+    if (ExistsAt(fd, name)) {
+        detail::KillPointHere();
+        gRemoveTreeAt(fd, name);
+    }
+}
+
+void RemoveEmptyFolderAt(int fd, const std::string& name)
+{
+    if (ExistsAt(fd, name)) {
+        detail::KillPointHere();
+        ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+bool IsStepDone(const TParsedJournal& journal, const TJournalStep& step)
+{
+    const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
+    switch (step.kind) {
+    case kCreateFolder:
+        return !step.existed && ExistsAt(to, step.to);
+    case kRemove:
+        return ExistsAt(to, step.aside);
+    default:
+        return step.fromId != detail::TFileId{} && IdAt(to, step.to) == step.fromId;
+    }
+}
+
+void CompleteSteps(const TParsedJournal& journal)
+{
+    for (const TJournalStep& step : journal.steps) {
+        const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
+        if (!step.aside.empty())
+            RemoveAt(to, step.aside);
+        // After a swap the old target stands at the source's name.
+        const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd.Get() : -1;
+        if (step.kind == kMove && step.replace && step.toId != detail::TFileId{} && IdAt(from, step.from) == step.toId)
+            RemoveAt(from, step.from);
+    }
+}
+
+void RollBackSteps(const TParsedJournal& journal)
+{
+    // Newest first; each step is looked at on the disk, so a roll-back that
+    // was itself cut short goes on where it stopped.
+    for (std::size_t i = journal.steps.size(); i-- > 0;) {
+        const TJournalStep& step = journal.steps[i];
+        const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
+        const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd.Get() : -1;
+        const bool taken = IsStepDone(journal, step);
+        switch (step.kind) {
+        case kCreateFolder:
+            if (taken)
+                RemoveEmptyFolderAt(to, step.to);
+            break;
+        case kRemove:
+            if (taken && !ExistsAt(to, step.to))
+                RenameAt(to, step.aside, to, step.to);
+            break;
+        case kPlaceFile:
+            if (taken && step.existed && ExistsAt(to, step.aside))
+                RenameAt(to, step.aside, to, step.to);
+            else if (taken && !step.existed)
+                RemoveAt(to, step.to);
+            else if (!taken && step.existed && ExistsAt(to, step.aside) && IdAt(to, step.aside) == IdAt(to, step.to))
+                RemoveAt(to, step.aside); // only linked
+            else if (!taken && step.existed && ExistsAt(to, step.aside) && !ExistsAt(to, step.to))
+                RenameAt(to, step.aside, to, step.to);
+            break;
+        case kPlaceCopy:
+        case kMove:
+            if (taken && ExistsAt(from, step.from))
+                ExchangeAt(from, step.from, to, step.to);
+            else if (taken)
+                RenameAt(to, step.to, from, step.from);
+            if (!step.aside.empty() && ExistsAt(to, step.aside) && !ExistsAt(to, step.to))
+                RenameAt(to, step.aside, to, step.to);
+            break;
+        }
+    }
+}
+
+// Writes the decision of a recovery into its journal before it acts.
+bool NoteDecision(int storeFd, const std::string& name, bool complete)
+{
+    const int fd = ::openat(storeFd, name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::string line = std::string("R\t") + (complete ? "complete" : "rollback") + "\n";
+    detail::KillPointHere();
+    const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The markers of the user's own journals of the design in `folder`, as the
+// store names them; @p store and @p key receive where and under what.
+std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key)
+{
+    std::vector<std::string> own;
+    std::string error;
+    store = journal::StoreFolder(false, error);
+    key = store.empty() ? std::string() : journal::DesignKey(folder);
+    std::vector<detail::TDirEntry> stored;
+    if (!key.empty() && detail::ListDir(store, stored))
+        for (const auto& entry : stored)
+            if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
+                own.push_back(entry.name.substr(key.size() + 1));
+    return own;
+}
+
+// What an open finds beside the design: the markers of changes pending
+// there that are not the user's own journals are said once, as a count with
+// the first few names and owners (anyone may put thousands there); the
+// user's own ended write temporaries and lock file are removed.
+void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own)
+{
+    constexpr std::size_t kNamed = 5;
+    std::vector<detail::TDirEntry> entries;
+    if (!detail::ListDir(folder, entries))
+        return;
+    std::vector<std::string> markers;
+    bool lockFile = false;
+    for (const auto& entry : entries) {
+        if (detail::IsJournalName(entry.name))
+            markers.push_back(entry.name);
+        else if (!entry.isDir && entry.name == detail::kLockFileName)
+            lockFile = true;
+        else if (!entry.isDir)
+            gRemoveEndedWriteTemporary(folder, entry.name);
+    }
+    if (lockFile)
+        detail::RemoveEndedLockFile(folder);
+    std::sort(markers.begin(), markers.end());
+    std::size_t count = 0;
+    std::string named;
+    const uid_t me = ::geteuid();
+    const std::string here = gHostTag();
+    for (const std::string& marker : markers) {
+        if (std::find(own.begin(), own.end(), marker) != own.end())
+            continue;
+        TTemporaryName parts;
+        const bool parsed = gParseTemporaryName(marker, &parts);
+        // Owners are looked up only for the few named and for markers of
+        // running processes here (a change of ours that runs now holds the
+        // lock until it is done).
+        const bool running = parsed && parts.host == here && !gIsProcessGone(parts.pid);
+        if (!running && count >= kNamed) {
+            ++count;
+            continue;
+        }
+        struct stat st {};
+        const bool found = ::lstat(detail::Join(folder, marker).c_str(), &st) == 0;
+        if (running && found && st.st_uid == me)
+            continue;
+        if (++count > kNamed)
+            continue;
+        named += std::string(named.empty() ? "" : "; ") + "an unfinished change of user " +
+                 (found ? detail::UserName(st.st_uid) : std::string("unknown")) + " on host " +
+                 (parts.host.empty() ? "unknown" : parts.host) + " (" + marker + ")";
+    }
+    if (count == 1)
+        journal::AddNotice(named.substr(0, named.size() - 1) + ") is pending in " + gQuotePathForMessage(folder) +
+                           "; nothing was done with it");
+    else if (count > 1)
+        journal::AddNotice(std::to_string(count) + " unfinished changes of other programs are pending in " +
+                           gQuotePathForMessage(folder) + "; nothing was done with them: " + named +
+                           (count > kNamed ? "; and more" : ""));
+}
+
+// Recovers the user's own journals of the design in `folder`. At an open
+// (@p report given) it also says what else is pending beside the design.
+// The folder's lock is taken only when there is a journal of the user's own
+// to recover: a lock held by anyone else stops no open.
+// @return whether a journal of the user's own stays pending (left alone).
+bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
+                    std::vector<std::string>* report, std::vector<TCompletedChange>* completed = nullptr)
+{
+    bool othersPending = false;
+    std::string store, key;
+    const std::vector<std::string> own = OwnJournals(folder, store, key);
+    if (report)
+        LookBesideTheDesign(folder, own);
+    if (own.empty())
+        return false;
+    detail::TFolderLock lock(folder);
+    const std::string me = detail::CurrentUser();
+    const auto pending = [&](const std::string& user, const std::string& host, const std::string& name,
+                             const std::string& why) {
+        othersPending = true;
+        journal::AddNotice("an unfinished change of user " + user + " on host " + (host.empty() ? "unknown" : host) +
+                           " is pending in " + gQuotePathForMessage(folder) + " (" + name +
+                           "); nothing was done with it" + (why.empty() ? "" : ": " + why));
+    };
+    const int storeFd = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int designFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& marker : own) {
+        TTemporaryName parts;
+        if (!gParseTemporaryName(marker, &parts) || parts.purpose != detail::kJournalPurpose) {
+            pending(me, parts.host, marker, "its name is not a journal's");
+            continue;
+        }
+        if (parts.host != gHostTag()) {
+            pending(me, parts.host, marker, "it was written on another host");
+            continue;
+        }
+        if (IsAtWork(marker, parts.pid))
+            continue;
+        const std::string name = journal::StoreName(key, marker);
+        std::string text, reason;
+        TParsedJournal parsed;
+        if (storeFd < 0 || designFd < 0 || !journal::ReadOwnJournal(storeFd, name, text, reason) ||
+            !ParseJournal(text, parsed, reason) || !OpenJournalFolders(parsed, folder, allowed, reason)) {
+            pending(me, parts.host, marker, reason.empty() ? "its folders cannot be opened" : reason);
+            continue;
+        }
+        std::size_t done = 0;
+        for (const TJournalStep& step : parsed.steps)
+            done += IsStepDone(parsed, step) ? 1 : 0;
+        if (parsed.committed && parsed.decision == 0) {
+            parsed.decision = done == parsed.steps.size() ? 1 : 2;
+            if (!NoteDecision(storeFd, name, parsed.decision == 1)) {
+                pending(me, parts.host, marker, "its recovery cannot be written down");
+                continue;
+            }
+        }
+        if (parsed.decision == 1 && completed) {
+            TCompletedChange change{std::to_string(parts.pid), {}};
+            for (std::size_t i = 0; i < parsed.folders.size(); ++i) {
+                const TJournalFolder& at = parsed.folders[i];
+                const bool madeBelowEarlier = at.made && at.parent >= 0 && static_cast<std::size_t>(at.parent) < i;
+                change.folders.push_back(
+                    madeBelowEarlier ? detail::Join(change.folders[static_cast<std::size_t>(at.parent)], at.name)
+                                     : detail::MakeAbsolute(at.path, folder));
+            }
+            completed->push_back(std::move(change));
+        }
+        if (parsed.decision == 1)
+            CompleteSteps(parsed);
+        else
+            RollBackSteps(parsed);
+        // An undo that did not finish (a name it needs is taken, a folder
+        // cannot be changed) keeps the journal for the next try.
+        if (parsed.decision != 1 && std::any_of(parsed.steps.begin(), parsed.steps.end(),
+                                                [&](const TJournalStep& step) { return IsStepDone(parsed, step); })) {
+            pending(me, parts.host, marker, "undoing it did not finish; the next open tries again");
+            continue;
+        }
+        for (const auto& [k, temporary] : parsed.temporaries)
+            RemoveAt(parsed.folders[static_cast<std::size_t>(k)].fd.Get(), temporary);
+        for (const TJournalFolder& journalFolder : parsed.folders)
+            if (journalFolder.fd.Get() >= 0)
+                ::fsync(journalFolder.fd.Get());
+        // The ended change's locks went with its process; their files stay,
+        // and so may the temporary of one it was making.
+        std::set<std::string> lockFolders{folder};
+        for (const TJournalFolder& journalFolder : parsed.folders)
+            if (!journalFolder.made)
+                lockFolders.insert(detail::MakeAbsolute(journalFolder.path, folder));
+        for (const std::string& lockFolder : lockFolders) {
+            detail::RemoveEndedLockFile(lockFolder);
+            gRemoveDeadTemporaries(lockFolder, "write");
+        }
+        if (report) {
+            const std::string steps = std::to_string(parsed.steps.size());
+            report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +
+                                                      std::to_string(parts.pid) + ") was rolled back"
+                              : parsed.decision == 1
+                                  ? "a change interrupted after all of its " + steps + " steps (process " +
+                                        std::to_string(parts.pid) + ") was completed"
+                                  : "a change interrupted after " + std::to_string(done) + " of its " + steps +
+                                        " steps (process " + std::to_string(parts.pid) + ") was rolled back");
+        }
+        // The marker first: a journal without one is still found here.
+        detail::KillPointHere();
+        ::unlinkat(designFd, marker.c_str(), 0);
+        detail::KillPointHere();
+        ::unlinkat(storeFd, name.c_str(), 0);
+        ::fsync(designFd);
+        ::fsync(storeFd);
+    }
+    if (storeFd >= 0)
+        ::close(storeFd);
+    if (designFd >= 0)
+        ::close(designFd);
+    return othersPending;
+}
+
+} // namespace
+
+void TDiskTransaction::StartJournal()
+{
+    if (m_journal)
+        return;
+    const std::string designFolder = JournalFolder();
+    if (designFolder.empty())
+        return;
+    auto j = std::make_unique<TJournal>();
+    j->designFolder = detail::MakeAbsolute(designFolder, "/");
+    std::string error;
+    j->store = journal::StoreFolder(true, error);
+    if (j->store.empty()) // the user's state folder, not the design, is at fault
+        throw TModelError(gFromStandardUtf8("the journal of this change cannot be kept: " + error));
+    const std::string key = journal::DesignKey(designFolder);
+    if (key.empty())
+        ThrowErrno("cannot read the folder", designFolder);
+    j->marker = detail::BaseName(detail::TemporarySibling(detail::Join(designFolder, "x"), detail::kJournalPurpose));
+    j->storeName = journal::StoreName(key, j->marker);
+    const std::string path = detail::Join(j->store, j->storeName);
+    j->fd = detail::FaultHere()
+                ? -1
+                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (j->fd < 0)
+        ThrowErrno("cannot write the journal", path);
+    m_journal = std::move(j);
+    ::fchmod(m_journal->fd, 0600);
+    AppendToJournal(std::string(kJournalHeader) + "\n", false);
+    // Only a sign for others that a change is pending; a read-only folder
+    // simply has none.
+    const std::string marker = detail::Join(designFolder, m_journal->marker);
+    detail::KillPointHere();
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void TDiskTransaction::AppendToJournal(const std::string& line, bool flush)
+{
+    if (!m_journal)
+        return;
+    const fs::path path = fs::path(m_journal->store) / m_journal->storeName;
+    if (detail::FaultHere() || ::write(m_journal->fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ThrowErrno("cannot write the journal", path);
+    if (flush && (::fsync(m_journal->fd) != 0 || !detail::SyncFolderOf(path.string())))
+        ThrowErrno("cannot write the journal", path);
+}
+
+int TDiskTransaction::JournalFolderIndex(const fs::path& given)
+{
+    const std::string folder = detail::MakeAbsolute(given.string(), "/");
+    auto& folders = m_journal->folders;
+    const auto it = std::find(folders.begin(), folders.end(), folder);
+    if (it != folders.end())
+        return static_cast<int>(it - folders.begin());
+    struct stat st;
+    std::string line;
+    if (::stat(folder.c_str(), &st) == 0) {
+        const std::string relative = fs::path(folder).lexically_relative(m_journal->designFolder).string();
+        line = EscapeField(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)) + "\t" +
+               EscapeField(relative.empty() ? "." : relative);
+    } else {
+        // Made by this change (a cell folder that a rename moves views into).
+        const int parent = JournalFolderIndex(fs::path(folder).parent_path());
+        line = "made\t" + std::to_string(parent) + "\t" + EscapeField(fs::path(folder).filename().string());
+    }
+    folders.push_back(folder);
+    const int k = static_cast<int>(folders.size() - 1);
+    AppendToJournal("F\t" + std::to_string(k) + "\t" + line + "\n", false);
+    return k;
+}
+
+void TDiskTransaction::NoteTemporary(const fs::path& path)
+{
+    StartJournal();
+    if (!m_journal)
+        return;
+    const int k = JournalFolderIndex(path.parent_path());
+    AppendToJournal("T\t" + std::to_string(k) + "\t" + EscapeField(path.filename().string()) + "\n", false);
+}
+
+std::string TDiskTransaction::JournalStepsText()
+{
+    // Steps are found done or not from the disk itself.
+    std::string text;
+    for (const TStep& step : m_steps) {
+        const int fromK = step.from.empty() ? -1 : JournalFolderIndex(step.from.parent_path());
+        const int toK = JournalFolderIndex(step.to.parent_path());
+        text += "S\t" + std::to_string(static_cast<int>(step.kind)) + "\t" + (step.replace ? "1" : "0") + "\t" +
+                (step.existed ? "1" : "0") + "\t" + std::to_string(step.fromId.device) + ":" +
+                std::to_string(step.fromId.inode) + "\t" + std::to_string(step.toId.device) + ":" +
+                std::to_string(step.toId.inode) + "\t" + std::to_string(fromK) + "\t" +
+                EscapeField(step.from.filename().string()) + "\t" + std::to_string(toK) + "\t" +
+                EscapeField(step.to.filename().string()) + "\t" + EscapeField(step.aside.filename().string()) + "\n";
+    }
+    return text;
+}
+
+std::string TDiskTransaction::KeepJournal() noexcept
+{
+    if (!m_journal)
+        return "no journal of it was kept for a later open to repair it";
+    ::close(m_journal->fd);
+    {
+        const std::lock_guard<std::mutex> guard(KeptJournalsMutex());
+        KeptJournals().insert(m_journal->marker);
+    }
+    m_journal.reset();
+    return "the next open of the library definitions file, or the next change, finishes the undo";
+}
+
+void TDiskTransaction::DropJournal() noexcept
+{
+    if (!m_journal)
+        return;
+    ::close(m_journal->fd);
+    // The marker first: a journal without one is still found by its owner.
+    detail::KillPointHere();
+    ::unlink(detail::Join(m_journal->designFolder, m_journal->marker).c_str());
+    const std::string path = detail::Join(m_journal->store, m_journal->storeName);
+    detail::KillPointHere();
+    ::unlink(path.c_str());
+    detail::SyncFolderOf(path);
+    m_journal.reset();
+}
+
+bool TDiskTransaction::RecoverBeforeChange(const std::string& folder)
+{
+    std::vector<TCompletedChange> completed;
+    const bool othersPending = RecoverPending(detail::MakeAbsolute(folder, "/"), DesignFolders(), nullptr, &completed);
+    // The open model does not know what that change made: this command and
+    // every later one in its folders is refused until the design is read again.
+    for (const TCompletedChange& change : completed) {
+        completed::Note(change.process, change.folders);
+        completed::RequireUntouched(change.folders);
+    }
+    return othersPending;
+}
+
+std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder)
+{
+    return RecoverJournals(folder, DesignFolders());
+}
+
+std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder,
+                                                           const TDesignFolders& designFolders)
+{
+    std::vector<std::string> report;
+    RecoverPending(detail::MakeAbsolute(folder, "/"), designFolders, &report);
+    return report;
+}
+
+TDiskTransaction::TDesignFolders TDiskTransaction::DesignFolders()
+{
+    TDesignFolders folders;
+    TCore& core = TCore::GetInstance();
+    // Many libraries share a definitions file: its folders (through its
+    // links) are resolved once.
+    std::unordered_set<const TLibDefs*> filesAdded;
+    const auto addFile = [&](const TLibDefsPtr& file) {
+        if (!file || !filesAdded.insert(file.get()).second)
+            return;
+        const std::string path = detail::Native(file->GetPath());
+        folders.trees.push_back(detail::MakeAbsolute(detail::DirName(path), "/"));
+        folders.trees.push_back(detail::MakeAbsolute(detail::DirName(detail::WriteTarget(path)), "/"));
+    };
+    addFile(core.GetLibDefs());
+    for (const TContainerPtr& library : core.GetLibraries(true)) {
+        const std::string path = detail::MakeAbsolute(detail::Native(library->GetPath()), "/");
+        folders.trees.push_back(path);
+        folders.exact.push_back(detail::DirName(path));
+        addFile(core.FindDefiningLibDefs(library->GetName()));
+    }
+    return folders;
+}
+
+bool journal::HasOwnJournal(const std::string& folder)
+{
+    std::string store, key;
+    return !folder.empty() && !OwnJournals(folder, store, key).empty();
+}
+
+} // namespace qor::core::actions
