@@ -176,13 +176,18 @@ int OpenBeneath(int, const std::string&)
 
 bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    // The path itself first: only a link is followed by a second look, and
+    // the way's judgement that follows takes this look again.
+    struct stat link;
+    if (!LookedLstat(path, link))
+        return false;
+    struct stat st = link;
+    const bool throughLink = S_ISLNK(link.st_mode);
+    if ((throughLink && ::stat(path.c_str(), &st) != 0) || !S_ISDIR(st.st_mode))
         return false;
     identity.id = IdOf(st);
-    struct stat link;
-    identity.throughLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-    identity.linkOwner = identity.throughLink ? link.st_uid : 0;
+    identity.throughLink = throughLink;
+    identity.linkOwner = throughLink ? link.st_uid : 0;
     return true;
 }
 

@@ -376,6 +376,17 @@ TWayLooks::~TWayLooks()
         Looked() = TLooked{};
 }
 
+bool LookedLstat(const std::string& path, struct stat& st)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gLookDepth == 0)
+        return ::lstat(path.c_str(), &st) == 0;
+    const TLook& look = Lstat(path);
+    if (look.ok)
+        st = look.st;
+    return look.ok;
+}
+
 std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)
 {
     const std::lock_guard<std::mutex> lock(gMutex);

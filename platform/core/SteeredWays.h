@@ -56,6 +56,12 @@ public:
     TWayLooks& operator=(const TWayLooks&) = delete;
 };
 
+/// @brief lstat of @p path. Within looks kept by a TWayLooks it is the look
+/// a judgement of a way through @p path takes as well, so that a library
+/// path read for its identity is not looked at again for its way.
+/// @return false when @p path cannot be looked at (@p st then unset).
+bool LookedLstat(const std::string& path, struct stat& st);
+
 /// @brief The steerers of the definitions file @p path: its owner, its group
 /// and everyone where they may write it, the owner of a link in its place,
 /// and the repository when it lies in a working copy (it may be versioned).

@@ -360,9 +360,14 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
     // Like a file's other problems, up to this many per file, then counted:
     // thousands of aliases of one folder would otherwise flood the log.
     constexpr int kMaxWarningsPerFile = 20;
-    // Folders compared by identity: one stat per library, where resolving
-    // the path would read every link of every component.
-    const auto identity = [](const std::string& path) {
+    // Folders compared by identity: the folder each library reached when it
+    // was read just now, where resolving the path would read every link of
+    // every component; a library without one is looked at.
+    const auto identity = [](const TContainerDmObject& library) {
+        const detail::TFileId& held = library.m_library->folder.id;
+        if (held.device != 0 || held.inode != 0)
+            return std::to_string(held.device) + ":" + std::to_string(held.inode);
+        const std::string path = detail::Native(library.GetPath());
         struct stat st;
         return ::stat(path.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
                                               : Canonical(path);
@@ -379,7 +384,7 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
             const auto defined = byName.find(library.GetName().GetStored());
             if (library.m_library->missing || defined == byName.end() || defined->second.get() != &library)
                 continue;
-            const auto [it, fresh] = owners.emplace(identity(detail::Native(library.GetPath())), library.GetName());
+            const auto [it, fresh] = owners.emplace(identity(library), library.GetName());
             if (!fresh && ++count <= kMaxWarningsPerFile)
                 problems.push_back({file->GetPath(), number,
                                     CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +

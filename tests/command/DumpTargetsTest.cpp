@@ -87,7 +87,11 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         GTEST_SKIP() << why;
     // The design: lib.defs including more.defs, library lib1 with a view.
     fs::create_directories(Path("design/lib1/cell1/layout"));
-    Write(Path("design/lib.defs"), "# design\nDEFINE lib1 lib1\nINCLUDE more.defs\n");
+    Write(Path("design/lib.defs"),
+          "# design\nDEFINE lib1 lib1\nDEFINE linked linked\nDEFINE later later\nINCLUDE more.defs\n");
+    // A library reached through a link, and one whose folder is made after the open.
+    fs::create_directories(Path("design/lib2"));
+    fs::create_symlink("lib2", Path("design/linked"));
     Write(Path("design/more.defs"), "# more\n");
     Write(Path("design/lib1/cell1/layout/master.tag"), "-- Master.tag File, Rev:1.0\nlayout.oa\n");
     fs::create_directories(Path("out/shared"));
@@ -160,6 +164,14 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         m_bound = ::mount(Path("design").c_str(), Path("bound").c_str(), nullptr, MS_BIND, nullptr) == 0;
     }
     ASSERT_TRUE(qor::core::TCore::GetInstance().OpenLibDefs(CStringU(Path("design/lib.defs"))).opened);
+    // Since the open: the link turned to another folder, the missing folder made.
+    fs::create_directories(Path("out/turned"));
+    fs::remove(Path("design/linked"));
+    fs::create_symlink("../out/turned", Path("design/linked"));
+    fs::create_directories(Path("design/later"));
+    if (root)
+        for (const char* made : {"out/turned", "design/linked", "design/later"})
+            ::lchown(Path(made).c_str(), kUser, kGroup);
 
     const std::vector<TTargetCase> cases = {
         {"the open definitions file", Path("design/lib.defs"), "library definitions file"},
@@ -167,6 +179,10 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
         {"a link to the definitions file", Path("out/link-to-defs.csv"), "library definitions file"},
         {"a file of a view", Path("design/lib1/cell1/layout/master.tag"), "inside the folder of library"},
         {"a new file in a library folder", Path("design/lib1/dump.csv"), "inside the folder of library"},
+        {"a file where a library's link leads since the open", Path("out/turned/dump.csv"),
+         "inside the folder of library"},
+        {"a file in a library folder made since the open", Path("design/later/dump.csv"),
+         "inside the folder of library"},
         {"a read-only file", Path("out/ro.csv"), "read-only"},
         {"a file of another user", Path("out/theirs.csv"), "belongs to another user", {}, 0, true},
         {"a FIFO", Path("out/pipe.csv"), "not a regular file"},
