@@ -1,7 +1,6 @@
 #include "platform/cmd/RequestedFiles.h"
 
 #include "platform/cmd/ModelLookup.h"
-#include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
@@ -45,42 +44,18 @@ std::optional<TIdentity> IdentityOf(const std::string& path)
     return TIdentity{st.st_dev, st.st_ino};
 }
 
-// A folder that holds a path: its path and what it is.
-struct TFolderAbove {
-    std::string path;
-    TIdentity id;
-};
-
-// The folders that hold @p path, nearest first.
-std::vector<TFolderAbove> FoldersAbove(const std::string& path)
+// The identities of the folders that hold @p path, nearest first.
+std::vector<TIdentity> FoldersAbove(const std::string& path)
 {
-    std::vector<TFolderAbove> folders;
+    std::vector<TIdentity> folders;
     std::string folder = path;
     while (!folder.empty() && folder != "/") {
         const auto slash = folder.rfind('/');
         folder = slash == 0 || slash == std::string::npos ? std::string("/") : folder.substr(0, slash);
         if (const auto id = IdentityOf(folder))
-            folders.push_back({folder, *id});
+            folders.push_back(*id);
     }
     return folders;
-}
-
-// Whether the folder a library's path reaches now may be one of @p above,
-// judged from what the open recorded without asking the file system: its
-// path names one of them, the folder it reached at the open is one of them,
-// or the open recorded nothing sure (no folder then, or a link that may
-// have been turned since). Only such a library's folder is looked at again,
-// so a write does not stat every library of a large design.
-bool MayBeAbove(const std::string& libraryPath, const qor::core::detail::TFolderIdentity& held,
-                const std::vector<TFolderAbove>& above)
-{
-    const bool recorded = held.id.device != 0 || held.id.inode != 0;
-    if (!recorded || held.throughLink)
-        return true;
-    return std::any_of(above.begin(), above.end(), [&](const TFolderAbove& folder) {
-        return folder.path == libraryPath || (static_cast<unsigned long long>(folder.id.first) == held.id.device &&
-                                              static_cast<unsigned long long>(folder.id.second) == held.id.inode);
-    });
 }
 
 } // namespace
@@ -105,14 +80,10 @@ CStringU gDesignFileProblem(const std::string& realPath)
     visit(*libDefs);
     if (!problem.IsEmpty())
         return problem;
-    const std::vector<TFolderAbove> above = FoldersAbove(realPath);
+    const std::vector<TIdentity> above = FoldersAbove(realPath);
     for (const auto& library : core.GetLibraries(true)) {
-        const std::string path = library->GetPath().GetNativePath();
-        if (!MayBeAbove(path, qor::core::detail::HeldIdentity(*library), above))
-            continue;
-        const auto folder = IdentityOf(path);
-        if (folder &&
-            std::any_of(above.begin(), above.end(), [&](const TFolderAbove& held) { return held.id == *folder; }))
+        const auto folder = IdentityOf(library->GetPath().GetNativePath());
+        if (folder && std::find(above.begin(), above.end(), *folder) != above.end())
             return gFormat("it lies inside the folder of library %s of the open design", gQuoted(library->GetName()));
     }
     return CStringU();

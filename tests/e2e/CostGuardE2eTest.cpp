@@ -173,13 +173,8 @@ TEST_F(CostGuardE2eTest, LibrariesSideBySideInOneFolderListThatFolderAtMostOnce)
                               "/lib.defs}\nmark dump\nwindow dump -availablelibrariespane -output {" +
                               m_box.Path("available" + std::to_string(i)) + "}\n",
                           design);
-        std::printf("%d libraries: open %d stats, dump %d stats\n", sizes[i], counts[i]["open"].stats,
-                    counts[i]["dump"].stats);
         ExpectEachOnce(counts[i], "open");
         ExpectEachOnce(counts[i], "dump");
-        // The check that a dump does not land in a library looks again only
-        // at folders the open did not record for sure: none here.
-        EXPECT_LE(counts[i]["dump"].stats, cFixedCalls) << "a dump of " << sizes[i] << " libraries stats their folders";
     }
     ExpectLinear(counts[0], counts[1], {"open", "dump"});
     // A library's path is looked at once at the open: its identity, its
