@@ -8,6 +8,7 @@
 
 #include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
+#include "TreeSnapshot.h"
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/TCore.h"
 #include "platform/core/actions/DescriptorCopy.h"
@@ -37,28 +38,6 @@ using ::testing::HasSubstr;
 constexpr uid_t kUser = 4251;
 constexpr uid_t kMember = 4252;
 constexpr gid_t kTeam = 4353;
-
-// Every entry below @p root, links not followed: kind, mode, owner, group and content.
-std::map<std::string, std::string> Snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path().filename() == ".cellarium-lock")
-            continue; // the program's bookkeeping of a folder
-        struct stat st {};
-        ::lstat(it->path().c_str(), &st);
-        std::string line =
-            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
-        if (S_ISLNK(st.st_mode))
-            line += " -> " + fs::read_symlink(it->path()).string();
-        else if (S_ISREG(st.st_mode)) {
-            std::ifstream in(it->path(), std::ios::binary);
-            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-        out[fs::relative(it->path(), root).string()] = line;
-    }
-    return out;
-}
 
 // The user and a member of the team, each with the team as primary and only group.
 const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
@@ -148,7 +127,7 @@ protected:
             if (const int code = gWaitProgram(member); code != 0)
                 wrong += "[the member's program ended with " + std::to_string(code) + "]";
         }
-        m_before = Snapshot(m_root);
+        m_before = gSnapshotTree(m_root);
         (void)!::write(go[1], "g", 1);
         ::close(go[1]);
         wrong += gReadToEnd(out[0]);
@@ -208,7 +187,7 @@ TEST_F(ReplacedFoldersTest, AChangeNeverReachesThroughAFolderReplacedAfterTheOpe
         EXPECT_EQ(wrong, "");
         // The design and the home as the member left them; the user's own
         // state folder may note the attempt.
-        const auto after = Snapshot(m_root);
+        const auto after = gSnapshotTree(m_root);
         const auto kept = [](const std::string& path) { return path.rfind("state", 0) != 0; };
         for (const auto& [path, line] : m_before)
             if (kept(path) && (after.count(path) == 0 || after.at(path) != line))
@@ -274,7 +253,7 @@ TEST_F(ReplacedFoldersTest, ALinkAcceptedAtAnEarlierOpenIsNotAcceptedAfterTheNex
 TEST_F(ReplacedFoldersTest, ANewLibrarySwappedAsSoonAsItIsMadeTakesNoChange)
 {
     MakeTeamDesign();
-    const auto home = Snapshot(Path("home"));
+    const auto home = gSnapshotTree(Path("home"));
     const fs::path fresh = Path("design/fresh");
     const std::string wrong = UserAfterMember(nullptr, [&] {
         // The swap stands in for the member's: the folder is the team's.
@@ -293,7 +272,7 @@ TEST_F(ReplacedFoldersTest, ANewLibrarySwappedAsSoonAsItIsMadeTakesNoChange)
     });
     EXPECT_EQ(wrong, "");
     EXPECT_TRUE(fs::is_symlink(fresh));
-    EXPECT_EQ(Snapshot(Path("home")), home);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
 }
 
 // A copy of another user's set-user-ID program and open folder is the
@@ -352,7 +331,7 @@ TEST_F(ReplacedFoldersTest, NoMarkIsMadeOrRemovedInAReplacedLibrary)
     // The user's own reservation of what the cell's folder name now reaches.
     WriteFile("home/Documents/.cellarium-reserved", "u4251\n");
     ::chown(Path("home/Documents/.cellarium-reserved").c_str(), kUser, kUser);
-    const auto home = Snapshot(Path("home"));
+    const auto home = gSnapshotTree(Path("home"));
     const std::string wrong = UserAfterMember(Swap("design/lib000", "home"), [&] {
         ::setenv("USER", "u4251", 1);
         auto& core = core::TCore::GetInstance();
@@ -367,7 +346,7 @@ TEST_F(ReplacedFoldersTest, NoMarkIsMadeOrRemovedInAReplacedLibrary)
         return found;
     });
     EXPECT_EQ(wrong, "");
-    EXPECT_EQ(Snapshot(Path("home")), home);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
 }
 
 // The member holds the lock of a library while the user's change waits for
@@ -401,8 +380,8 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
         fs::remove_all(m_root / "design");
         fs::remove_all(m_root / "home");
         MakeTeamDesign();
-        const auto library = Snapshot(Path("design/" + c.library));
-        const auto home = Snapshot(Path("home"));
+        const auto library = gSnapshotTree(Path("design/" + c.library));
+        const auto home = gSnapshotTree(Path("home"));
         int opened[2], go[2], out[2], held[2], waiting[2], swap[2];
         for (int* p : {opened, go, out, held, waiting, swap})
             ASSERT_EQ(::pipe(p), 0);
@@ -451,8 +430,8 @@ TEST_F(ReplacedFoldersTest, AFolderReplacedWhileTheChangeWaitsForItsLockIsNotWri
         for (int fd : {opened[0], opened[1], go[0], go[1], held[0], held[1], waiting[0], swap[0], swap[1]})
             ::close(fd);
         EXPECT_EQ(wrong, "");
-        EXPECT_EQ(Snapshot(Path("home")), home);
-        EXPECT_EQ(Snapshot(Path("design/.away")), library);
+        EXPECT_EQ(gSnapshotTree(Path("home")), home);
+        EXPECT_EQ(gSnapshotTree(Path("design/.away")), library);
     }
 }
 
@@ -517,7 +496,7 @@ TEST_F(ReplacedFoldersSvnTest, AVersionedLinkInPlaceOfALibraryIsNamedAndNotWritt
     fs::create_symlink(Path("home"), Path("other/lib1"));
     Svn({"add", "--", library + "@"});
     Svn({"commit", "-m", "theirs", "--", other + "@"});
-    const auto home = Snapshot(m_root / "home");
+    const auto home = gSnapshotTree(m_root / "home");
 
     ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
     EXPECT_THAT(Result(), HasSubstr("library lib1 was replaced on disk: '" + Path("wc/lib1") +
@@ -532,7 +511,7 @@ TEST_F(ReplacedFoldersSvnTest, AVersionedLinkInPlaceOfALibraryIsNamedAndNotWritt
     };
     for (const std::string& script : scripts)
         ExpectError(script, {"library 'lib1' was replaced on disk since the design was opened", "nothing was changed"});
-    EXPECT_EQ(Snapshot(m_root / "home"), home);
+    EXPECT_EQ(gSnapshotTree(m_root / "home"), home);
 }
 
 struct TLinkUpdateCase {
@@ -558,7 +537,7 @@ TEST_P(ReplacedFoldersLinkUpdateTest, VersionedLinksAreNamedAndTheirLibraryTakes
     CommitLinks();
     if (c.quarrel)
         WriteFile("wc/lib1/top/schematic/notes.txt", "mine\n");
-    const auto home = Snapshot(m_root / "home");
+    const auto home = gSnapshotTree(m_root / "home");
 
     const int code = Eval(c.update);
     EXPECT_EQ(code, c.quarrel ? TCL_ERROR : TCL_OK) << Result();
@@ -572,7 +551,7 @@ TEST_P(ReplacedFoldersLinkUpdateTest, VersionedLinksAreNamedAndTheirLibraryTakes
     // Read again by a later update (which brings "shared" to a library's
     // update), the library is still held.
     Eval("workingcopy update");
-    const auto shared = Snapshot(m_root / "wc/shared");
+    const auto shared = gSnapshotTree(m_root / "wc/shared");
     const std::vector<std::string> scripts = {
         "property new -name p -type string -value v -incells {{lib1 inv}}",
         "cell delete -cell {lib1 away}",
@@ -582,8 +561,8 @@ TEST_P(ReplacedFoldersLinkUpdateTest, VersionedLinksAreNamedAndTheirLibraryTakes
     for (const std::string& script : scripts)
         ExpectError(script, {"of library 'lib1' was replaced on disk since the design was opened",
                              "nothing was changed", "libdefs open"});
-    EXPECT_EQ(Snapshot(m_root / "home"), home);
-    EXPECT_EQ(Snapshot(m_root / "wc/shared"), shared);
+    EXPECT_EQ(gSnapshotTree(m_root / "home"), home);
+    EXPECT_EQ(gSnapshotTree(m_root / "wc/shared"), shared);
 
     // Opened again, the design takes what stands now.
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();

@@ -6,6 +6,7 @@
 
 #include "ObjectCommandFixture.h"
 #include "ProcessTestSupport.h"
+#include "TreeSnapshot.h"
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/VcsCommands.h"
 #include "tests/support/OtherUser.h"
@@ -26,27 +27,6 @@ namespace fs = std::filesystem;
 constexpr uid_t kUser = 4261;
 constexpr uid_t kMember = 4262;
 constexpr gid_t kTeam = 4363;
-
-// Every entry below @p root, links not followed: kind, mode, owner and content.
-std::map<std::string, std::string> Snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path().filename() == ".cellarium-lock")
-            continue; // the program's bookkeeping of a folder
-        struct stat st {};
-        ::lstat(it->path().c_str(), &st);
-        std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
-        if (S_ISLNK(st.st_mode))
-            line += " -> " + fs::read_symlink(it->path()).string();
-        else if (S_ISREG(st.st_mode)) {
-            std::ifstream in(it->path(), std::ios::binary);
-            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-        out[fs::relative(it->path(), root).string()] = line;
-    }
-    return out;
-}
 
 // The user and a member of the team, each with the team as primary and only group.
 const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
@@ -181,7 +161,7 @@ protected:
         char byte = 0;
         if (::read(opened[0], &byte, 1) == 1 && c.member && c.afterOpen)
             wrong += AsMember([&] { c.member(m_root); });
-        m_before = Snapshot(m_root);
+        m_before = gSnapshotTree(m_root);
         (void)!::write(go[1], "g", 1);
         ::close(go[1]);
         wrong += gReadToEnd(out[0]);
@@ -214,7 +194,7 @@ TEST_P(SteeredPathsTest, TheMemberSteersNoneOfTheUsersCommands)
     EXPECT_EQ(wrong, "");
     if (!c.refused.empty()) {
         // Refused: the design and the home as the member left them.
-        const auto after = Snapshot(m_root);
+        const auto after = gSnapshotTree(m_root);
         for (const auto& [path, line] : m_before)
             if (path.rfind("state", 0) != 0 && (after.count(path) == 0 || after.at(path) != line))
                 ADD_FAILURE() << path << " changed";

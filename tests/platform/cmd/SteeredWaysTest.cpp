@@ -9,6 +9,7 @@
 
 #include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
+#include "TreeSnapshot.h"
 
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
@@ -34,27 +35,6 @@ using ::testing::HasSubstr;
 constexpr uid_t kUser = 4261;
 constexpr uid_t kMember = 4262;
 constexpr gid_t kTeam = 4363;
-
-// Every entry below @p root, links not followed: kind, mode, owner and content.
-std::map<std::string, std::string> Snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->path().filename() == ".cellarium-lock")
-            continue;
-        struct stat st {};
-        ::lstat(it->path().c_str(), &st);
-        std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid);
-        if (S_ISLNK(st.st_mode))
-            line += " -> " + fs::read_symlink(it->path()).string();
-        else if (S_ISREG(st.st_mode)) {
-            std::ifstream in(it->path(), std::ios::binary);
-            line += " " + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-        out[fs::relative(it->path(), root).string()] = line;
-    }
-    return out;
-}
 
 // The user and a member of the team, each with the team as primary and only group.
 const qor::test::TAccount kUserAccount{kUser, kTeam, {kTeam}};
@@ -154,7 +134,7 @@ protected:
         char byte = 0;
         if (::read(opened[0], &byte, 1) == 1 && meanwhile)
             AsMember(meanwhile);
-        m_before = Snapshot(m_root);
+        m_before = gSnapshotTree(m_root);
         (void)!::write(go[1], "g", 1);
         ::close(go[1]);
         ::close(opened[0]);
@@ -342,7 +322,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
         fs::create_directories(Path("colleague"));
         ::chown(Path("colleague").c_str(), kMember, kTeam);
         WriteFile("pdk/lib/tap/note.txt", "tap\n");
-        const auto home = Snapshot(Path("home"));
+        const auto home = gSnapshotTree(Path("home"));
         if (c.before)
             AsMember(c.before);
         const std::string wrong = AsUser(c.defs, c.after, [&](const std::string& said) {
@@ -365,8 +345,8 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
         // The home byte for byte as before, and the design as the member
         // left it: nothing of the home copied there. The user's own state
         // folder may note the attempt.
-        EXPECT_EQ(Snapshot(Path("home")), home);
-        const auto after = Snapshot(m_root);
+        EXPECT_EQ(gSnapshotTree(Path("home")), home);
+        const auto after = gSnapshotTree(m_root);
         for (const auto& [path, line] : m_before)
             if (path.rfind("state", 0) != 0 && (after.count(path) == 0 || after.at(path) != line))
                 ADD_FAILURE() << path << " changed";
@@ -468,7 +448,7 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
     for (const auto& [at, target] : c.links)
         links.emplace_back(at, target[0] == '~' ? home + target.substr(1) : target);
     CommitLinks(links);
-    const auto before = Snapshot(m_root / "home");
+    const auto before = gSnapshotTree(m_root / "home");
     for (const std::string& copy : {std::string("wc"), std::string("co")}) {
         SCOPED_TRACE(copy);
         if (copy == "wc") {
@@ -497,7 +477,7 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
         if (!c.refused)
             EXPECT_TRUE(Exists(copy + "/" + c.made)) << c.made;
     }
-    EXPECT_EQ(Snapshot(m_root / "home"), before);
+    EXPECT_EQ(gSnapshotTree(m_root / "home"), before);
     EXPECT_FALSE(Exists("home/bin"));
     EXPECT_FALSE(Exists("wc/lib2/docs") || Exists("co/lib2/docs"));
 }
@@ -507,13 +487,13 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
 TEST_F(SteeredWaysSvnTest, AVersionedLinkAboveLibrariesIsNoWayForANewLibrary)
 {
     CommitLinks({{"libs", Path("home")}});
-    const auto before = Snapshot(m_root / "home");
+    const auto before = gSnapshotTree(m_root / "home");
     ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ExpectError("library new -name nl -path " + Quote(Path("wc/libs/nl")),
                 {"leads to '" + Path("home") + "'", "whoever may commit to the working copy '" + Path("wc") + "'",
                  "lies outside the working copy", "nothing was changed"});
-    EXPECT_EQ(Snapshot(m_root / "home"), before);
+    EXPECT_EQ(gSnapshotTree(m_root / "home"), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
