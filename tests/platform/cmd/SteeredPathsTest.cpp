@@ -75,7 +75,7 @@ protected:
     }
 
     // The user's home (0700: an open Documents folder, a bin folder, and
-    // the user's own link "work" to "projects", a folder "drop" anyone may
+    // the user's own link "current" to "projects", a folder "drop" anyone may
     // write), a folder "cad" of the
     // user's that the team may read, and the team's design: the user's,
     // group-writable and set-group-ID, with the library lib000, the plain
@@ -87,7 +87,7 @@ protected:
         fs::create_directories(Path("home/bin"));
         fs::create_directories(Path("home/projects"));
         fs::create_directories(Path("home/drop"));
-        fs::create_directory_symlink("projects", Path("home/work"));
+        fs::create_directory_symlink("projects", Path("home/current"));
         WriteView("cad/pdk/inv/schematic", "schematic");
         WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE pdk pdk\n");
         WriteView("design/lib000/top/schematic", "schematic");
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"NewLibraryThroughTheUsersOwnLink",
               nullptr,
               false,
-              "library new -name nl -path ROOT/home/work/nl",
+              "library new -name nl -path ROOT/home/current/nl",
               {},
               [](const fs::path& root) { return IsFolder(root / "home/projects/nl"); }},
         TCase{"NewLibraryThroughAMembersLinkToTheTeamsFolder",

@@ -261,7 +261,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          {},
          "",
          "home/area/mine/fresh",
-         "home/work/user.defs"},
+         "home/current/user.defs"},
         {"the team's group-writable folder, reached by the member's link",
          [&] {
              fs::create_directories(Path("design/area/teamlib"));
@@ -316,9 +316,9 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
         MakeTeamDesign();
         // The user's own: a definitions file and a link in the home; the member's
         // area beside the design; a kit of root's that nobody else may write.
-        WriteFile("home/work/user.defs", "DEFINE mine mine\n");
-        ::symlink(Path("home/area/mine").c_str(), Path("home/work/mine").c_str());
-        OwnTree("home/work", kUser, kUser, 0755, 0644);
+        WriteFile("home/current/user.defs", "DEFINE mine mine\n");
+        ::symlink(Path("home/area/mine").c_str(), Path("home/current/mine").c_str());
+        OwnTree("home/current", kUser, kUser, 0755, 0644);
         fs::create_directories(Path("colleague"));
         ::chown(Path("colleague").c_str(), kMember, kTeam);
         WriteFile("pdk/lib/tap/note.txt", "tap\n");
