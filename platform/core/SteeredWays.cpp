@@ -1,6 +1,7 @@
 #include "platform/core/SteeredWays.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/WorkerPool.h"
 
 #include "foundation/MessageQuote.h"
 
@@ -9,8 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace qor::core::detail {
 
@@ -385,6 +388,27 @@ bool LookedLstat(const std::string& path, struct stat& st)
     if (look.ok)
         st = look.st;
     return look.ok;
+}
+
+void LookAtOnce(const std::vector<std::string>& paths)
+{
+    std::vector<const std::string*> unseen;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (gLookDepth == 0)
+            return;
+        const auto& entries = Looked().entries;
+        std::unordered_set<std::string_view> taken;
+        for (const std::string& path : paths)
+            if (entries.find(path) == entries.end() && taken.insert(path).second)
+                unseen.push_back(&path);
+    }
+    std::vector<TLook> looks(unseen.size());
+    gParallelFor(unseen.size(), [&](std::size_t i) { looks[i].ok = ::lstat(unseen[i]->c_str(), &looks[i].st) == 0; });
+    const std::lock_guard<std::mutex> lock(gMutex);
+    auto& entries = Looked().entries;
+    for (std::size_t i = 0; i < unseen.size(); ++i)
+        entries.emplace(*unseen[i], looks[i]);
 }
 
 std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)

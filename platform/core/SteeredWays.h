@@ -62,6 +62,10 @@ public:
 /// @return false when @p path cannot be looked at (@p st then unset).
 bool LookedLstat(const std::string& path, struct stat& st);
 
+/// @brief Takes the looks of LookedLstat at each of @p paths, spread over
+/// the workers, while looks are kept (else it does nothing).
+void LookAtOnce(const std::vector<std::string>& paths);
+
 /// @brief The steerers of the definitions file @p path: its owner, its group
 /// and everyone where they may write it, the owner of a link in its place,
 /// and the repository when it lies in a working copy (it may be versioned).

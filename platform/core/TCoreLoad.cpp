@@ -3,6 +3,7 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/FolderReadAhead.h"
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/SteeredWays.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/files/CategoryFile.h"
@@ -31,6 +32,36 @@ std::string ReadBoundText()
 {
     return "one open reads at most " + std::to_string(kMaxFilesRead) + " library definitions files and " +
            std::to_string(kMaxBytesRead >> 20) + " MiB of them, includes repeated counted each time";
+}
+
+// The path a line names, variables expanded, relative to @p folder (that
+// of its file); notes it in the line.
+bool ResolvePath(const std::string& folder, TLibDefsLine& line, std::string& out, std::string& unresolved)
+{
+    std::string expanded;
+    if (!detail::ExpandVariables(gToStandardUtf8(line.pathText), expanded, unresolved))
+        return false;
+    out = detail::MakeAbsolute(expanded, folder);
+    line.resolvedPath = detail::FromNative(out);
+    return true;
+}
+
+// The folders of a file's libraries are looked at together, by the workers,
+// before its lines are read in order.
+void LookAtLibraryFolders(const TLibDefs& file, std::vector<TLibDefsLine>& lines,
+                          const std::vector<std::string>& syntaxProblems)
+{
+    const std::string folder = detail::DirName(detail::Native(file.GetPath()));
+    std::vector<std::string> paths;
+    std::string unresolved;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TLibDefsLine& line = lines[i];
+        if (syntaxProblems[i].empty() &&
+            (line.statement == TLibDefsStatement::Define || line.statement == TLibDefsStatement::SoftDefine))
+            if (std::string path; ResolvePath(folder, line, path, unresolved))
+                paths.push_back(std::move(path));
+    }
+    detail::LookAtOnce(paths);
 }
 
 } // namespace
@@ -102,16 +133,20 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         file->m_problems.push_back(problem);
         problems.push_back(problem);
     };
-    for (const auto& raw : lines) {
+    std::vector<TLibDefsLine> parsed(lines.size());
+    std::vector<std::string> syntax(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        parsed[i].text = gFromStandardUtf8(lines[i]);
+        syntax[i] = detail::ParseLibDefsLine(parsed[i]);
+    }
+    LookAtLibraryFolders(*file, parsed, syntax);
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
         ++number;
-        TLibDefsLine line;
-        line.text = gFromStandardUtf8(raw);
-        const std::string syntax = detail::ParseLibDefsLine(line);
-        if (!syntax.empty())
-            report(detail::FromNative(syntax));
+        if (!syntax[i].empty())
+            report(detail::FromNative(syntax[i]));
         else
-            ResolveLine(*file, line, defined, stack, announce, problems, report);
-        file->m_lines.push_back(std::move(line));
+            ResolveLine(*file, parsed[i], defined, stack, announce, problems, report);
+        file->m_lines.push_back(std::move(parsed[i]));
     }
     if (count > kMaxProblemsPerFile) {
         TLibDefsProblem problem{file->m_path, 0,
@@ -174,14 +209,7 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
 {
     const std::string folder = detail::DirName(detail::Native(file.m_path));
     std::string unresolved;
-    auto resolve = [&](std::string& out) {
-        std::string expanded;
-        if (!detail::ExpandVariables(gToStandardUtf8(line.pathText), expanded, unresolved))
-            return false;
-        out = detail::MakeAbsolute(expanded, folder);
-        line.resolvedPath = detail::FromNative(out);
-        return true;
-    };
+    auto resolve = [&](std::string& out) { return ResolvePath(folder, line, out, unresolved); };
 
     switch (line.statement) {
     case TLibDefsStatement::Define:
