@@ -4,6 +4,7 @@
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/WorkerPool.h"
 
 #include "foundation/Format.h"
 #include "foundation/OutputFile.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,11 +83,28 @@ CStringU gDesignFileProblem(const std::string& realPath)
     if (!problem.IsEmpty())
         return problem;
     const std::vector<TIdentity> above = FoldersAbove(realPath);
-    for (const auto& library : core.GetLibraries(true)) {
-        const auto folder = IdentityOf(library->GetPath().GetNativePath());
-        if (folder && std::find(above.begin(), above.end(), *folder) != above.end())
-            return gFormat("it lies inside the folder of library %s of the open design", gQuoted(library->GetName()));
+    // Every library folder is looked at now, as its path leads today (a link
+    // on the way may have changed since the open); each distinct path once,
+    // the looks spread over the workers.
+    const auto libraries = core.GetLibraries(true);
+    std::vector<std::string> paths;
+    std::vector<std::size_t> pathOf(libraries.size());
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+        const auto [at, added] = seen.try_emplace(libraries[i]->GetPath().GetNativePath(), paths.size());
+        if (added)
+            paths.push_back(at->first);
+        pathOf[i] = at->second;
     }
+    std::vector<char> inside(paths.size(), 0);
+    qor::core::detail::gParallelFor(paths.size(), [&](std::size_t i) {
+        const auto folder = IdentityOf(paths[i]);
+        inside[i] = folder && std::find(above.begin(), above.end(), *folder) != above.end();
+    });
+    for (std::size_t i = 0; i < libraries.size(); ++i)
+        if (inside[pathOf[i]])
+            return gFormat("it lies inside the folder of library %s of the open design",
+                           gQuoted(libraries[i]->GetName()));
     return CStringU();
 }
 
