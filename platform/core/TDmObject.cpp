@@ -277,12 +277,9 @@ void TContainerDmObject::LoadFilesBelow(const std::vector<std::shared_ptr<TConta
             if (child->GetType() == eContainerObject)
                 pending.push_back(static_cast<const TContainerDmObject*>(child.get()));
     }
-    // The folders are listed by the workers; the objects are made on this
-    // thread, which owns the model (it does not change meanwhile).
-    std::vector<std::vector<std::string>> files(unread.size());
-    detail::gParallelFor(unread.size(), [&](std::size_t i) { files[i] = ListFiles(unread[i]->GetPath()); });
-    for (std::size_t i = 0; i < unread.size(); ++i)
-        unread[i]->AddFiles(files[i]);
+    // Each worker lists a folder and gives it its files: no two touch the
+    // same folder, and the model's own thread waits here meanwhile.
+    detail::gParallelFor(unread.size(), [&](std::size_t i) { unread[i]->AddFiles(ListFiles(unread[i]->GetPath())); });
 }
 
 std::shared_ptr<TContainerDmObject> TContainerDmObject::FindContainer(const CStringU& name) const
