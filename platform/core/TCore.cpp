@@ -102,6 +102,7 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
         problems.clear();
         error.clear();
         m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, problems, error);
+        m_impl->Relink();
     }
     report.problems.insert(report.problems.end(), problems.begin(), problems.end());
     if (!m_libDefs) {
@@ -110,7 +111,6 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
                                        detail::FromNative(error)});
         return report;
     }
-    m_impl->Relink();
     m_impl->WarnSharedFolders(report.problems);
     m_impl->categories = std::make_shared<TCategories>();
     // A cycle of categories written by hand is reported when read.
