@@ -167,7 +167,9 @@ CStringU gCombinePath(const CStringU& directory, const CStringU& relative)
 
 CStringU gMakeRelativePath(const CStringU& baseText, const CStringU& pathText)
 {
-    if (baseText.IsEmpty() || !gIsAbsolutePath(pathText))
+    // A path that starts at the root stays absolute whatever normalising
+    // does to it, which costs more than the rest here.
+    if (baseText.IsEmpty() || !(pathText.GetContent().starts_with('/') || gIsAbsolutePath(pathText)))
         return pathText;
     const std::u16string base = baseText.ToWide();
     const std::u16string path = pathText.ToWide();
