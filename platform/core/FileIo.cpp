@@ -139,30 +139,49 @@ std::string MakeAbsolute(const std::string& path, const std::string& base)
 
 bool ListDir(const std::string& path, std::vector<TDirEntry>& entries)
 {
-    DIR* dir = opendir(path.c_str());
-    if (!dir)
+    // Read straight from the descriptor into a buffer on the stack: a
+    // directory stream costs a stat and a 32 KiB allocation per folder, and
+    // an open reads tens of thousands of folders on several threads.
+    // Opened with the flags of a directory stream.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    while (dirent* e = readdir(dir)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
-            continue;
-        TDirEntry entry;
-        entry.name = n;
-        if (e->d_type == DT_DIR) {
-            entry.isDir = true;
-        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            const std::string full = Join(path, entry.name);
-            struct stat st {};
-            const bool seen = e->d_type == DT_LNK || ::lstat(full.c_str(), &st) == 0;
-            entry.isLink = e->d_type == DT_LNK || (seen && S_ISLNK(st.st_mode));
-            if (entry.isLink)
-                entry.isDir = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            else
-                entry.isDir = seen && S_ISDIR(st.st_mode);
+    alignas(8) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
         }
-        entries.push_back(std::move(entry));
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            TDirEntry entry;
+            entry.name = name;
+            if (e->d_type == DT_DIR) {
+                entry.isDir = true;
+            } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+                struct stat st {};
+                const bool seen = e->d_type == DT_LNK || ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+                entry.isLink = e->d_type == DT_LNK || (seen && S_ISLNK(st.st_mode));
+                if (entry.isLink)
+                    entry.isDir = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+                else
+                    entry.isDir = seen && S_ISDIR(st.st_mode);
+            }
+            entries.push_back(std::move(entry));
+        }
     }
-    closedir(dir);
+    ::close(fd);
     return true;
 }
 

@@ -35,7 +35,8 @@ struct TDirEntry {
     bool isLink = false; ///< a symbolic link
 };
 /// @brief The entries of a folder (without "." and ".."), unsorted.
-/// @return false when the folder cannot be read.
+/// @return false when the folder cannot be read (errno tells why; entries
+/// read before a failure part-way are kept).
 bool ListDir(const std::string& path, std::vector<TDirEntry>& entries);
 
 bool IsDir(const std::string& path);
