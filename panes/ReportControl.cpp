@@ -199,6 +199,7 @@ void TReportControl::RestoreSelection(const TObjects& previous)
     if (previous.empty())
         return;
     std::unordered_set<const qor::core::TBaseObject*> wanted;
+    wanted.reserve(previous.size());
     for (const auto& object : previous)
         wanted.insert(object.get());
     const TObjects& rows = m_model->GetPublished();
