@@ -192,6 +192,10 @@ QString TSvnClient::WorkingCopyRoot(const QString& path)
     // new cell, say) lies in the working copy of the nearest versioned
     // folder above it.
     QString probe = QFileInfo(path).absoluteFilePath();
+    // Without svn's own folder at or above the path there is no working copy
+    // to ask svn about (an open of a design that is not versioned runs none).
+    if (TWorkingCopyRoots().RootOf(QDir::cleanPath(probe)).isEmpty())
+        return QString();
     while (!probe.isEmpty()) {
         if (QFileInfo(probe).isDir()) {
             const QStringList words =

@@ -55,6 +55,17 @@ std::string gAllViews(const TShape& shape)
     return "{" + list + "}";
 }
 
+/// Whether svn's own folder lies at or above @p folder.
+bool gInWorkingCopy(std::filesystem::path folder)
+{
+    for (folder = std::filesystem::absolute(folder);; folder = folder.parent_path()) {
+        if (std::filesystem::is_directory(folder / ".svn"))
+            return true;
+        if (folder == folder.parent_path())
+            return false;
+    }
+}
+
 class CostGuardE2eTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -157,6 +168,9 @@ TEST_F(CostGuardE2eTest, OpenTablesDumpAndSelectionGrowWithTheDesignAndReadEachF
         // view's master.tag is read.
         EXPECT_GE(counts[i]["open"].FolderOpens(), shape.libraries * (shape.cells + 1));
         EXPECT_GE(counts[i]["open"].FileOpens(), shape.libraries * shape.cells * shape.views);
+        // Outside every working copy there is nothing to ask svn.
+        if (!gInWorkingCopy(design))
+            EXPECT_EQ(counts[i]["open"].svnRuns, 0);
     }
     ExpectLinear(counts[0], counts[1], {"open", "columns", "dump", "select"});
 }
