@@ -139,10 +139,9 @@ std::string MakeAbsolute(const std::string& path, const std::string& base)
 
 bool ListDir(const std::string& path, std::vector<TDirEntry>& entries)
 {
-    // Read straight from the descriptor into a buffer on the stack: a
-    // directory stream costs a stat and a 32 KiB allocation per folder, and
-    // an open reads tens of thousands of folders on several threads.
-    // Opened with the flags of a directory stream.
+    // Opened as a directory stream opens it, but read straight into a buffer
+    // on the stack: a stream costs a stat and a 32 KiB allocation per
+    // folder, and an open reads tens of thousands of folders on many threads.
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
