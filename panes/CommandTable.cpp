@@ -1,5 +1,7 @@
 #include "panes/CommandTable.h"
 
+#include "panes/GuiContext.h"
+
 #include "platform/ctrl/Translate.h"
 #include "resources/ResourceInit.h"
 
@@ -226,8 +228,11 @@ void TCommandTable::UpdateNow()
         return; // a rule that pumps events must not start a second pass inside the first
     m_updating = true;
     ++m_passes;
-    for (unsigned id : m_order)
-        UpdateRow(*m_rows[id]);
+    {
+        const TSelectionPass pass; // the rules read one selection
+        for (unsigned id : m_order)
+            UpdateRow(*m_rows[id]);
+    }
     m_updating = false;
 }
 
@@ -240,6 +245,7 @@ void TCommandTable::UpdateCommand(unsigned id)
 
 void TCommandTable::UpdateContext(const QObject* context)
 {
+    const TSelectionPass pass;
     for (unsigned id : m_order)
         if (m_rows[id]->context == context)
             UpdateRow(*m_rows[id]);

@@ -6,8 +6,26 @@
 
 namespace qor::gui {
 
+namespace {
+
+// Selection passes alive, and the number of the outermost (the window's
+// thread is the only one that asks for a selection).
+int g_passDepth = 0;
+unsigned g_pass = 0;
+
+} // namespace
+
+TSelectionPass::TSelectionPass()
+{
+    if (g_passDepth++ == 0 && ++g_pass == 0)
+        g_pass = 1; // 0 marks an answer of no pass
+}
+
+TSelectionPass::~TSelectionPass() { --g_passDepth; }
+
 TGuiContext::TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelectionSource selection)
-    : m_runner(std::move(runner)), m_model(&model), m_selection(std::move(selection))
+    : m_runner(std::move(runner)), m_model(&model),
+      m_selection(selection ? std::make_shared<TSelectionMemo>(TSelectionMemo{std::move(selection)}) : nullptr)
 {}
 
 int TGuiContext::Run(const CStringU& command, TResultDisplay mode) const
@@ -21,6 +39,17 @@ void TGuiContext::RunAll(const std::vector<CStringU>& commands) const
         Run(command, eResultLogged);
 }
 
-TTableSelection TGuiContext::Selection() const { return m_selection ? m_selection() : TTableSelection{}; }
+TTableSelection TGuiContext::Selection() const
+{
+    if (!m_selection)
+        return {};
+    if (g_passDepth == 0)
+        return m_selection->source();
+    if (m_selection->pass != g_pass) {
+        m_selection->answer = m_selection->source();
+        m_selection->pass = g_pass;
+    }
+    return m_selection->answer;
+}
 
 } // namespace qor::gui

@@ -35,6 +35,18 @@ using TCommandRunner = std::function<int(const CStringU& command, TResultDisplay
 /// @brief The current table's selection.
 using TSelectionSource = std::function<TTableSelection()>;
 
+/// @brief While one lives (the outermost counts), each context asks its
+/// selection source once and answers every later Selection() from that: a
+/// pass over the rules of every command reads a large table's selection
+/// once, not once per rule.
+class TSelectionPass {
+public:
+    TSelectionPass();
+    ~TSelectionPass();
+    TSelectionPass(const TSelectionPass&) = delete;
+    TSelectionPass& operator=(const TSelectionPass&) = delete;
+};
+
 class TGuiContext {
 public:
     /// @param runner the command road; an empty one evaluates nothing
@@ -57,9 +69,17 @@ public:
     TTableSelection Selection() const;
 
 private:
+    /// The source and, within a selection pass, its answer; shared by the
+    /// copies of a context.
+    struct TSelectionMemo {
+        TSelectionSource source;
+        unsigned pass = 0; ///< the pass the answer belongs to (0: none)
+        TTableSelection answer;
+    };
+
     TCommandRunner m_runner;
     qor::core::TCore* m_model;
-    TSelectionSource m_selection;
+    std::shared_ptr<TSelectionMemo> m_selection;
 };
 
 } // namespace qor::gui

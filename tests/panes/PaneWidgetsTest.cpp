@@ -6,6 +6,7 @@
 #include "PopupWatch.h"
 
 #include "panes/CommandTable.h"
+#include "panes/GuiContext.h"
 #include "panes/GuiMessages.h"
 #include "panes/categories/CategoriesWnd.h"
 #include "panes/categories/CategoryTreeCtrl.h"
@@ -595,4 +596,33 @@ TEST_F(CategoriesPane, MenuKeysOpenTheContextMenuAtTheCurrentItem)
         const QRect item = tree->visualItemRect(tree->currentItem());
         EXPECT_TRUE(QRect(tree->viewport()->mapToGlobal(item.topLeft()), item.size()).contains(menu->topLeft));
     }
+}
+
+// A pass over the commands' rules reads the table's selection once, however
+// many rules ask for it; outside a pass every question reads it afresh.
+TEST_F(CategoriesPane, AnUpdatePassReadsTheSelectionOnce)
+{
+    int reads = 0;
+    const TGuiContext context([](const CStringU&, int) { return 0; }, Core(),
+                              [&reads] {
+                                  ++reads;
+                                  return TTableSelection{eViewsTab, {}};
+                              });
+    TCommandTable table;
+    const QObject owner;
+    for (unsigned id = 90001; id < 90041; ++id)
+        table.AddCommand(
+            {id, "a command"}, &owner, [] {},
+            [context] {
+                return TCommandUpdate{context.Selection().tab == eViewsTab, std::nullopt};
+            });
+    reads = 0; // each row added is brought up to date by itself
+    table.UpdateNow();
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(table.GetAction(90001)->isEnabled());
+    table.UpdateNow();
+    EXPECT_EQ(reads, 2) << "a new pass reads it again";
+    context.Selection();
+    context.Selection();
+    EXPECT_EQ(reads, 4);
 }
