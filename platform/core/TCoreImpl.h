@@ -48,7 +48,7 @@ struct TCore::TImpl {
     /// a problem (reported through `report`).
     void ResolveLine(TLibDefs& file, TLibDefsLine& line, std::unordered_map<std::string, TContainerPtr>& defined,
                      std::vector<detail::TFileId>& stack, bool announce, std::vector<TLibDefsProblem>& problems,
-                     const std::function<void(const CStringU&)>& report);
+                     const std::function<void(const CStringU&)>& report, const std::string* resolved = nullptr);
     /// Why a library folder is not there, after its path: " does not exist",
     /// or that its links lead round in a loop.
     static CStringU WhyNoFolder(const std::string& path);

@@ -47,21 +47,26 @@ bool ResolvePath(const std::string& folder, TLibDefsLine& line, std::string& out
 }
 
 // The folders of a file's libraries are looked at together, by the workers,
-// before its lines are read in order.
-void LookAtLibraryFolders(const TLibDefs& file, std::vector<TLibDefsLine>& lines,
-                          const std::vector<std::string>& syntaxProblems)
+// before its lines are read in order. @return the folder each library line
+// resolved to, by line (empty where none).
+std::vector<std::optional<std::string>> LookAtLibraryFolders(const TLibDefs& file, std::vector<TLibDefsLine>& lines,
+                                                             const std::vector<std::string>& syntaxProblems)
 {
     const std::string folder = detail::DirName(detail::Native(file.GetPath()));
+    std::vector<std::optional<std::string>> resolved(lines.size());
     std::vector<std::string> paths;
     std::string unresolved;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         TLibDefsLine& line = lines[i];
         if (syntaxProblems[i].empty() &&
             (line.statement == TLibDefsStatement::Define || line.statement == TLibDefsStatement::SoftDefine))
-            if (std::string path; ResolvePath(folder, line, path, unresolved))
-                paths.push_back(std::move(path));
+            if (std::string path; ResolvePath(folder, line, path, unresolved)) {
+                paths.push_back(path);
+                resolved[i] = std::move(path);
+            }
     }
     detail::LookAtOnce(paths);
+    return resolved;
 }
 
 } // namespace
@@ -139,13 +144,14 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         parsed[i].text = gFromStandardUtf8(lines[i]);
         syntax[i] = detail::ParseLibDefsLine(parsed[i]);
     }
-    LookAtLibraryFolders(*file, parsed, syntax);
+    const auto resolved = LookAtLibraryFolders(*file, parsed, syntax);
     for (std::size_t i = 0; i < parsed.size(); ++i) {
         ++number;
         if (!syntax[i].empty())
             report(detail::FromNative(syntax[i]));
         else
-            ResolveLine(*file, parsed[i], defined, stack, announce, problems, report);
+            ResolveLine(*file, parsed[i], defined, stack, announce, problems, report,
+                        resolved[i] ? &*resolved[i] : nullptr);
         file->m_lines.push_back(std::move(parsed[i]));
     }
     if (count > kMaxProblemsPerFile) {
@@ -205,11 +211,16 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
                                std::unordered_map<std::string, TContainerPtr>& defined,
                                std::vector<detail::TFileId>& stack, bool announce,
                                std::vector<TLibDefsProblem>& problems,
-                               const std::function<void(const CStringU&)>& report)
+                               const std::function<void(const CStringU&)>& report, const std::string* resolved)
 {
     const std::string folder = detail::DirName(detail::Native(file.m_path));
     std::string unresolved;
-    auto resolve = [&](std::string& out) { return ResolvePath(folder, line, out, unresolved); };
+    auto resolve = [&](std::string& out) {
+        if (!resolved)
+            return ResolvePath(folder, line, out, unresolved);
+        out = *resolved;
+        return true;
+    };
 
     switch (line.statement) {
     case TLibDefsStatement::Define:
