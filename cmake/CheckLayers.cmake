@@ -1,11 +1,12 @@
 # The layer rule, as a test: no file of a layer includes a header of a layer
 # above its own. Run as
 #   cmake -DSOURCE_DIR=<tree> -DLAYERS=<bottom,...,top> -P CheckLayers.cmake
-# Fails naming every upward include, with the file and line.
+# Fails naming every upward include: the file and its include line.
 if(NOT SOURCE_DIR OR NOT LAYERS)
   message(FATAL_ERROR "CheckLayers: SOURCE_DIR and LAYERS are needed")
 endif()
 string(REPLACE "," ";" layers "${LAYERS}")
+cmake_path(SET SOURCE_DIR NORMALIZE "${SOURCE_DIR}/")
 
 set(rank 0)
 foreach(layer IN LISTS layers)
@@ -28,25 +29,60 @@ function(layer_of path out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# The header an include reaches, relative to the tree, as the compiler finds
+# it: a quoted name first beside the including file, then (as an angle-bracket
+# name) from the top of the tree, the one include folder of every layer.
+# "" for a header outside the tree.
+function(header_of file form name out)
+  cmake_path(GET file PARENT_PATH folder)
+  set(header "${SOURCE_DIR}${name}")
+  if(form STREQUAL "\"" AND EXISTS "${SOURCE_DIR}${folder}/${name}")
+    set(header "${SOURCE_DIR}${folder}/${name}")
+  endif()
+  cmake_path(NORMAL_PATH header)
+  string(FIND "${header}" "${SOURCE_DIR}" at)
+  if(NOT at EQUAL 0)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${SOURCE_DIR}" length)
+  string(SUBSTRING "${header}" ${length} -1 header)
+  set(${out} "${header}" PARENT_SCOPE)
+endfunction()
+
+set(sources "")
+foreach(extension h hh hpp hxx inl ipp c cc cpp cxx)
+  list(APPEND sources "*.${extension}")
+endforeach()
+
 set(upward "")
 set(checked 0)
 foreach(layer IN LISTS layers)
-  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  list(TRANSFORM sources PREPEND "${SOURCE_DIR}${layer}/" OUTPUT_VARIABLE patterns)
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" ${patterns})
   foreach(file IN LISTS files)
     layer_of("${file}" own)
     if(NOT own STREQUAL layer)
       continue() # a file of a layer inside this one: checked there
     endif()
     math(EXPR checked "${checked} + 1")
-    file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS "${SOURCE_DIR}${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(<([^>]*)>|\"([^\"]*)\")")
+        continue()
+      endif()
+      if(CMAKE_MATCH_2)
+        header_of("${file}" "<" "${CMAKE_MATCH_2}" header)
+      else()
+        header_of("${file}" "\"" "${CMAKE_MATCH_3}" header)
+      endif()
       layer_of("${header}" theirs)
       if(theirs STREQUAL "" OR theirs STREQUAL own)
         continue()
       endif()
       if(rank_${theirs} GREATER rank_${own})
-        string(APPEND upward "\n  ${file} (${own}) includes ${header} (${theirs})")
+        string(STRIP "${line}" written)
+        string(APPEND upward "\n  ${file} (${own}) includes ${header} (${theirs}): ${written}")
       endif()
     endforeach()
   endforeach()
