@@ -12,14 +12,15 @@ set(doc_out $<TARGET_FILE_DIR:cellarium>/docs)
 set(doc_work ${CMAKE_CURRENT_BINARY_DIR}/docs-work)
 set(commands_md ${doc_work}/commands.md)
 
-# A run of the program without a screen, with private settings and desktop folders.
+# A run of the program without a screen, in a room of its own below the build
+# (home, XDG folders, runtime folder and temporary folder, as a test program
+# gets): its settings and its socket stay out of the user's home, runtime
+# folder and /tmp.
 add_custom_command(OUTPUT ${commands_md}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${doc_work}/home
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen HOME=${doc_work}/home
-          XDG_CONFIG_HOME=${doc_work}/home/config XDG_DATA_HOME=${doc_work}/home/data
-          CELLARIUM_DOC_OUT=${commands_md}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen CELLARIUM_DOC_OUT=${commands_md}
+          ${PROJECT_SOURCE_DIR}/tests/run-in-own-room.sh ${doc_work}/room
           $<TARGET_FILE:cellarium> -t ${doc_source}/commands.tcl > ${doc_work}/run.log 2>&1
-  DEPENDS cellarium ${doc_source}/commands.tcl
+  DEPENDS cellarium ${doc_source}/commands.tcl ${PROJECT_SOURCE_DIR}/tests/run-in-own-room.sh
   COMMENT "Writing the command reference of the user guide")
 
 set(pages)
