@@ -18,6 +18,8 @@
 namespace e2e {
 namespace {
 
+// Until the file exists. A file read afterwards must be whole by then: its
+// writer makes it under another name and renames it.
 bool gWaitForFile(const std::string& path, int limitMs)
 {
     QDeadlineTimer deadline(limitMs);
@@ -98,6 +100,7 @@ TEST(InputDuringLoadE2eTest, KeysTypedDuringALongOpenAreDroppedNotReplayed)
               0);
     const std::string small = box.Write("small/lib.defs", "");
     const std::string started = box.Path("started"), loaded = box.Path("loaded"), result = box.Path("result");
+    const std::string written = box.Path("result.part");
     const std::string script = box.Write("load.tcl", "after 1500 {\n"
                                                      "  close [open {" +
                                                          started +
@@ -109,8 +112,11 @@ TEST(InputDuringLoadE2eTest, KeysTypedDuringALongOpenAreDroppedNotReplayed)
                                                          loaded +
                                                          "} w]\n"
                                                          "  after 2000 {set f [open {" +
-                                                         result +
-                                                         "} w]; puts $f [info exists ::typed]; close $f}\n"
+                                                         written +
+                                                         "} w]; puts $f [info exists ::typed]; close $f\n"
+                                                         "    file rename {" +
+                                                         written + "} {" + result +
+                                                         "}}\n"
                                                          "}\n");
 
     QProcessEnvironment env = box.Environment("xcb");

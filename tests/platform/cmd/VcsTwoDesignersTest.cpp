@@ -293,13 +293,14 @@ TEST_F(TVcsTwoDesignersTest, AClientKilledFromOutsideIsFollowedByCleanupAndALoca
         // Killed once svn itself has reached out to the stalled server.
         std::string pid;
         for (int attempt = 0; attempt < 3000; ++attempt) {
-            if (Exists("commit.pid") && pid.empty())
+            // Read again until the line is whole: the file exists before echo wrote it.
+            if (Exists("commit.pid") && (pid.empty() || pid.back() != '\n'))
                 pid = ReadFile("commit.pid");
             if (!pid.empty() && pid.back() == '\n' && gTalksToANetwork(std::stoi(pid)))
                 break;
             ::usleep(10000);
         }
-        if (!pid.empty())
+        if (!pid.empty() && pid.back() == '\n')
             ::kill(std::stoi(pid), SIGKILL);
     });
     const int code = Eval("view commit -views {{lib1 top layout}} -description c");
