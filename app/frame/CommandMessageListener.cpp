@@ -2,6 +2,7 @@
 
 #include "app/backstage/EditPageTarget.h"
 #include "app/commands/CommandIds.h"
+#include "app/commands/ModelAccess.h"
 #include "app/commands/OpenIcon.h"
 #include "app/commands/OpenRule.h"
 #include "app/commands/ServiceTargets.h"
@@ -73,7 +74,7 @@ void TCommandMessageListener::Guarded(const char* what, Reaction reaction)
 
 bool TCommandMessageListener::IsOpenFile(const std::shared_ptr<qor::core::TLibDefs>& libDefs) const
 {
-    const TCore& core = TCore::GetInstance();
+    const TCore& core = gModel();
     if (!libDefs || !core.IsLibDefsLoaded())
         return false;
     const auto current = core.GetLibDefs();
@@ -87,7 +88,7 @@ bool TCommandMessageListener::PassesLibraryFilter(const CStringU& libraryName) c
     if (const TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>()) {
         libraries = pane->GetSelectedLibraries(); // every library when none is selected
     } else {
-        libraries = TCore::GetInstance().GetLibraries(true);
+        libraries = gModel().GetLibraries(true);
     }
     const qvcs::TVcsObjectNameFormatter formatter(CStringU("/"));
     for (const auto& library : libraries)
@@ -107,7 +108,7 @@ void TCommandMessageListener::RefreshEditPage()
 {
     if (TEditPageTarget* page = m_windows.Find<TEditPageTarget>()) {
         page->SetLibDefs(nullptr);
-        page->SetLibDefs(TCore::GetInstance().GetLibDefs());
+        page->SetLibDefs(gModel().GetLibDefs());
     }
 }
 
@@ -128,7 +129,7 @@ void TCommandMessageListener::RefillProperties()
 void TCommandMessageListener::StoreTimeOfOpenFile(const std::shared_ptr<qor::core::TLibDefs>& libDefs)
 {
     if (IsOpenFile(libDefs))
-        m_host.SetLibDefsTime(m_host.GetFileTimeText(TCore::GetInstance().GetLibDefs()->GetPath()));
+        m_host.SetLibDefsTime(m_host.GetFileTimeText(gModel().GetLibDefs()->GetPath()));
 }
 
 void TCommandMessageListener::AddLibraryResorted(const std::shared_ptr<qor::core::TContainerDmObject>& library)
@@ -172,7 +173,7 @@ void TCommandMessageListener::OnMessage(const qor::cmd::TBeginOpenLibDefsMsg& me
 void TCommandMessageListener::OnMessage(const qor::cmd::TEndOpenLibDefsMsg& message)
 {
     Guarded("end of open", [&] {
-        const auto libDefs = TCore::GetInstance().GetLibDefs();
+        const auto libDefs = gModel().GetLibDefs();
         // A success without a loaded file has nothing to show: only the event goes out.
         if (message.IsSuccessful() && libDefs) {
             TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
@@ -379,7 +380,7 @@ void TCommandMessageListener::OnMessage(
         StoreTimeOfOpenFile(message.GetObject());
         if (TLibrariesPaneTarget* pane = m_windows.Find<TLibrariesPaneTarget>()) {
             pane->Clear();
-            pane->SetLibraries(TCore::GetInstance().GetLibraries(true));
+            pane->SetLibraries(gModel().GetLibraries(true));
         }
         RefreshEditPage();
     });

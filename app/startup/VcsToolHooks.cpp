@@ -1,5 +1,6 @@
 #include "app/startup/VcsToolHooks.h"
 
+#include "app/commands/ModelAccess.h"
 #include "app/startup/CellariumApp.h"
 #include "command/ResultDisplay.h"
 #include "panes/GuiMessages.h"
@@ -39,7 +40,7 @@ int TSpecifics::RunCommand(const CStringU& text)
 
 qvcs::TVcsOperationResult TSpecifics::ReserveOrDiskLock(const qvcs::TToolSpecificVcsObjects& objects, bool reserve)
 {
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = gModel();
     const auto base = gToBaseObjects(objects);
     const qor::core::TObjectStatusMap statuses = reserve ? core.Reserve(base, true) : core.DiskLock(base);
     qvcs::TVcsOperationResult result;
@@ -55,7 +56,7 @@ qvcs::TVcsOperationResult TSpecifics::ReserveOrDiskLock(const qvcs::TToolSpecifi
 
 void TSpecifics::UnreserveOrDiskUnlock(const qvcs::TToolSpecificVcsObjects& objects, bool reserve)
 {
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = gModel();
     const auto base = gToBaseObjects(objects);
     const qor::core::TObjectStatusMap statuses = reserve ? core.Unreserve(base, true) : core.DiskUnlock(base);
     for (const auto& [object, status] : statuses)
@@ -66,7 +67,7 @@ void TSpecifics::UnreserveOrDiskUnlock(const qvcs::TToolSpecificVcsObjects& obje
 bool TSpecifics::IsReservedOrDiskLocked(const std::shared_ptr<qvcs::TToolSpecificVcsObject>& object, bool reserve)
 {
     const auto base = std::dynamic_pointer_cast<qor::core::TBaseObject>(object);
-    auto& core = qor::core::TCore::GetInstance();
+    auto& core = gModel();
     return base && (reserve ? core.IsCheckedOut(base, true) : core.IsDiskLocked(base));
 }
 
@@ -87,7 +88,7 @@ CStringU TSpecifics::FormatCellViewsArgument(const qvcs::TToolSpecificVcsObjects
 
 void TSpecifics::UpdateVcsInfo(const qvcs::TVcsInfoRecords& records)
 {
-    if (!qor::core::TCore::GetInstance().IsLibDefsLoaded())
+    if (!gModel().IsLibDefsLoaded())
         return;
     const auto matched = gApplyVcsInfo(records, [](const CStringU& source, const std::vector<CStringU>& lines) {
         qlog::TLog* log = qlog::TLog::GetApplicationLog();
