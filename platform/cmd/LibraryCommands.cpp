@@ -67,9 +67,8 @@ QStringList gManagedForDeletion(const QStringList& folders)
     } catch (const TModelError&) {
         throw;
     } catch (const std::exception& failure) {
-        throw TModelError(gFormat("cannot tell whether the libraries are under version control: %s; nothing was "
-                                  "deleted",
-                                  gFromStandardUtf8(failure.what())));
+        throw TModelError(
+            gFormat("cannot prepare the deletion in svn: %s; nothing was deleted", gFromStandardUtf8(failure.what())));
     }
 }
 

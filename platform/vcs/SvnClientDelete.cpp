@@ -5,6 +5,9 @@
 #include "platform/vcs/SvnClientInternal.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <exception>
 
 namespace qvcs::svn {
 
@@ -12,7 +15,14 @@ using namespace detail;
 
 QStringList TSvnClient::PrepareDeletion(const QStringList& folders)
 {
-    const QStringList versioned = VersionedAmong(folders);
+    QStringList versioned;
+    try {
+        versioned = VersionedAmong(folders);
+    } catch (const std::exception&) {
+        // A client that cannot answer schedules nothing: the delete goes on
+        // as it would outside a working copy, as a rename does.
+        return {};
+    }
     if (versioned.isEmpty())
         return {};
     // Deleting what others changed since the last update would take their

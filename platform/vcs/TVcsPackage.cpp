@@ -79,6 +79,10 @@ std::function<bool(const QString&)> gMustReadCleanly(const TObjects& objects)
 /// library the repository still holds, or the other way round.
 QStringList gDeletedLibraryFolders(const QString& file)
 {
+    // A definitions file that is a link is committed as the link: nothing is
+    // read through it.
+    if (QFileInfo(file).isSymLink())
+        return {};
     const QByteArray committed = TSvnClient::CommittedText(file);
     if (committed.isEmpty())
         return {};

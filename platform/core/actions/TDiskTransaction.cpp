@@ -186,8 +186,8 @@ detail::TFileId IdOf(const fs::path& path)
 }
 
 // The text of a file now; false when it does not exist or cannot be read.
-// The text of a file to be replaced, never read through a link: the path is
-// already a WriteTarget, so a link still there is one nobody may follow.
+// Never read through a link: the path is already a WriteTarget, so a link
+// still there is one nobody may follow.
 bool CurrentText(const fs::path& path, std::string& text)
 {
     text.clear();
