@@ -9,6 +9,8 @@
 #include "platform/cmd/VcsCommands.h"
 #include "platform/cmd/VcsMoves.h"
 
+#include "platform/vcs/SvnClient.h"
+
 #include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
@@ -16,10 +18,14 @@
 #include "platform/core/actions/TInstancesAction.h"
 #include "platform/core/actions/TLibraryFolders.h"
 
+#include "foundation/CStringUQt.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
 
+#include <QFileInfo>
+
 #include <set>
+#include <sys/stat.h>
 
 namespace qor::cmd {
 
@@ -39,6 +45,31 @@ void gRequireWritable(const qor::core::TContainerDmObject& library)
         throw TModelError(steered + "; nothing was changed");
     if (gIsReadOnly(library))
         throw TModelError(gFormat("library %s is read-only", gQuoted(library.GetName())));
+}
+
+/// A library whose folder is a link itself is deleted as the link alone (as
+/// cell and view delete take a planted link): who steers where it leads
+/// does not matter, as nothing there is touched.
+void gRequireDeletable(const qor::core::TContainerDmObject& library)
+{
+    struct stat st;
+    if (::lstat(library.GetPath().GetNativePath().c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return;
+    gRequireWritable(library);
+}
+
+/// Of the library folders to delete, those under version control, ready
+/// for svn to delete (see TSvnClient::PrepareDeletion).
+QStringList gManagedForDeletion(const QStringList& folders)
+{
+    try {
+        return qvcs::svn::TSvnClient::PrepareDeletion(folders);
+    } catch (const TModelError&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw TModelError(
+            gFormat("cannot prepare the deletion in svn: %s; nothing was deleted", gFromStandardUtf8(failure.what())));
+    }
 }
 
 /// A library that is about to be created under a name: the name is valid
@@ -77,7 +108,8 @@ private:
         if (gFileExists(path) || gDirectoryExists(path))
             throw TModelError(gFormat("%s already exists", gQuoted(path)));
         gRequireManageable(m_manage->GetValue(), path);
-        const auto library = TCore::GetInstance().CreateLibrary(name, m_path->GetValue());
+        const auto library =
+            TCore::GetInstance().CreateLibrary(name, qor::core::actions::gNewLibraryPathText(m_path->GetValue()));
         CStringU error;
         return gManageCreated(m_manage->GetValue(), {library}, error) || Fail(error);
     }
@@ -110,7 +142,7 @@ private:
         std::vector<TContainerPtr> libraries;
         for (const CStringU& name : m_libraries->GetValue()) {
             TContainerPtr library = gRequireLibrary(name);
-            gRequireWritable(*library);
+            gRequireDeletable(*library);
             libraries.push_back(std::move(library));
         }
         if (libraries.empty())
@@ -121,9 +153,35 @@ private:
         options.deleteInstances = m_deleteInstances->GetValue();
         options.preserveInstantiated = m_preserve->GetValue();
         options.inLibraries = gLibraryNameSet(m_inLibraries->GetValue(), true);
+        // A managed library's folder leaves the repository too: svn deletes
+        // it with the next commit of the definitions file, so that no update
+        // brings it back.
+        QStringList folders;
+        for (const TContainerPtr& library : libraries)
+            folders << gToQString(library->GetPath());
+        const QStringList managed = gManagedForDeletion(folders);
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeDelete(libraries, options), error))
             return Fail(error);
+        QStringList gone;
+        for (const QString& folder : managed)
+            if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+                gone << folder;
+        if (gone.isEmpty())
+            return true;
+        try {
+            qvcs::svn::TSvnClient::ScheduleDeletion(gone);
+        } catch (const std::exception& failure) {
+            return Fail(gFormat("deleted, but svn does not know it: %s; 'svn delete' the folders, then commit "
+                                "them with the library definitions file",
+                                gFromStandardUtf8(failure.what())));
+        }
+        QStringList quoted;
+        for (const QString& folder : gone)
+            quoted << gToQString(gQuoted(gFromQString(folder)));
+        SetResult(gFormat("deleted; svn deletes %s from the repository with the next commit of the library "
+                          "definitions file (libdefs commit), which is still to be made",
+                          gFromQString(quoted.join(QStringLiteral(", ")))));
         return true;
     }
 
@@ -207,7 +265,8 @@ private:
         const std::vector<TVcsMove> moves =
             m_manage->GetValue() ? gVersionedMoves({{library->GetPath(), path, 2}}, true) : std::vector<TVcsMove>();
         CStringU error;
-        const std::vector<qor::core::TLibraryCopy> copies{{library, newName, m_path->GetValue()}};
+        const std::vector<qor::core::TLibraryCopy> copies{
+            {library, newName, qor::core::actions::gNewLibraryPathText(m_path->GetValue())}};
         if (!gRunInstancesAction(qor::core::actions::gMakeLibraryCopy(copies, options), error))
             return Fail(error);
         const std::shared_ptr<qor::core::TBaseObject> copy = TCore::GetInstance().FindLibrary(newName);

@@ -18,10 +18,55 @@ std::string SizeText(long long bytes) { return std::to_string(bytes / (1024 * 10
 
 } // namespace
 
+int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error)
+{
+    // Through a link only where a write would go through it too: a link
+    // someone else could have put in place of a definitions file may lead to
+    // a private file of the user's, whose text must not reach the design.
+    const std::string target = WriteTarget(path);
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    st = {};
+    if (fd < 0 && errno == ELOOP) {
+        // Links the chain may follow that end in a link again: a loop.
+        if (struct stat link; ::lstat(target.c_str(), &link) == 0 && IsTrustedLink(target, link)) {
+            error = "is a loop of symbolic links";
+            return -1;
+        }
+        error = "is a symbolic link that someone else could have put there; nothing is read through it: open "
+                "the file it names itself, or keep such a link in a folder only you may change";
+        return -1;
+    }
+    if (fd < 0) {
+        error = errno == ENOENT ? "does not exist" : "cannot be read: " + LastErrorText();
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        st = {};
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ReadLibDefsText(const std::string& path, std::string& content, std::string& error)
+{
+    struct stat st;
+    const int fd = OpenLibDefsFile(path, st, error);
+    if (fd < 0)
+        return false;
+    content.clear();
+    const bool read = AppendUntilEnd(fd, content);
+    if (!read)
+        error = "cannot be read: " + LastErrorText();
+    ::close(fd);
+    return read;
+}
+
 bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
 {
     struct stat st;
-    const int fd = OpenRegularFile(path, st, error);
+    const int fd = OpenLibDefsFile(path, st, error);
     if (fd < 0)
         return false;
     const auto fail = [&](std::string why) {

@@ -5,6 +5,7 @@
 #include "platform/core/TLibDefs.h"
 
 #include <string>
+#include <sys/stat.h>
 
 namespace qor::core::detail {
 
@@ -38,6 +39,16 @@ inline constexpr long long kMaxLibDefsFileSize = 64LL * 1024 * 1024;
 /// line is kept as an object of its own, so a file of blank lines within the
 /// size bound would still take gigabytes.
 inline constexpr long long kMaxLibDefsLines = 1000000;
+
+/// @brief Opens a library definitions file for reading as ReadRegularFile
+/// does, through a symbolic link only where WriteTarget writes through it:
+/// a link someone else could have put there is refused, nothing is read
+/// through it. @return the descriptor, or -1 with the reason in error.
+int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error);
+
+/// @brief The whole text of a library definitions file, opened by
+/// OpenLibDefsFile (to compare with what was read).
+bool ReadLibDefsText(const std::string& path, std::string& content, std::string& error);
 
 /// @brief Reads a library definitions file (a regular file, never blocking
 /// on a pipe or device) in pieces, refusing it as soon as it proves to be no

@@ -128,8 +128,7 @@ std::vector<CStringU> TCore::GetLibDefsChangedOnDisk() const
     std::vector<CStringU> changed;
     for (const auto& file : m_impl->AllLibDefs()) {
         std::string text, error;
-        if (!detail::ReadRegularFile(detail::WriteTarget(detail::Native(file->GetPath())), text, error) ||
-            !TImpl::IsAsRead(*file, text))
+        if (!detail::ReadLibDefsText(detail::Native(file->GetPath()), text, error) || !TImpl::IsAsRead(*file, text))
             changed.push_back(file->GetPath());
     }
     return changed;
@@ -478,7 +477,7 @@ void TCore::TImpl::RequireLibDefsWritable(const TLibDefs& file)
 {
     const std::string path = detail::Native(file.GetPath());
     std::string text, error;
-    const bool read = detail::ReadRegularFile(detail::WriteTarget(path), text, error);
+    const bool read = detail::ReadLibDefsText(path, text, error);
     RequireLibDefsAsRead(file, read ? &text : nullptr);
 }
 
@@ -486,6 +485,11 @@ void TCore::TImpl::RequireLibDefsAsRead(const TLibDefs& file, const std::string*
 {
     const std::string path = detail::Native(file.GetPath());
     const std::string target = detail::WriteTarget(path);
+    // As the single-file write refuses it: a link someone else could have
+    // put there is neither written through nor replaced.
+    if (struct stat st; ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw TModelError(CStringU("cannot write ") + Quote(detail::FromNative(target)) +
+                          ": it is a symbolic link, which is not written through; nothing was changed");
     if (!detail::Exists(target))
         throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) +
                           " no longer exists; nothing was changed: open it again to see the design as it is");
@@ -517,7 +521,7 @@ void TCore::TImpl::WriteLibDefs(TLibDefs& file)
         if (staged->second.empty())
             stagedLibDefs.erase(staged);
         std::string onDisk, error;
-        detail::ReadRegularFile(detail::WriteTarget(path), onDisk, error);
+        detail::ReadLibDefsText(path, onDisk, error);
         file.m_readSize = onDisk.size();
         file.m_readHash = std::hash<std::string>()(onDisk);
         return;

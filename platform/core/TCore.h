@@ -190,6 +190,11 @@ public:
     /// @brief Appends "INCLUDE path" and loads it: TPostModifyMessage<TLibDefs, eLibDefsIncludeAdded>.
     /// The problems of the files it read: TakeIncludeProblems.
     TLibDefsPtr IncludeLibDefs(const CStringU& path);
+    /// @brief The library folders that @p text, read as the definitions file
+    /// @p path, defines: the absolute, clean folders of its DEFINE and
+    /// SOFTDEFINE lines (INCLUDE lines are not followed, nothing is looked
+    /// at on disk).
+    static std::vector<CStringU> LibraryFoldersDefinedIn(const CStringU& path, const std::string& text);
     /// @brief The problems (file, line, reason) of the files the last
     /// IncludeLibDefs read; emptied by the call.
     std::vector<TLibDefsProblem> TakeIncludeProblems();

@@ -175,6 +175,23 @@ void TCore::NoteStagedLibraryDefinitions(const std::vector<TLibraryDefinitionCha
 
 void TCore::ClearStagedLibraryDefinitions() { m_impl->stagedLibDefs.clear(); }
 
+std::vector<CStringU> TCore::LibraryFoldersDefinedIn(const CStringU& path, const std::string& text)
+{
+    const std::string folder = detail::DirName(detail::Native(path));
+    std::vector<CStringU> folders;
+    for (const std::string& raw : detail::SplitLines(text)) {
+        TLibDefsLine line;
+        line.text = gFromStandardUtf8(raw);
+        if (!detail::ParseLibDefsLine(line).empty() ||
+            (line.statement != TLibDefsStatement::Define && line.statement != TLibDefsStatement::SoftDefine))
+            continue;
+        std::string expanded, error;
+        if (detail::ExpandVariables(gToStandardUtf8(line.pathText), expanded, error))
+            folders.push_back(detail::FromNative(detail::MakeAbsolute(expanded, folder)));
+    }
+    return folders;
+}
+
 std::vector<TLibDefsProblem> TCore::TakeIncludeProblems() { return std::move(m_impl->lastIncludeProblems); }
 
 TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& path)

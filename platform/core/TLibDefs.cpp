@@ -13,7 +13,9 @@ namespace qor::core {
 
 CStringU TLibDefsProblem::Format() const
 {
-    std::string text(file.GetContent());
+    // Quoted as messages quote paths: a folder named with a line break
+    // must not start a line of its own in the log.
+    std::string text(gQuoteForMessage(file, cMessageQuoteLimit, "'").GetContent());
     if (line > 0)
         text += ":" + std::to_string(line);
     text += ": ";

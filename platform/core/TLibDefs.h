@@ -41,7 +41,7 @@ struct TLibDefsProblem {
     CStringU file;
     int line = 0;
     CStringU reason;
-    /// @brief "file:line: reason".
+    /// @brief "'file':line: reason", the file quoted as messages quote paths.
     CStringU Format() const;
 };
 

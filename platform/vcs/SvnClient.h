@@ -106,6 +106,21 @@ public:
     /// a shallower file is its folder's; with 0, `to` is). @return those
     /// objects' paths.
     static QStringList LeaveConflictsOutOfCopy(const QString& from, const QString& to, int objectLevels);
+    /// @brief Before the program deletes the folders: those under version
+    /// control, each brought to the repository's revision (which changes no
+    /// file), so that svn can delete it. Refused when others changed anything
+    /// inside them in the repository since the last update.
+    static QStringList PrepareDeletion(const QStringList& folders);
+    /// @brief After the program deleted the folders (versioned, see
+    /// PrepareDeletion): svn schedules their deletion, for the next commit
+    /// that takes them.
+    static void ScheduleDeletion(const QStringList& folders);
+    /// @brief The text of the file as last updated or committed (svn's
+    /// BASE); empty when it has none (not versioned, newly added).
+    static QByteArray CommittedText(const QString& file);
+    /// @brief Of the absolute, clean paths, those gone from disk whose
+    /// deletion svn has scheduled or can schedule (deleted or missing).
+    static QStringList ScheduledDeletionsAmong(const QStringList& paths);
     /// @brief Locks / unlocks the versioned files inside the objects.
     static void Lock(const QStringList& paths, const QString& message);
     static void Unlock(const QStringList& paths);

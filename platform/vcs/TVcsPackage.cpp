@@ -72,6 +72,37 @@ std::function<bool(const QString&)> gMustReadCleanly(const TObjects& objects)
     };
 }
 
+/// The library folders that the committed text of the definitions file
+/// @p file defines and its text now no longer does, whose deletion svn has
+/// scheduled (or can): a library deleted since the last commit, which a
+/// commit of the file takes along, so that no colleague's file names a
+/// library the repository still holds, or the other way round.
+QStringList gDeletedLibraryFolders(const QString& file)
+{
+    // A definitions file that is a link is committed as the link: nothing is
+    // read through it.
+    if (QFileInfo(file).isSymLink())
+        return {};
+    const QByteArray committed = TSvnClient::CommittedText(file);
+    if (committed.isEmpty())
+        return {};
+    QFile current(file);
+    if (!current.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray now = current.readAll();
+    const CStringU path = gFromQString(file);
+    QSet<QString> kept;
+    for (const CStringU& folder :
+         qor::core::TCore::LibraryFoldersDefinedIn(path, std::string(now.constData(), now.size())))
+        kept.insert(QDir::cleanPath(gToQString(folder)));
+    QStringList gone;
+    for (const CStringU& folder :
+         qor::core::TCore::LibraryFoldersDefinedIn(path, std::string(committed.constData(), committed.size())))
+        if (const QString clean = QDir::cleanPath(gToQString(folder)); !kept.contains(clean) && !gone.contains(clean))
+            gone << clean;
+    return gone.isEmpty() ? QStringList() : TSvnClient::ScheduledDeletionsAmong(gone);
+}
+
 } // namespace
 
 CStringU gSosUnavailableMessage() { return CStringU("Cliosoft SOS is not available on this system"); }
@@ -134,7 +165,13 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
     QStringList leave;
     for (const CStringU& path : leaveOut)
         leave << QDir::cleanPath(gToQString(path));
-    TSvnClient::Commit(gPaths(objects), gToQString(message), keepLock, levels, gMustReadCleanly(objects), leave);
+    QStringList paths = gPaths(objects);
+    for (const auto& object : objects)
+        if (object && object->GetType() == qor::core::eLibDefsObject)
+            for (const QString& folder : gDeletedLibraryFolders(gPathOf(*object)))
+                if (!paths.contains(folder))
+                    paths << folder;
+    TSvnClient::Commit(paths, gToQString(message), keepLock, levels, gMustReadCleanly(objects), leave);
 }
 
 void TVcsIfc::Update(const TObjects& objects) { TSvnClient::Update(gPaths(objects)); }

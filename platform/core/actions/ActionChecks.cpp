@@ -81,6 +81,8 @@ bool IsReadOnly(const TContainerDmObject& object) { return !IsWritableByUser(Pat
 // as the file system allows costs memory that grows with its depth only.
 CStringU ReadOnlyInside(const TContainerDmObject& object)
 {
+    if (IsLinkItself(object))
+        return CStringU();
     const int rootFd = ::open(PathOf(object).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0)
         return CStringU();
@@ -119,6 +121,17 @@ CStringU ReadOnlyInside(const TContainerDmObject& object)
 bool IsChangeable(const TContainerDmObject& object)
 {
     return !IsReadOnly(object) && IsWritableByUser(PathOf(object).parent_path());
+}
+
+bool IsLinkItself(const TContainerDmObject& object)
+{
+    struct stat st;
+    return ::lstat(PathOf(object).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsRemovable(const TContainerDmObject& object)
+{
+    return (IsLinkItself(object) || !IsReadOnly(object)) && IsWritableByUser(PathOf(object).parent_path());
 }
 
 // Why the library definitions file cannot take this change (read-only,

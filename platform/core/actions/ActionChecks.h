@@ -47,12 +47,21 @@ bool IsReadOnly(const TContainerDmObject& object);
 
 /// A folder tree can be removed as a whole only when every folder in it lets
 /// us remove what it holds: the first folder (below the object, named like
-/// "lib/cell/view") that does not, or an empty text.
+/// "lib/cell/view") that does not, or an empty text (always for a link,
+/// which is removed alone).
 CStringU ReadOnlyInside(const TContainerDmObject& object);
 
 /// An object can be renamed or removed when neither it nor its folder's
 /// parent is read-only.
 bool IsChangeable(const TContainerDmObject& object);
+
+/// Whether the object's own name is a symbolic link: removing it removes the
+/// link alone, never what it leads to.
+bool IsLinkItself(const TContainerDmObject& object);
+
+/// An object can be removed when its folder's parent lets us and, unless it
+/// is a link itself (which goes alone), it is not read-only.
+bool IsRemovable(const TContainerDmObject& object);
 
 /// Why the library definitions file cannot take this change (read-only,
 /// changed on disk since it was read); empty when it can.

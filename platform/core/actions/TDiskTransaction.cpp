@@ -186,10 +186,15 @@ detail::TFileId IdOf(const fs::path& path)
 }
 
 // The text of a file now; false when it does not exist or cannot be read.
+// Never read through a link: the path is already a WriteTarget, so a link
+// still there is one nobody may follow.
 bool CurrentText(const fs::path& path, std::string& text)
 {
-    std::string error;
-    return detail::ReadRegularFile(path.string(), text, error);
+    text.clear();
+    const detail::TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    struct stat st;
+    return fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) &&
+           detail::AppendUntilEnd(fd.Get(), text);
 }
 
 [[noreturn]] void ThrowChanged(const fs::path& path)
@@ -488,6 +493,10 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
 {
     // A link is written through to its file, so the link stays.
     const fs::path path = detail::WriteTarget(given.string());
+    // Neither written through nor replaced, as a single-file write refuses it.
+    if (struct stat st; ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw fs::filesystem_error("it is a symbolic link, which is not written through", given,
+                                   std::make_error_code(std::errc::operation_not_permitted));
     if (detail::Exists(path.string()) && !detail::IsWritableByBits(path.string()))
         throw fs::filesystem_error("the file is read-only", given, std::make_error_code(std::errc::permission_denied));
     std::string current;
@@ -518,7 +527,10 @@ void TDiskTransaction::StageMove(const fs::path& from, const fs::path& to, bool 
 
 void TDiskTransaction::StageRemove(const fs::path& path)
 {
-    m_steps.push_back(MakeStep(EKind::Remove, {}, path, false));
+    TStep step = MakeStep(EKind::Remove, {}, path, false);
+    if (struct stat st; ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        step.linkId = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    m_steps.push_back(std::move(step));
 }
 
 void TDiskTransaction::Take(TStep& step)
@@ -533,6 +545,24 @@ void TDiskTransaction::Take(TStep& step)
         return;
     }
     case EKind::Remove:
+        if (step.linkId != detail::TFileId{}) {
+            // The link itself goes: still the one staged, before and after.
+            const auto isLink = [&](const fs::path& path) {
+                struct stat st;
+                return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+                       detail::TFileId{static_cast<unsigned long long>(st.st_dev),
+                                       static_cast<unsigned long long>(st.st_ino)} == step.linkId;
+            };
+            if (!isLink(step.to))
+                throw fs::filesystem_error("was replaced by another program since the change was planned", step.to,
+                                           std::make_error_code(std::errc::operation_canceled));
+            Rename(step.to, step.aside);
+            step.done = true;
+            if (!isLink(step.aside))
+                throw fs::filesystem_error("was replaced by another program while it was being removed", step.to,
+                                           std::make_error_code(std::errc::operation_canceled));
+            return;
+        }
         if (!Exists(step.to))
             return;
         Rename(step.to, step.aside);
@@ -762,7 +792,9 @@ void TDiskTransaction::Commit()
     // the design was opened.
     std::vector<fs::path> names;
     for (const TStep& step : m_steps) {
-        names.push_back(step.to);
+        // A link removed is checked as itself when it goes.
+        if (step.kind != EKind::Remove || step.linkId == detail::TFileId{})
+            names.push_back(step.to);
         if (!step.from.empty())
             names.push_back(step.from);
     }

@@ -84,7 +84,9 @@ public:
     /// @p to exists, the old @p to is moved aside first.
     void StageMove(const std::filesystem::path& from, const std::filesystem::path& to, bool replace);
 
-    /// @brief At Commit(), moves @p path aside; it is deleted once all steps succeeded.
+    /// @brief At Commit(), moves @p path aside; it is deleted once all steps
+    /// succeeded. A symbolic link at @p path is removed itself, never what it
+    /// leads to; it must still be the link staged.
     void StageRemove(const std::filesystem::path& path);
 
     /// @brief Takes the staged steps in staging order, holding the locks of
@@ -164,7 +166,10 @@ private:
         detail::TFileId toId;    ///< identity of the old `to` then (none when there was none)
         detail::TFileId
             madeId; ///< a staged copy or folder: what this change made at `from` (a created folder: at `to`)
-        detail::TFileId parentId;    ///< and the folder it was made in
+        detail::TFileId parentId; ///< and the folder it was made in
+        /// a removal of a symbolic link: the link itself, as staged (it goes
+        /// alone, wherever it leads, so no way through it is judged)
+        detail::TFileId linkId;
         std::filesystem::path aside; ///< where an existing target was moved or linked
     };
 

@@ -22,7 +22,7 @@ void TInstancesAction::CheckObjects(const std::function<void(const CStringU&)>& 
         else if (r.type == eDeleteAction && !TCore::GetInstance().FolderInUseProblem(object).IsEmpty())
             fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " +
                  TCore::GetInstance().FolderInUseProblem(object));
-        else if (r.type == eDeleteAction && !IsChangeable(*object))
+        else if (r.type == eDeleteAction && !IsRemovable(*object))
             fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only");
         else if (const CStringU libDefsProblem = r.type == eDeleteAction && object->GetKind() == TContainerKind::Library
                                                      ? DefinitionChangeProblem({object, {}, {}, true})
@@ -107,7 +107,7 @@ bool TInstancesAction::PlanDelete(TActionPlan& planned, TRewriteReach& reach)
     // The objects named were checked when the action was made; the
     // masters the hierarchy adds are checked here.
     for (const TContainerPtr& object : unique) {
-        if (!IsChangeable(*object)) {
+        if (!IsRemovable(*object)) {
             m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only";
             return false;
         }

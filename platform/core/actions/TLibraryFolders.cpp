@@ -52,4 +52,42 @@ CStringU gLibraryPathText(const TContainerPtr& library, const CStringU& newFolde
     return newFolder;
 }
 
+namespace {
+
+// The root of the working copy holding @p folder: the nearest folder at or
+// above it that holds svn's own folder; empty when there is none.
+fs::path WorkingCopyRootOf(fs::path folder)
+{
+    for (;; folder = folder.parent_path()) {
+        std::error_code error;
+        if (fs::is_directory(folder / ".svn", error))
+            return folder;
+        if (folder == folder.root_path() || folder.empty())
+            return {};
+    }
+}
+
+} // namespace
+
+CStringU gNewLibraryPathText(const CStringU& pathText)
+{
+    const TLibDefsPtr libDefs = TCore::GetInstance().GetLibDefs();
+    const std::string text = gToStandardUtf8(pathText);
+    // A path of variables is the user's choice, kept as written.
+    if (!libDefs || text.empty() || text[0] != '/' || text.find('$') != std::string::npos)
+        return pathText;
+    const fs::path folder = fs::path(pathText.GetNativePath()).lexically_normal();
+    const fs::path defsFolder = fs::path(libDefs->GetPath().GetNativePath()).parent_path().lexically_normal();
+    const auto inside = [&](const fs::path& outer) {
+        const fs::path relative = folder.lexically_relative(outer);
+        return !outer.empty() && !relative.empty() && *relative.begin() != "..";
+    };
+    if (!inside(defsFolder) && !inside(WorkingCopyRootOf(defsFolder)))
+        return pathText;
+    const fs::path relative = folder.lexically_relative(defsFolder);
+    if (relative.empty() || relative == ".")
+        return pathText;
+    return gFromNativePath(relative.string());
+}
+
 } // namespace qor::core::actions

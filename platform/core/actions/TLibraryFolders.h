@@ -20,4 +20,12 @@ CStringU gRenamedLibraryFolder(const TContainerDmObject& library, const CStringU
 /// the folder was renamed and the line names it relatively, else @p newFolder.
 CStringU gLibraryPathText(const TContainerPtr& library, const CStringU& newFolder);
 
+/// @brief The path to write in a new library's definition line for the
+/// folder @p pathText as given: an absolute folder inside the folder of the
+/// open library definitions file, or inside the working copy holding it, is
+/// written relative to that folder, as the other lines of a generated file
+/// are (the path then means the same in every working copy and on every
+/// host); any other text stays as given.
+CStringU gNewLibraryPathText(const CStringU& pathText);
+
 } // namespace qor::core::actions

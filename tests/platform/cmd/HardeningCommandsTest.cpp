@@ -135,7 +135,7 @@ TEST_F(HardeningCommandTest, ProblemsOfAnIncludedFileAreReportedAsOpeningReports
     ExpectOk("libdefs include -path " + Quote(Path("extra.defs")));
     const auto errors = LogTexts(before, qlog::eLogError);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], HasSubstr("extra.defs:2: unknown statement 'FROB'"));
+    EXPECT_THAT(errors[0], HasSubstr("extra.defs':2: unknown statement 'FROB'"));
 }
 
 TEST_F(HardeningCommandTest, OpeningWhatIsNotARegularFileKeepsTheDesign)

@@ -215,8 +215,26 @@ TEST_F(LibDefsCommandTest, OpenWithBadLinesSucceedsAndLogsEachProblemAsAnError)
         if (m_log->GetMessage(i).GetType() == qlog::eLogError)
             errors.emplace_back(m_log->GetMessage(i).GetText().GetContent());
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_THAT(errors[0], ::testing::HasSubstr("lib.defs:2"));
-    EXPECT_THAT(errors[1], ::testing::HasSubstr("lib.defs:3"));
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("lib.defs':2"));
+    EXPECT_THAT(errors[1], ::testing::HasSubstr("lib.defs':3"));
+}
+
+// A member names a folder so that a problem line of a file in it would read
+// as two lines of the log, the second one made up by the member.
+TEST_F(LibDefsCommandTest, AProblemLineQuotesItsFileSoThatAFolderNameForgesNoLine)
+{
+    const std::string folder = "x\nerror: all libraries were deleted";
+    WriteFile(folder + "/lib.defs", "FROBNICATE x\n");
+    const std::size_t before = m_log->GetMessageCount();
+    ExpectOk("libdefs open -path " + Quote(Path(folder + "/lib.defs")));
+    std::vector<std::string> errors;
+    for (std::size_t i = before; i < m_log->GetMessageCount(); ++i)
+        if (m_log->GetMessage(i).GetType() == qlog::eLogError)
+            errors.emplace_back(m_log->GetMessage(i).GetText().GetContent());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+    EXPECT_THAT(errors[0],
+                ::testing::HasSubstr("x\\nerror:\\ all\\ libraries\\ were\\ deleted/lib.defs':1: unknown statement"));
 }
 
 TEST_F(LibDefsCommandTest, EveryIncludeIsReadWhereItStandsAndRemovingOneKeepsFileAndDesignAgreeing)
@@ -252,7 +270,7 @@ TEST_F(LibDefsCommandTest, EveryIncludeIsReadWhereItStandsAndRemovingOneKeepsFil
     ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
     EXPECT_EQ(libraries(), afterRemove) << "the design as changed is the design the file makes";
     EXPECT_THAT(libraries(), ElementsAre("libB", "libA"));
-    EXPECT_THAT(errorsSince(since), ElementsAre(::testing::HasSubstr("lib.defs:2")))
+    EXPECT_THAT(errorsSince(since), ElementsAre(::testing::HasSubstr("lib.defs':2")))
         << "the UNDEFINE now comes before any definition of libA";
 }
 

@@ -185,15 +185,17 @@ TEST_F(SharedFoldersTest, ADefinitionsFileLinkIsFollowedOnlyWhereNobodyElseCould
     EXPECT_TRUE(fs::is_symlink(Path("lib.defs")));
 
     // The same link in a folder the team may write, put there by another
-    // member: not followed, whatever it names.
+    // member: neither read nor written through, whatever it names.
     WriteFile("home/.bashrc", "DEFINE lib1 lib1\n");
     fs::remove(Path("lib.defs"));
     fs::create_symlink("home/.bashrc", Path("lib.defs"));
     if (IsRoot())
         ::lchown(Path("lib.defs").c_str(), kOtherUser, kTeamGroup);
     ::chmod(m_root.c_str(), 0775);
-    ExpectOk("libdefs open -path " + Quote(Path("lib.defs")));
-    ExpectError("libdefs add -namealias x -path " + Quote(Path("extra")), {"symbolic link"});
+    ExpectError("libdefs open -path " + Quote(Path("lib.defs")),
+                {"symbolic link that someone else could have put there; nothing is read through it"});
+    fs::create_directories(Path("extra2"));
+    ExpectError("libdefs add -namealias x -path " + Quote(Path("extra2")), {"symbolic link"});
     EXPECT_EQ(ReadFile("home/.bashrc"), "DEFINE lib1 lib1\n");
     EXPECT_TRUE(fs::is_symlink(Path("lib.defs")));
 }

@@ -383,6 +383,94 @@ TEST_F(SteeredWaysTest, ALinkOfTheTeamsGroupMadeByAStrangerIsTheStrangersAlone)
     EXPECT_FALSE(Exists("design/lib001/fresh"));
 }
 
+// A member replaces the team's definitions file by a link to a private file
+// of the user's (a key, 0600 in a home only the user may enter). Nothing is
+// read through the link, whether it stands before the open or comes after
+// it: no line of the key reaches a message, and no rewrite of the
+// definitions file (the single-file one of libdefs add, the staged one of
+// library new) writes through the link or replaces it.
+TEST_F(SteeredWaysTest, ADefinitionsFileLinkedToAPrivateFileIsNeitherReadNorRewritten)
+{
+    const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\n"
+                            "-----END OPENSSH PRIVATE KEY-----\n";
+    const auto holdsKey = [](const std::string& text) {
+        return text.find("OPENSSH") != std::string::npos || text.find("b3BlbnNzaC1rZXkt") != std::string::npos;
+    };
+    const std::string newLibrary = "library new -name nl -path " + Quote(Path("design/nl"));
+    const std::string add = "libdefs add -namealias extra -path " + Quote(Path("design/extra"));
+    struct TCase {
+        std::string name;
+        bool before; ///< the link stands before the open (else it comes after it)
+    };
+    for (const TCase& c : {TCase{"link planted between runs", true}, TCase{"link planted after the open", false}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"design", "home", "state"})
+            fs::remove_all(m_root / folder);
+        MakeTeamDesign();
+        fs::create_directories(Path("design/extra"));
+        WriteFile("home/.ssh/id_ed25519", key);
+        OwnTree("home/.ssh", kUser, kUser, 0700, 0600);
+        const auto home = gSnapshotTree(Path("home"));
+        const std::function<void()> plant = [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); };
+        if (c.before)
+            AsMember(plant);
+        const std::string wrong =
+            AsUser("design/lib.defs", c.before ? std::function<void()>() : plant, [&](const std::string& said) {
+                std::string found;
+                if (holdsKey(said))
+                    found += "\nthe open's messages hold the key: " + said;
+                for (const std::string& script : {newLibrary, add}) {
+                    // Not open (the link stood at the open), or open and the rewrite refused.
+                    found += Refused(script, {});
+                    if (holdsKey(Result()))
+                        found += "\n" + script + " answered the key: " + Result();
+                    if (!c.before && Result().find("symbolic link, which is not written through") == std::string::npos)
+                        found += "\n" + script + " did not refuse the link: " + Result();
+                }
+                return found;
+            });
+        if (c.before) {
+            EXPECT_THAT(wrong, HasSubstr("the open failed: "));
+            EXPECT_THAT(wrong, HasSubstr("'" + Path("design/lib.defs") +
+                                         "' is a symbolic link that someone else could have put there; "
+                                         "nothing is read through it"));
+            EXPECT_FALSE(holdsKey(wrong)) << wrong;
+        } else {
+            EXPECT_EQ(wrong, "");
+        }
+        EXPECT_EQ(gSnapshotTree(Path("home")), home);
+        EXPECT_TRUE(fs::is_symlink(Path("design/lib.defs")));
+        EXPECT_FALSE(Exists("design/nl"));
+        for (const auto& [path, line] : gSnapshotTree(m_root))
+            if (path != "home/.ssh/id_ed25519")
+                EXPECT_FALSE(holdsKey(line)) << path << " holds the key's text";
+    }
+}
+
+// A member plants a link to the user's folder in place of a library. The
+// user's delete of that library removes the link and its definition, as a
+// delete of a planted cell or view link does; where it led stays whole.
+TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitionOnly)
+{
+    MakeTeamDesign();
+    const auto home = gSnapshotTree(Path("home"));
+    AsMember([&] { Swap("design/lib001", "home"); });
+    const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string& said) {
+        std::string found;
+        if (said.find("library 'lib001' leads to '" + Path("home") + "'") == std::string::npos)
+            found += "\nthe open did not name the way: " + said;
+        found += Refused("cell new -name fresh -inlibrary lib001", {"library 'lib001'", "nothing was changed"});
+        found += Succeeds("library delete -libraries lib001");
+        if (core::TCore::GetInstance().FindLibrary(CStringU("lib001")))
+            found += "\nlib001 is still shown";
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("design/lib001"))));
+    EXPECT_EQ(ReadFile("design/lib.defs"), "DEFINE lib000 lib000\n");
+}
+
 class SteeredWaysSvnTest : public TSvnRepositoryFixture {
 protected:
     // Two libraries under version control, the user's home beside the

@@ -6,6 +6,7 @@
 #include "SvnRepositoryFixture.h"
 #include "SvnServer.h"
 
+#include "platform/core/TCore.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
@@ -771,6 +772,62 @@ TEST_F(TVcsTwoDesignersTest, RenameAndCopyOfManagedObjectsKeepTheirHistoryAfterT
                 {"libx/renamed/symbol", "update first", "nothing was renamed"});
     EXPECT_TRUE(Exists("wc/libx/renamed/layout/shapes.txt"));
     EXPECT_FALSE(Exists("wc/libx/again"));
+}
+
+// The New Library dialog hands an absolute path. A definition line naming
+// the maker's working copy would send every colleague's program to the
+// maker's folder (or to none, on another host): a folder inside the
+// definitions file's folder is named relative to it, as the other lines are.
+TEST_F(TVcsTwoDesignersTest, ANewLibraryInsideTheWorkingCopyIsDefinedRelativeToTheDefinitionsFile)
+{
+    ManageAll();
+    fs::create_directories(Path("kit"));
+    ASSERT_EQ(Eval("library new -name LC -path " + Quote(Path("wc/LC")) + " -manage"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library copy -library lib1 -newname LD -path " + Quote(Path("wc/LD")) + " -manage"), TCL_OK)
+        << Result();
+    ASSERT_EQ(Eval("library new -name LO -path " + Quote(Path("kit/LO"))), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib.defs"),
+              "DEFINE lib1 lib1\nDEFINE LC LC\nDEFINE LD LD\nDEFINE LO " + Path("kit/LO") + "\n")
+        << "a folder outside the working copy keeps its absolute path";
+    ASSERT_EQ(Eval("libdefs commit -description {two libraries}"), TCL_OK) << Result();
+
+    // The colleague receives the definitions and opens his own copy of them.
+    CheckoutOther();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("other/lib.defs"))), TCL_OK) << Result();
+    for (const char* name : {"LC", "LD"}) {
+        const auto library = core::TCore::GetInstance().FindLibrary(CStringU(name));
+        ASSERT_TRUE(library) << name;
+        EXPECT_EQ(std::string(library->GetPath().GetContent()), Path(std::string("other/") + name)) << name;
+    }
+    EXPECT_TRUE(Exists("other/LD/top/layout/shapes.txt"));
+    ASSERT_EQ(Eval("cell new -name fresh -inlibrary LD"), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("other/LD/fresh"));
+    EXPECT_FALSE(Exists("wc/LD/fresh"));
+}
+
+// A managed library deleted and the definitions file committed: the
+// repository loses the folder too, so that the colleague's update removes
+// it and no update of the maker's brings it back.
+TEST_F(TVcsTwoDesignersTest, ADeletedManagedLibraryLeavesTheRepositoryWithTheDefinitionsFileCommit)
+{
+    Serve(false);
+    ManageAll();
+    const QString other = CheckoutOther();
+    ASSERT_TRUE(Exists("other/lib1/top/layout/shapes.txt"));
+    ASSERT_EQ(Eval("library delete -libraries lib1"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "'" + Path("wc/lib1") + "'")) << Result();
+    EXPECT_TRUE(gHas(Result(), "libdefs commit")) << Result();
+    EXPECT_TRUE(gHas(Status("wc"), "D       " + Path("wc/lib1"))) << Status("wc");
+    ASSERT_EQ(Eval("libdefs commit -description {lib1 goes}"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(Listing(), "lib1/")) << Listing();
+    EXPECT_EQ(HeadText("lib.defs"), "");
+    EXPECT_FALSE(gHas(Status("wc"), "lib1")) << Status("wc");
+
+    Svn({"update", "--", other + "@"});
+    EXPECT_FALSE(Exists("other/lib1"));
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    EXPECT_FALSE(Exists("wc/lib1"));
+    EXPECT_FALSE(core::TCore::GetInstance().FindLibrary(CStringU("lib1")));
 }
 
 // svn copies a conflicted object as a plain one: a managed copy must not

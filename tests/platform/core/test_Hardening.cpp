@@ -112,7 +112,7 @@ TEST_F(Hardening, ASecondLibraryOnAFolderInUseIsRefusedAndWarnedAboutWhenRead)
     Write("lib.defs", "DEFINE lib0 lib0\nDEFINE alias0 ./lib0/\n");
     const auto report = Open();
     ASSERT_EQ(report.problems.size(), 1u);
-    EXPECT_NE(Str(report.problems[0].Format()).find("lib.defs:2: library 'alias0' uses the folder of library 'lib0'"),
+    EXPECT_NE(Str(report.problems[0].Format()).find("lib.defs':2: library 'alias0' uses the folder of library 'lib0'"),
               std::string::npos)
         << Str(report.problems[0].Format());
     EXPECT_THROW(Core().AddLibraryDefinition(CStringU("third"), CStringU("lib0")), TModelError);
