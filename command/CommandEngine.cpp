@@ -84,6 +84,7 @@ void TCommandEngine::InitTcl()
     for (TLogChannelState& state : m_channelStates) {
         state.log = m_log;
         state.pending.clear();
+        state.held.clear();
         state.inputDelivered = false;
     }
     m_channels[0] = gCreateLogChannel("log0", &m_channelStates[0], TCL_READABLE, TCL_STDIN);
@@ -100,10 +101,35 @@ void TCommandEngine::InitTcl()
     Tcl_Eval(m_interp, "rename unknown oldunknown");
     Tcl_ResetResult(m_interp);
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
+    WrapPuts("::puts", m_puts[0]);
+    WrapPuts("::tcl::chan::puts", m_puts[1]);
     // One hook serves the base application and the log view alike.
     qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qor::cmd::TCommandRegistry::Create(m_interp, m_log);
     gRegisterCommands([this] { return m_windows; });
+}
+
+void TCommandEngine::WrapPuts(const char* name, TWrappedPuts& wrapped)
+{
+    Tcl_CmdInfo info;
+    if (!Tcl_GetCommandInfo(m_interp, name, &info) || !info.isNativeObjectProc || !info.objProc)
+        return;
+    wrapped.proc = info.objProc;
+    wrapped.data = info.objClientData;
+    wrapped.states[0] = &m_channelStates[1];
+    wrapped.states[1] = &m_channelStates[2];
+    Tcl_CreateObjCommand(m_interp, name, WrappedPutsCmd, &wrapped, nullptr);
+}
+
+int TCommandEngine::WrappedPutsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto* wrapped = static_cast<const TWrappedPuts*>(data);
+    const int code = wrapped->proc(wrapped->data, interp, objc, objv);
+    // A text that filled the last buffer exactly (puts -nonewline) has no
+    // shorter piece to end it: the puts's own end does.
+    for (TLogChannelState* state : wrapped->states)
+        gEndLogChannelWrite(state);
+    return code;
 }
 
 void TCommandEngine::CreateInterp()

@@ -106,6 +106,17 @@ public:
     void SetWindows(TWindowRegistry* windows) { m_windows = windows; }
 
 private:
+    /// A puts command of the interpreter, and what it ran before it was
+    /// wrapped: after each puts the log channels end the write, so one puts
+    /// is one message whatever its length.
+    struct TWrappedPuts {
+        Tcl_ObjCmdProc* proc = nullptr;
+        ClientData data = nullptr;
+        TLogChannelState* states[2] = {nullptr, nullptr};
+    };
+    static int WrappedPutsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    void WrapPuts(const char* name, TWrappedPuts& wrapped);
+
     void LogNotEvaluated(const char* reason);
     /// Logs the interpreter's result by the current mode (and shows it in a
     /// box when the mode says so).
@@ -123,6 +134,7 @@ private:
     std::thread::id m_mainThread;
     TLogChannelState m_channelStates[3];
     Tcl_Channel m_channels[3] = {nullptr, nullptr, nullptr};
+    TWrappedPuts m_puts[2];
 };
 
 /// @brief Scope guard: sets a result-display mode and writes the saved mode

@@ -14,8 +14,10 @@ namespace {
 // owner does not release it a second time.
 int gNoteClosed(ClientData state, Tcl_Interp*)
 {
-    if (state)
+    if (state) {
         static_cast<TLogChannelState*>(state)->closed = true;
+        static_cast<TLogChannelState*>(state)->channel = nullptr;
+    }
     return 0;
 }
 
@@ -122,6 +124,15 @@ void gLog(TLogChannelState* state, std::string_view bytes)
     }
 }
 
+// Whether a piece of toWrite bytes filled the channel's buffer: Tcl then has
+// more of the same write to hand over. A channel a script stacked a
+// transformation on is written in pieces of any size; it holds nothing back.
+bool gFillsBuffer(const TLogChannelState& state, int toWrite)
+{
+    return state.channel && Tcl_GetTopChannel(state.channel) == state.channel &&
+           toWrite >= Tcl_GetChannelBufferSize(state.channel);
+}
+
 } // namespace
 
 int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, int* errorCode)
@@ -137,7 +148,22 @@ int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, 
     // write, something else, starts a message of its own too.
     if (!state->pending.empty() && !gCompletes(state->pending, written))
         gFlushLogChannel(state);
-    std::string bytes = std::move(state->pending);
+    std::string bytes = std::move(state->held);
+    state->held.clear();
+    const bool goesOn = !bytes.empty();
+    if (gFillsBuffer(*state, toWrite)) {
+        bytes += state->pending;
+        state->pending.clear();
+        bytes.append(written);
+        state->held = std::move(bytes);
+        return toWrite;
+    }
+    // The line end puts writes after a long text ends that text's message.
+    if (goesOn && gIsBlank(gFromStandardUtf8(written))) {
+        gLog(state, bytes);
+        return toWrite;
+    }
+    bytes += state->pending;
     state->pending.clear();
     bytes.append(written);
     const std::size_t complete = gCompleteLength(bytes);
@@ -149,10 +175,23 @@ int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, 
 
 void gFlushLogChannel(TLogChannelState* state)
 {
-    if (!state || state->pending.empty())
+    if (!state)
+        return;
+    gEndLogChannelWrite(state);
+    if (state->pending.empty())
         return;
     std::string bytes = std::move(state->pending);
     state->pending.clear();
+    if (state->log)
+        gLog(state, bytes);
+}
+
+void gEndLogChannelWrite(TLogChannelState* state)
+{
+    if (!state || state->held.empty())
+        return;
+    std::string bytes = std::move(state->held);
+    state->held.clear();
     if (state->log)
         gLog(state, bytes);
 }
@@ -179,6 +218,7 @@ Tcl_Channel gCreateLogChannel(const char* name, TLogChannelState* state, int mod
     if (!channel)
         return nullptr;
     state->closed = false;
+    state->channel = channel;
     Tcl_SetChannelOption(nullptr, channel, "-translation", "lf");
     Tcl_SetChannelOption(nullptr, channel, "-buffering", "none");
     Tcl_SetChannelOption(nullptr, channel, "-encoding", "utf-8");

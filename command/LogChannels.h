@@ -21,9 +21,15 @@ struct TLogChannelState {
     qlog::TLog* log = nullptr;
     /// Message type of the channel's output (1 for output, 3 for errors).
     qlog::TLogMessageType type = qlog::eLogInfo;
+    /// The channel itself (null until made): its buffer size tells a piece of
+    /// a longer write from the end of one.
+    Tcl_Channel channel = nullptr;
     /// Bytes of a UTF-8 character cut at the end of the last write; they
     /// start the next message, so a character is never split in two.
     std::string pending;
+    /// The pieces of a write that is still going on: Tcl hands a long write
+    /// over one full buffer at a time, and only the whole is one message.
+    std::string held;
     /// Whether the input line was delivered (afterwards: end of file).
     bool inputDelivered = false;
     /// Set when Tcl closed the channel (a script's "close stdout" closes a
@@ -35,8 +41,12 @@ struct TLogChannelState {
 
 /// @brief Shared body of the output procedures: logs the written bytes as
 /// one message (source "QOR", level 1) unless they are only white space.
-/// Bytes of a character cut at the end are kept for the next write; when
-/// that write does not go on with the character, they are logged alone first.
+/// A piece that fills the channel's buffer is the start of a longer write:
+/// it is held and logged with the pieces that follow, up to the one that
+/// does not fill the buffer (the line end that puts writes after its text
+/// then stays out of the message). Bytes of a character cut at the end are
+/// kept for the next write; when that write does not go on with the
+/// character, they are logged alone first.
 /// @return toWrite: the bytes always count as written.
 int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, int* errorCode);
 /// @brief Tcl input procedure: delivers "Sorry, no input yet!\n" once, then
@@ -44,9 +54,13 @@ int gLogChannelOutput(TLogChannelState* state, const char* buffer, int toWrite, 
 int gLogChannelInput(ClientData state, char* buffer, int bufferSize, int* errorCode);
 /// @brief Tcl get-handle procedure: the channels have no OS handle.
 int gLogChannelGetHandle(ClientData state, int direction, ClientData* handle);
-/// @brief Logs bytes kept from a cut character on their own (at the end of
-/// an evaluation, at shut-down).
+/// @brief Logs what is held of a write (as one message) and the bytes kept
+/// from a cut character (on their own): at the end of an evaluation, at
+/// shut-down.
 void gFlushLogChannel(TLogChannelState* state);
+/// @brief Logs what is held of a write that has ended (after a puts): a
+/// write that filled the buffer exactly has no shorter last piece.
+void gEndLogChannelWrite(TLogChannelState* state);
 
 /// @brief Creates the channel name over state (not owned) with the output
 /// or error record, sets -translation lf, -buffering none, -encoding utf-8,

@@ -75,10 +75,22 @@ bool gHoldsControl(std::string_view text)
     return false;
 }
 
+bool gHoldsStrayByte(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = gCharacterBytes(text, i);
+        if (n == 1 && static_cast<unsigned char>(text[i]) >= 0x80)
+            return true;
+        i += n;
+    }
+    return false;
+}
+
 // The text as one Tcl word without braces, as the command echo writes a
 // value with a line break; the controls Tcl would keep as they are
-// become \uXXXX, which Tcl reads back as the same character.
-std::string gEchoEscapes(std::string_view text)
+// become \uXXXX, which Tcl reads back as the same character. With
+// strayAsHex a byte that is no part of a character becomes \xHH.
+std::string gEchoEscapes(std::string_view text, bool strayAsHex = false)
 {
     std::string out;
     out.reserve(text.size() + 16);
@@ -87,6 +99,10 @@ std::string gEchoEscapes(std::string_view text)
         const char32_t c = n == 1 ? static_cast<unsigned char>(text[i]) : gCodePoint(text, i, n);
         if (c == '\n' || c == '\r' || c == '\t') {
             out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        } else if (n == 1 && c >= 0x80 && strayAsHex) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+            out += escape;
         } else if (n == 1 && c >= 0x80) {
             out += text[i]; // a stray byte: kept, as every other text keeps it
         } else if (gIsControl(c)) {
@@ -133,4 +149,11 @@ CStringU gQuoteForMessage(const CStringU& value, int limit, const char* quote)
 std::string gQuotePathForMessage(std::string_view path, int limit)
 {
     return gToStandardUtf8(gQuoteForMessage(gFromStandardUtf8(path), limit, "'"));
+}
+
+std::string gQuoteNameForMessage(std::string_view name, int limit)
+{
+    if (!gHoldsStrayByte(name))
+        return gQuotePathForMessage(name, limit);
+    return "'" + gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(gEchoEscapes(name, true)), limit)) + "'";
 }

@@ -32,3 +32,10 @@ CStringU gQuoteForMessage(const CStringU& value, int limit = cMessageQuoteLimit,
 
 /// @brief gQuoteForMessage of a native (UTF-8) text, with single quotes.
 std::string gQuotePathForMessage(std::string_view path, int limit = cMessageQuoteLimit);
+
+/// @brief A name read from the disk in single quotes, as a message shows it:
+/// as gQuotePathForMessage does, except that a name that is not UTF-8 is
+/// written as one Tcl word with backslash escapes in which each byte that is
+/// no part of a character reads \xHH ('caf\xE9'): two such names never look
+/// alike, and no byte of them reaches the log or a terminal as it stands.
+std::string gQuoteNameForMessage(std::string_view name, int limit = cMessageQuoteLimit);

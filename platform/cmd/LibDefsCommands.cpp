@@ -27,7 +27,8 @@ namespace {
 
 /// Lines of a file that could not be read are reported as errors in the
 /// log, each naming file, line and reason; the rest of the file is open, so
-/// the command itself succeeds.
+/// the command itself succeeds. Notices of the open (what it shows read-only
+/// or leaves out) are warnings.
 void gLogProblems(const std::vector<qor::core::TLibDefsProblem>& problems)
 {
     TCommandRegistry* registry = TCommandRegistry::GetInstance();
@@ -35,7 +36,8 @@ void gLogProblems(const std::vector<qor::core::TLibDefsProblem>& problems)
     if (!log)
         return;
     for (const auto& problem : problems)
-        log->Add(qlog::TLogMessage("QOR", problem.Format(), 1, qlog::eLogError, CStringU(), 0, false));
+        log->Add(qlog::TLogMessage("QOR", problem.Format(), 1, problem.notice ? qlog::eLogWarning : qlog::eLogError,
+                                   CStringU(), 0, false));
 }
 
 CStringU gJoinProblems(const std::vector<qor::core::TLibDefsProblem>& problems)

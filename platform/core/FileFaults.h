@@ -4,6 +4,8 @@
 // fails with a chosen error, so the failures that no permission bit can
 // cause (a full disk, an input/output error half-way) can be tested.
 
+#include <string>
+
 namespace qor::core::faults {
 
 /// @brief The error value that makes the seam end the process at once
@@ -18,6 +20,11 @@ int gFileOperationCount();
 /// failed change fail with @p error, as a name taken meanwhile or a folder
 /// made read-only would; 0 turns the seam off.
 void gFailUndoStepAt(int n, int error);
+/// @brief Makes every listing of the folder @p path fail with @p error once
+/// it has read @p reads batches of entries (0: before the first, as a folder
+/// that cannot be read), as a disk or a server failing half-way would; an
+/// empty path turns the seam off.
+void gFailListingOf(const std::string& path, int reads, int error);
 
 } // namespace qor::core::faults
 
@@ -31,5 +38,8 @@ bool FaultHere();
 void KillPointHere();
 /// @brief Counts one undo step; true (with errno set) when the seam makes it fail.
 bool UndoFaultHere();
+/// @brief Whether the listing of @p path, after @p reads batches, fails
+/// here (with errno set). Safe on any thread.
+bool ListingFaultHere(const std::string& path, int reads);
 
 } // namespace qor::core::detail

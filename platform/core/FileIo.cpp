@@ -38,6 +38,13 @@ int gFailError = 0;
 int gCount = 0;
 int gUndoFailAt = 0;
 int gUndoFailError = 0;
+// Listings run on the workers: the seam is looked at under a lock, and only
+// while it is set.
+std::atomic<bool> gListingArmed{false};
+std::mutex gListingMutex;
+std::string gListingPath;
+int gListingReads = 0;
+int gListingError = 0;
 } // namespace
 
 void gFailFileOperationAt(int n, int error)
@@ -53,6 +60,15 @@ void gFailUndoStepAt(int n, int error)
 {
     gUndoFailAt = n;
     gUndoFailError = error;
+}
+
+void gFailListingOf(const std::string& path, int reads, int error)
+{
+    const std::lock_guard<std::mutex> lock(gListingMutex);
+    gListingPath = path;
+    gListingReads = reads;
+    gListingError = error;
+    gListingArmed = !path.empty();
 }
 
 } // namespace qor::core::faults
@@ -78,6 +94,17 @@ void KillPointHere()
     // make a step fail whose failure the caller rightly ignores.
     if (faults::gFailAt > 0 && faults::gFailError == faults::kKillProcess)
         FaultHere();
+}
+
+bool ListingFaultHere(const std::string& path, int reads)
+{
+    if (!faults::gListingArmed.load(std::memory_order_relaxed))
+        return false;
+    const std::lock_guard<std::mutex> lock(faults::gListingMutex);
+    if (path != faults::gListingPath || reads < faults::gListingReads)
+        return false;
+    errno = faults::gListingError;
+    return true;
 }
 
 bool UndoFaultHere()
@@ -146,8 +173,8 @@ bool ListDir(const std::string& path, std::vector<TDirEntry>& entries)
     if (fd < 0)
         return false;
     alignas(8) char buffer[32768];
-    for (;;) {
-        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    for (int reads = 0;; ++reads) {
+        const ssize_t n = ListingFaultHere(path, reads) ? -1 : ::getdents64(fd, buffer, sizeof buffer);
         if (n == 0)
             break;
         if (n < 0) {

@@ -66,9 +66,21 @@ struct TCore::TImpl {
     std::size_t filesRead = 0;
     long long bytesRead = 0;
     int readBoundReported = 0;
-    /// Library and cell folders found unreadable while filling, with the
-    /// reason: reported once, by the outermost read.
-    std::vector<std::pair<std::string, std::string>> unreadableFolders;
+    /// What is said of library and cell folders that could not be read (or
+    /// read to their end) while filling: reported once, by the outermost read.
+    std::vector<CStringU> unreadableFolders;
+    /// Folders below a library or cell that are not shown, as their names
+    /// cannot be names of cells or views.
+    struct TLeftOutFolders {
+        std::string folder; ///< the library or cell folder holding them
+        bool inLibrary = false;
+        std::vector<std::string> notUtf8, invalid;
+    };
+    /// Those found while filling: named once, by the outermost read.
+    std::vector<TLeftOutFolders> leftOutFolders;
+    /// What the open says of them: a sentence per folder and reason, a
+    /// bounded number of names in each.
+    static std::vector<CStringU> LeftOutNotes(const std::vector<TLeftOutFolders>& leftOut);
     /// Property files past their bound, found while filling: reported once,
     /// by the outermost read.
     std::vector<std::string> oversizeFiles;

@@ -85,6 +85,7 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         looks.emplace();
         steeredNotes.clear();
         steeredLibraries.clear();
+        leftOutFolders.clear();
         definitionSteerers.clear();
         pendingLibraries.clear();
         filesRead = 0;
@@ -165,11 +166,11 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     if (outermost) {
         FillPendingLibraries(announce);
         for (CStringU& note : std::exchange(steeredNotes, {}))
-            problems.push_back({file->m_path, 0, std::move(note)});
-        for (const auto& [folder, reason] : std::exchange(unreadableFolders, {}))
-            problems.push_back({file->m_path, 0,
-                                CStringU("folder ") + Quote(detail::FromNative(folder)) + " cannot be read (" +
-                                    detail::FromNative(reason) + "): what it holds is not shown"});
+            problems.push_back({file->m_path, 0, std::move(note), true});
+        for (CStringU& unreadable : std::exchange(unreadableFolders, {}))
+            problems.push_back({file->m_path, 0, std::move(unreadable)});
+        for (CStringU& note : LeftOutNotes(std::exchange(leftOutFolders, {})))
+            problems.push_back({file->m_path, 0, std::move(note), true});
         for (const std::string& problem : std::exchange(oversizeFiles, {}))
             problems.push_back({file->m_path, 0, detail::FromNative(problem)});
     }
@@ -386,20 +387,24 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
     const std::vector<detail::TDirEntry>& entries = ahead ? ahead->entries : listed;
     if (ahead)
         unreadable = ahead->unreadable;
-    if (!unreadable.empty())
-        unreadableFolders.emplace_back(folder, unreadable);
     container->m_unlisted = !unreadable.empty();
     const bool isLibrary = container->GetKind() == TContainerKind::Library;
     const TContainerKind childKind = isLibrary ? TContainerKind::Cell : TContainerKind::View;
     auto& objects = container->m_objects;
+    std::size_t shown = 0;
+    TLeftOutFolders leftOut{folder, isLibrary, {}, {}};
+    // Said of a library before its cells, as the folders are read.
+    const std::size_t unreadableSlot = unreadableFolders.size(), leftOutSlot = leftOutFolders.size();
     // Folders first, then files: the set's own order, so each insert is at the end.
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
         if (!entry.isDir || entry.name[0] == '.')
             continue;
         const CStringU name = detail::FromNative(entry.name);
-        if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView))
+        if (!utils::gIsValidOaObjectName(name, isLibrary ? utils::eOaCell : utils::eOaView)) {
+            (utils::gIsCleanUtf8(entry.name) ? leftOut.invalid : leftOut.notUtf8).push_back(entry.name);
             continue;
+        }
         if (entry.isLink) {
             const detail::TWayVerdict way = detail::AcceptLinkedFolder(detail::Join(folder, entry.name));
             const CStringU library = container->GetLibraryName();
@@ -417,6 +422,20 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
             child->m_viewTypeRead = true;
         }
         objects.insert(objects.end(), std::move(child));
+        ++shown;
+    }
+    if (!leftOut.notUtf8.empty() || !leftOut.invalid.empty())
+        leftOutFolders.insert(leftOutFolders.begin() + static_cast<std::ptrdiff_t>(leftOutSlot), std::move(leftOut));
+    if (!unreadable.empty()) {
+        // A listing that failed part-way has shown what it read before.
+        const CStringU where = CStringU("folder ") + Quote(detail::FromNative(folder));
+        const CStringU why = CStringU(" (") + detail::FromNative(unreadable) + ")";
+        const std::string what = std::to_string(shown) + (isLibrary ? " cell" : " view") + (shown == 1 ? "" : "s");
+        unreadableFolders.insert(unreadableFolders.begin() + static_cast<std::ptrdiff_t>(unreadableSlot),
+                                 entries.empty() ? where + " cannot be read" + why + ": what it holds is not shown"
+                                                 : where + " cannot be read to its end" + why +
+                                                       ": only what was read before the error is shown (" +
+                                                       detail::FromNative(what) + ")");
     }
     std::vector<TCategoryPtr> categories;
     bool hasOrderFile = false;
@@ -452,6 +471,45 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
             list = std::make_shared<TLibraryCategories>(container);
         list->m_categories = std::move(categories);
     }
+}
+
+std::vector<CStringU> TCore::TImpl::LeftOutNotes(const std::vector<TLeftOutFolders>& leftOut)
+{
+    // Anyone may make thousands of such folders: a few sentences, a few
+    // names in each, then counts.
+    constexpr std::size_t kMaxNotes = 20, kMaxNames = 10;
+    std::vector<CStringU> notes;
+    std::size_t moreFolders = 0;
+    for (const TLeftOutFolders& at : leftOut) {
+        bool counted = false;
+        for (const std::vector<std::string>* names : {&at.notUtf8, &at.invalid}) {
+            if (names->empty())
+                continue;
+            if (notes.size() == kMaxNotes) {
+                moreFolders += counted ? 0 : 1;
+                counted = true;
+                continue;
+            }
+            const bool one = names->size() == 1;
+            const std::string kind = at.inLibrary ? "cell" : "view";
+            const std::string why = names == &at.notUtf8
+                                        ? (one ? "its name is" : "their names are") + std::string(" not valid UTF-8")
+                                    : one ? "its name is not a valid " + kind + " name"
+                                          : "their names are not valid " + kind + " names";
+            std::string text = "folder " + gQuotePathForMessage(at.folder) + ": " + std::to_string(names->size()) +
+                               " " + kind + (one ? " folder is" : " folders are") + " not shown, as " + why + ": ";
+            for (std::size_t i = 0; i < names->size() && i < kMaxNames; ++i)
+                text += (i ? ", " : "") + gQuoteNameForMessage((*names)[i]);
+            if (names->size() > kMaxNames)
+                text += " and " + std::to_string(names->size() - kMaxNames) + " more";
+            notes.push_back(detail::FromNative(text));
+        }
+    }
+    if (moreFolders > 0)
+        notes.push_back(detail::FromNative("in " + std::to_string(moreFolders) + " more folder" +
+                                           (moreFolders == 1 ? "" : "s") +
+                                           ", folders of cells or views are not shown for their names"));
+    return notes;
 }
 
 void TCore::TImpl::NoteSteered(const CStringU& library, const CStringU& what, const detail::TWayVerdict& way)

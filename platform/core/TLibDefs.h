@@ -41,6 +41,9 @@ struct TLibDefsProblem {
     CStringU file;
     int line = 0;
     CStringU reason;
+    /// A notice of an open that went well (what is shown read-only, what is
+    /// left out), said as a warning; otherwise a problem, said as an error.
+    bool notice = false;
     /// @brief "'file':line: reason", the file quoted as messages quote paths.
     CStringU Format() const;
 };

@@ -264,40 +264,43 @@ TEST_F(EngineTest, StandardChannelsWriteToTheLog)
     EXPECT_EQ(Result(), "");
 }
 
-bool gIsValidUtf8(std::string_view bytes)
+// Tcl hands a long write to the channel one 4 KiB buffer at a time; the log
+// still gets one message per puts, never a text (or a character) cut in two.
+TEST_F(EngineTest, OnePutsIsOneMessageWhateverItsLength)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80             ? 1
-                                   : (lead & 0xE0) == 0xC0 ? 2
-                                   : (lead & 0xF0) == 0xE0 ? 3
-                                   : (lead & 0xF8) == 0xF0 ? 4
-                                                           : 0;
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
+    const auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string accents = repeat("a\xC3\xA9\xE2\x82\xAC", 20000);
+    struct TCase {
+        const char* script;
+        std::vector<std::pair<int, std::string>> messages; ///< type and text
+    };
+    const std::vector<TCase> cases = {
+        {"puts [string repeat x 102400]", {{1, std::string(102400, 'x')}}},
+        {"puts stderr [string repeat \"a\\u00e9\\u20ac\" 20000]", {{3, accents}}},
+        {"chan puts stdout [string repeat w 10000]", {{1, std::string(10000, 'w')}}},
+        {"puts [string repeat a 5000]; puts [string repeat b 8192]",
+         {{1, std::string(5000, 'a')}, {1, std::string(8192, 'b')}}},
+        // A text that fills the last buffer exactly ends with its puts too.
+        {"puts -nonewline [string repeat y 8192]; puts z", {{1, std::string(8192, 'y')}, {1, "z"}}},
+        {"puts -nonewline stderr [string repeat e 4096]; puts stderr f", {{3, std::string(4096, 'e')}, {3, "f"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_EQ(Eval(c.script), TCL_OK) << Result();
+        const std::vector<TLogMessage> messages = NewMessages();
+        ASSERT_EQ(messages.size(), c.messages.size());
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_EQ(messages[i].GetType(), c.messages[i].first) << i;
+            const std::string text = gToStandardUtf8(messages[i].GetText());
+            EXPECT_EQ(text.size(), c.messages[i].second.size()) << i;
+            EXPECT_TRUE(text == c.messages[i].second) << i;
         }
-        i += length;
     }
-    return true;
-}
-
-TEST_F(EngineTest, LongOutputIsSplitOnlyBetweenCharacters)
-{
-    ASSERT_EQ(Eval("puts -nonewline [string repeat \"a\\u00e9\\u20ac\" 3000]"), TCL_OK) << Result();
-    std::string joined;
-    for (const TLogMessage& message : NewMessages()) {
-        const std::string bytes = gToStandardUtf8(message.GetText());
-        EXPECT_TRUE(gIsValidUtf8(bytes));
-        EXPECT_EQ(message.GetType(), qlog::eLogInfo);
-        joined += bytes;
-    }
-    std::string expected;
-    for (int i = 0; i < 3000; ++i)
-        expected += "a\xC3\xA9\xE2\x82\xAC";
-    EXPECT_EQ(joined, expected);
 }
 
 TEST(LogChannelTest, CharacterCutBetweenWritesStaysWhole)

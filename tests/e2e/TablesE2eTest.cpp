@@ -197,5 +197,30 @@ TEST(TablesE2eTest, SelectAndDumpReportWhatTheyCannotFind)
     EXPECT_EQ(Lines(box.Path("all.csv")), (std::vector<std::string>{"Library", "lib0", "lib1"}));
 }
 
+// A dump to standard output is one message of the log: without a screen
+// the log goes to standard error, where every row of the dump is a line of
+// its own, never cut where a 4 KiB piece of the output ended.
+TEST(TablesE2eTest, ADumpToStandardOutputReachesTheLogWithItsRowsWhole)
+{
+    TSandbox box;
+    const std::string design = box.Path("demo");
+    MAKE_DESIGN(design, QStringLiteral("--libraries"), QStringLiteral("1"), QStringLiteral("--cells"),
+                QStringLiteral("300"), QStringLiteral("--views"), QStringLiteral("1"));
+    const std::string body = "libdefs open -path {" + design + "/lib.defs}\n" + "window dump -viewspane\n" +
+                             "window dump -viewspane -output {" + box.Path("views.csv") + "}\n";
+    const TRunResult run = box.Run({"-t", box.Write("work.tcl", gExitingScript(body))});
+    ASSERT_EQ(run.exitCode, 0) << run.transcript;
+    const std::vector<std::string> rows = Lines(box.Path("views.csv"));
+    ASSERT_EQ(rows.size(), 301u);
+    std::size_t bytes = 0, missing = 0;
+    for (const std::string& row : rows) {
+        bytes += row.size() + 1;
+        if (!run.HasLine(row) && ++missing <= 3)
+            ADD_FAILURE() << "not a line of its own: " << row;
+    }
+    EXPECT_EQ(missing, 0u);
+    EXPECT_GT(bytes, 3u * 4096) << "the dump spans several pieces of output";
+}
+
 } // namespace
 } // namespace e2e

@@ -113,6 +113,7 @@ std::vector<std::string> SplitTabs(const std::string& line)
 //                                   (ids as <device>:<inode>)
 //   C                               the steps follow; none was taken before
 //   R complete|rollback             what the end of the change (or its recovery) does
+//   E <what the change said>        after R rollback: the undo failed, and the change said so
 // Every name is one component in its folder.
 
 namespace {
@@ -171,7 +172,8 @@ struct TParsedJournal {
     std::vector<std::pair<int, std::string>> temporaries;
     std::vector<TJournalStep> steps;
     bool committed = false;
-    int decision = 0; ///< 1 complete, 2 roll back
+    int decision = 0;    ///< 1 complete, 2 roll back
+    std::string failure; ///< what a change whose undo failed said; empty otherwise
 };
 
 // Kinds as TDiskTransaction::EKind numbers them.
@@ -246,6 +248,8 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
             journal.committed = true;
         } else if (what == "R" && f.size() == 2 && (f[1] == "complete" || f[1] == "rollback") && journal.committed) {
             journal.decision = f[1] == "complete" ? 1 : 2;
+        } else if (what == "E" && f.size() == 2 && journal.decision == 2) {
+            journal.failure = f[1];
         } else {
             return false;
         }
@@ -305,20 +309,27 @@ detail::TFileId IdAt(int fd, const std::string& name)
     return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
 
-void RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
+// Each @return "", or why it failed.
+std::string RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
     detail::KillPointHere();
-    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
-        ::renameat(fromFd, from.c_str(), toFd, to.c_str());
+    if (fromFd < 0 || toFd < 0)
+        return "its folder cannot be opened";
+    if (detail::UndoFaultHere() || ::renameat(fromFd, from.c_str(), toFd, to.c_str()) != 0)
+        return detail::LastErrorText();
+    return {};
 }
 
-void ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string& to)
+std::string ExchangeAt(int fromFd, const std::string& from, int toFd, const std::string& to)
 {
 #ifdef RENAME_EXCHANGE
     detail::KillPointHere();
-    if (fromFd >= 0 && toFd >= 0 && !detail::UndoFaultHere())
-        ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE);
+    if (fromFd < 0 || toFd < 0)
+        return "its folder cannot be opened";
+    if (detail::UndoFaultHere() || ::renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_EXCHANGE) != 0)
+        return detail::LastErrorText();
 #endif
+    return {};
 }
 
 void RemoveAt(int fd, const std::string& name)
@@ -329,12 +340,14 @@ void RemoveAt(int fd, const std::string& name)
     }
 }
 
-void RemoveEmptyFolderAt(int fd, const std::string& name)
+std::string RemoveEmptyFolderAt(int fd, const std::string& name)
 {
     if (ExistsAt(fd, name)) {
         detail::KillPointHere();
-        ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0)
+            return detail::LastErrorText();
     }
+    return {};
 }
 
 bool IsStepDone(const TParsedJournal& journal, const TJournalStep& step)
@@ -363,8 +376,68 @@ void CompleteSteps(const TParsedJournal& journal)
     }
 }
 
-void RollBackSteps(const TParsedJournal& journal)
+// Where the journal's folders are, for messages: each named as the change
+// named it, a folder it made below its parent.
+std::vector<std::string> JournalFolderPaths(const TParsedJournal& journal, const std::string& designFolder)
 {
+    std::vector<std::string> paths;
+    for (const TJournalFolder& folder : journal.folders)
+        paths.push_back(folder.made && folder.parent >= 0 && static_cast<std::size_t>(folder.parent) < paths.size()
+                            ? detail::Join(paths[static_cast<std::size_t>(folder.parent)], folder.name)
+                            : detail::MakeAbsolute(folder.path, designFolder));
+    return paths;
+}
+
+// What a step whose undo did not finish leaves where, and why: @p why is what
+// the undo met; without it, the name that blocks it.
+std::string StepLeft(const TParsedJournal& journal, const TJournalStep& step, const std::vector<std::string>& paths,
+                     std::string why)
+{
+    const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
+    const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd.Get() : -1;
+    const auto at = [&](int k, const std::string& name) {
+        return gQuotePathForMessage(detail::Join(paths[static_cast<std::size_t>(k)], name));
+    };
+    const auto taken = [&](int k, const std::string& name) {
+        return "the name " + at(k, name) + " is taken by something else";
+    };
+    std::string left;
+    switch (step.kind) {
+    case kCreateFolder:
+        left = "the new folder " + at(step.toK, step.to) + " stays";
+        break;
+    case kRemove:
+        left = at(step.toK, step.to) + " stays in the hidden " + at(step.toK, step.aside);
+        if (why.empty() && ExistsAt(to, step.to))
+            why = taken(step.toK, step.to);
+        break;
+    case kPlaceFile:
+        left = step.existed ? at(step.toK, step.to) + " holds the new text and its old text is in the hidden " +
+                                  at(step.toK, step.aside)
+                            : "the new file " + at(step.toK, step.to) + " stays";
+        break;
+    case kPlaceCopy:
+    case kMove:
+        if (step.replace && step.toId != detail::TFileId{} && IdAt(from, step.from) == step.toId) {
+            left = at(step.toK, step.to) + " is the new one and the one it replaced is in the hidden " +
+                   at(step.fromK, step.from);
+            break;
+        }
+        left =
+            (step.kind == kMove ? at(step.fromK, step.from) + " stays moved to " : "what this change made stays at ") +
+            at(step.toK, step.to);
+        if (!step.aside.empty() && ExistsAt(to, step.aside))
+            left += " and what it replaced is in the hidden " + at(step.toK, step.aside);
+        break;
+    }
+    return why.empty() ? left : left + " (" + why + ")";
+}
+
+// Undoes the steps taken. @return what stays where, for each step whose undo
+// did not finish (a name it needs is taken, a folder cannot be changed).
+std::vector<std::string> RollBackSteps(const TParsedJournal& journal, const std::vector<std::string>& paths)
+{
+    std::vector<std::string> left;
     // Newest first; each step is looked at on the disk, so a roll-back that
     // was itself cut short goes on where it stopped.
     for (std::size_t i = journal.steps.size(); i-- > 0;) {
@@ -372,18 +445,19 @@ void RollBackSteps(const TParsedJournal& journal)
         const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
         const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd.Get() : -1;
         const bool taken = IsStepDone(journal, step);
+        std::string why;
         switch (step.kind) {
         case kCreateFolder:
             if (taken)
-                RemoveEmptyFolderAt(to, step.to);
+                why = RemoveEmptyFolderAt(to, step.to);
             break;
         case kRemove:
             if (taken && !ExistsAt(to, step.to))
-                RenameAt(to, step.aside, to, step.to);
+                why = RenameAt(to, step.aside, to, step.to);
             break;
         case kPlaceFile:
             if (taken && step.existed && ExistsAt(to, step.aside))
-                RenameAt(to, step.aside, to, step.to);
+                why = RenameAt(to, step.aside, to, step.to);
             else if (taken && !step.existed)
                 RemoveAt(to, step.to);
             else if (!taken && step.existed && ExistsAt(to, step.aside) && IdAt(to, step.aside) == IdAt(to, step.to))
@@ -394,14 +468,17 @@ void RollBackSteps(const TParsedJournal& journal)
         case kPlaceCopy:
         case kMove:
             if (taken && ExistsAt(from, step.from))
-                ExchangeAt(from, step.from, to, step.to);
+                why = ExchangeAt(from, step.from, to, step.to);
             else if (taken)
-                RenameAt(to, step.to, from, step.from);
+                why = RenameAt(to, step.to, from, step.from);
             if (!step.aside.empty() && ExistsAt(to, step.aside) && !ExistsAt(to, step.to))
                 RenameAt(to, step.aside, to, step.to);
             break;
         }
+        if (taken && IsStepDone(journal, step))
+            left.push_back(StepLeft(journal, step, paths, why));
     }
+    return left;
 }
 
 // Writes the decision of a recovery into its journal before it acts.
@@ -548,26 +625,28 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                 continue;
             }
         }
-        if (parsed.decision == 1 && completed) {
-            TCompletedChange change{std::to_string(parts.pid), {}};
-            for (std::size_t i = 0; i < parsed.folders.size(); ++i) {
-                const TJournalFolder& at = parsed.folders[i];
-                const bool madeBelowEarlier = at.made && at.parent >= 0 && static_cast<std::size_t>(at.parent) < i;
-                change.folders.push_back(
-                    madeBelowEarlier ? detail::Join(change.folders[static_cast<std::size_t>(at.parent)], at.name)
-                                     : detail::MakeAbsolute(at.path, folder));
-            }
-            completed->push_back(std::move(change));
-        }
-        if (parsed.decision == 1)
+        const std::vector<std::string> paths = JournalFolderPaths(parsed, folder);
+        if (parsed.decision == 1 && completed)
+            completed->push_back({std::to_string(parts.pid), paths});
+        const std::string process = "process " + std::to_string(parts.pid);
+        // What the change said when its own undo failed, shortened as a
+        // message shortens what it repeats.
+        const std::string said =
+            parsed.failure.empty()
+                ? std::string()
+                : "; the change had said: " +
+                      gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(parsed.failure), 4 * cMessageQuoteLimit));
+        if (parsed.decision == 1) {
             CompleteSteps(parsed);
-        else
-            RollBackSteps(parsed);
-        // An undo that did not finish (a name it needs is taken, a folder
-        // cannot be changed) keeps the journal for the next try.
-        if (parsed.decision != 1 && std::any_of(parsed.steps.begin(), parsed.steps.end(),
-                                                [&](const TJournalStep& step) { return IsStepDone(parsed, step); })) {
-            pending(me, parts.host, marker, "undoing it did not finish; the next open tries again");
+        } else if (const std::vector<std::string> left = RollBackSteps(parsed, paths); !left.empty()) {
+            // An undo that did not finish (a name it needs is taken, a folder
+            // cannot be changed) keeps the journal for the next try.
+            othersPending = true;
+            std::string stays;
+            for (const std::string& step : left)
+                stays += (stays.empty() ? "" : "; ") + step;
+            journal::AddNotice("the undo of a change (" + process + ") in " + gQuotePathForMessage(folder) + " (" +
+                               marker + ") did not finish: " + stays + "; the next open tries again" + said);
             continue;
         }
         for (const auto& [k, temporary] : parsed.temporaries)
@@ -587,13 +666,16 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         }
         if (report) {
             const std::string steps = std::to_string(parsed.steps.size());
-            report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +
-                                                      std::to_string(parts.pid) + ") was rolled back"
-                              : parsed.decision == 1
-                                  ? "a change interrupted after all of its " + steps + " steps (process " +
-                                        std::to_string(parts.pid) + ") was completed"
-                                  : "a change interrupted after " + std::to_string(done) + " of its " + steps +
-                                        " steps (process " + std::to_string(parts.pid) + ") was rolled back");
+            // A change that failed and said its undo failed was not cut
+            // short: its undo is finished now.
+            report->push_back(
+                !said.empty() ? "the undo of a change that failed (" + process +
+                                    ") was finished: what it had changed is as it was before" + said
+                : !parsed.committed ? "a change interrupted before its first step (" + process + ") was rolled back"
+                : parsed.decision == 1
+                    ? "a change interrupted after all of its " + steps + " steps (" + process + ") was completed"
+                    : "a change interrupted after " + std::to_string(done) + " of its " + steps + " steps (" + process +
+                          ") was rolled back");
         }
         // The marker first: a journal without one is still found here.
         detail::KillPointHere();
@@ -720,6 +802,16 @@ std::string TDiskTransaction::KeepJournal() noexcept
     }
     m_journal.reset();
     return "the next open of the library definitions file, or the next change, finishes the undo";
+}
+
+void TDiskTransaction::NoteFailureInJournal(const std::string& said) noexcept
+{
+    if (!m_journal)
+        return;
+    try {
+        AppendToJournal("E\t" + EscapeField(said) + "\n", true);
+    } catch (...) {
+    }
 }
 
 void TDiskTransaction::DropJournal() noexcept

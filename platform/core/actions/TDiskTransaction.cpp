@@ -906,8 +906,10 @@ void TDiskTransaction::Commit()
             DropJournal();
             throw;
         }
-        throw TPartlyUndone(
-            gFromStandardUtf8(FailureText(failure) + "; undoing the change failed: " + left + "; " + KeepJournal()));
+        const std::string said = FailureText(failure) + "; undoing the change failed: " + left;
+        // The open that finishes the undo says what this change said.
+        NoteFailureInJournal(said);
+        throw TPartlyUndone(gFromStandardUtf8(said + "; " + KeepJournal()));
     }
     // Done: what stays aside is dropped; a recovery that meets the journal
     // now only finishes that. A failure to note it changes nothing: a

@@ -197,6 +197,9 @@ private:
     /// Leaves the journal of a change whose undo failed for a recovery.
     /// @return what the user is told about its repair.
     std::string KeepJournal() noexcept;
+    /// Writes what a change whose undo failed said into its journal (a
+    /// failure to write it changes nothing: the recovery does the same).
+    void NoteFailureInJournal(const std::string& said) noexcept;
     void Take(TStep& step);
     /// The journal's lines of the steps: every name their undo needs.
     std::string JournalStepsText();

@@ -307,7 +307,8 @@ TEST_F(CrashRecoveryTest, AChangeWhoseUndoFailsSaysWhatStaysWhereAndTheNextOpenU
                 std::string said;
                 for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
                     said += gToStandardUtf8(m_log->GetMessage(i).GetText()) + "\n";
-                EXPECT_NE(said.find("undoing it did not finish; the next open tries again"), std::string::npos) << said;
+                EXPECT_NE(said.find(") did not finish: "), std::string::npos) << said;
+                EXPECT_NE(said.find("; the next open tries again"), std::string::npos) << said;
                 EXPECT_NE(Listing(), before) << "failed at step " << n;
                 EXPECT_FALSE(JournalsLeft().empty()) << "failed at step " << n;
             }
@@ -318,6 +319,91 @@ TEST_F(CrashRecoveryTest, AChangeWhoseUndoFailsSaysWhatStaysWhereAndTheNextOpenU
             Restore(snapshot);
         }
         EXPECT_GT(partlyUndone, 0) << "no failure needed an undo";
+    }
+    fs::remove_all(snapshot);
+}
+
+// After a change whose undo failed, the next open says what happened: the
+// undo of a failed change, with what that change said; when the open cannot
+// finish the undo either, which name blocks it and where the data waits.
+TEST_F(CrashRecoveryTest, TheOpenAfterAFailedUndoSaysWhatHappenedAndWhatStaysWhere)
+{
+    MakeAndOpenDesign();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    fs::remove_all(snapshot);
+    fs::copy(m_root, snapshot, fs::copy_options::recursive);
+    const auto before = Listing();
+    const std::string command = "cell delete -cells {{lib1 inv} {lib1 top}}";
+    const std::regex removed("'([^']*)' stays in the hidden '([^']*)'");
+
+    struct TCase {
+        const char* name;
+        bool blockName;     ///< something else takes the removed cell's name before the open
+        bool openUndoFails; ///< the open's own undo meets a folder it may not change
+        bool finished;      ///< the open finishes the undo
+    };
+    const TCase cases[] = {
+        {"the open finishes the undo", false, false, true},
+        {"the open's undo is refused", false, true, false},
+        {"the name is taken meanwhile", true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A step of the change fails, and the undo of a cell it removed before fails too.
+        std::string failure;
+        for (int n = 1; n < 200 && failure.empty(); ++n)
+            for (int k = 1; k <= 3 && failure.empty(); ++k) {
+                core::faults::gFailFileOperationAt(n, EIO);
+                core::faults::gFailUndoStepAt(k, EACCES);
+                const int code = Eval(command);
+                core::faults::gFailFileOperationAt(0, 0);
+                core::faults::gFailUndoStepAt(0, 0);
+                if (code != TCL_OK && Result().find("undoing the change failed") != std::string::npos &&
+                    std::regex_search(Result(), removed))
+                    failure = Result();
+                else
+                    Restore(snapshot);
+            }
+        ASSERT_FALSE(failure.empty()) << "no failure left a removed cell in a hidden name";
+        std::smatch stays;
+        ASSERT_TRUE(std::regex_search(failure, stays, removed)) << failure;
+        const std::string cell = stays[1].str(), hidden = stays[2].str();
+        if (c.blockName)
+            WriteFile(fs::relative(cell, m_root).string(), "planted\n");
+
+        const std::size_t since = m_log->GetMessageCount();
+        if (c.openUndoFails)
+            core::faults::gFailUndoStepAt(1, EACCES);
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+        core::faults::gFailUndoStepAt(0, 0);
+        std::string said;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
+                said += gToStandardUtf8(m_log->GetMessage(i).GetText()) + "\n";
+        EXPECT_EQ(said.find("interrupted"), std::string::npos) << said;
+        EXPECT_EQ(said.find("nothing was done with it"), std::string::npos) << said;
+        // What the failing command said: its cause and what its undo left.
+        const std::size_t undo = failure.find("undoing the change failed");
+        const std::string left = failure.substr(undo, failure.find("; the next open") - undo);
+        EXPECT_NE(said.find("the change had said: "), std::string::npos) << said;
+        EXPECT_NE(said.find("input/output error"), std::string::npos) << said;
+        EXPECT_NE(said.find(left), std::string::npos) << said << "\nfailure: " << failure;
+        if (c.finished) {
+            EXPECT_NE(said.find("the undo of a change that failed (process "), std::string::npos) << said;
+            EXPECT_TRUE(Listing() == before) << gDescribeDifference(before, Listing());
+            EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+        } else {
+            EXPECT_NE(said.find("did not finish: '" + cell + "' stays in the hidden '" + hidden + "' (" +
+                                (c.blockName ? "the name '" + cell + "' is taken by something else"
+                                             : std::string("permission denied")) +
+                                "); the next open tries again"),
+                      std::string::npos)
+                << said;
+            EXPECT_TRUE(fs::exists(hidden)) << hidden;
+            EXPECT_FALSE(JournalsLeft().empty());
+        }
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
     }
     fs::remove_all(snapshot);
 }
