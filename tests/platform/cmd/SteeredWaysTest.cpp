@@ -310,9 +310,14 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          {"library 'lib000'", team, shown},
          "library 'lib000' leads to '" + Path("home/Documents") + "' by a way that " + team,
          "",
-         "design/lib.defs",
+         "own/user.defs",
          {"lib000"},
-         [&] { UsersLink("design/scratch", "home/Documents"); }},
+         [&] {
+             // Named in a definitions file only the user may write.
+             WriteFile("own/user.defs", "DEFINE lib000 " + Path("design/lib000") + "\n");
+             OwnTree("own", kUser, kUser, 0755, 0644);
+             UsersLink("design/scratch", "home/Documents");
+         }},
         {"the user's own link renamed into the place of a cell",
          [&] { RenameOver("design/scratch", "design/lib000/docs"); },
          nullptr,
@@ -537,27 +542,34 @@ std::string ShownWritable(const std::vector<std::string>& name)
 TEST_F(SteeredWaysTest, ALibraryLinkFlippedDuringTheOpenIsHeldAsTheFolderItsWayWasJudgedFor)
 {
     MakeTeamDesign();
-    fs::create_directories(Path("colleague/own"));
-    OwnTree("colleague", kMember, kTeam, 0755, 0644);
+    // A folder of the member's the team may write: a way there passes.
+    fs::create_directories(Path("design/area/own"));
+    OwnTree("design/area", kMember, kTeam, 02775, 0664);
+    // Many library links, each looked at for its identity and judged for
+    // its way while it flips.
+    constexpr int kLinks = 4;
+    std::string lines;
+    for (int l = 0; l < kLinks; ++l)
+        lines += "DEFINE f" + std::to_string(l) + " f" + std::to_string(l) + "\n";
+    AddToTeamDefinitions(lines);
     const auto home = gSnapshotTree(Path("home"));
-    fs::remove_all(Path("design/lib001"));
-    const std::string link = Path("design/lib001");
     const std::string stop = Path("design/.stop");
     const pid_t flipper = qor::test::gStartAs(kMemberAccount, [&] {
         ::alarm(120);
-        const std::string targets[2] = {Path("home"), Path("colleague/own")};
+        const std::string targets[2] = {Path("home"), Path("design/area/own")};
         const std::string next = Path("design/.next");
-        for (unsigned long i = 0; i < 50000000ul; ++i) {
+        for (unsigned long i = 0; i < 100000000ul; ++i) {
             ::unlink(next.c_str());
-            if (::symlink(targets[i % 2].c_str(), next.c_str()) != 0 || ::rename(next.c_str(), link.c_str()) != 0)
+            const std::string link = Path("design/f" + std::to_string(i % kLinks));
+            if (::symlink(targets[(i / kLinks) % 2].c_str(), next.c_str()) != 0 ||
+                ::rename(next.c_str(), link.c_str()) != 0)
                 return 4;
             if (i % 64 == 0 && ::access(stop.c_str(), F_OK) == 0)
                 return 0;
         }
         return 0;
     });
-    constexpr int kOpens = 60;
-    int passes = 0;
+    constexpr int kOpens = 40;
     const int user = qor::test::gRunAs(kUserAccount, [&] {
         ::alarm(300);
         ::umask(022);
@@ -565,17 +577,21 @@ TEST_F(SteeredWaysTest, ALibraryLinkFlippedDuringTheOpenIsHeldAsTheFolderItsWayW
         for (int i = 0; i < kOpens; ++i) {
             if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
                 return 5;
-            Eval("cell new -name fresh" + std::to_string(i) + " -inlibrary lib001");
+            // A change tried a few times: the link points home at half of them.
+            for (int l = 0; l < kLinks; ++l)
+                for (int again = 0; again < 4; ++again)
+                    Eval("cell new -name fresh" + std::to_string(i) + "x" + std::to_string(l) + "x" +
+                         std::to_string(again) + " -inlibrary f" + std::to_string(l));
+            for (const auto& entry : fs::directory_iterator(Path("home")))
+                if (entry.path().filename().string().rfind("fresh", 0) == 0)
+                    return 6;
         }
         return 0;
     });
     WriteFile("design/.stop", "");
     EXPECT_EQ(qor::test::gExitCode(flipper), 0) << "the member's program";
-    EXPECT_EQ(user, 0) << "the user's program";
+    EXPECT_EQ(user, 0) << "the user's program (6: a cell was made in the home)";
     EXPECT_EQ(gSnapshotTree(Path("home")), home);
-    for (int i = 0; i < kOpens; ++i)
-        passes += Exists("home/fresh" + std::to_string(i)) ? 1 : 0;
-    EXPECT_EQ(passes, 0) << "cells made in the home";
 }
 
 // A team that shares through POSIX ACLs instead of group bits: the lead's
