@@ -59,10 +59,21 @@ EChain CheckChain(const std::string& path, bool create, std::string& error)
             continue;
         const std::string part = path.substr(0, i == 1 ? 1 : i);
         struct stat st;
-        if (::lstat(part.c_str(), &st) != 0 &&
-            (!create || errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0 || ::lstat(part.c_str(), &st) != 0)) {
-            error = "folder " + gQuotePathForMessage(part) + ": " + detail::LastErrorText();
-            return EChain::Unusable;
+        if (::lstat(part.c_str(), &st) != 0) {
+            if (create && errno == ENOENT && !above.empty()) {
+                // Nothing is made in a folder others may change.
+                struct stat made {};
+                made.st_uid = ::geteuid();
+                if (!detail::OnlyHarmlessMayReplace(above, aboveSt, &made)) {
+                    error = "folder " + gQuotePathForMessage(above) + " may be changed by others";
+                    return EChain::Unsafe;
+                }
+                errno = ENOENT;
+            }
+            if (!create || errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0 || ::lstat(part.c_str(), &st) != 0) {
+                error = "folder " + gQuotePathForMessage(part) + ": " + detail::LastErrorText();
+                return EChain::Unusable;
+            }
         }
         if (S_ISLNK(st.st_mode))
             error = gQuotePathForMessage(part) + " is a symbolic link";
