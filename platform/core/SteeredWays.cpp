@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <map>
 #include <mutex>
@@ -716,7 +717,12 @@ bool AskRepositoryOnce()
     auto& looked = Looked();
     bool learned = false;
     for (const std::string& path : paths) {
-        const auto found = known.find(path);
+        // svn names a path cleaned; a versioned step it named otherwise
+        // would pass for an unversioned one.
+        std::string clean = std::filesystem::path(path).lexically_normal().string();
+        while (clean.size() > 1 && clean.back() == '/')
+            clean.pop_back();
+        const auto found = known.find(clean);
         if (looked.roots.count(path) != 0 && looked.roots.at(path) == path) {
             // A working copy root: its repository.
             if (found != known.end() && !found->second.empty()) {

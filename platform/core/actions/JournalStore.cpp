@@ -60,8 +60,8 @@ EChain CheckChain(const std::string& path, bool create, std::string& error)
         const std::string part = path.substr(0, i == 1 ? 1 : i);
         struct stat st;
         if (::lstat(part.c_str(), &st) != 0) {
-            if (create && errno == ENOENT && !above.empty()) {
-                // Nothing is made in a folder others may change.
+            if (errno == ENOENT && !above.empty()) {
+                // Nothing is made, nor later looked for, in a folder others may change.
                 struct stat made {};
                 made.st_uid = ::geteuid();
                 if (!detail::OnlyHarmlessMayReplace(above, aboveSt, &made)) {
