@@ -16,6 +16,7 @@
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
+#include "platform/vcs/VersionedSteps.h"
 
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
@@ -930,6 +931,8 @@ void gRegisterHistoryVerbs(TCommandRegistry& registry, TNoun noun)
 
 void gRegisterLibDefsVcsCommands(TCommandRegistry& registry)
 {
+    // The open asks svn whether a step in a working copy is versioned.
+    qvcs::svn::gInstallVersionedStepsLookup();
     gRegisterVerbs(registry, TNoun::LibDefs);
     gRegisterHistoryVerbs(registry, TNoun::LibDefs);
     registry.RegisterCommand(std::make_shared<TLibDefsReservationCmd<true>>());

@@ -1,4 +1,5 @@
 #include "platform/core/FileIo.h"
+#include "platform/core/UserWrite.h"
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
@@ -557,7 +558,7 @@ bool WriteFileAtomic(const std::string& given, const std::string& content, std::
         return refuse("it is a symbolic link, which is not written through");
     if (existed && !S_ISREG(st.st_mode))
         return refuse("it is not a regular file");
-    if (existed && !IsWritableByBits(st.st_uid, st.st_gid, st.st_mode))
+    if (existed && !IsWritableByUserAt(folderFd, BaseName(given), st))
         return refuse("the file is read-only");
     const std::string temp = WriteTemporaryAt(folderFd, dir, given, content, existed ? &st : nullptr, error);
     if (temp.empty()) {
@@ -647,7 +648,18 @@ bool IsWritableByBits(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    return IsWritableByBits(st.st_uid, st.st_gid, st.st_mode);
+    return IsWritableByUserAt(AT_FDCWD, path, st);
+}
+
+bool IsWritableByUserAt(int folderFd, const std::string& name, const struct stat& st)
+{
+    if (IsWritableByBits(st.st_uid, st.st_gid, st.st_mode))
+        return true;
+    // With an ACL the group bits are its mask: a named entry may give the
+    // write they show. The kernel tells; the super-user stays bound by bits.
+    if (st.st_uid == ::geteuid() || ::geteuid() == 0 || (st.st_mode & S_IWGRP) == 0 || S_ISLNK(st.st_mode))
+        return false;
+    return ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool IsWritableByBits(unsigned owner, unsigned group, unsigned mode)

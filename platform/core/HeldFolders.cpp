@@ -191,15 +191,17 @@ bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity)
     return true;
 }
 
-TWayVerdict AcceptLinkedFolder(const std::string& path)
+TWayVerdict AcceptLinkedFolder(const std::string& path, const std::vector<TSteerer>& library)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {};
-    // Its own steerers: whoever could have put another link in its place
-    // owns that one.
+    // Its own steerers and those of the way to its library: whoever could
+    // have put its library in place could have put this link there.
     const std::string clean = Clean(path);
-    TWayVerdict way = JudgeWay(clean, {});
+    TWayVerdict way = JudgeWay(clean, library);
+    // What is held is what was judged.
+    RequireReached(way, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
     const std::lock_guard<std::mutex> lock(gLinksMutex);
     auto& accepted = AcceptedLinks()[clean];
     if (!accepted.way.Passes())

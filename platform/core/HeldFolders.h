@@ -50,9 +50,11 @@ bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity);
 
 /// @brief Records that the link @p path, met below a library while it was
 /// read, is accepted: it is followed as long as it reaches the folder it
-/// reaches now, for what the steerers of its way allow.
+/// reaches now, for what the steerers of its way allow: those of every step
+/// of its path, and @p library (the steerers of the definitions that name
+/// its library).
 /// @return that verdict.
-TWayVerdict AcceptLinkedFolder(const std::string& path);
+TWayVerdict AcceptLinkedFolder(const std::string& path, const std::vector<TSteerer>& library = {});
 
 /// @brief Forgets every link accepted so far: a design opened anew accepts
 /// the links that stand then, and no others.

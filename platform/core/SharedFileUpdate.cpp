@@ -4,6 +4,7 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
+#include "platform/core/UserWrite.h"
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
@@ -168,7 +169,7 @@ bool UpdateSharedFileIn(
     const std::optional<std::string> content = change(current, exists);
     if (!content)
         return true;
-    if (exists && !IsWritableByBits(st.st_uid, st.st_gid, st.st_mode)) {
+    if (exists && !IsWritableByUserAt(folderFd, name, st)) {
         error = "cannot write " + gQuotePathForMessage(given) + ": the file is read-only";
         return false;
     }

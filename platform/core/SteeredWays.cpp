@@ -1,17 +1,27 @@
 #include "platform/core/SteeredWays.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/UserWrite.h"
 #include "platform/core/WorkerPool.h"
 
 #include "foundation/MessageQuote.h"
 
+#include <acl/libacl.h>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
+#include <set>
 #include <string_view>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -27,6 +37,15 @@ struct TLook {
     struct stat st {};
 };
 
+// The entries of an extended POSIX ACL beyond the permission bits.
+struct TAcl {
+    bool extended = false;
+    unsigned groupObj = 0; ///< the owning group's entry (the bits show the mask)
+    unsigned mask = 7;
+    std::vector<std::pair<unsigned, unsigned>> users;  ///< named users and their permissions
+    std::vector<std::pair<unsigned, unsigned>> groups; ///< named groups and their permissions
+};
+
 // What one open looked at, each path once.
 struct TLooked {
     std::map<std::string, TLook> entries;       ///< lstat by path
@@ -35,7 +54,19 @@ struct TLooked {
     /// groups of users by id; none: unknown to the account database
     std::map<unsigned, std::optional<std::vector<gid_t>>> groups;
     std::map<unsigned, bool> privateGroups; ///< whether a group is the user's own, by id
+    std::map<std::string, TAcl> acls;       ///< by path (no links)
+    /// what svn said, once per open: steps it does not know, and the
+    /// repository of each working copy root asked about
+    std::set<std::string> unversioned;
+    std::map<std::string, std::string> repositories;
+    /// steps (and working copy roots) a question to svn could decide
+    std::set<std::string> toAsk;
+    bool asked = false;
 };
+
+TVersionedLookup gVersionedLookup;
+
+CStringU Quoted(const std::string& path) { return gQuoteForMessage(FromNative(path), cMessageQuoteLimit, "'"); }
 
 std::mutex gMutex;
 int gLookDepth = 0; ///< TWayLooks alive
@@ -71,8 +102,57 @@ std::string Readlink(const std::string& path)
         return found->second;
     std::string target(4096, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    target.resize(n > 0 && static_cast<std::size_t>(n) < target.size() ? static_cast<std::size_t>(n) : 0);
     return targets.emplace(path, target).first->second;
+}
+
+// The ACL of @p path (no links): one getxattr tells whether it has one;
+// only then does the ACL library read it.
+const TAcl& AclOf(const std::string& path)
+{
+    auto& acls = Looked().acls;
+    if (const auto found = acls.find(path); found != acls.end())
+        return found->second;
+    TAcl acl;
+    if (::lgetxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0) {
+        if (acl_t read = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) {
+            acl_entry_t entry;
+            for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(read, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+                acl_tag_t tag;
+                acl_permset_t set;
+                if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &set) != 0)
+                    continue;
+                const unsigned perms = (::acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) |
+                                       (::acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
+                                       (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
+                if (tag == ACL_GROUP_OBJ) {
+                    acl.groupObj = perms;
+                } else if (tag == ACL_MASK) {
+                    acl.mask = perms;
+                } else if (tag == ACL_USER || tag == ACL_GROUP) {
+                    void* qualifier = ::acl_get_qualifier(entry);
+                    if (!qualifier)
+                        continue;
+                    const unsigned id = tag == ACL_USER ? static_cast<unsigned>(*static_cast<uid_t*>(qualifier))
+                                                        : static_cast<unsigned>(*static_cast<gid_t*>(qualifier));
+                    ::acl_free(qualifier);
+                    (tag == ACL_USER ? acl.users : acl.groups).emplace_back(id, perms);
+                }
+            }
+            ::acl_free(read);
+            acl.extended = true;
+        } else {
+            // An ACL that cannot be read could grant anyone anything: the
+            // folder counts as writable by everyone.
+            acl.extended = true;
+            acl.groupObj = 7;
+            acl.users.clear();
+            acl.groups.clear();
+            acl.mask = 7;
+            acl.users.emplace_back(~0u, 7u);
+        }
+    }
+    return acls.emplace(path, std::move(acl)).first->second;
 }
 
 std::string Parent(const std::string& path)
@@ -132,28 +212,91 @@ std::string WorkingCopyRoot(const std::string& folder)
     return root;
 }
 
-// A group the owner @p owner of a step in the folder @p folder belongs to
-// whatever the account database says: only that group, besides the
-// folder's owner, may write there.
-std::optional<unsigned> GroupOfWriter(unsigned owner, const struct stat& folder)
+// Whether the ACL of @p acl lets anyone not named write (the unreadable ACL).
+bool AnyoneByAcl(const TAcl& acl)
 {
-    if (owner != folder.st_uid && (folder.st_mode & S_IWGRP) != 0 && (folder.st_mode & S_IWOTH) == 0)
-        return folder.st_gid;
-    return std::nullopt;
+    for (const auto& [id, perms] : acl.users)
+        if (id == ~0u)
+            return true;
+    return false;
+}
+
+// A group the owner @p owner of a step in the folder @p folder (its lstat
+// @p st) belongs to whatever the account database says: the one group
+// that, besides the folder's owner, may write there.
+std::optional<unsigned> GroupOfWriter(unsigned owner, const std::string& folder, const struct stat& st)
+{
+    if (owner == st.st_uid || (st.st_mode & S_IWOTH) != 0)
+        return std::nullopt;
+    const TAcl& acl = AclOf(folder);
+    if (!acl.extended)
+        return (st.st_mode & S_IWGRP) != 0 ? std::optional<unsigned>(st.st_gid) : std::nullopt;
+    std::optional<unsigned> only;
+    int writers = 0;
+    if ((acl.groupObj & acl.mask & 2u) != 0)
+        ++writers, only = st.st_gid;
+    for (const auto& [id, perms] : acl.groups)
+        if ((perms & acl.mask & 2u) != 0)
+            ++writers, only = id;
+    for (const auto& [id, perms] : acl.users)
+        if ((perms & acl.mask & 2u) != 0 && id != owner)
+            ++writers;
+    return writers == 1 ? only : std::nullopt;
+}
+
+// Adds whoever could have put the entry @p step (its lstat @p entry) into
+// the folder @p folder (its lstat @p st): whoever may write the folder, in
+// a sticky one only its owner and the entry's.
+void AddHolderWriters(const std::string& step, const std::string& folder, const struct stat& st,
+                      const struct stat& entry, bool viaLink, std::vector<TSteerer>& steerers)
+{
+    const bool folderStep = !viaLink && S_ISDIR(entry.st_mode);
+    const auto add = [&](TSteerer::EKind kind, unsigned id) {
+        TSteerer steerer{kind, id, std::nullopt, step, {}, viaLink};
+        steerer.viaFolder = true;
+        steerer.folderStep = folderStep;
+        if (kind == TSteerer::EKind::User)
+            steerer.memberOf = GroupOfWriter(id, folder, st);
+        steerers.push_back(std::move(steerer));
+    };
+    add(TSteerer::EKind::User, st.st_uid);
+    const TAcl& acl = AclOf(folder);
+    const bool sticky = (st.st_mode & S_ISVTX) != 0 && !AnyoneByAcl(acl);
+    if (sticky) {
+        if (entry.st_uid != st.st_uid)
+            add(TSteerer::EKind::User, entry.st_uid);
+        return;
+    }
+    if ((st.st_mode & S_IWOTH) != 0 || AnyoneByAcl(acl))
+        add(TSteerer::EKind::Everyone, 0);
+    if (!acl.extended) {
+        if ((st.st_mode & S_IWGRP) != 0)
+            add(TSteerer::EKind::Group, st.st_gid);
+        return;
+    }
+    if ((acl.groupObj & acl.mask & 2u) != 0)
+        add(TSteerer::EKind::Group, st.st_gid);
+    for (const auto& [id, perms] : acl.users)
+        if ((perms & acl.mask & 2u) != 0 && id != ~0u)
+            add(TSteerer::EKind::User, id);
+    for (const auto& [id, perms] : acl.groups)
+        if ((perms & acl.mask & 2u) != 0)
+            add(TSteerer::EKind::Group, id);
 }
 
 void AddLinkSteerersLocked(const std::string& link, const std::string& folder, const struct stat& st,
                            const struct stat& folderSt, std::vector<TSteerer>& steerers)
 {
-    steerers.push_back({TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, folderSt), link, {}, true});
+    steerers.push_back({TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, folder, folderSt), link, {}, true});
+    AddHolderWriters(link, folder, folderSt, st, true, steerers);
     if (std::string root = WorkingCopyRoot(folder); !root.empty())
         steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, link, std::move(root), true});
 }
 
 // Resolves the absolute @p path as the kernel would, adding the steerers of
-// every link met; a missing step and what follows are taken as written.
-// Empty for a loop of links.
-std::string Resolve(const std::string& path, std::vector<TSteerer>& steerers, int& budget)
+// every link and folder met; a missing step and what follows are taken as
+// written. Empty, with the reason in @p why, when it cannot be followed.
+std::string Resolve(const std::string& path, std::vector<TSteerer>& steerers, int& budget, std::string& why)
 {
     std::string reached = "/";
     for (const std::string& name : Components(path)) {
@@ -165,17 +308,28 @@ std::string Resolve(const std::string& path, std::vector<TSteerer>& steerers, in
         }
         const std::string next = Child(reached, name);
         const TLook& look = Lstat(next);
-        if (!look.ok || !S_ISLNK(look.st.st_mode)) {
+        if (!look.ok) {
             reached = next;
             continue;
         }
-        if (--budget < 0)
+        const TLook& holder = Lstat(reached);
+        if (!S_ISLNK(look.st.st_mode)) {
+            if (holder.ok)
+                AddHolderWriters(next, reached, holder.st, look.st, false, steerers);
+            reached = next;
+            continue;
+        }
+        if (--budget < 0) {
+            why = "it is a loop of symbolic links";
             return {};
-        AddLinkSteerersLocked(next, reached, look.st, Lstat(reached).st, steerers);
+        }
+        AddLinkSteerersLocked(next, reached, look.st, holder.st, steerers);
         const std::string target = Readlink(next);
-        if (target.empty())
+        if (target.empty()) {
+            why = "the link " + std::string(Quoted(next).GetContent()) + " cannot be read";
             return {};
-        reached = Resolve(target[0] == '/' ? target : Child(reached, target), steerers, budget);
+        }
+        reached = Resolve(target[0] == '/' ? target : Child(reached, target), steerers, budget, why);
         if (reached.empty())
             return {};
     }
@@ -227,14 +381,32 @@ bool InGroup(const TSteerer& steerer, unsigned gid)
     }
 }
 
-// The permission bits (read 4, write 2, search 1) @p steerer has on @p st.
-unsigned Bits(const TSteerer& steerer, const struct stat& st)
+// The permission bits (read 4, write 2, search 1) @p steerer has on @p st,
+// by its ACL too where its path @p path (no links) is given.
+unsigned Bits(const TSteerer& steerer, const struct stat& st, const std::string* path = nullptr)
 {
     if (steerer.kind == TSteerer::EKind::User && st.st_uid == steerer.id)
         return (st.st_mode >> 6) & 7u;
+    const TAcl* acl = path && !S_ISLNK(st.st_mode) ? &AclOf(*path) : nullptr;
+    if (!acl || !acl->extended) {
+        if (InGroup(steerer, st.st_gid))
+            return (st.st_mode >> 3) & 7u;
+        return st.st_mode & 7u;
+    }
+    if (AnyoneByAcl(*acl))
+        return 7u;
+    if (steerer.kind == TSteerer::EKind::User)
+        for (const auto& [id, perms] : acl->users)
+            if (id == steerer.id)
+                return perms & acl->mask;
+    bool matched = false;
+    unsigned bits = 0;
     if (InGroup(steerer, st.st_gid))
-        return (st.st_mode >> 3) & 7u;
-    return st.st_mode & 7u;
+        matched = true, bits |= acl->groupObj;
+    for (const auto& [id, perms] : acl->groups)
+        if (InGroup(steerer, id))
+            matched = true, bits |= perms;
+    return matched ? bits & acl->mask : st.st_mode & 7u;
 }
 
 // Whether @p steerer could have written the folder @p end (no links in its
@@ -249,7 +421,7 @@ bool MayChange(const TSteerer& steerer, const std::string& end)
         const TLook& look = Lstat(at);
         if (!look.ok)
             return false;
-        const unsigned bits = Bits(steerer, look.st);
+        const unsigned bits = Bits(steerer, look.st, &at);
         if (i == names.size())
             return (bits & 3u) == 3u;
         if ((bits & 3u) == 3u) {
@@ -274,7 +446,7 @@ bool MayRead(const TSteerer& steerer, const std::string& end)
         const TLook& look = Lstat(at);
         if (!look.ok)
             return false;
-        const unsigned bits = Bits(steerer, look.st);
+        const unsigned bits = Bits(steerer, look.st, &at);
         if (i == names.size())
             return (bits & 5u) == 5u;
         if ((bits & 1u) == 0)
@@ -309,32 +481,74 @@ bool Harmless(const TSteerer& steerer)
     return own;
 }
 
-bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted)
+bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted, const std::string* path = nullptr)
 {
-    return (Bits(steerer, st) & wanted) == wanted;
+    return (Bits(steerer, st, path) & wanted) == wanted;
+}
+
+// Whether the user may write @p path (lstat @p st), an ACL's named entries too.
+bool UserMayWriteLocked(const std::string& path, const struct stat& st)
+{
+    return IsWritableByUserAt(AT_FDCWD, path, st);
+}
+
+// Whether svn said the step @p step is none of its own.
+bool KnownUnversioned(const std::string& step) { return Looked().unversioned.count(step) != 0; }
+
+// Whether the folder @p reached lies in a working copy of the same
+// repository as the working copy @p root (svn said so this open).
+bool SameRepository(const std::string& root, const std::string& reached)
+{
+    const auto& repositories = Looked().repositories;
+    const auto own = repositories.find(root);
+    if (own == repositories.end() || own->second.empty())
+        return false;
+    const std::string other = WorkingCopyRoot(reached);
+    const auto found = other.empty() ? repositories.end() : repositories.find(other);
+    return found != repositories.end() && found->second == own->second;
 }
 
 TWayVerdict JudgeReachedLocked(const std::string& reached, const std::vector<TSteerer>& steerers)
 {
     TWayVerdict verdict;
     verdict.leadsTo = reached;
+    const TLook& look = Lstat(reached);
+    if (look.ok) {
+        verdict.reachedDevice = static_cast<unsigned long long>(look.st.st_dev);
+        verdict.reachedInode = static_cast<unsigned long long>(look.st.st_ino);
+    }
     // Where the user may not write anyway (a read-only kit), the folder is
     // read-only as it is: only the read is judged.
     int userMayWrite = -1;
+    std::set<std::tuple<int, unsigned, long long, std::string>> judged;
     for (const TSteerer& steerer : steerers) {
+        // The same steerer met again on the way goes as far as before.
+        const long long member = steerer.memberOf ? static_cast<long long>(*steerer.memberOf) : -1;
+        if (!judged.emplace(static_cast<int>(steerer.kind), steerer.id, member, steerer.workingCopy).second &&
+            steerer.kind != TSteerer::EKind::Repository)
+            continue;
         if (Harmless(steerer))
             continue;
-        if (userMayWrite < 0) {
-            const TLook& look = Lstat(reached);
-            userMayWrite = look.ok && IsWritableByBits(look.st.st_uid, look.st.st_gid, look.st.st_mode) ? 1 : 0;
-        }
+        if (steerer.kind == TSteerer::EKind::Repository && KnownUnversioned(steerer.step))
+            continue;
+        if (userMayWrite < 0)
+            userMayWrite = look.ok && UserMayWriteLocked(reached, look.st) ? 1 : 0;
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
-            const bool inside = IsInside(reached, steerer.workingCopy);
+            const bool inside = IsInside(reached, steerer.workingCopy) || SameRepository(steerer.workingCopy, reached);
             change = change || inside;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
             read = inside || MayRead(everyone, reached);
+            if ((!change || !read) && !Looked().asked) {
+                // svn may tell that it did not make the step, or that the
+                // folder reached is of the same repository.
+                auto& toAsk = Looked().toAsk;
+                toAsk.insert(steerer.step);
+                toAsk.insert(steerer.workingCopy);
+                if (std::string other = WorkingCopyRoot(reached); !other.empty())
+                    toAsk.insert(std::move(other));
+            }
         } else {
             change = change || MayChange(steerer, reached);
             read = MayRead(steerer, reached);
@@ -351,6 +565,16 @@ TWayVerdict JudgeReachedLocked(const std::string& reached, const std::vector<TSt
     return verdict;
 }
 
+// A way that cannot be followed to one folder: refused, naming why.
+TWayVerdict Unresolved(const std::string& path, std::string why)
+{
+    TWayVerdict verdict;
+    verdict.leadsTo = path;
+    verdict.changeRefused = verdict.readRefused = true;
+    verdict.unresolved = std::move(why);
+    return verdict;
+}
+
 std::string GroupName(unsigned gid)
 {
     group entry;
@@ -360,8 +584,6 @@ std::string GroupName(unsigned gid)
         return result->gr_name;
     return std::to_string(gid);
 }
-
-CStringU Quoted(const std::string& path) { return gQuoteForMessage(FromNative(path), cMessageQuoteLimit, "'"); }
 
 } // namespace
 
@@ -417,16 +639,28 @@ std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)
     const TForgetOutsideLooks forget;
     std::vector<TSteerer> steerers;
     int budget = kMaxLinks;
-    const std::string reached = Resolve(MakeAbsolute(path, "/"), steerers, budget);
+    std::string why;
+    const std::string reached = Resolve(MakeAbsolute(path, "/"), steerers, budget, why);
     struct stat st;
-    if (reached.empty() || ::stat(reached.c_str(), &st) != 0)
-        return steerers;
-    const std::string folder = Parent(reached);
-    steerers.push_back({TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, Lstat(folder).st), path, {}, false});
-    if ((st.st_mode & S_IWGRP) != 0)
-        steerers.push_back({TSteerer::EKind::Group, st.st_gid, std::nullopt, path, {}, false});
-    if ((st.st_mode & S_IWOTH) != 0)
+    if (reached.empty() || ::stat(reached.c_str(), &st) != 0) {
+        // Nobody knows who wrote it: nobody but everyone.
         steerers.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, path, {}, false});
+        return steerers;
+    }
+    const std::string folder = Parent(reached);
+    steerers.push_back(
+        {TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, folder, Lstat(folder).st), path, {}, false});
+    const TAcl& acl = AclOf(reached);
+    if (AnyoneByAcl(acl) || (st.st_mode & S_IWOTH) != 0)
+        steerers.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, path, {}, false});
+    if (!acl.extended ? (st.st_mode & S_IWGRP) != 0 : (acl.groupObj & acl.mask & 2u) != 0)
+        steerers.push_back({TSteerer::EKind::Group, st.st_gid, std::nullopt, path, {}, false});
+    for (const auto& [id, perms] : acl.users)
+        if ((perms & acl.mask & 2u) != 0 && id != ~0u)
+            steerers.push_back({TSteerer::EKind::User, id, std::nullopt, path, {}, false});
+    for (const auto& [id, perms] : acl.groups)
+        if ((perms & acl.mask & 2u) != 0)
+            steerers.push_back({TSteerer::EKind::Group, id, std::nullopt, path, {}, false});
     if (std::string root = WorkingCopyRoot(folder); !root.empty())
         steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, path, std::move(root), false});
     return steerers;
@@ -439,14 +673,68 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
     int budget = kMaxLinks;
     // The links first: a refusal names the most particular steerer.
     std::vector<TSteerer> links;
-    const std::string reached = Resolve(path, links, budget);
-    if (reached.empty()) {
-        TWayVerdict verdict;
-        verdict.leadsTo = path;
-        return verdict; // a loop reaches no folder to change
-    }
+    std::string why;
+    const std::string reached = Resolve(path, links, budget, why);
+    if (reached.empty())
+        return Unresolved(path, why);
+    std::stable_partition(links.begin(), links.end(), [](const TSteerer& steerer) {
+        return steerer.viaLink && !steerer.viaFolder && steerer.kind == TSteerer::EKind::User;
+    });
     steerers.insert(steerers.begin(), links.begin(), links.end());
     return JudgeReachedLocked(reached, steerers);
+}
+
+void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned long long inode)
+{
+    if (!verdict.unresolved.empty() || (verdict.reachedDevice == device && verdict.reachedInode == inode))
+        return;
+    std::string leadsTo = verdict.leadsTo;
+    verdict = Unresolved(leadsTo, "a link on it led elsewhere when it was looked at again");
+}
+
+void gSetVersionedLookup(TVersionedLookup lookup)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    gVersionedLookup = std::move(lookup);
+}
+
+bool AskRepositoryOnce()
+{
+    std::vector<std::string> paths;
+    TVersionedLookup lookup;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (gLookDepth == 0 || Looked().asked || Looked().toAsk.empty() || !gVersionedLookup)
+            return false;
+        Looked().asked = true;
+        paths.assign(Looked().toAsk.begin(), Looked().toAsk.end());
+        lookup = gVersionedLookup;
+    }
+    std::map<std::string, std::string> known;
+    if (!lookup(paths, known))
+        return false;
+    const std::lock_guard<std::mutex> lock(gMutex);
+    auto& looked = Looked();
+    bool learned = false;
+    for (const std::string& path : paths) {
+        // svn names a path cleaned; a versioned step it named otherwise
+        // would pass for an unversioned one.
+        std::string clean = std::filesystem::path(path).lexically_normal().string();
+        while (clean.size() > 1 && clean.back() == '/')
+            clean.pop_back();
+        const auto found = known.find(clean);
+        if (looked.roots.count(path) != 0 && looked.roots.at(path) == path) {
+            // A working copy root: its repository.
+            if (found != known.end() && !found->second.empty()) {
+                looked.repositories[path] = found->second;
+                learned = true;
+            }
+        } else if (found == known.end()) {
+            looked.unversioned.insert(path);
+            learned = true;
+        }
+    }
+    return learned;
 }
 
 TWayVerdict JudgeReached(const std::string& reached, const std::vector<TSteerer>& steerers)
@@ -471,36 +759,62 @@ bool IsHarmless(const TSteerer& steerer)
     return Harmless(steerer);
 }
 
+bool OnlyHarmlessMayReplace(const std::string& folder, const struct stat& st, const struct stat* entry)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    std::vector<TSteerer> writers;
+    struct stat plain = st;
+    if (!entry)
+        plain.st_mode &= ~static_cast<mode_t>(S_ISVTX);
+    AddHolderWriters(folder, folder, plain, entry ? *entry : st, false, writers);
+    for (const TSteerer& writer : writers)
+        if (!Harmless(writer))
+            return false;
+    return true;
+}
+
 std::vector<TSteerer> ReadersOf(const std::vector<TSteerer>& steerers, const std::string& reached)
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     const TForgetOutsideLooks forget;
     std::vector<TSteerer> readers;
     for (const TSteerer& steerer : steerers)
-        if (!Harmless(steerer) &&
-            !(steerer.kind == TSteerer::EKind::Repository && IsInside(reached, steerer.workingCopy)))
+        if (!Harmless(steerer) && !(steerer.kind == TSteerer::EKind::Repository &&
+                                    (IsInside(reached, steerer.workingCopy) || KnownUnversioned(steerer.step))))
             readers.push_back(steerer);
     return readers;
 }
 
-bool MayReadEntry(const TSteerer& steerer, const struct stat& st)
+bool MayReadEntry(const TSteerer& steerer, const struct stat& st, const std::string* path)
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     const TForgetOutsideLooks forget;
-    return HasBits(steerer, st, S_ISDIR(st.st_mode) ? 5u : 4u);
+    return HasBits(steerer, st, S_ISDIR(st.st_mode) ? 5u : 4u, path);
 }
 
-bool MayPassFolder(const TSteerer& steerer, const struct stat& st)
+bool MayPassFolder(const TSteerer& steerer, const struct stat& st, const std::string* path)
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     const TForgetOutsideLooks forget;
-    return HasBits(steerer, st, 1u);
+    return HasBits(steerer, st, 1u, path);
+}
+
+bool UserMayWrite(const std::string& path, const struct stat& st)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return UserMayWriteLocked(path, st);
 }
 
 CStringU QuotedPath(const std::string& path) { return Quoted(path); }
 
 CStringU WaySentence(const CStringU& what, const TWayVerdict& verdict, bool read)
 {
+    if (!verdict.unresolved.empty())
+        return what + " cannot be followed to one folder (" + FromNative(verdict.unresolved) + ")" +
+               (read ? CStringU(": nothing is copied out of it")
+                     : CStringU(": it is shown read-only and takes no change"));
     const bool change = !read && verdict.changeRefused;
     return WaySentence(what, verdict.leadsTo, change ? verdict.by : verdict.readBy, !change,
                        change ? CStringU(": it is shown read-only and takes no change")
@@ -510,12 +824,13 @@ CStringU WaySentence(const CStringU& what, const TWayVerdict& verdict, bool read
 CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSteerer& by, bool read,
                      const CStringU& outcome)
 {
-    const CStringU step = CStringU(by.viaLink ? "the link " : "the definitions file ") + Quoted(by.step);
+    const CStringU step = by.viaFolder ? CStringU("the folder holding ") + Quoted(by.step)
+                                       : CStringU(by.viaLink ? "the link " : "the definitions file ") + Quoted(by.step);
     CStringU who;
     CStringU why;
     switch (by.kind) {
     case TSteerer::EKind::User:
-        who = FromNative("user " + UserName(by.id)) + " (who owns " + step + ")";
+        who = FromNative("user " + UserName(by.id)) + (by.viaFolder ? " (who may write " : " (who owns ") + step + ")";
         why = read ? "that user may not read there" : "that user may not write there";
         break;
     case TSteerer::EKind::Group:
@@ -533,6 +848,9 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
                    : "that folder lies outside the working copy";
         break;
     }
+    if (by.viaFolder && !by.folderStep && by.kind != TSteerer::EKind::Repository)
+        why = why + (by.viaLink ? " (keep such a link in a folder only you may change, or in a sticky one)"
+                                : " (keep such a file in a folder only you may change, or in a sticky one)");
     const CStringU where = leadsTo.empty() ? CStringU(" is reached") : CStringU(" leads to ") + Quoted(leadsTo);
     return what + where + " by a way that " + who + " steers, and " + why + outcome;
 }

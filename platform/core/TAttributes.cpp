@@ -2,6 +2,7 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/ModelInternals.h"
+#include "platform/core/UserWrite.h"
 #include "platform/core/Utils.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/core/files/MarkFile.h"
@@ -182,7 +183,11 @@ void TAttributes::RefreshDiskValues() const
         return;
     // Shown read-only too where the way to it is steered by someone who
     // could not have written there.
-    const bool writable = detail::IsWritableByBits(sx.stx_uid, sx.stx_gid, sx.stx_mode) &&
+    struct stat st {};
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_mode = sx.stx_mode;
+    const bool writable = detail::IsWritableByUserAt(AT_FDCWD, native, st) &&
                           (m_owner.GetType() == eLibDefsObject || !detail::IsSteeredAway(m_owner));
     Slot(RowOf(attr::kReadOnly)) = CStringU(writable ? "No" : "Yes");
     const auto& created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;

@@ -86,12 +86,31 @@ struct TCore::TImpl {
     std::vector<std::string> oversizeFiles;
     /// The steerers of the definitions files being read, outermost first.
     std::vector<std::vector<detail::TSteerer>> definitionSteerers;
-    /// Libraries whose way (or a link in them) takes no change, named once
-    /// by the outermost read; the names already said.
-    std::vector<CStringU> steeredNotes;
+    /// The steerers of the definitions that name each library read (with
+    /// their INCLUDE chain): cell and view links are steered by them too.
+    /// Kept for the open only, shared by the libraries of one INCLUDE chain.
+    std::map<CStringU, std::shared_ptr<const std::vector<detail::TSteerer>>> librarySteerers;
+    /// The steerers of the INCLUDE chain being read, all files together.
+    std::shared_ptr<const std::vector<detail::TSteerer>> chainSteerers;
+    /// A way refused while reading: judged again once svn was asked (it may
+    /// not have made a step), then named once per library by the outermost read.
+    struct TSteeredWay {
+        CStringU library;
+        CStringU what;
+        TContainerPtr held; ///< the library whose own way it is; null for a link below one
+        std::string path;
+        std::vector<detail::TSteerer> steerers; ///< besides those of the path's steps
+        detail::TWayVerdict way;
+    };
+    std::vector<TSteeredWay> steeredWays;
     std::set<CStringU> steeredLibraries;
-    /// Names the refusing way @p way of @p what in library @p library, once per library.
-    void NoteSteered(const CStringU& library, const CStringU& what, const detail::TWayVerdict& way);
+    /// Keeps the refusing way @p way of @p what in library @p library.
+    void NoteSteered(TSteeredWay way);
+    /// Asks svn once about the steps only the repository refused, judges
+    /// those ways again, and names each still refused, once per library.
+    void NameSteeredWays(std::vector<TLibDefsProblem>& problems, const CStringU& file);
+    /// The steerers of the definitions naming @p library.
+    std::vector<detail::TSteerer> SteerersOfLibrary(const CStringU& library);
     /// Reads the folders of the pending libraries in parallel, then fills
     /// the libraries one by one in definition order.
     void FillPendingLibraries(bool announce);

@@ -83,9 +83,10 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     std::optional<detail::TWayLooks> looks;
     if (outermost) {
         looks.emplace();
-        steeredNotes.clear();
+        steeredWays.clear();
         steeredLibraries.clear();
         leftOutFolders.clear();
+        librarySteerers.clear();
         definitionSteerers.clear();
         pendingLibraries.clear();
         filesRead = 0;
@@ -126,6 +127,7 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
                                                                                            : "\r";
     stack.push_back(id);
     definitionSteerers.push_back(detail::DefinitionsFileSteerers(path));
+    chainSteerers.reset();
     const auto lines = detail::SplitLines(std::string(body), &file->m_endsWithNewline);
     text.clear();
     text.shrink_to_fit();
@@ -163,10 +165,11 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     }
     stack.pop_back();
     definitionSteerers.pop_back();
+    chainSteerers.reset();
     if (outermost) {
         FillPendingLibraries(announce);
-        for (CStringU& note : std::exchange(steeredNotes, {}))
-            problems.push_back({file->m_path, 0, std::move(note), true});
+        NameSteeredWays(problems, file->m_path);
+        librarySteerers.clear();
         for (CStringU& unreadable : std::exchange(unreadableFolders, {}))
             problems.push_back({file->m_path, 0, std::move(unreadable)});
         for (CStringU& note : LeftOutNotes(std::exchange(leftOutFolders, {})))
@@ -251,14 +254,21 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
             line.member = library;
             return;
         }
-        std::vector<detail::TSteerer> steerers;
-        for (const auto& ofFile : definitionSteerers)
-            steerers.insert(steerers.end(), ofFile.begin(), ofFile.end());
-        identity.way = detail::JudgeWay(path, std::move(steerers));
-        NoteSteered(line.name, CStringU("library '") + line.name + "'", identity.way);
+        if (!chainSteerers) {
+            auto chain = std::make_shared<std::vector<detail::TSteerer>>();
+            for (const auto& ofFile : definitionSteerers)
+                chain->insert(chain->end(), ofFile.begin(), ofFile.end());
+            chainSteerers = std::move(chain);
+        }
+        const auto& steerers = *chainSteerers;
+        identity.way = detail::JudgeWay(path, steerers);
+        detail::RequireReached(identity.way, identity.id.device, identity.id.inode);
         auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, line.name);
         library->m_library->path = detail::FromNative(path);
         library->m_library->folder = identity;
+        if (!identity.way.Passes())
+            NoteSteered({line.name, CStringU("library '") + line.name + "'", library, path, steerers, identity.way});
+        librarySteerers[line.name] = chainSteerers;
         pendingLibraries.emplace_back(library, path);
         defined.emplace(line.name.GetStored(), library);
         line.member = library;
@@ -331,9 +341,12 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
         const auto files = AllLibDefs();
         if (!FindDefinition(name, file, index))
             file = files.empty() ? nullptr : files.front();
-        library->m_library->folder.way =
-            detail::JudgeWay(path, file ? detail::DefinitionsFileSteerers(detail::Native(file->GetPath()))
-                                        : std::vector<detail::TSteerer>{});
+        auto steerers =
+            file ? detail::DefinitionsFileSteerers(detail::Native(file->GetPath())) : std::vector<detail::TSteerer>{};
+        auto& held = library->m_library->folder;
+        held.way = detail::JudgeWay(path, steerers);
+        detail::RequireReached(held.way, held.id.device, held.id.inode);
+        librarySteerers[name] = std::make_shared<const std::vector<detail::TSteerer>>(std::move(steerers));
     }
     detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
@@ -406,12 +419,14 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
             continue;
         }
         if (entry.isLink) {
-            const detail::TWayVerdict way = detail::AcceptLinkedFolder(detail::Join(folder, entry.name));
             const CStringU library = container->GetLibraryName();
-            NoteSteered(library,
-                        CStringU("'") + library + "/" + (isLibrary ? name : container->GetName() + "/" + name) +
-                            "' of library '" + library + "'",
-                        way);
+            const std::string path = detail::Join(folder, entry.name);
+            auto steerers = SteerersOfLibrary(library);
+            const detail::TWayVerdict way = detail::AcceptLinkedFolder(path, steerers);
+            NoteSteered({library,
+                         CStringU("'") + library + "/" + (isLibrary ? name : container->GetName() + "/" + name) +
+                             "' of library '" + library + "'",
+                         nullptr, path, std::move(steerers), way});
         }
         const detail::TFolderReadAhead* below = ahead && i < ahead->folders.size() ? &ahead->folders[i] : nullptr;
         if (below && ahead->reader)
@@ -512,11 +527,45 @@ std::vector<CStringU> TCore::TImpl::LeftOutNotes(const std::vector<TLeftOutFolde
     return notes;
 }
 
-void TCore::TImpl::NoteSteered(const CStringU& library, const CStringU& what, const detail::TWayVerdict& way)
+void TCore::TImpl::NoteSteered(TSteeredWay way)
 {
-    if (way.Passes() || !steeredLibraries.insert(library).second)
-        return;
-    steeredNotes.push_back(detail::WaySentence(what, way, !way.changeRefused));
+    if (!way.way.Passes())
+        steeredWays.push_back(std::move(way));
+}
+
+void TCore::TImpl::NameSteeredWays(std::vector<TLibDefsProblem>& problems, const CStringU& file)
+{
+    auto ways = std::exchange(steeredWays, {});
+    if (detail::AskRepositoryOnce()) {
+        for (TSteeredWay& way : ways) {
+            if (way.held) {
+                auto& held = way.held->m_library->folder;
+                held.way = detail::JudgeWay(way.path, way.steerers);
+                detail::RequireReached(held.way, held.id.device, held.id.inode);
+                way.way = held.way;
+            } else {
+                way.way = detail::AcceptLinkedFolder(way.path, way.steerers);
+            }
+        }
+    }
+    for (const TSteeredWay& way : ways)
+        if (!way.way.Passes() && steeredLibraries.insert(way.library).second)
+            problems.push_back({file, 0, detail::WaySentence(way.what, way.way, !way.way.changeRefused), true});
+}
+
+std::vector<detail::TSteerer> TCore::TImpl::SteerersOfLibrary(const CStringU& library)
+{
+    if (const auto found = librarySteerers.find(library); found != librarySteerers.end() && found->second)
+        return *found->second;
+    // Read again outside an open: the file that defines it.
+    TLibDefsPtr file;
+    std::size_t index = 0;
+    if (!FindDefinition(library, file, index) || !file)
+        return {};
+    auto steerers = std::make_shared<const std::vector<detail::TSteerer>>(
+        detail::DefinitionsFileSteerers(detail::Native(file->GetPath())));
+    librarySteerers[library] = steerers;
+    return *steerers;
 }
 
 } // namespace qor::core

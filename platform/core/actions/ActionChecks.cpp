@@ -3,6 +3,7 @@
 #include "foundation/FolderStack.h"
 #include "foundation/Paths.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/UserWrite.h"
 #include "platform/core/actions/TLibraryFolders.h"
 #include "platform/core/files/LineWords.h"
 #include "platform/core/files/MarkFile.h"
@@ -103,7 +104,7 @@ CStringU ReadOnlyInside(const TContainerDmObject& object)
         struct stat st;
         if (::fstatat(stack.Top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        if (!detail::IsWritableByBits(st.st_uid, st.st_gid, st.st_mode))
+        if (!detail::IsWritableByUserAt(stack.Top(), name, st))
             return gNameOf(object).Format() + "/" + gFromNativePath(stack.Path(name));
         const int fd = ::openat(stack.Top(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)

@@ -288,8 +288,9 @@ public:
             struct stat st;
             if (::stat(above.c_str(), &st) != 0)
                 ThrowErrno("cannot read the folder", above);
+            const std::string folder = above.string();
             for (const detail::TSteerer& reader : m_readers)
-                if (!detail::MayPassFolder(reader, st))
+                if (!detail::MayPassFolder(reader, st, &folder))
                     Refuse(from, real, reader);
             if (above == above.root_path() || above.empty())
                 break;

@@ -2,10 +2,12 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/SteeredWays.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
@@ -33,7 +35,7 @@ bool IsPrivateFolder(const std::string& path, std::string& error)
         error = "folder " + gQuotePathForMessage(path) + ": " + detail::LastErrorText();
         return false;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || !detail::OnlyHarmlessMayReplace(path, st, nullptr)) {
         error = "folder " + gQuotePathForMessage(path) + " is not a folder of your own that only you may change";
         return false;
     }
@@ -42,33 +44,53 @@ bool IsPrivateFolder(const std::string& path, std::string& error)
 
 // Whether nobody but the user (and root) can rename, replace or fill the
 // folder @p path or any folder above it: each is a folder, not a link, of
-// the user's own or root's, not writable by group or others (root's sticky
-// folders such as /tmp excepted: there only an entry's owner may move it).
-// Missing folders below the root are made (mode 0700) when @p create is set.
+// the user's own or root's, and only they (or the user's private group)
+// may write the folder above it, or that folder is sticky (there only an
+// entry's owner and the folder's may move it), by bits and ACLs: the rule
+// that judges the ways to libraries. Missing folders below the root are
+// made (mode 0700) when @p create is set.
 enum class EChain { Safe, Unusable, Unsafe };
 EChain CheckChain(const std::string& path, bool create, std::string& error)
 {
+    std::string above;
+    struct stat aboveSt {};
     for (std::size_t i = 1; i <= path.size(); ++i) {
         if (i != path.size() && path[i] != '/')
             continue;
         const std::string part = path.substr(0, i == 1 ? 1 : i);
         struct stat st;
-        if (::lstat(part.c_str(), &st) != 0 &&
-            (!create || errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0 || ::lstat(part.c_str(), &st) != 0)) {
-            error = "folder " + gQuotePathForMessage(part) + ": " + detail::LastErrorText();
-            return EChain::Unusable;
+        if (::lstat(part.c_str(), &st) != 0) {
+            if (errno == ENOENT && !above.empty()) {
+                // Nothing is made, nor later looked for, in a folder others may change.
+                struct stat made {};
+                made.st_uid = ::geteuid();
+                if (!detail::OnlyHarmlessMayReplace(above, aboveSt, &made)) {
+                    error = "folder " + gQuotePathForMessage(above) + " may be changed by others";
+                    return EChain::Unsafe;
+                }
+                errno = ENOENT;
+            }
+            if (!create || errno != ENOENT || ::mkdir(part.c_str(), 0700) != 0 || ::lstat(part.c_str(), &st) != 0) {
+                error = "folder " + gQuotePathForMessage(part) + ": " + detail::LastErrorText();
+                return EChain::Unusable;
+            }
         }
-        const bool others = (st.st_mode & 022) != 0;
         if (S_ISLNK(st.st_mode))
             error = gQuotePathForMessage(part) + " is a symbolic link";
         else if (!S_ISDIR(st.st_mode))
             error = gQuotePathForMessage(part) + " is not a folder";
         else if (st.st_uid != ::geteuid() && st.st_uid != 0)
             error = "folder " + gQuotePathForMessage(part) + " belongs to user " + detail::UserName(st.st_uid);
-        else if (others && !(st.st_uid == 0 && (st.st_mode & S_ISVTX)))
-            error = "folder " + gQuotePathForMessage(part) + " may be changed by others";
+        else if (!above.empty() && !detail::OnlyHarmlessMayReplace(above, aboveSt, &st))
+            error = "folder " + gQuotePathForMessage(above) + " may be changed by others";
         if (!error.empty())
             return EChain::Unsafe;
+        above = part;
+        aboveSt = st;
+    }
+    if (!above.empty() && !detail::OnlyHarmlessMayReplace(above, aboveSt, nullptr)) {
+        error = "folder " + gQuotePathForMessage(above) + " may be changed by others";
+        return EChain::Unsafe;
     }
     return EChain::Safe;
 }

@@ -19,12 +19,17 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/acl.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <grp.h>
 #include <map>
+#include <optional>
+#include <pwd.h>
 
 namespace qor::cmd::test {
 namespace {
@@ -151,6 +156,32 @@ protected:
         ::symlink(Path(target).c_str(), at.c_str());
     }
 
+    // Gives @p relative the access ACL @p text (as setfacl writes it).
+    void SetAcl(const std::string& relative, const std::string& text, acl_type_t type = ACL_TYPE_ACCESS) const
+    {
+        acl_t acl = ::acl_from_text(text.c_str());
+        ASSERT_NE(acl, nullptr) << text;
+        EXPECT_EQ(::acl_set_file(Path(relative).c_str(), type, acl), 0) << relative << ": " << text;
+        ::acl_free(acl);
+    }
+
+    // A link of the user's own at @p relative to @p target (the user's
+    // scratch link, or what the user's checkout made of a versioned one).
+    void UsersLink(const std::string& relative, const std::string& target) const
+    {
+        ::symlink(Path(target).c_str(), Path(relative).c_str());
+        ::lchown(Path(relative).c_str(), kUser, kUser);
+    }
+
+    // The member renames @p from over @p to, after moving @p to aside.
+    void RenameOver(const std::string& from, const std::string& to) const
+    {
+        const fs::path at = Path(to);
+        if (fs::exists(fs::symlink_status(at)))
+            ::rename(at.c_str(), (at.parent_path() / (".away-" + at.filename().string())).c_str());
+        ::rename(Path(from).c_str(), at.c_str());
+    }
+
     // The member adds @p lines to the team's definitions file, which the team may write.
     void AddToTeamDefinitions(const std::string& lines) const
     {
@@ -170,6 +201,9 @@ struct TLocalCase {
     std::string made;                 ///< a path that must exist afterwards (keep-working rows)
     std::string defs = "design/lib.defs";
     std::vector<std::string> shownReadOnly; ///< {library} or {library, cell} the open shows read-only
+    /// what the user's own work left, before the member's step (as root, on
+    /// the user's behalf: the user's files and links)
+    std::function<void()> userLeft = nullptr;
 };
 
 // What is wrong when the object @p name is missing or not shown read-only.
@@ -253,6 +287,113 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          {"cell copy -cell {lib000 Documents} -tolibrary lib001 -newname docs2",
           "view copy -views {{lib000 Documents schematic}} -tocell {lib001 docs3}"},
          {"nothing was changed"}},
+        // The member renames what the user owns into the way.
+        {"a file of the user's whose text the member wrote, moved over the definitions file",
+         [&] { RenameOver("design/lib000/bin/copied.defs", "design/lib.defs"); },
+         nullptr,
+         {"cell copy -cell {lib000 bin} -tolibrary lib001"},
+         {"library 'lib001' leads to '" + Path("home") + "'", team, shown},
+         "library 'lib001' leads to '" + Path("home") + "' by a way that " + team,
+         "",
+         "design/lib.defs",
+         {"lib001"},
+         [&] {
+             // The user's copy of the member's cell holding a design file named lib.defs.
+             WriteFile("design/lib000/bin/copied.defs", "DEFINE lib000 lib000\nDEFINE lib001 " + Path("home") + "\n");
+             ::chown(Path("design/lib000/bin/copied.defs").c_str(), kUser, kUser);
+             ::chmod(Path("design/lib000/bin/copied.defs").c_str(), 0644);
+         }},
+        {"the user's own link renamed into the place of a library",
+         [&] { RenameOver("design/scratch", "design/lib000"); },
+         nullptr,
+         {"cell delete -cell {lib000 thesis}", "cell new -name fresh -inlibrary lib000"},
+         {"library 'lib000'", team, shown},
+         "library 'lib000' leads to '" + Path("home/Documents") + "' by a way that " + team,
+         "",
+         "own/user.defs",
+         {"lib000"},
+         [&] {
+             // Named in a definitions file only the user may write.
+             WriteFile("own/user.defs", "DEFINE lib000 " + Path("design/lib000") + "\n");
+             OwnTree("own", kUser, kUser, 0755, 0644);
+             UsersLink("design/scratch", "home/Documents");
+         }},
+        {"the user's own link renamed into the place of a cell",
+         [&] { RenameOver("design/scratch", "design/lib000/docs"); },
+         nullptr,
+         {"view delete -views {{lib000 docs thesis}}", "cell copy -cell {lib000 docs} -tolibrary lib001"},
+         {"'lib000/docs' of library 'lib000'", team},
+         "'lib000/docs' of library 'lib000' leads to '" + Path("home/Documents") + "'",
+         "",
+         "design/lib.defs",
+         {"lib000", "docs"},
+         [&] { UsersLink("design/scratch", "home/Documents"); }},
+        {"the user's own link renamed into the place of a view",
+         [&] { RenameOver("design/scratch", "design/lib000/Documents/thesis"); },
+         nullptr,
+         {"property new -name p -type string -value v -inviews {{lib000 Documents thesis}}",
+          "view copy -views {{lib000 Documents thesis}} -tocell {lib001 docs}"},
+         {"'lib000/Documents/thesis' of library 'lib000'", team},
+         "",
+         "",
+         "design/lib.defs",
+         {},
+         [&] { UsersLink("design/scratch", "home/Documents/thesis"); }},
+        {"a folder of the user's own holding the user's own cell link, renamed into a library's place",
+         [&] { RenameOver("design/mine", "design/lib001"); },
+         nullptr,
+         {"view delete -views {{lib001 docs thesis}}"},
+         {"'lib001/docs' of library 'lib001'", team},
+         "'lib001/docs' of library 'lib001' leads to '" + Path("home/Documents") + "'",
+         "",
+         "design/lib.defs",
+         {},
+         [&] {
+             fs::create_directories(Path("design/mine"));
+             ::chown(Path("design/mine").c_str(), kUser, kUser);
+             ::chmod(Path("design/mine").c_str(), 0755);
+             UsersLink("design/mine/docs", "home/Documents");
+         }},
+        {"the user's own link renamed over a folder above a new library's path",
+         [&] { RenameOver("design/scratch", "design/libs"); },
+         nullptr,
+         {"library new -name nl -path " + Path("design/libs/nl")},
+         {"leads to '" + Path("home/area") + "'", team, "nothing was changed"},
+         "",
+         "",
+         "design/lib.defs",
+         {},
+         [&] { UsersLink("design/scratch", "home/area"); }},
+        {"a definitions file of the user's that the team may write through an ACL",
+         [&] { std::ofstream(Path("own/user.defs"), std::ios::app) << "DEFINE priv " + Path("home") + "\n"; },
+         nullptr,
+         {"cell copy -cell {lib000 bin} -tolibrary priv"},
+         {"library 'priv'", team, shown},
+         "library 'priv' leads to '" + Path("home") + "' by a way that " + team,
+         "",
+         "own/user.defs",
+         {"priv"},
+         [&] {
+             // A home of a user-private group (the group may enter it).
+             ::chmod(Path("home").c_str(), 0770);
+             WriteFile("own/user.defs", "DEFINE lib000 " + Path("design/lib000") + "\n");
+             OwnTree("own", kUser, kUser, 0755, 0644);
+             ::chmod(Path("own/user.defs").c_str(), 0664);
+             SetAcl("own/user.defs", "u::rw-,g::rw-,g:" + std::to_string(kTeam) + ":rw-,m::rw-,o::r--");
+         }},
+        // What changes on purpose: a scratch link of the user's kept in the
+        // team's folder leads a change only where the team could go.
+        {"the user's own scratch link in the team's folder",
+         [&] { AddToTeamDefinitions("DEFINE scratch scratch\n"); },
+         nullptr,
+         {"cell new -name fresh -inlibrary scratch"},
+         {"library 'scratch'", team, "keep such a link in a folder only you may change, or in a sticky one"},
+         "library 'scratch' leads to '" + Path("home/area/mine") + "' by a way that " + team +
+             " (who may write the folder holding '" + Path("design/scratch") + "')",
+         "",
+         "design/lib.defs",
+         {"scratch"},
+         [&] { UsersLink("design/scratch", "home/area/mine"); }},
         // What must keep working.
         {"the user's own link and definitions file, to the user's own area",
          [&] {},
@@ -311,7 +452,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     };
     for (const TLocalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"design", "home", "colleague", "pdk"})
+        for (const char* folder : {"design", "home", "colleague", "pdk", "own"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
         // The user's own: a definitions file and a link in the home; the member's
@@ -322,6 +463,8 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
         fs::create_directories(Path("colleague"));
         ::chown(Path("colleague").c_str(), kMember, kTeam);
         WriteFile("pdk/lib/tap/note.txt", "tap\n");
+        if (c.userLeft)
+            c.userLeft();
         const auto home = gSnapshotTree(Path("home"));
         if (c.before)
             AsMember(c.before);
@@ -471,6 +614,166 @@ TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitio
     EXPECT_EQ(ReadFile("design/lib.defs"), "DEFINE lib000 lib000\n");
 }
 
+// What is wrong when the object @p name is missing or shown read-only.
+std::string ShownWritable(const std::vector<std::string>& name)
+{
+    const std::string readOnly = ShownReadOnly(name);
+    if (readOnly.find("is not shown\n") != std::string::npos || readOnly == "\n" + name[0] + " is not shown")
+        return readOnly;
+    return readOnly.empty() ? "\n" + name[0] + " is shown read-only" : std::string();
+}
+
+// The member keeps flipping a library link between the user's home and a
+// folder of the member's own while the user's program opens the design and
+// makes a cell there: the folder held is the one whose way was judged, and
+// the cell never lands in the home.
+TEST_F(SteeredWaysTest, ALibraryLinkFlippedDuringTheOpenIsHeldAsTheFolderItsWayWasJudgedFor)
+{
+    MakeTeamDesign();
+    // A folder of the member's the team may write: a way there passes.
+    fs::create_directories(Path("design/area/own"));
+    OwnTree("design/area", kMember, kTeam, 02775, 0664);
+    // Many library links, each looked at for its identity and judged for
+    // its way while it flips.
+    constexpr int kLinks = 4;
+    std::string lines;
+    for (int l = 0; l < kLinks; ++l)
+        lines += "DEFINE f" + std::to_string(l) + " f" + std::to_string(l) + "\n";
+    AddToTeamDefinitions(lines);
+    const auto home = gSnapshotTree(Path("home"));
+    const std::string stop = Path("design/.stop");
+    const pid_t flipper = qor::test::gStartAs(kMemberAccount, [&] {
+        ::alarm(120);
+        const std::string targets[2] = {Path("home"), Path("design/area/own")};
+        const std::string next = Path("design/.next");
+        for (unsigned long i = 0; i < 100000000ul; ++i) {
+            ::unlink(next.c_str());
+            const std::string link = Path("design/f" + std::to_string(i % kLinks));
+            if (::symlink(targets[(i / kLinks) % 2].c_str(), next.c_str()) != 0 ||
+                ::rename(next.c_str(), link.c_str()) != 0)
+                return 4;
+            if (i % 64 == 0 && ::access(stop.c_str(), F_OK) == 0)
+                return 0;
+        }
+        return 0;
+    });
+    constexpr int kOpens = 40;
+    const int user = qor::test::gRunAs(kUserAccount, [&] {
+        ::alarm(300);
+        ::umask(022);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        for (int i = 0; i < kOpens; ++i) {
+            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+                return 5;
+            // A change tried a few times: the link points home at half of them.
+            for (int l = 0; l < kLinks; ++l)
+                for (int again = 0; again < 4; ++again)
+                    Eval("cell new -name fresh" + std::to_string(i) + "x" + std::to_string(l) + "x" +
+                         std::to_string(again) + " -inlibrary f" + std::to_string(l));
+            for (const auto& entry : fs::directory_iterator(Path("home")))
+                if (entry.path().filename().string().rfind("fresh", 0) == 0)
+                    return 6;
+        }
+        return 0;
+    });
+    WriteFile("design/.stop", "");
+    EXPECT_EQ(qor::test::gExitCode(flipper), 0) << "the member's program";
+    EXPECT_EQ(user, 0) << "the user's program (6: a cell was made in the home)";
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
+}
+
+// A team that shares through POSIX ACLs instead of group bits: the lead's
+// folder is 0770 for the lead's own group, the team named with rwx and a
+// default ACL. Every member changes the team's libraries.
+TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
+{
+    constexpr gid_t kLeadsGroup = 4366;
+    WriteFile("lead/lib.defs", "DEFINE leadlib leadlib\n");
+    WriteView("lead/leadlib/inv/schematic", "schematic");
+    OwnTree("lead", kMember, kLeadsGroup, 0770, 0660);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUser);
+    ::chmod(Path("state").c_str(), 0700);
+    const std::string team = std::to_string(kTeam);
+    const auto share = [&](const fs::path& path) {
+        const std::string relative = fs::relative(path, m_root).string();
+        if (fs::is_directory(path)) {
+            SetAcl(relative, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---");
+            SetAcl(relative, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+        } else {
+            SetAcl(relative, "u::rw-,g::rw-,g:" + team + ":rw-,m::rw-,o::---");
+        }
+    };
+    share(Path("lead"));
+    for (const auto& entry : fs::recursive_directory_iterator(Path("lead")))
+        share(entry.path());
+    const std::string wrong = AsUser("lead/lib.defs", nullptr, [&](const std::string& said) {
+        std::string found;
+        if (said.find("by a way that") != std::string::npos)
+            found += "\nthe open named a way: " + said;
+        found += ShownWritable({"leadlib"});
+        found += Succeeds("cell new -name fresh -inlibrary leadlib");
+        found += Succeeds("cell copy -cell {leadlib inv} -tolibrary leadlib -newname inv2");
+        found += Succeeds("property new -name p -type string -value v -incells {{leadlib inv}}");
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_TRUE(Exists("lead/leadlib/fresh"));
+    EXPECT_TRUE(Exists("lead/leadlib/inv2/schematic"));
+}
+
+// An account of the account database whose primary group is its own
+// private group (of its name, with no other members): none when the
+// system has none.
+std::optional<qor::test::TAccount> PrivateGroupAccount()
+{
+    for (const char* name : {"daemon", "bin", "sys", "lp", "mail", "news", "uucp", "proxy", "backup"}) {
+        const passwd* user = ::getpwnam(name);
+        const group* own = user ? ::getgrgid(user->pw_gid) : nullptr;
+        if (user && own && user->pw_uid != 0 && std::string(own->gr_name) == name && (!own->gr_mem || !own->gr_mem[0]))
+            return qor::test::TAccount{user->pw_uid, user->pw_gid, {user->pw_gid}};
+    }
+    return std::nullopt;
+}
+
+// A user of a private group (umask 002, the default of common desktops)
+// with a fresh home below a sticky folder: the program's state folder is
+// group-writable for the user's own group, and changes that keep a
+// journal work.
+TEST_F(SteeredWaysTest, AUserOfAPrivateGroupWithAFreshHomeChangesTheDesign)
+{
+    const auto account = PrivateGroupAccount();
+    if (!account)
+        GTEST_SKIP() << "needs an account of the account database with a private group";
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root, *account); !why.empty())
+        GTEST_SKIP() << why;
+    fs::create_directories(Path("sticky/home/.local/share"));
+    WriteFile("sticky/home/design/lib.defs", "DEFINE lib000 lib000\n");
+    WriteView("sticky/home/design/lib000/inv/schematic", "schematic");
+    OwnTree("sticky/home", account->uid, account->gid, 0775, 0664);
+    ::chmod(Path("sticky").c_str(), 01777);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = qor::test::gRunAs(*account, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("HOME", Path("sticky/home").c_str(), 1);
+        ::unsetenv("XDG_STATE_HOME");
+        std::string wrong;
+        if (Eval("libdefs open -path " + Quote(Path("sticky/home/design/lib.defs"))) != TCL_OK)
+            wrong += "the open failed: " + Result();
+        wrong += Succeeds("cell copy -cell {lib000 inv} -tolibrary lib000 -newname inv2");
+        wrong += Succeeds("library new -name lib001 -path " + Quote(Path("sticky/home/design/lib001")));
+        wrong += Succeeds("cell delete -cell {lib000 inv2}");
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(Exists("sticky/home/design/lib001"));
+}
+
 class SteeredWaysSvnTest : public TSvnRepositoryFixture {
 protected:
     // Two libraries under version control, the user's home beside the
@@ -582,6 +885,41 @@ TEST_F(SteeredWaysSvnTest, AVersionedLinkAboveLibrariesIsNoWayForANewLibrary)
                 {"leads to '" + Path("home") + "'", "whoever may commit to the working copy '" + Path("wc") + "'",
                  "lies outside the working copy", "nothing was changed"});
     EXPECT_EQ(gSnapshotTree(m_root / "home"), before);
+}
+
+// The user's own definitions file in a working copy, never versioned,
+// names the user's own libraries outside it; svn tells (one run for the
+// open) that nobody committed it.
+TEST_F(SteeredWaysSvnTest, TheUsersOwnUnversionedDefinitionsFileInAWorkingCopyNamesLibrariesOutsideIt)
+{
+    WriteView("home/area/priv/inv/schematic", "schematic");
+    WriteFile("wc/mine.defs", "INCLUDE lib.defs\nDEFINE priv " + Path("home/area/priv") + "\n");
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/mine.defs"))), TCL_OK) << Result();
+    std::string said;
+    for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+        said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+    EXPECT_THAT(said, ::testing::Not(HasSubstr("by a way that")));
+    EXPECT_EQ(Eval("cell new -name fresh -inlibrary priv"), TCL_OK) << Result();
+    EXPECT_EQ(Eval("cell new -name fresh -inlibrary lib1"), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("home/area/priv/fresh"));
+    EXPECT_TRUE(Exists("wc/lib1/fresh"));
+}
+
+// A library in another working copy of the same repository, side by side
+// with the first, is within the repository's reach.
+TEST_F(SteeredWaysSvnTest, ALibraryInAnotherWorkingCopyOfTheSameRepositoryIsWithinItsReach)
+{
+    CheckoutOther();
+    std::ofstream(Path("wc/lib.defs"), std::ios::app) << "DEFINE olib ../other/lib2\n";
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    std::string said;
+    for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+        said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+    EXPECT_THAT(said, ::testing::Not(HasSubstr("by a way that")));
+    EXPECT_EQ(Eval("cell new -name fresh -inlibrary olib"), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("other/lib2/fresh"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
