@@ -186,6 +186,12 @@ TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowT
          {std::string("stopped half-way"), std::string("Permission denied"), cleanup, std::string("update again")})
         EXPECT_TRUE(gHas(message, part)) << part << ": " << message;
     EXPECT_FALSE(gHas(message, "another Subversion client")) << message;
+    // Tried again before the cleanup, the update says the same: the work a
+    // stopped update left, and the cleanup that finishes it.
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout} {lib1 top schematic}}"), TCL_ERROR);
+    for (const std::string& part : {std::string("stopped half-way"), cleanup, std::string("update again")})
+        EXPECT_TRUE(gHas(Result(), part)) << part << ": " << Result();
+    EXPECT_FALSE(gHas(Result(), "another Subversion client")) << Result();
     // Done as said, the update is finished.
     ASSERT_TRUE(gHas(Status("wc"), "L ")) << Status("wc");
     Svn({"cleanup", "--", QString::fromStdString(Path("wc")) + "@"});
