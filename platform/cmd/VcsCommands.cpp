@@ -168,16 +168,6 @@ void gRefreshQuietly(const TObjects& objects)
     }
 }
 
-/// After a lock or unlock of every file of the objects: the columns follow
-/// from what the working copy knows of its own locks.
-void gRefreshOwnLocksQuietly(const TObjects& objects)
-{
-    try {
-        gTakeInfo(gVcs().RefreshOwnLocks(objects));
-    } catch (const std::exception&) {
-    }
-}
-
 /// What only the repository knows of the objects and everything inside
 /// them, as the columns show it (colleagues' locks, the newer-version
 /// mark), by path: reading objects again from disk makes fresh ones, which
@@ -330,11 +320,9 @@ protected:
     /// @brief Runs the verb on the objects, in a fresh svn journal.
     virtual bool Run(const TObjects& objects) = 0;
 
-    /// The columns follow the operation, whether it succeeded or not;
-    /// after a lock or unlock that succeeded (ownLocks), from the working
-    /// copy alone.
+    /// The columns follow the operation, whether it succeeded or not.
     template <class F>
-    bool Refreshed(const TObjects& objects, F&& operation, bool ownLocks = false)
+    bool Refreshed(const TObjects& objects, F&& operation)
     {
         try {
             operation();
@@ -342,10 +330,7 @@ protected:
             gRefreshQuietly(objects);
             throw;
         }
-        if (ownLocks)
-            gRefreshOwnLocksQuietly(objects);
-        else
-            gRefreshQuietly(objects);
+        gRefreshQuietly(objects);
         SetResult(gWithNotes(CStringU()));
         return true;
     }
@@ -624,9 +609,10 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
-        constexpr bool ownLocks = true;
-        return Refreshed(
-            objects, [&] { gVcs().RepoLock(objects); }, ownLocks);
+        // Its question about who holds the locks, with the locks it took,
+        // answers the refresh too.
+        qvcs::svn::TSvnStatusReuse reuse;
+        return Refreshed(objects, [&] { gVcs().RepoLock(objects); });
     }
 };
 

@@ -72,6 +72,20 @@ std::vector<TSvnStatusEntry> gStatusRun(const QStringList& paths, bool remote)
 
 } // namespace
 
+namespace detail {
+
+void gAmendKeptStatus(unsigned long long readAt, const std::function<void(TSvnStatusEntry&)>& amend)
+{
+    TKeptStatus& kept = gKeptStatus();
+    if (gReuseScopes == 0 || !kept.held || kept.changes != readAt)
+        return;
+    for (TSvnStatusEntry& entry : kept.entries)
+        amend(entry);
+    kept.changes = gSvnChangeCount();
+}
+
+} // namespace detail
+
 TSvnStatusReuse::TSvnStatusReuse() { ++gReuseScopes; }
 
 TSvnStatusReuse::~TSvnStatusReuse()

@@ -168,7 +168,7 @@ QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool confl
 
 } // namespace
 
-TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
+TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
 {
     // Every object once, outermost first, with its path (asked of the model
     // once: it is built from the parents' paths).
@@ -217,7 +217,7 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
     for (const auto& [root, paths] : byRoot) {
         const QStringList targets = paths.size() <= cNamedTargetLimit ? paths : QStringList{gCommonFolder(paths)};
         std::vector<TSvnStatusEntry> found;
-        bool remote = read == TRepositoryRead::Ask && !gWasCancelled();
+        bool remote = !gWasCancelled();
         if (remote) {
             try {
                 found = TSvnClient::Status(targets, true);
@@ -234,11 +234,15 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
         }
         if (!remote) {
             found = TSvnClient::Status(targets, false);
-            if (read == TRepositoryRead::Ask)
-                unreadRoots << root;
+            unreadRoots << root;
         }
         entries.reserve(entries.size() + found.size());
         for (TSvnStatusEntry& entry : found) {
+            // Read with the server, a lock is the repository's: a token
+            // whose lock a colleague broke or took over is none of this
+            // copy's.
+            if (remote)
+                entry.ownLockOwner.clear();
             // A path reported twice (a nested working copy seen from both
             // sides) keeps the last report.
             const auto known = entryOf.constFind(entry.path);
@@ -303,12 +307,6 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
             record.version1 = gFromQString(QString::number(summary.lastChanged));
         if (summary.newer)
             record.version2 = "*";
-        if (read == TRepositoryRead::OwnLocksOnly) {
-            const qor::core::TAttributes& attributes = item.object->GetAttributes();
-            if (attributes.Contains(qor::core::attr::kVersion) &&
-                attributes.Get(qor::core::attr::kVersion)->GetValue().EndsWith(CStringU("*")))
-                record.version2 = "*";
-        }
         record.lockedBy = gFromQString(summary.owners.join(QStringLiteral(", ")));
         if (record.repositoryUnread) {
             // What only the repository knows keeps the value last shown.
