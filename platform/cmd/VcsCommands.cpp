@@ -168,6 +168,16 @@ void gRefreshQuietly(const TObjects& objects)
     }
 }
 
+/// After a lock of every file of the objects: the columns follow from what
+/// the working copy knows of its own locks.
+void gRefreshOwnLocksQuietly(const TObjects& objects)
+{
+    try {
+        gTakeInfo(gVcs().RefreshOwnLocks(objects));
+    } catch (const std::exception&) {
+    }
+}
+
 /// What only the repository knows of the objects and everything inside
 /// them, as the columns show it (colleagues' locks, the newer-version
 /// mark), by path: reading objects again from disk makes fresh ones, which
@@ -320,9 +330,10 @@ protected:
     /// @brief Runs the verb on the objects, in a fresh svn journal.
     virtual bool Run(const TObjects& objects) = 0;
 
-    /// The columns follow the operation, whether it succeeded or not.
+    /// The columns follow the operation, whether it succeeded or not;
+    /// after a lock that succeeded (ownLocks), from the working copy alone.
     template <class F>
-    bool Refreshed(const TObjects& objects, F&& operation)
+    bool Refreshed(const TObjects& objects, F&& operation, bool ownLocks = false)
     {
         try {
             operation();
@@ -330,7 +341,10 @@ protected:
             gRefreshQuietly(objects);
             throw;
         }
-        gRefreshQuietly(objects);
+        if (ownLocks)
+            gRefreshOwnLocksQuietly(objects);
+        else
+            gRefreshQuietly(objects);
         SetResult(gWithNotes(CStringU()));
         return true;
     }
@@ -609,10 +623,13 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
-        // Its question about who holds the locks, with the locks it took,
-        // answers the refresh too.
+        // Its look at the files this copy holds, with the locks it took,
+        // answers the refresh too: after a lock of every file, every lock on
+        // them is the copy's own.
         qvcs::svn::TSvnStatusReuse reuse;
-        return Refreshed(objects, [&] { gVcs().RepoLock(objects); });
+        constexpr bool ownLocks = true;
+        return Refreshed(
+            objects, [&] { gVcs().RepoLock(objects); }, ownLocks);
     }
 };
 

@@ -98,82 +98,79 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         return;
     // Subversion locks files only; an object's lock is that of its files.
     // All or nothing: svn keeps the locks it got when others are refused.
-    // One status with the server says which files the objects hold and who
-    // holds their locks: a file is already this copy's only when the
-    // repository holds the lock of the copy's token, as a colleague may
-    // have broken it or taken it by force. With a TSvnStatusReuse alive the
-    // same answer, brought up to the locks taken, refreshes the columns.
-    std::vector<TSvnStatusEntry> entries;
-    try {
-        entries = Status(paths, true);
-    } catch (const std::exception& failure) {
-        gThrow(QStringLiteral("cannot lock %1, as who holds their locks cannot be read: %2; nothing was locked")
-                   .arg(gQuoteAll(paths), QString::fromUtf8(failure.what())));
-    }
+    // One local status says which files the objects hold and which of them
+    // this copy holds a token for; with a TSvnStatusReuse alive it refreshes
+    // the columns too, brought up to the locks taken.
+    const std::vector<TSvnStatusEntry> entries = Status(paths, false);
     const unsigned long long readAt = gSvnChangeCount();
     gRequireVersionedIn(paths, entries);
-    QStringList wanted, held, broken, stolen, others;
-    QSet<QString> seen;
+    QStringList files;
+    QSet<QString> listed, withToken;
     for (const TSvnStatusEntry& entry : entries) {
         if (!entry.IsVersioned() || entry.item == QLatin1String("added") || entry.item == QLatin1String("deleted") ||
-            entry.item == QLatin1String("missing") || seen.contains(entry.path) || !QFileInfo(entry.path).isFile())
+            entry.item == QLatin1String("missing") || listed.contains(entry.path) || !QFileInfo(entry.path).isFile())
             continue;
-        seen.insert(entry.path);
-        if (gHoldsOwnLock(entry)) {
-            held << entry.path;
-        } else if (!entry.reposLockOwner.isEmpty()) {
-            (entry.ownLockToken.isEmpty() ? others : stolen)
-                << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
-        } else {
-            // A token whose lock is gone was broken: locked again.
-            if (!entry.ownLockToken.isEmpty())
-                broken << entry.path;
-            wanted << entry.path;
-        }
+        listed.insert(entry.path);
+        files << entry.path;
+        if (!entry.ownLockOwner.isEmpty())
+            withToken.insert(entry.path);
     }
-    if (seen.isEmpty())
+    if (files.isEmpty())
         gThrow(QStringLiteral("%1 holds no committed file to lock").arg(gQuoteAll(paths)));
-    if (!stolen.isEmpty() || !others.isEmpty()) {
-        QStringList why;
-        if (!stolen.isEmpty())
-            why << QStringLiteral("your locks of these were stolen, taken over by force: %1").arg(gJoinNamed(stolen));
-        if (!others.isEmpty())
-            why << QStringLiteral("held by others: %1").arg(gJoinNamed(others));
-        gThrow(QStringLiteral("cannot lock %1: %2; nothing was locked")
-                   .arg(gQuoteAll(paths), why.join(QStringLiteral("; "))));
-    }
-    if (!held.isEmpty())
-        AddNote(QStringLiteral("already locked by you: %1").arg(gQuoteAll(held)));
-    if (!broken.isEmpty())
-        AddNote(QStringLiteral("your locks of %1 had been broken (released by someone else); locked again")
-                    .arg(gQuoteAll(broken)));
-    if (wanted.isEmpty())
-        return;
+    // A token is no lock until the repository says so: every file is asked
+    // for. svn takes again one whose lock a colleague broke, and refuses one
+    // whose lock the repository holds, this copy's own included.
     QString failure;
     const QHash<QString, QString> lockedNow =
-        gRunLocking({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, wanted,
+        gRunLocking({QStringLiteral("lock"), QStringLiteral("--force-log"), QStringLiteral("-m"), message}, files,
                     QStringLiteral("locked"), QStringLiteral("cannot lock %1").arg(gQuoteAll(paths)), failure);
-    QStringList taken, unlocked;
-    for (const QString& file : wanted)
+    QStringList taken, unlocked, broken;
+    for (const QString& file : files) {
         (lockedNow.contains(file) ? taken : unlocked) << file;
-    if (failure.isEmpty() && unlocked.isEmpty()) {
-        gAmendKeptStatus(readAt, [&](TSvnStatusEntry& entry) {
+        if (lockedNow.contains(file) && withToken.contains(file))
+            broken << file;
+    }
+    // Who holds the others, as the repository says: the lock of this
+    // copy's token is the designer's already; any other is refused.
+    QStringList held, stolen, others, unknown;
+    QString unread;
+    if (!unlocked.isEmpty()) {
+        const QSet<QString> asked(unlocked.begin(), unlocked.end());
+        QSet<QString> explained;
+        try {
+            for (const TSvnStatusEntry& entry : Status(unlocked, true)) {
+                if (!asked.contains(entry.path) || explained.contains(entry.path))
+                    continue;
+                if (gHoldsOwnLock(entry))
+                    held << entry.path;
+                else if (!entry.reposLockOwner.isEmpty())
+                    (withToken.contains(entry.path) ? stolen : others)
+                        << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
+                else
+                    continue;
+                explained.insert(entry.path);
+            }
+        } catch (const std::exception& error) {
+            unread = QString::fromUtf8(error.what());
+        }
+        for (const QString& file : unlocked)
+            if (!explained.contains(file))
+                unknown << file;
+    }
+    if (stolen.isEmpty() && others.isEmpty() && unknown.isEmpty()) {
+        if (!held.isEmpty())
+            AddNote(QStringLiteral("already locked by you: %1").arg(gQuoteAll(held)));
+        if (!broken.isEmpty())
+            AddNote(QStringLiteral("your locks of %1 had been broken (released by someone else); locked again")
+                        .arg(gQuoteAll(broken)));
+        gAmendKeptStatus(false, readAt, [&](TSvnStatusEntry& entry) {
             const auto owner = lockedNow.constFind(entry.path);
-            if (owner == lockedNow.constEnd())
-                return;
-            entry.ownLockOwner = entry.reposLockOwner = *owner;
-            entry.ownLockToken = entry.reposLockToken = QString();
+            if (owner != lockedNow.constEnd())
+                entry.ownLockOwner = *owner;
         });
         return;
     }
-    // Who took the others meanwhile, and the ones taken given back.
-    QStringList holders;
-    try {
-        for (const TSvnStatusEntry& entry : Status(unlocked, true))
-            if (!entry.reposLockOwner.isEmpty())
-                holders << QStringLiteral("%1 (locked by %2)").arg(gQuote(entry.path), entry.reposLockOwner);
-    } catch (const std::exception&) {
-    }
+    // The ones taken given back.
     QString released;
     if (!taken.isEmpty()) {
         QString releaseFailure;
@@ -185,10 +182,20 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
     } else {
         released = QStringLiteral("nothing was locked");
     }
-    gThrow((failure.isEmpty() ? QStringLiteral("%1 was not locked").arg(gQuoteAll(paths)) : failure) +
-           (holders.isEmpty() ? QStringLiteral("; not locked: %1").arg(gQuoteAll(unlocked))
-                              : QStringLiteral("; held by others: %1").arg(gJoinNamed(holders))) +
-           QStringLiteral("; ") + released);
+    // svn's own words only where the repository's answer does not say why.
+    QStringList why;
+    if (unknown.isEmpty())
+        why << QStringLiteral("cannot lock %1").arg(gQuoteAll(paths));
+    else
+        why << (failure.isEmpty() ? QStringLiteral("%1 was not locked").arg(gQuoteAll(paths)) : failure)
+            << QStringLiteral("not locked: %1").arg(gQuoteAll(unknown));
+    if (!stolen.isEmpty())
+        why << QStringLiteral("your locks of these were stolen, taken over by force: %1").arg(gJoinNamed(stolen));
+    if (!others.isEmpty())
+        why << QStringLiteral("held by others: %1").arg(gJoinNamed(others));
+    if (!unread.isEmpty())
+        why << QStringLiteral("who holds them could not be read: %1").arg(unread);
+    gThrow(why.join(QStringLiteral("; ")) + QStringLiteral("; ") + released);
 }
 
 void TSvnClient::Unlock(const QStringList& paths)
@@ -201,9 +208,12 @@ void TSvnClient::Unlock(const QStringList& paths)
     const std::vector<TSvnStatusEntry> entries = Status(paths, false);
     gRequireVersionedIn(paths, entries);
     QStringList mine;
+    QSet<QString> listed;
     for (const TSvnStatusEntry& entry : entries)
-        if (!entry.ownLockOwner.isEmpty() && !mine.contains(entry.path))
+        if (!entry.ownLockOwner.isEmpty() && !listed.contains(entry.path)) {
+            listed.insert(entry.path);
             mine << entry.path;
+        }
     QString failure;
     QSet<QString> notReleased;
     if (!mine.isEmpty()) {

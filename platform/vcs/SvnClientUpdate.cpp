@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <future>
 
 namespace qvcs::svn {
 
@@ -103,6 +104,11 @@ void TSvnClient::Update(const QStringList& paths)
     // update came.
     std::vector<TSvnStatusEntry> local;
     QString unchecked;
+    // Which externals the objects define (they were not fetched) is asked
+    // alongside the check, not after it.
+    std::future<QStringList> externals;
+    if (failure.isEmpty())
+        externals = std::async(std::launch::async, [paths] { return gExternalsDefined(paths); });
     if (failure.isEmpty()) {
         try {
             local = Status(paths, true);
@@ -178,7 +184,7 @@ void TSvnClient::Update(const QStringList& paths)
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
     AddNote(updated);
-    gNoteExternals(paths);
+    gNoteExternalsDefined(externals.get());
 }
 
 void TSvnClient::Discard(const QStringList& paths)

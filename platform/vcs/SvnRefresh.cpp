@@ -168,7 +168,7 @@ QString gObjectStatusWord(const QString& ownItem, bool ownConflicted, bool confl
 
 } // namespace
 
-TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
+TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
 {
     // Every object once, outermost first, with its path (asked of the model
     // once: it is built from the parents' paths).
@@ -217,7 +217,7 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
     for (const auto& [root, paths] : byRoot) {
         const QStringList targets = paths.size() <= cNamedTargetLimit ? paths : QStringList{gCommonFolder(paths)};
         std::vector<TSvnStatusEntry> found;
-        bool remote = !gWasCancelled();
+        bool remote = read == TRepositoryRead::Ask && !gWasCancelled();
         if (remote) {
             try {
                 found = TSvnClient::Status(targets, true);
@@ -234,7 +234,8 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
         }
         if (!remote) {
             found = TSvnClient::Status(targets, false);
-            unreadRoots << root;
+            if (read == TRepositoryRead::Ask)
+                unreadRoots << root;
         }
         entries.reserve(entries.size() + found.size());
         for (TSvnStatusEntry& entry : found) {
@@ -307,6 +308,12 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects)
             record.version1 = gFromQString(QString::number(summary.lastChanged));
         if (summary.newer)
             record.version2 = "*";
+        if (read == TRepositoryRead::OwnLocksOnly) {
+            const qor::core::TAttributes& attributes = item.object->GetAttributes();
+            if (attributes.Contains(qor::core::attr::kVersion) &&
+                attributes.Get(qor::core::attr::kVersion)->GetValue().EndsWith(CStringU("*")))
+                record.version2 = "*";
+        }
         record.lockedBy = gFromQString(summary.owners.join(QStringLiteral(", ")));
         if (record.repositoryUnread) {
             // What only the repository knows keeps the value last shown.

@@ -13,10 +13,22 @@
 
 namespace qvcs::svn {
 
+/// @brief What a refresh asks the repository.
+enum class TRepositoryRead {
+    /// Its locks and newer versions, from the server (without it, they stay
+    /// as shown).
+    Ask,
+    /// Nothing: right after this copy locked or released every file of the
+    /// objects, the locks on them are the copy's own, which it knows itself;
+    /// the newer-version mark stays as shown.
+    OwnLocksOnly,
+};
+
 /// @brief One record per object and per object inside it (libraries,
 /// cells, views, files), outermost first, each object once. An object in
 /// no working copy is "unversioned". Without the repository, the local
 /// state is read.
-TVcsInfoRecords gReadVcsInfo(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects);
+TVcsInfoRecords gReadVcsInfo(const std::vector<std::shared_ptr<qor::core::TBaseObject>>& objects,
+                             TRepositoryRead read = TRepositoryRead::Ask);
 
 } // namespace qvcs::svn

@@ -167,6 +167,10 @@ void TVcsIfc::RepoLock(const TObjects& objects) { TSvnClient::Lock(gPaths(object
 void TVcsIfc::RepoUnlock(const TObjects& objects) { TSvnClient::Unlock(gPaths(objects)); }
 
 qvcs::TVcsInfoRecords TVcsIfc::Refresh(const TObjects& objects) { return qvcs::svn::gReadVcsInfo(objects); }
+qvcs::TVcsInfoRecords TVcsIfc::RefreshOwnLocks(const TObjects& objects)
+{
+    return qvcs::svn::gReadVcsInfo(objects, qvcs::svn::TRepositoryRead::OwnLocksOnly);
+}
 
 std::vector<THistoryEntry> TVcsIfc::History(const std::shared_ptr<TBaseObject>& object)
 {

@@ -51,6 +51,10 @@ public:
     /// @brief The state of the objects and everything inside them, one
     /// record per object, outermost first.
     qvcs::TVcsInfoRecords Refresh(const TObjects& objects);
+    /// @brief As Refresh, right after a lock or unlock of every file of the
+    /// objects succeeded: the locks are read from the working copy, which
+    /// holds its own; the newer-version mark stays as shown.
+    qvcs::TVcsInfoRecords RefreshOwnLocks(const TObjects& objects);
 
     std::vector<THistoryEntry> History(const std::shared_ptr<qor::core::TBaseObject>& object);
     /// @brief Writes the object as it was in a version beside it, under

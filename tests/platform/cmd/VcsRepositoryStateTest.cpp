@@ -212,8 +212,9 @@ TEST_F(TVcsRepositoryStateTest, ALockIsTheUsersOnlyWhileTheRepositorySaysSo)
     EXPECT_EQ(Column("lib1/top/layout/master.tag", qor::core::attr::kRepoLockedBy), "");
 
     // Unlocking says which were stolen and which broken, not "still locked".
+    BobSvn({"unlock", "--force", "--", QString::fromStdString(Path("other/lib1/top/layout/cellview.cvw"))});
     ExpectError("view repounlock -views {{lib1 top layout}}",
-                {"stolen", "layout/shapes.txt", "bob", "broken", "layout/master.tag"});
+                {"stolen", "layout/shapes.txt", "bob", "broken", "layout/cellview.cvw"});
     EXPECT_FALSE(gHas(Result(), "still locked")) << Result();
     EXPECT_EQ(ServedLockOwner("lib1/top/layout/shapes.txt"), "bob");
     EXPECT_EQ(Column("lib1/top/layout", qor::core::attr::kRepoLockedBy), "bob");
