@@ -169,8 +169,8 @@ void gRefreshQuietly(const TObjects& objects)
     }
 }
 
-/// After a lock or unlock of every file of the objects: the columns follow
-/// from what the working copy knows of its own locks.
+/// After a lock of every file of the objects: the columns follow from what
+/// the working copy knows of its own locks.
 void gRefreshOwnLocksQuietly(const TObjects& objects)
 {
     try {
@@ -332,8 +332,7 @@ protected:
     virtual bool Run(const TObjects& objects) = 0;
 
     /// The columns follow the operation, whether it succeeded or not;
-    /// after a lock or unlock that succeeded (ownLocks), from the working
-    /// copy alone.
+    /// after a lock that succeeded (ownLocks), from the working copy alone.
     template <class F>
     bool Refreshed(const TObjects& objects, F&& operation, bool ownLocks = false)
     {
@@ -625,6 +624,10 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
+        // Its look at the files this copy holds, with the locks it took,
+        // answers the refresh too: after a lock of every file, every lock on
+        // them is the copy's own.
+        qvcs::svn::TSvnStatusReuse reuse;
         constexpr bool ownLocks = true;
         return Refreshed(
             objects, [&] { gVcs().RepoLock(objects); }, ownLocks);

@@ -222,7 +222,7 @@ bool gIsObjectFolder(const QString& path, const QStringList& objects, const QHas
     return false;
 }
 
-void gNoteExternals(const QStringList& targets)
+QStringList gExternalsDefined(const QStringList& targets)
 {
     QStringList asked;
     QStringList wanted;
@@ -262,6 +262,11 @@ void gNoteExternals(const QStringList& targets)
             lines << QStringLiteral("%1: %2").arg(gQuote(path), definitions.join(QStringLiteral(", ")));
         }
     }
+    return lines;
+}
+
+void gNoteExternalsDefined(const QStringList& lines)
+{
     if (lines.isEmpty())
         return;
     const qsizetype shown = cNamedInMessage;
@@ -270,6 +275,8 @@ void gNoteExternals(const QStringList& targets)
             .arg(lines.mid(0, shown).join(QStringLiteral("; ")),
                  lines.size() > shown ? QStringLiteral(" and %1 more").arg(lines.size() - shown) : QString()));
 }
+
+void gNoteExternals(const QStringList& targets) { gNoteExternalsDefined(gExternalsDefined(targets)); }
 
 void gRequireVersionedIn(const QStringList& paths, const std::vector<TSvnStatusEntry>& entries)
 {

@@ -17,11 +17,11 @@
 
 namespace qvcs::svn {
 
-/// @brief While one lives, a status read with the server answers the same
-/// question once more, unless an svn run that may change something came
-/// between: the check an operation makes after its run and the refresh of
-/// the columns that follows it are one run. Only for an operation whose
-/// files the program does not write itself between the two.
+/// @brief While one lives, a status read (with the server, or without it)
+/// answers the same question once more, unless an svn run that may change
+/// something came between: the check an operation makes after its run and
+/// the refresh of the columns that follows it are one run. Only for an
+/// operation whose files the program does not write itself between the two.
 class TSvnStatusReuse {
 public:
     TSvnStatusReuse();

@@ -22,10 +22,57 @@ namespace qvcs::svn {
 
 using namespace detail;
 
+namespace {
+
+/// svn commits to one repository per run and names one revision: objects
+/// of several working copies (nested, or side by side) are done copy by
+/// copy, one run of @p step each, and each revision is named with its
+/// copy. @return false, doing nothing, when the paths lie in one copy.
+bool gByEachWorkingCopy(const QStringList& paths, const std::function<void(const QStringList&)>& step)
+{
+    const std::vector<std::pair<QString, QStringList>> copies = gByWorkingCopy(paths);
+    if (copies.size() < 2)
+        return false;
+    for (const auto& [root, group] : copies)
+        if (root.isEmpty())
+            gThrow(QStringLiteral("%1 is not inside a working copy; nothing was done").arg(gQuoteAll(group)));
+    const QStringList earlier = TSvnClient::TakeNotes();
+    QStringList notes, done;
+    const auto keep = [&] {
+        for (const QString& note : earlier + notes)
+            TSvnClient::AddNote(note);
+    };
+    for (const auto& [root, group] : copies) {
+        try {
+            step(group);
+        } catch (const std::exception& failure) {
+            keep();
+            if (done.isEmpty())
+                throw;
+            gThrow(QStringLiteral("%1, but in %2: %3")
+                       .arg(done.join(QStringLiteral("; ")), gQuote(root), QString::fromUtf8(failure.what())));
+        }
+        for (const QString& note : TSvnClient::TakeNotes()) {
+            if (note.startsWith(QLatin1String("committed r")) || note == QLatin1String("nothing to commit")) {
+                notes << QStringLiteral("%1 in %2").arg(note, gQuote(root));
+                done << notes.back();
+            } else {
+                notes << note;
+            }
+        }
+    }
+    keep();
+    return true;
+}
+
+} // namespace
+
 void TSvnClient::Manage(const QStringList& paths, const QString& message, bool keepLock,
                         const std::function<bool(const QString& path)>& mustReadCleanly)
 {
     if (paths.isEmpty())
+        return;
+    if (gByEachWorkingCopy(paths, [&](const QStringList& group) { Manage(group, message, keepLock, mustReadCleanly); }))
         return;
     for (const QString& path : paths)
         if (!QFileInfo::exists(path))
@@ -115,6 +162,8 @@ void TSvnClient::Manage(const QStringList& paths, const QString& message, bool k
 void TSvnClient::Unmanage(const QStringList& paths, const QString& message)
 {
     if (paths.isEmpty())
+        return;
+    if (gByEachWorkingCopy(paths, [&](const QStringList& group) { Unmanage(group, message); }))
         return;
     gRequireVersioned(paths);
     // Never an update: it would merge others' changes into the local files.
@@ -209,6 +258,10 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
         });
     };
     if (paths.isEmpty())
+        return;
+    if (gByEachWorkingCopy(paths, [&](const QStringList& group) {
+            Commit(group, message, keepLock, objectLevels, mustReadCleanly, leaveOut);
+        }))
         return;
     // svn commit takes only what is scheduled: new design files must be
     // added and removed ones deleted first, or they are silently left out.

@@ -116,6 +116,17 @@ bool gIsObjectFolder(const QString& path, const QStringList& objects, const QHas
 /// revision) define: they were not fetched. Paths of one working copy are
 /// asked as the folder holding them, the answer kept to theirs.
 void gNoteExternals(const QStringList& targets);
+/// gNoteExternals in two steps: the definitions, one line per folder
+/// (only svn runs: may go on a thread of its own), then the note of them.
+QStringList gExternalsDefined(const QStringList& targets);
+void gNoteExternalsDefined(const QStringList& lines);
+
+/// While a TSvnStatusReuse lives: when the last status read with the server
+/// (@p remote) or without it is still kept and was read with the change
+/// count @p readAt, amend brings its entries up to the svn runs made since
+/// (that only the caller knows the effect of), and it serves the next
+/// question as read now.
+void gAmendKeptStatus(bool remote, unsigned long long readAt, const std::function<void(TSvnStatusEntry&)>& amend);
 
 /// Throws naming the paths that the status entries do not show versioned.
 void gRequireVersionedIn(const QStringList& paths, const std::vector<TSvnStatusEntry>& entries);

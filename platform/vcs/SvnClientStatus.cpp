@@ -25,7 +25,8 @@ using namespace detail;
 
 namespace {
 
-/// The last answer read with the server while a TSvnStatusReuse lives.
+/// The last answer read with the server, and the last read without it,
+/// while a TSvnStatusReuse lives.
 struct TKeptStatus {
     bool held = false;
     QStringList targets;
@@ -34,18 +35,18 @@ struct TKeptStatus {
 };
 int gReuseScopes = 0;
 
-TKeptStatus& gKeptStatus()
+TKeptStatus& gKeptStatus(bool remote)
 {
-    static TKeptStatus kept;
-    return kept;
+    static TKeptStatus kept[2];
+    return kept[remote ? 1 : 0];
 }
 
 /// One svn status run about the targets, all named.
 std::vector<TSvnStatusEntry> gStatusRun(const QStringList& paths, bool remote)
 {
-    const bool reuse = remote && gReuseScopes > 0;
+    const bool reuse = gReuseScopes > 0;
     if (reuse) {
-        TKeptStatus& kept = gKeptStatus();
+        TKeptStatus& kept = gKeptStatus(remote);
         if (kept.held && kept.targets == paths && kept.changes == gSvnChangeCount()) {
             kept.held = false;
             return std::exchange(kept.entries, {});
@@ -66,18 +67,34 @@ std::vector<TSvnStatusEntry> gStatusRun(const QStringList& paths, bool remote)
     for (TSvnStatusEntry& entry : entries)
         entry.path = gReportedPath(entry.path);
     if (reuse)
-        gKeptStatus() = {true, paths, changes, entries};
+        gKeptStatus(remote) = {true, paths, changes, entries};
     return entries;
 }
 
 } // namespace
 
+namespace detail {
+
+void gAmendKeptStatus(bool remote, unsigned long long readAt, const std::function<void(TSvnStatusEntry&)>& amend)
+{
+    TKeptStatus& kept = gKeptStatus(remote);
+    if (gReuseScopes == 0 || !kept.held || kept.changes != readAt)
+        return;
+    for (TSvnStatusEntry& entry : kept.entries)
+        amend(entry);
+    kept.changes = gSvnChangeCount();
+}
+
+} // namespace detail
+
 TSvnStatusReuse::TSvnStatusReuse() { ++gReuseScopes; }
 
 TSvnStatusReuse::~TSvnStatusReuse()
 {
-    if (--gReuseScopes == 0)
-        gKeptStatus() = {};
+    if (--gReuseScopes == 0) {
+        gKeptStatus(true) = {};
+        gKeptStatus(false) = {};
+    }
 }
 
 std::vector<TSvnStatusEntry> TSvnClient::Status(const QStringList& paths, bool remote)

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <future>
 
 namespace qvcs::svn {
 
@@ -103,6 +104,11 @@ void TSvnClient::Update(const QStringList& paths)
     // update came.
     std::vector<TSvnStatusEntry> local;
     QString unchecked;
+    // Which externals the objects define (they were not fetched) is asked
+    // alongside the check, not after it.
+    std::future<QStringList> externals;
+    if (failure.isEmpty())
+        externals = std::async(std::launch::async, [paths] { return gExternalsDefined(paths); });
     if (failure.isEmpty()) {
         try {
             local = Status(paths, true);
@@ -133,13 +139,19 @@ void TSvnClient::Update(const QStringList& paths)
         left << QStringLiteral("conflicts in %1; resolve them, then commit").arg(gQuoteAll(conflicts));
     if (!incomplete.isEmpty())
         left << QStringLiteral("%1 incomplete; update again").arg(gQuoteAll(incomplete));
-    if (!locked.isEmpty() && !failure.isEmpty() && !lockedBefore)
-        // Not locked before: this update's own client stopped in the middle
-        // of its work, for the reason it gave.
-        left << QStringLiteral("the working copy locked at %1, as the update stopped half-way with work it did not "
-                               "finish; once the reason given first is mended, run svn cleanup %2 to finish that "
-                               "work, then update again")
-                    .arg(gQuoteAll(locked), gQuote(TWorkingCopyRoots().RootOf(locked.front())));
+    // E155037: an update stopped half-way before (the first try of this
+    // one, say) left work that only a cleanup finishes; a copy not locked
+    // before is this update's own, stopped for the reason it gave.
+    const bool unfinishedBefore = failure.contains(QLatin1String("E155037"));
+    if (unfinishedBefore || (!locked.isEmpty() && !failure.isEmpty() && !lockedBefore))
+        left << QStringLiteral("the working copy locked at %1, as %2 stopped half-way with work it did not finish; "
+                               "once %3 is mended, run svn cleanup %4 to finish that work, then update again")
+                    .arg(locked.isEmpty() ? gQuoteAll(paths) : gQuoteAll(locked),
+                         unfinishedBefore ? QStringLiteral("an earlier update") : QStringLiteral("the update"),
+                         unfinishedBefore ? QStringLiteral("what stopped it")
+                                          : QStringLiteral("the reason given first"),
+                         gQuote(TWorkingCopyRoots().RootOf(QDir::cleanPath(
+                             QFileInfo(locked.isEmpty() ? paths.front() : locked.front()).absoluteFilePath()))));
     else if (!locked.isEmpty())
         left << QStringLiteral("the working copy locked at %1 by another Subversion client; when none works in it, "
                                "run svn cleanup %2, then update again")
@@ -172,7 +184,7 @@ void TSvnClient::Update(const QStringList& paths)
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
     AddNote(updated);
-    gNoteExternals(paths);
+    gNoteExternalsDefined(externals.get());
 }
 
 void TSvnClient::Discard(const QStringList& paths)

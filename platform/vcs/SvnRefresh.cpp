@@ -239,6 +239,11 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
         }
         entries.reserve(entries.size() + found.size());
         for (TSvnStatusEntry& entry : found) {
+            // Read with the server, a lock is the repository's: a token
+            // whose lock a colleague broke or took over is none of this
+            // copy's.
+            if (remote)
+                entry.ownLockOwner.clear();
             // A path reported twice (a nested working copy seen from both
             // sides) keeps the last report.
             const auto known = entryOf.constFind(entry.path);

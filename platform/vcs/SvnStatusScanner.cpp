@@ -255,13 +255,13 @@ TSvnStatusScanner::TStep TSvnStatusScanner::ReadText(const char* from, const cha
     if (m_open.empty()) {
         if (!gIsAllBlank(raw))
             return Stop(QStringLiteral("text outside the answer's element"));
-    } else if (m_inOwner || raw.find('&') != std::string_view::npos) {
-        // Text is kept only for a lock's owner; elsewhere its references
-        // are still checked.
+    } else if (m_inOwner || m_inToken || raw.find('&') != std::string_view::npos) {
+        // Text is kept only for a lock's owner and token; elsewhere its
+        // references are still checked.
         QString text, why;
         if (!gDecodeXmlText(raw, false, text, why))
             return Stop(why);
-        if (m_inOwner)
+        if (m_inOwner || m_inToken)
             m_owner += text;
     }
     m_position = open - m_buffer.constData();
@@ -304,7 +304,7 @@ TSvnStatusScanner::TStep TSvnStatusScanner::ReadTag(const char* from, const char
                 return TStep::NeedMore;
             if (m_open.empty())
                 return Stop(QStringLiteral("text outside the answer's element"));
-            if (m_inOwner)
+            if (m_inOwner || m_inToken)
                 m_owner += QString::fromUtf8(from + 9, static_cast<qsizetype>(stop - from - 12));
         } else if (comment == 0 || cdata == 0) {
             return TStep::NeedMore;
@@ -457,11 +457,11 @@ bool TSvnStatusScanner::StartElement(std::string_view name, const std::vector<TA
         return Value(attributes, "revision", m_entry.commitRevision);
     if ((m_inWc || m_inRepos) && name == "lock") {
         m_inLock = true;
-    } else if (m_inLock && name == "owner") {
-        m_inOwner = true;
+    } else if (m_inLock && (name == "owner" || name == "token") && !m_inOwner && !m_inToken) {
+        (name == "owner" ? m_inOwner : m_inToken) = true;
         m_owner.clear();
-    } else if (m_inOwner) {
-        return Fail(QStringLiteral("an element inside a lock's owner"));
+    } else if (m_inOwner || m_inToken) {
+        return Fail(QStringLiteral("an element inside a lock's owner or token"));
     }
     return true;
 }
@@ -471,6 +471,9 @@ bool TSvnStatusScanner::EndElement(std::string_view name)
     if (m_inOwner && name == "owner") {
         m_inOwner = false;
         (m_inRepos ? m_entry.reposLockOwner : m_entry.ownLockOwner) = m_owner;
+    } else if (m_inToken && name == "token") {
+        m_inToken = false;
+        (m_inRepos ? m_entry.reposLockToken : m_entry.ownLockToken) = m_owner;
     } else if (name == "lock") {
         m_inLock = false;
     } else if (name == "wc-status") {

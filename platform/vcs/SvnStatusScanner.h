@@ -20,7 +20,8 @@ namespace qvcs::svn {
 /// @brief Reads status entries from the answer given piece by piece, each
 /// element as soon as it is complete. An entry is taken from <entry path>,
 /// <wc-status item props revision tree-conflicted>, its <commit revision>
-/// and <lock><owner>, and <repos-status item> with its <lock><owner>.
+/// and <lock><owner> and <token>, and <repos-status item> with its
+/// <lock><owner> and <token>.
 class TSvnStatusScanner {
 public:
     /// @brief The next piece of the answer, cut anywhere (inside a tag, a
@@ -61,8 +62,8 @@ private:
     std::vector<TSvnStatusEntry> m_entries;
     size_t m_targetStart = 0; ///< first entry of the target being read
     TSvnStatusEntry m_entry;
-    bool m_inEntry = false, m_inWc = false, m_inRepos = false, m_inLock = false, m_inOwner = false;
-    QString m_owner;
+    bool m_inEntry = false, m_inWc = false, m_inRepos = false, m_inLock = false, m_inOwner = false, m_inToken = false;
+    QString m_owner; ///< the text of the lock's owner or token being read
 };
 
 } // namespace qvcs::svn

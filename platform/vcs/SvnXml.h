@@ -19,8 +19,10 @@ struct TSvnStatusEntry {
     QString revision;       ///< working revision (empty when none)
     QString commitRevision; ///< last changed revision
     QString ownLockOwner;   ///< owner of a lock whose token this working copy holds
+    QString ownLockToken;   ///< that token
     QString reposItem;      ///< repos-status item (with -u): none, modified, added, deleted, ...
     QString reposLockOwner; ///< owner of the lock in the repository (with -u)
+    QString reposLockToken; ///< that lock's token: the copy's own lock only when it is ownLockToken
     QString reposRevision;  ///< the repository revision the entry was compared with (with -u)
     QString movedFrom;      ///< where svn moved the entry from, relative to it ("../old"); empty when not moved
 

@@ -6,6 +6,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace qvcs::svn {
 
@@ -18,5 +22,11 @@ public:
 private:
     QHash<QString, QString> m_roots; ///< folder -> its root (empty: none)
 };
+
+/// @brief The paths (absolute; folders, or files in one) by the working
+/// copy holding each, in the order the copies first appear, each path kept
+/// as given: svn commits and locks within one copy per run. Paths in no
+/// working copy come under an empty root.
+std::vector<std::pair<QString, QStringList>> gByWorkingCopy(const QStringList& paths);
 
 } // namespace qvcs::svn

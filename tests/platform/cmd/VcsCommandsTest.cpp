@@ -121,6 +121,61 @@ TEST_F(TVcsCommandsTest, RefreshShowsStatusVersionAndLockOwnerInTheColumns)
     ASSERT_EQ(Eval("workingcopy refresh"), TCL_OK) << Result();
 }
 
+TEST_F(TVcsCommandsTest, ObjectsOfSeveralWorkingCopiesAreCommittedAndLockedCopyByCopy)
+{
+    ManageAll(); // r3 of the first repository
+    // A second repository, checked out inside the first copy (lib2) and
+    // beside it (lib3), one copy each.
+    QProcess admin;
+    admin.start("svnadmin", {"create", QString::fromStdString(Path("repo2"))});
+    ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0) << admin.readAllStandardError().data();
+    const QString second = QString::fromStdString("file://" + Path("repo2"));
+    Svn({"mkdir", "-m", "layout", "--", second + "/lib2", second + "/lib3"}); // r1
+    const struct {
+        const char* library;
+        const char* copy;
+    } copies[] = {{"lib2", "wc/lib2"}, {"lib3", "beside/lib3"}};
+    for (const auto& copy : copies) {
+        Svn({"checkout", "--", second + "/" + copy.library + "@", QString::fromStdString(Path(copy.copy))});
+        WriteView(std::string(copy.copy) + "/top/layout", "layout");
+        Svn({"add", "--", QString::fromStdString(Path(std::string(copy.copy) + "/top")) + "@"});
+        Svn({"commit", "-m", "library", "--", QString::fromStdString(Path(copy.copy)) + "@"}); // r2, r3
+    }
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib3 " + Path("beside/lib3") + "\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    const std::string views = "view %s -views {{lib1 top layout} {lib2 top layout} {lib3 top layout}}";
+    const auto verb = [&](const std::string& word) {
+        std::string script = views;
+        return script.replace(script.find("%s"), 2, word);
+    };
+    for (const char* view : {"wc/lib1/top/layout", "wc/lib2/top/layout", "beside/lib3/top/layout"})
+        WriteFile(std::string(view) + "/cellview.cvw", "# Cellarium cell view\nviewType layout\nedited\n");
+
+    ASSERT_EQ(Eval(verb("commit") + " -description all"), TCL_OK) << Result();
+    for (const std::string& part : {"committed r4 in '" + Path("wc") + "'", "committed r4 in '" + Path("wc/lib2") + "'",
+                                    "committed r5 in '" + Path("beside/lib3") + "'"})
+        EXPECT_TRUE(Result().find(part) != std::string::npos) << part << ": " << Result();
+    const std::string head = Svn({"cat", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/cellview.cvw@")});
+    EXPECT_TRUE(head.find("edited") != std::string::npos) << head;
+    for (const char* library : {"lib2", "lib3"}) {
+        const std::string text = Svn({"cat", "--", second + "/" + library + "/top/layout/cellview.cvw@"});
+        EXPECT_TRUE(text.find("edited") != std::string::npos) << library << ": " << text;
+    }
+
+    // Every file of the three views is locked, then released.
+    const std::vector<QString> files = {
+        QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@"),
+        second + "/lib2/top/layout/master.tag@",
+        second + "/lib3/top/layout/cellview.cvw@",
+    };
+    ASSERT_EQ(Eval(verb("repolock")), TCL_OK) << Result();
+    for (const QString& file : files)
+        EXPECT_TRUE(Svn({"info", "--", file}).find("Lock Owner") != std::string::npos) << file.toStdString();
+    ASSERT_EQ(Eval(verb("repounlock")), TCL_OK) << Result();
+    for (const QString& file : files)
+        EXPECT_TRUE(Svn({"info", "--", file}).find("Lock Owner") == std::string::npos) << file.toStdString();
+}
+
 TEST_F(TVcsCommandsTest, StatesInsideRollUpToEveryEnclosingObjectHoweverTheyAreAsked)
 {
     ManageAll();                                                  // r3

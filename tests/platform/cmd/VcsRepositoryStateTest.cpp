@@ -1,7 +1,7 @@
 // What the repository knows (colleagues' locks, newer versions) as the
 // columns show it and the messages tell it, when the server is gone, when
-// the designer locks what is already theirs, when an update stops half-way,
-// and when a URL carries a secret. "wc" is this program's copy; "other" the
+// the designer locks what is already theirs or a colleague broke or took
+// over, when an update stops half-way, and when a URL carries a secret. "wc" is this program's copy; "other" the
 // colleague's, changed with the real svn.
 
 #include "SvnRepositoryFixture.h"
@@ -68,6 +68,39 @@ protected:
         for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
             texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
         return texts;
+    }
+
+    /// Serves the repository through svnserve to the users alice and bob
+    /// only, moves "wc" to it and runs the program's svn as alice; "other"
+    /// is bob's checkout. Bob's svn runs through BobSvn.
+    void ServeTwoUsers()
+    {
+        WriteFile("repo/conf/svnserve.conf",
+                  "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
+        WriteFile("repo/conf/passwd", "[users]\nalice = a1\nbob = b2\n");
+        ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+        BobSvn(
+            {"relocate", "--", QString::fromStdString(m_server.Url("repo/trunk")), QString::fromStdString(Path("wc"))});
+        BobSvn({"checkout", "--", QString::fromStdString(m_server.Url("repo/trunk")) + "@",
+                QString::fromStdString(Path("other"))});
+        WriteFile("svn-as-alice", "#!/bin/sh\nexec svn --username alice --password a1 --no-auth-cache \"$@\"\n");
+        fs::permissions(Path("svn-as-alice"), fs::perms::owner_all);
+        qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("svn-as-alice")));
+    }
+    std::string BobSvn(const QStringList& arguments)
+    {
+        return Svn(QStringList{arguments.front(), "--username", "bob", "--password", "b2", "--no-auth-cache"} +
+                   arguments.mid(1));
+    }
+    /// Who holds the lock of a file of trunk at the server ("" for nobody).
+    std::string ServedLockOwner(const std::string& relative)
+    {
+        const std::string info =
+            BobSvn({"info", "--", QString::fromStdString(m_server.Url("repo/trunk/" + relative)) + "@"});
+        const std::string label = "Lock Owner: ";
+        const std::size_t at = info.find(label);
+        return at == std::string::npos ? std::string()
+                                       : info.substr(at + label.size(), info.find('\n', at) - at - label.size());
     }
 
     TSvnServer m_server;
@@ -150,6 +183,45 @@ TEST_F(TVcsRepositoryStateTest, LockingWhatThisCopyHoldsLockedAlreadyLocksTheRes
     EXPECT_NE(HeadText("lib1/top/schematic/master.tag"), "theirs\n");
 }
 
+TEST_F(TVcsRepositoryStateTest, ALockIsTheUsersOnlyWhileTheRepositorySaysSo)
+{
+    ManageAll();
+    ServeTwoUsers();
+    ASSERT_EQ(Eval("view repolock -views {{lib1 top layout} {lib1 top schematic}}"), TCL_OK) << Result();
+    ASSERT_EQ(ServedLockOwner("lib1/top/layout/shapes.txt"), "alice");
+    // Bob takes one lock over by force and breaks two others.
+    BobSvn(
+        {"lock", "--force", "-m", "mine now", "--", QString::fromStdString(Path("other/lib1/top/layout/shapes.txt"))});
+    BobSvn({"unlock", "--force", "--", QString::fromStdString(Path("other/lib1/top/layout/master.tag")),
+            QString::fromStdString(Path("other/lib1/top/schematic/master.tag"))});
+
+    // A broken lock is taken again, and said so.
+    ASSERT_EQ(Eval("view repolock -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    for (const char* part : {"broken", "schematic/master.tag", "locked again"})
+        EXPECT_TRUE(gHas(Result(), part)) << part << ": " << Result();
+    EXPECT_EQ(ServedLockOwner("lib1/top/schematic/master.tag"), "alice");
+
+    // A stolen one is refused naming its holder; nothing else is locked.
+    ExpectError("view repolock -views {{lib1 top layout}}",
+                {"stolen", "layout/shapes.txt", "bob", "nothing was locked"});
+    EXPECT_FALSE(gHas(Result(), "already locked by you")) << Result();
+    EXPECT_EQ(ServedLockOwner("lib1/top/layout/master.tag"), "");
+    EXPECT_EQ(ServedLockOwner("lib1/top/layout/shapes.txt"), "bob");
+    // The one lock of the view still the user's, and bob's; not the broken one.
+    EXPECT_EQ(Column("lib1/top/layout", qor::core::attr::kRepoLockedBy), "alice, bob");
+    EXPECT_EQ(Column("lib1/top/layout/master.tag", qor::core::attr::kRepoLockedBy), "");
+
+    // Unlocking says which were stolen and which broken, not "still locked".
+    BobSvn({"unlock", "--force", "--", QString::fromStdString(Path("other/lib1/top/layout/cellview.cvw"))});
+    ExpectError("view repounlock -views {{lib1 top layout}}",
+                {"stolen", "layout/shapes.txt", "bob", "broken", "layout/cellview.cvw"});
+    EXPECT_FALSE(gHas(Result(), "still locked")) << Result();
+    EXPECT_EQ(ServedLockOwner("lib1/top/layout/shapes.txt"), "bob");
+    EXPECT_EQ(Column("lib1/top/layout", qor::core::attr::kRepoLockedBy), "bob");
+    ASSERT_EQ(Eval("view repounlock -views {{lib1 top schematic}}"), TCL_OK) << Result();
+    EXPECT_EQ(ServedLockOwner("lib1/top/schematic/master.tag"), "");
+}
+
 TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowToFinishIt)
 {
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root); !why.empty())
@@ -186,6 +258,12 @@ TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowT
          {std::string("stopped half-way"), std::string("Permission denied"), cleanup, std::string("update again")})
         EXPECT_TRUE(gHas(message, part)) << part << ": " << message;
     EXPECT_FALSE(gHas(message, "another Subversion client")) << message;
+    // Tried again before the cleanup, the update says the same: the work a
+    // stopped update left, and the cleanup that finishes it.
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout} {lib1 top schematic}}"), TCL_ERROR);
+    for (const std::string& part : {std::string("stopped half-way"), cleanup, std::string("update again")})
+        EXPECT_TRUE(gHas(Result(), part)) << part << ": " << Result();
+    EXPECT_FALSE(gHas(Result(), "another Subversion client")) << Result();
     // Done as said, the update is finished.
     ASSERT_TRUE(gHas(Status("wc"), "L ")) << Status("wc");
     Svn({"cleanup", "--", QString::fromStdString(Path("wc")) + "@"});

@@ -631,8 +631,9 @@ TEST_F(TVcsTwoDesignersTest, ManyViewsTakeAFewSvnRunsPerVerb)
     // Each verb on the 210 views (more than a status names one by one): one
     // run of the verb itself and a few questions around it, the refresh of
     // the columns included. A status walks the whole library: the check
-    // after an update or unlock is the refresh's too, and a lock's refresh
-    // needs no server.
+    // after an update or unlock is the refresh's too, and a lock's look at
+    // its files serves its refresh, with no question to the server when
+    // svn took every lock.
     CommitInOther("lib1/c0/layout/shapes.txt", "theirs\n");
     for (int cell = 0; cell < 70; ++cell)
         WriteFile("wc/lib1/c" + std::to_string(cell) + "/symbol/shapes.txt", "mine\n");
@@ -641,7 +642,7 @@ TEST_F(TVcsTwoDesignersTest, ManyViewsTakeAFewSvnRunsPerVerb)
         std::size_t most, statuses, withServer;
     } verbs[] = {
         {"view update -views {" + views + "}", 6, 2, 1},
-        {"view repolock -views {" + views + "}", 4, 2, 0},
+        {"view repolock -views {" + views + "}", 3, 1, 0},
         {"view repounlock -views {" + views + "}", 4, 2, 1},
         {"view commit -views {" + views + "} -description mine", 6, 3, 1},
     };

@@ -32,8 +32,10 @@ std::string gLine(const TSvnStatusEntry& e)
         {"revision", &e.revision},
         {"changed", &e.commitRevision},
         {"lock", &e.ownLockOwner},
+        {"token", &e.ownLockToken},
         {"repos", &e.reposItem},
         {"repos-lock", &e.reposLockOwner},
+        {"repos-token", &e.reposLockToken},
     };
     for (const auto& [name, value] : fields)
         if (!value->isEmpty())
@@ -86,7 +88,8 @@ TEST(SvnStatusScanner, ReadsEveryFieldWhereverThePiecesEnd)
          "<token>t</token><owner><![CDATA[you & <them>]]></owner></lock></repos-status></entry>"
          "<entry path='/w/b'><wc-status item='conflicted' props='none' tree-conflicted='true'/></entry>"
          "<entry path='/w/c'><wc-status item='unversioned' props='none'/></entry></target></status>",
-         {"/w/a item=modified props=modified revision=3 changed=2 lock=me <m> repos=modified repos-lock=you & <them>",
+         {"/w/a item=modified props=modified revision=3 changed=2 lock=me <m> token=opaquelocktoken:1 repos=modified "
+          "repos-lock=you & <them> repos-token=t",
           "/w/b item=conflicted props=none tree-conflicted", "/w/c item=unversioned props=none"}},
         {"names with entities, '@', blanks and characters beyond ASCII",
          "<status><target path=\"/w\">"
