@@ -205,15 +205,18 @@ void TCommandEngine::ShowResult(int code)
                                  false));
 }
 
-int TCommandEngine::ServiceTclEvents(int maxEvents)
+int TCommandEngine::ServiceTclEvents()
 {
     if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || m_exitRequested)
         return 0;
     int done = 0;
     {
         TDepthGuard depth(m_depth); // hand-overs and notices wait for the script as for any command
-        while (done < maxEvents && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
-            ++done;
+        // One pass over what is ready now; at its end Tcl names the time of
+        // its next timer through the notifier (Tcl_SetTimer).
+        if (Tcl_GetServiceMode() != TCL_SERVICE_ALL)
+            Tcl_SetServiceMode(TCL_SERVICE_ALL);
+        done = Tcl_ServiceAll();
         if (done > 0) {
             qor::cmd::gRunDeferredWork();
             gFlushLogChannel(&m_channelStates[1]);
