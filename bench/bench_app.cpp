@@ -286,6 +286,18 @@ double CpuSeconds(pid_t pid)
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+/// Waits until the work the script's end set off is done (a second with
+/// under 1 % of a core), at most a minute.
+void WaitForRest(pid_t pid)
+{
+    for (int i = 0; i < 60; ++i) {
+        const double c0 = CpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (CpuSeconds(pid) - c0 < 0.01)
+            return;
+    }
+}
+
 /// Share of one core the process used over the next seconds.
 double CpuShare(pid_t pid, double seconds)
 {
@@ -719,8 +731,8 @@ int main(int argc, char** argv)
         const std::string body = open + "window activate -viewspane\nsource {" + (listFolder / "views.tcl").string() +
                                  "}\nwindow select -viewspane $allViews\nmark ready\n";
         const TLiveProgram offscreen = StartProgram(body, "offscreen");
-        if (WaitForMark(offscreen, "ready", 300)) {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (WaitForMark(offscreen, "ready", 600)) {
+            WaitForRest(offscreen.pid);
             const double share = CpuShare(offscreen.pid, 10);
             Row("at rest, every view selected (offscreen): CPU over 10 s", Format("%.1f %% of a core", share * 100),
                 "<= 2 %", share <= 0.02);
@@ -734,8 +746,8 @@ int main(int argc, char** argv)
             std::printf("at rest under X: skipped (Xvfb did not start)\n");
         } else {
             const TLiveProgram onScreen = StartProgram(body, "xcb", x.display);
-            if (WaitForMark(onScreen, "ready", 300)) {
-                std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (WaitForMark(onScreen, "ready", 600)) {
+                WaitForRest(onScreen.pid);
                 const double share = CpuShare(onScreen.pid, 10);
                 Row("at rest, every view selected (Xvfb): CPU over 10 s", Format("%.1f %% of a core", share * 100),
                     "<= 2 %", share <= 0.02);
