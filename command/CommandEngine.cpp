@@ -212,11 +212,18 @@ int TCommandEngine::ServiceTclEvents()
     int done = 0;
     {
         TDepthGuard depth(m_depth); // hand-overs and notices wait for the script as for any command
-        // One pass over what is ready now; at its end Tcl names the time of
-        // its next timer through the notifier (Tcl_SetTimer).
-        if (Tcl_GetServiceMode() != TCL_SERVICE_ALL)
-            Tcl_SetServiceMode(TCL_SERVICE_ALL);
-        done = Tcl_ServiceAll();
+        // What is ready now, a bounded number of events (a chatty channel
+        // still lets the window answer), none after "exit": its unwinding is
+        // no error to report in the background.
+        while (done < 64 && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
+            ++done;
+        // Tcl's own pass names the time of its next timer through the
+        // notifier (Tcl_SetTimer) at its end.
+        if (!m_exitRequested) {
+            if (Tcl_GetServiceMode() != TCL_SERVICE_ALL)
+                Tcl_SetServiceMode(TCL_SERVICE_ALL);
+            done += Tcl_ServiceAll();
+        }
         if (done > 0) {
             qor::cmd::gRunDeferredWork();
             gFlushLogChannel(&m_channelStates[1]);

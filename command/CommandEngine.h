@@ -72,8 +72,8 @@ public:
     void RunLogAction(std::uint64_t actionId);
 
     /// @brief Runs the Tcl events that are ready now (timers of "after",
-    /// channel handlers of "fileevent", idle callbacks) in one pass, without
-    /// waiting; events that become ready meanwhile wait for the next pass.
+    /// channel handlers of "fileevent", idle callbacks), a bounded number,
+    /// without waiting; Tcl then names the time of its next timer.
     /// While they run they count as a command (IsEvaluating). Does nothing
     /// while a command runs (its own "vwait" or "update" serves Tcl then) or
     /// after "exit". @return non-zero when an event or idle callback ran.
