@@ -110,8 +110,9 @@ TEST_F(TclEventsTest, TheLoopSleepsUntilTclHasSomethingDue)
     QObject::disconnect(counting);
     EXPECT_EQ(Var("due"), "1");
     EXPECT_EQ(Var("woke"), "");
-    // The timer at 700 ms, the one that ends the wait, and what they set off.
-    EXPECT_LE(waits, 5);
+    // The timer at 700 ms, the one that ends the wait, and what they set off
+    // (the commands' states and their repaint); a clock would wake it 100 times.
+    EXPECT_LE(waits, 10);
     ASSERT_EQ(Run("fileevent $::quiet readable {}; exec kill [pid $::quiet]; catch {close $::quiet}"), TCL_OK);
 }
 
