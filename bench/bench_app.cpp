@@ -11,13 +11,17 @@
 // cache before each cold measurement (needs root). Figures are medians of the
 // rounds; the machine's core count and load are printed with them.
 // "refresh" measures workingcopy refresh on the managed design that
-// bench_vcs_refresh makes (skipped until that exists). NAME is one of open,
-// libraries, commandgenerator, properties, refresh, cold.
+// bench_vcs_refresh makes (skipped until that exists). "rest" leaves the
+// program alone with every view selected and reads its processor time from
+// /proc over 10 s, offscreen and under Xvfb, and there times typed keys from
+// the key to the glyph on the screen. NAME is one of open, libraries,
+// commandgenerator, properties, refresh, rest, cold.
 
 #include "bench/designgen/BareScan.h"
 #include "bench/designgen/DesignGenerator.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +39,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef CELLARIUM_BENCH_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace cellarium::designgen;
@@ -208,6 +217,230 @@ TRun RunProgram(const std::string& body)
     fs::remove(script);
     return run;
 }
+
+// ---- the program left running ----
+
+/// A program started on a script that does not end it.
+struct TLiveProgram {
+    pid_t pid = -1;
+    fs::path marks;
+};
+
+TLiveProgram StartProgram(const std::string& body, const std::string& platform, const std::string& display = "")
+{
+    static int counter = 0;
+    const fs::path work = fs::temp_directory_path() / ("cellarium-bench-app-" + std::to_string(::getpid()));
+    fs::remove_all(work / "home");
+    fs::create_directories(work / "home");
+    fs::permissions(work / "home", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path script = work / ("live" + std::to_string(++counter) + ".tcl");
+    TLiveProgram program;
+    program.marks = work / ("livemarks" + std::to_string(counter));
+    fs::remove(program.marks);
+    std::ofstream(script) << "set ::benchMarks {" << program.marks.string() << "}\n" << kPreamble << body << "\n";
+    program.pid = ::fork();
+    if (program.pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        if (!display.empty())
+            ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("HOME", (work / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (work / "home" / ".config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(CELLARIUM_PROGRAM, CELLARIUM_PROGRAM, "-t", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return program;
+}
+
+bool WaitForMark(const TLiveProgram& program, const std::string& name, double seconds)
+{
+    const double end = Now() + seconds;
+    while (Now() < end) {
+        std::ifstream in(program.marks);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(name + " ", 0) == 0)
+                return true;
+        if (::waitpid(program.pid, nullptr, WNOHANG) == program.pid)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+/// Processor time (user and system) the process used so far, in seconds.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which may hold blanks, in brackets.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+/// Waits until the work the script's end set off is done (a second with
+/// under 1 % of a core), at most a minute.
+void WaitForRest(pid_t pid)
+{
+    for (int i = 0; i < 60; ++i) {
+        const double c0 = CpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (CpuSeconds(pid) - c0 < 0.01)
+            return;
+    }
+}
+
+/// Share of one core the process used over the next seconds.
+double CpuShare(pid_t pid, double seconds)
+{
+    const double c0 = CpuSeconds(pid), t0 = Now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return (CpuSeconds(pid) - c0) / (Now() - t0);
+}
+
+void StopProgram(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+#ifdef CELLARIUM_BENCH_X11
+/// An Xvfb of its own; the display's name is empty when none could start.
+struct TXServer {
+    pid_t pid = -1;
+    std::string display;
+};
+
+TXServer StartXvfb()
+{
+    TXServer server;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return server;
+    server.pid = ::fork();
+    if (server.pid == 0) {
+        ::close(pipe[0]);
+        const std::string fd = std::to_string(pipe[1]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    char buffer[32] = {};
+    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer - 1);
+    ::close(pipe[0]);
+    if (n > 0)
+        server.display = ":" + std::string(buffer, static_cast<std::size_t>(n)).substr(0, std::strcspn(buffer, "\n"));
+    return server;
+}
+
+/// Runs xdotool with the arguments; its first line of output.
+std::string XdoTool(const std::string& display, const std::string& arguments)
+{
+    const std::string command = "DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return "";
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, out) != nullptr;
+    ::pclose(out);
+    return read ? std::string(line, std::strcspn(line, "\n")) : "";
+}
+
+/// The pixels of a rectangle of the screen.
+std::vector<std::uint32_t> Grab(Display* display, int x, int y, int w, int h)
+{
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, col, row)));
+    XDestroyImage(image);
+    return pixels;
+}
+
+std::size_t Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        changed += a[i] != b[i];
+    return changed;
+}
+
+/// Times typed keys from the key to its glyph on the screen: the Command Line
+/// (the window's focus) is the lowest part of the window. Each key starts
+/// xdotool, whose own start is counted in. Empty when the window was not found.
+std::vector<double> KeyToGlyph(const std::string& xDisplay, pid_t program, int keys)
+{
+    std::vector<double> times;
+    const std::string window =
+        XdoTool(xDisplay, "search --sync --onlyvisible --pid " + std::to_string(program) + " --name Cellarium");
+    if (window.empty())
+        return times;
+    XdoTool(xDisplay, "windowfocus --sync " + window);
+    Display* display = XOpenDisplay(xDisplay.c_str());
+    if (!display)
+        return times;
+    Window child = 0;
+    int x = 0, y = 0;
+    XWindowAttributes attributes{};
+    const Window id = static_cast<Window>(std::stoul(window));
+    XGetWindowAttributes(display, id, &attributes);
+    XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    // The bottom fifth: the Command Line and the status bar under it.
+    const int h = attributes.height / 5, w = std::min(attributes.width, 800);
+    const int top = y + attributes.height - h;
+    // A blinking cursor changes a line of pixels; a glyph "W" many more.
+    const std::size_t glyph = 40;
+    for (int k = 0; k < keys; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const std::vector<std::uint32_t> before = Grab(display, x, top, w, h);
+        const double t0 = Now();
+        const pid_t typist = ::fork();
+        if (typist == 0) {
+            ::setenv("DISPLAY", xDisplay.c_str(), 1);
+            ::execlp("xdotool", "xdotool", "key", "W", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        double seen = -1;
+        while (Now() - t0 < 5) {
+            if (Changed(before, Grab(display, x, top, w, h)) >= glyph) {
+                seen = Now() - t0;
+                break;
+            }
+        }
+        ::waitpid(typist, nullptr, 0);
+        if (seen < 0)
+            break;
+        times.push_back(seen);
+    }
+    XCloseDisplay(display);
+    return times;
+}
+#endif
 
 std::string TclList(const std::vector<std::vector<std::string>>& items)
 {
@@ -492,6 +725,53 @@ int main(int argc, char** argv)
                 "<= 0.3x cold floor", t <= 0.3 * coldFloor);
         }
     }
+    if (wanted("rest")) {
+        // Every view selected on the Views tab, then nothing: the program
+        // should use no processor time, and keys should show at once.
+        const std::string body = open + "window activate -viewspane\nsource {" + (listFolder / "views.tcl").string() +
+                                 "}\nwindow select -viewspane $allViews\nmark ready\n";
+        const TLiveProgram offscreen = StartProgram(body, "offscreen");
+        if (WaitForMark(offscreen, "ready", 600)) {
+            WaitForRest(offscreen.pid);
+            const double share = CpuShare(offscreen.pid, 10);
+            Row("at rest, every view selected (offscreen): CPU over 10 s", Format("%.1f %% of a core", share * 100),
+                "<= 2 %", share <= 0.02);
+        } else {
+            Row("at rest, every view selected (offscreen)", "the program did not get there", "", false);
+        }
+        StopProgram(offscreen.pid);
+#ifdef CELLARIUM_BENCH_X11
+        const TXServer x = StartXvfb();
+        if (x.display.empty()) {
+            std::printf("at rest under X: skipped (Xvfb did not start)\n");
+        } else {
+            const TLiveProgram onScreen = StartProgram(body, "xcb", x.display);
+            if (WaitForMark(onScreen, "ready", 600)) {
+                WaitForRest(onScreen.pid);
+                const double share = CpuShare(onScreen.pid, 10);
+                Row("at rest, every view selected (Xvfb): CPU over 10 s", Format("%.1f %% of a core", share * 100),
+                    "<= 2 %", share <= 0.02);
+                const std::vector<double> keys = KeyToGlyph(x.display, onScreen.pid, 9);
+                if (keys.empty()) {
+                    Row("key to glyph on the Command Line, every view selected", "no glyph seen", "<= 50 ms", false);
+                } else {
+                    const double worst = *std::max_element(keys.begin(), keys.end());
+                    Row("key to glyph on the Command Line, every view selected",
+                        Format("median %.0f ms, worst %.0f ms (%.0f keys)", Median(keys) * 1000, worst * 1000,
+                               static_cast<double>(keys.size())),
+                        "<= 50 ms", Median(keys) <= 0.05);
+                }
+            } else {
+                Row("at rest, every view selected (Xvfb)", "the program did not get there", "", false);
+            }
+            StopProgram(onScreen.pid);
+        }
+        StopProgram(x.pid);
+#else
+        std::printf("key to glyph: skipped (built without Xlib)\n");
+#endif
+    }
+
     measureFloors(); // the floor again: how much the machine's load moved meanwhile
     std::printf("load at the end: %s\n", Load().c_str());
     fs::remove_all(listFolder);

@@ -231,15 +231,25 @@ void TCommandEngine::ShowResult(int code)
                                  false));
 }
 
-int TCommandEngine::ServiceTclEvents(int maxEvents)
+int TCommandEngine::ServiceTclEvents()
 {
     if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || m_exitRequested)
         return 0;
     int done = 0;
     {
         TDepthGuard depth(m_depth); // hand-overs and notices wait for the script as for any command
-        while (done < maxEvents && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
+        // What is ready now, a bounded number of events (a chatty channel
+        // still lets the window answer), none after "exit": its unwinding is
+        // no error to report in the background.
+        while (done < 64 && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
             ++done;
+        // Tcl's own pass names the time of its next timer through the
+        // notifier (Tcl_SetTimer) at its end.
+        if (!m_exitRequested) {
+            if (Tcl_GetServiceMode() != TCL_SERVICE_ALL)
+                Tcl_SetServiceMode(TCL_SERVICE_ALL);
+            done += Tcl_ServiceAll();
+        }
         if (done > 0) {
             qor::cmd::gRunDeferredWork();
             gFlushLogChannel(&m_channelStates[1]);

@@ -72,11 +72,12 @@ public:
     void RunLogAction(std::uint64_t actionId);
 
     /// @brief Runs the Tcl events that are ready now (timers of "after",
-    /// channel handlers of "fileevent", idle callbacks), at most maxEvents,
-    /// without waiting. While they run they count as a command (IsEvaluating).
-    /// Does nothing while a command runs (its own "vwait" or "update" serves
-    /// Tcl then) or after "exit". @return the number of events run.
-    int ServiceTclEvents(int maxEvents);
+    /// channel handlers of "fileevent", idle callbacks), a bounded number,
+    /// without waiting; Tcl then names the time of its next timer.
+    /// While they run they count as a command (IsEvaluating). Does nothing
+    /// while a command runs (its own "vwait" or "update" serves Tcl then) or
+    /// after "exit". @return non-zero when an event or idle callback ran.
+    int ServiceTclEvents();
 
     /// @brief Deletes the interpreter and takes the log channels out of the
     /// standard channels (closing them), so the log can be deleted after.

@@ -7,10 +7,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace qor::gui {
 
@@ -208,8 +210,10 @@ void TCommandTable::UpdateRow(TRow& row)
         return;
     }
     TCommandUpdate state;
-    if (row.rule)
+    if (row.rule) {
+        ++m_ruleRuns;
         state = row.rule();
+    }
     row.action->setEnabled(state.enabled);
     if (state.checked && row.action->isCheckable() && row.action->isChecked() != *state.checked) {
         {
@@ -227,6 +231,7 @@ void TCommandTable::UpdateNow()
     if (m_updating)
         return; // a rule that pumps events must not start a second pass inside the first
     m_updating = true;
+    m_stale = false;
     ++m_passes;
     {
         const TSelectionPass pass; // the rules read one selection
@@ -259,9 +264,35 @@ void TCommandTable::StartIdleUpdates()
     if (dispatcher == nullptr)
         return;
     // Qt has no idle handlers: the moment the loop is about to wait is the idle
-    // moment, and the pass costs only the rules' cheap reads.
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TCommandTable::UpdateNow);
+    // moment. A pass runs only after a change: a loop that wakes for a timer or
+    // a repaint asks no rule, and a window left alone asks none at all.
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (m_stale)
+            UpdateNow();
+    });
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(application, &QApplication::focusChanged, this, [this] { m_stale = true; });
+        // What the user does with keys and buttons may change what a rule reads
+        // without telling (a pane's own selection, a closed pane).
+        application->installEventFilter(this);
+    }
     m_idleConnected = true;
+}
+
+bool TCommandTable::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_stale = true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TCommandTable::RefreshIcons()

@@ -93,12 +93,21 @@ public:
     void UpdateCommand(unsigned id);
     /// @brief The update pass over the rows that context added.
     void UpdateContext(const QObject* context);
-    /// @brief Runs the update pass whenever the event loop is about to wait.
+    /// @brief Asks for an update pass when the event loop next waits:
+    /// something the rules read has changed (a command ended, the selection,
+    /// a command state).
+    void Invalidate() { m_stale = true; }
+    /// @brief Runs the update pass when the event loop is about to wait and
+    /// something changed since the last pass: Invalidate was called, the
+    /// focus moved, or the user pressed a key or a mouse button. A window
+    /// left alone runs none.
     void StartIdleUpdates();
     /// @brief Looks every row's icon up again (after the icon theme changed).
     void RefreshIcons();
     /// @brief Number of update passes run so far (for tests).
     int GetUpdatePassCount() const { return m_passes; }
+    /// @brief Number of rules asked so far, by passes and single rows (for tests).
+    int GetRuleRunCount() const { return m_ruleRuns; }
 
     /// @brief The translated caption (with its "&" mnemonic), tooltip and
     /// status prompt of an id; empty for an unknown id.
@@ -108,6 +117,9 @@ public:
     QString GetIconName(unsigned id) const;
     /// @brief Every id with a row, in table order.
     std::vector<unsigned> GetIds() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TRow;
@@ -119,7 +131,9 @@ private:
     std::set<const QObject*> m_contexts;
     bool m_updating = false;
     bool m_idleConnected = false;
+    bool m_stale = true; ///< a pass is due when the loop next waits
     int m_passes = 0;
+    int m_ruleRuns = 0;
 };
 
 /// @brief One of a pane's own commands: its row and the pane's handler.

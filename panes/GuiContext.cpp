@@ -23,10 +23,15 @@ TSelectionPass::TSelectionPass()
 
 TSelectionPass::~TSelectionPass() { --g_passDepth; }
 
-TGuiContext::TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelectionSource selection)
-    : m_runner(std::move(runner)), m_model(&model),
-      m_selection(selection ? std::make_shared<TSelectionMemo>(TSelectionMemo{std::move(selection)}) : nullptr)
-{}
+TGuiContext::TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelectionSource selection,
+                         TSelectionStamp stamp)
+    : m_runner(std::move(runner)), m_model(&model), m_stamp(std::move(stamp))
+{
+    if (selection) {
+        m_selection = std::make_shared<TSelectionMemo>();
+        m_selection->source = std::move(selection);
+    }
+}
 
 int TGuiContext::Run(const CStringU& command, TResultDisplay mode) const
 {
@@ -44,9 +49,9 @@ TTableSelection TGuiContext::Selection() const
     if (!m_selection)
         return {};
     if (g_passDepth == 0)
-        return m_selection->source();
+        return m_selection->Read();
     if (m_selection->pass != g_pass) {
-        m_selection->answer = m_selection->source();
+        m_selection->answer = m_selection->Read();
         m_selection->pass = g_pass;
     }
     return m_selection->answer;

@@ -10,6 +10,7 @@
 #include "panes/TableTab.h"
 #include "platform/core/TBaseObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +36,10 @@ using TCommandRunner = std::function<int(const CStringU& command, TResultDisplay
 /// @brief The current table's selection.
 using TSelectionSource = std::function<TTableSelection()>;
 
+/// @brief A number that changes whenever the selection, or what the selected
+/// objects are, may have changed (a command ended); never 0.
+using TSelectionStamp = std::function<std::uint64_t()>;
+
 /// @brief While one lives (the outermost counts), each context asks its
 /// selection source once and answers every later Selection() from that: a
 /// pass over the rules of every command reads a large table's selection
@@ -52,7 +57,9 @@ public:
     /// @param runner the command road; an empty one evaluates nothing
     /// @param model the design model; must outlive every copy of the context
     /// @param selection the current table's selection; none: nothing selected
-    TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelectionSource selection = {});
+    /// @param stamp tells when the selection changed; none: at every read
+    TGuiContext(TCommandRunner runner, qor::core::TCore& model, TSelectionSource selection = {},
+                TSelectionStamp stamp = {});
 
     /// @brief Runs a command text (see TCommandRunner): the Tcl completion
     /// code; TCL_ERROR when nothing was evaluated.
@@ -67,6 +74,11 @@ public:
     /// @brief The current table and its selection; an empty selection (no
     /// table) without a source.
     TTableSelection Selection() const;
+    /// @brief The selection's stamp (TSelectionStamp); 0 when the context
+    /// cannot tell, and every read may find another selection.
+    std::uint64_t SelectionStamp() const { return m_stamp ? m_stamp() : 0; }
+    /// @brief How often the selection source was read (for tests).
+    std::uint64_t GetSelectionReads() const { return m_selection ? m_selection->reads : 0; }
 
 private:
     /// The source and, within a selection pass, its answer; shared by the
@@ -75,11 +87,43 @@ private:
         TSelectionSource source;
         unsigned pass = 0; ///< the pass the answer belongs to (0: none)
         TTableSelection answer;
+        std::uint64_t reads = 0;
+        TTableSelection Read()
+        {
+            ++reads;
+            return source();
+        }
     };
 
     TCommandRunner m_runner;
     qor::core::TCore* m_model;
     std::shared_ptr<TSelectionMemo> m_selection;
+    TSelectionStamp m_stamp;
+};
+
+/// @brief What a command's rules derive from the selection, worked out once
+/// per change of the selection (at every ask when the context cannot tell):
+/// an update pass over a large selection then costs nothing while the
+/// selection stays.
+template <class TFacts>
+class TSelectionFacts {
+public:
+    explicit TSelectionFacts(std::function<TFacts()> derive) : m_derive(std::move(derive)) {}
+
+    const TFacts& Get(const TGuiContext& context)
+    {
+        const std::uint64_t stamp = context.SelectionStamp();
+        if (stamp == 0 || stamp != m_stamp) {
+            m_facts = m_derive();
+            m_stamp = stamp;
+        }
+        return m_facts;
+    }
+
+private:
+    std::function<TFacts()> m_derive;
+    std::uint64_t m_stamp = 0;
+    TFacts m_facts{};
 };
 
 } // namespace qor::gui

@@ -22,12 +22,31 @@ namespace qor::gui {
 
 namespace {
 
+/// What the rules read of the selection.
+struct TObjectFacts {
+    bool canOpen = false; ///< by the selection; the command state comes on top
+    bool canCopyOrRename = false;
+    bool canDelete = false;
+    bool canReplaceInstances = false;
+};
+
 class TObjectCommands {
 public:
-    TObjectCommands(const TGuiContext& context, QWidget& parent) : m_parent(parent), m_context(context) {}
+    TObjectCommands(const TGuiContext& context, QWidget& parent)
+        : m_parent(parent), m_context(context), m_facts([this] { return DeriveFacts(); })
+    {}
 
     TTableSelection Selection() const { return m_context.Selection(); }
     bool Loaded() const { return m_context.Model().IsLibDefsLoaded(); }
+    const TObjectFacts& Facts() { return m_facts.Get(m_context); }
+
+    TObjectFacts DeriveFacts() const
+    {
+        const TTableSelection s = Selection();
+        const bool loaded = Loaded();
+        return {gCanOpenSelection(s.tab, s.objects), gCanCopyOrRename(loaded, s.tab, s.objects),
+                gCanDelete(loaded, s.tab, s.objects), gCanReplaceInstances(s.tab, s.objects)};
+    }
 
     void Run(const std::vector<CStringU>& texts) { m_context.RunAll(texts); }
 
@@ -119,6 +138,7 @@ public:
 
     QWidget& m_parent; ///< of the dialogs
     TGuiContext m_context;
+    TSelectionFacts<TObjectFacts> m_facts;
 };
 
 TCommandUpdate gEnabled(bool on) { return TCommandUpdate{on, std::nullopt}; }
@@ -135,35 +155,23 @@ void gAttachObjectCommands(const TCommandSite& site)
     // before the tables changed cannot enable it.
     table.SetHandler(
         cmd::cOpen, [commands] { commands->OnOpen(); },
-        [state = site.commandState, commands] {
-            const TTableSelection s = commands->Selection();
-            return gEnabled(state(cmd::cOpen) && gCanOpenSelection(s.tab, s.objects));
-        });
+        [state = site.commandState, commands] { return gEnabled(state(cmd::cOpen) && commands->Facts().canOpen); });
     table.SetHandler(
         cmd::cNew, [] {}, loaded);
     table.SetHandler(cmd::cNewLibrary, [commands] { commands->OnNew<TNewLibraryDlg>(); });
     table.SetHandler(cmd::cNewCell, [commands] { commands->OnNew<TNewCellDlg>(); });
     table.SetHandler(cmd::cNewView, [commands] { commands->OnNew<TNewCellViewDlg>(); });
-    auto copyRename = [commands] {
-        const TTableSelection s = commands->Selection();
-        return gEnabled(gCanCopyOrRename(commands->Loaded(), s.tab, s.objects));
-    };
+    auto copyRename = [commands] { return gEnabled(commands->Facts().canCopyOrRename); };
     table.SetHandler(
         cmd::cCopy, [commands] { commands->OnCopy(); }, copyRename);
     table.SetHandler(
         cmd::cRename, [commands] { commands->OnRename(); }, copyRename);
     table.SetHandler(
         cmd::cDelete, [commands] { commands->OnDelete(); },
-        [commands] {
-            const TTableSelection s = commands->Selection();
-            return gEnabled(gCanDelete(commands->Loaded(), s.tab, s.objects));
-        });
+        [commands] { return gEnabled(commands->Facts().canDelete); });
     table.SetHandler(
         cmd::cReplaceInstances, [commands] { commands->OnReplaceInstances(); },
-        [commands] {
-            const TTableSelection s = commands->Selection();
-            return gEnabled(gCanReplaceInstances(s.tab, s.objects));
-        });
+        [commands] { return gEnabled(commands->Facts().canReplaceInstances); });
 }
 
 } // namespace qor::gui

@@ -33,9 +33,18 @@ public:
 
 class TVcsCommands {
 public:
-    explicit TVcsCommands(const TCommandSite& site) : m_window(site.window), m_context(site.context) {}
+    explicit TVcsCommands(const TCommandSite& site)
+        : m_window(site.window), m_context(site.context), m_facts([this] { return DeriveFacts(); })
+    {}
+
+    /// What the rules read of the selection.
+    struct TFacts {
+        bool any = false;
+        bool oneViewOrFile = false;
+    };
 
     TObjectList Selection() const { return m_context.Selection().objects; }
+    const TFacts& Facts() { return m_facts.Get(m_context); }
     bool Loaded() const { return m_context.Model().IsLibDefsLoaded(); }
     static qvcs_ctrl::TVcsIfc& Vcs() { return qvcs_ctrl::TVcsPackage::GetInstance().GetVcsIfc(); }
 
@@ -150,18 +159,22 @@ public:
         dialog.DoModal();
     }
 
-    /// Exactly one object, a view or a file.
-    bool OneViewOrFile() const
+    TFacts DeriveFacts() const
     {
         const TObjectList objects = Selection();
-        if (objects.size() != 1 || !objects.front())
-            return false;
-        const qvcs::TVcsObjectType kind = objects.front()->GetObjectPtr()->GetType();
-        return kind == qvcs::eVcsFile || kind == qvcs::eVcsCellView;
+        TFacts facts;
+        facts.any = !objects.empty();
+        // Exactly one object, a view or a file.
+        if (objects.size() == 1 && objects.front()) {
+            const qvcs::TVcsObjectType kind = objects.front()->GetObjectPtr()->GetType();
+            facts.oneViewOrFile = kind == qvcs::eVcsFile || kind == qvcs::eVcsCellView;
+        }
+        return facts;
     }
 
     QWidget& m_window; ///< of the dialogs
     TGuiContext m_context;
+    TSelectionFacts<TFacts> m_facts;
 };
 
 } // namespace
@@ -173,9 +186,9 @@ void gAttachVcsCommands(const TCommandSite& site)
     auto state = [commandState = site.commandState](unsigned id) {
         return [commandState, id] { return TCommandUpdate{commandState(id)}; };
     };
-    auto selected = [commands] { return TCommandUpdate{commands->Loaded() && !commands->Selection().empty()}; };
+    auto selected = [commands] { return TCommandUpdate{commands->Loaded() && commands->Facts().any}; };
     auto loaded = [commands] { return TCommandUpdate{commands->Loaded()}; };
-    auto single = [commands] { return TCommandUpdate{commands->OneViewOrFile()}; };
+    auto single = [commands] { return TCommandUpdate{commands->Facts().oneViewOrFile}; };
 
     table.SetHandler(
         cmd::cManage, [commands] { commands->OnManage(); }, state(cmd::cManage));

@@ -76,7 +76,7 @@ TMainFrame::TMainFrame(TFrameHost& host, TProfile& profile, qlog::TLog* log)
                       {cmd::cRepoUnlock, false}, {cmd::cManage, false},    {cmd::cUnmanage, false},
                       {cmd::cCommit, false},     {cmd::cDiscard, false}},
       m_context([this](const CStringU& command, TResultDisplay mode) { return m_host.ExecuteCommand(command, mode); },
-                gModel(), [this] { return CurrentSelection(); })
+                gModel(), [this] { return CurrentSelection(); }, [this] { return m_selectionStamp; })
 {
     setObjectName(QStringLiteral("TMainFrame"));
     setWindowTitle(QStringLiteral("Cellarium ") + QLatin1String(gProgramVersionText()));
@@ -102,6 +102,15 @@ TTableSelection TMainFrame::CurrentSelection() const
     return {tabs->GetCurrentTab(), tabs->GetSelectedObjects()};
 }
 
+void TMainFrame::OnSelectionChanged()
+{
+    ++m_selectionStamp;
+    if (m_commands)
+        m_commands->Invalidate();
+}
+
+void TMainFrame::OnCommandEnded() { OnSelectionChanged(); }
+
 void TMainFrame::CreateCommandMessageListener()
 {
     m_listenerHost = std::make_unique<TFrameListenerHost>(*this);
@@ -116,8 +125,14 @@ bool TMainFrame::Create()
 
     m_tabsView = new TTabsView(this);
     setCentralWidget(m_tabsView);
-    m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) { UpdateStatusIndicators(); });
-    m_tabsView->SetRowsChangedHandler([this] { UpdateStatusIndicators(); });
+    m_tabsView->SetSelectionHandler([this](int, const TTabsView::TObjects&) {
+        OnSelectionChanged();
+        UpdateStatusIndicators();
+    });
+    m_tabsView->SetRowsChangedHandler([this] {
+        OnSelectionChanged();
+        UpdateStatusIndicators();
+    });
     m_tabsView->Register(m_windows);
     new TViewTabCommands(*this, *m_tabsView);
 
@@ -249,6 +264,7 @@ void TMainFrame::OnLogViewUpdate(qlog::TLogMessageType type, std::uint64_t actio
             ~TEnd()
             {
                 --frame.m_runningActions;
+                frame.OnCommandEnded();
                 if (outermost)
                     frame.OnSetMessageString(QString());
             }
@@ -417,8 +433,11 @@ bool TMainFrame::GetCommandState(unsigned id) const
 void TMainFrame::SetCommandState(unsigned id, bool on)
 {
     const auto it = m_commandStates.find(id);
-    if (it != m_commandStates.end()) // the map holds a fixed set of ids
+    if (it != m_commandStates.end() && it->second != on) { // the map holds a fixed set of ids
         it->second = on;
+        if (m_commands)
+            m_commands->Invalidate();
+    }
 }
 
 TDockingPane* TMainFrame::FindPane(unsigned paneId) const

@@ -126,6 +126,10 @@ public:
     /// the host's command road, the model, and the current table's selection.
     const TGuiContext& GetContext() const { return m_context; }
     qlog::TLog* GetLog() const { return m_log; }
+    /// @brief A command or a script of Tcl's events ended: the model, and
+    /// with it what the selection holds, may have changed; the commands'
+    /// states follow when the loop next waits.
+    void OnCommandEnded();
 
     /// @brief The pane with the id, or null.
     TDockingPane* FindPane(unsigned paneId) const;
@@ -188,6 +192,8 @@ private:
     /// window for idle.
     void ShowRunningCommand(std::uint64_t actionId);
     TTableSelection CurrentSelection() const;
+    /// The selection, the current table or its rows changed.
+    void OnSelectionChanged();
 
     TFrameHost& m_host;
     TProfile& m_profile;
@@ -216,7 +222,8 @@ private:
     std::unique_ptr<TBackstage> m_backstage;
     bool m_created = false;
     bool m_destroyed = false;
-    TGuiContext m_context; ///< after the members its selection reads
+    std::uint64_t m_selectionStamp = 1; ///< see TSelectionStamp
+    TGuiContext m_context;              ///< after the members its selection reads
 };
 
 } // namespace qor::gui

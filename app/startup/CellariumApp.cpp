@@ -253,8 +253,14 @@ void TCellariumApp::RegisterShellIntegration()
 void TCellariumApp::InitTcl()
 {
     m_engine = std::make_unique<TCommandEngine>(m_log.get());
-    m_engine->InitTcl();
+    // Tcl's notifier before the interpreter: every channel it watches is
+    // watched by the event loop.
     m_tclEvents = std::make_unique<TTclEventPump>(*m_engine, [this] { return MustOutsideWorkWait(); });
+    m_engine->InitTcl();
+    m_tclEvents->SetServedHandler([this] {
+        if (m_frame)
+            m_frame->OnCommandEnded(); // a script ran: the commands' states may follow
+    });
     m_tclEvents->Start(); // runs once the event loop does
     gRegisterExitCommand(m_engine->GetInterp(), [this](int code) {
         // The evaluation now unwinds with an error that only says "exit": it is
@@ -443,7 +449,8 @@ int TCellariumApp::ExitInstance()
         return m_exitCode;
     }
     m_exited = true;
-    m_tclEvents.reset();
+    if (m_tclEvents)
+        m_tclEvents->Stop();
     StopLocalServer();
     StopDirectoryWatcher();
     if (m_frame)
@@ -471,6 +478,7 @@ int TCellariumApp::ExitInstance()
         (void)m_log.release();
         return m_exitCode;
     }
+    m_tclEvents.reset(); // after the interpreter: its channels take their handlers back first
     m_engine.reset();
     m_log.reset();
     m_transcript.reset();

@@ -1,0 +1,166 @@
+// The window at rest with a large selection: the event loop sleeps, no
+// command's rule is asked while nothing changes, and what the rules need of
+// the selection is worked out once per change of it, not once per pass.
+#include "AppTestSupport.h"
+#include "tests/foundation/Typing.h"
+
+#include "app/commands/CommandIds.h"
+#include "app/frame/CommandInput.h"
+#include "app/frame/MainFrame.h"
+#include "command/TclQuoting.h"
+#include "panes/CommandTable.h"
+#include "panes/GuiContext.h"
+#include "platform/core/TCore.h"
+#include "platform/log/LogView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace qor::gui::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int cLibraries = 2;
+constexpr int cCells = 500;
+constexpr const char* cViews[] = {"schematic", "symbol", "layout", "abstract", "extracted"};
+constexpr int cAllViews = cLibraries * cCells * 5;
+
+// Runs the event loop for ms milliseconds and says how often it went to sleep.
+int gWaitsWhileRunning(int ms)
+{
+    int waits = 0;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const QMetaObject::Connection counting =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&waits] { ++waits; });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(counting);
+    return waits;
+}
+
+class AtRestTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qor::core::TCore::ResetInstance();
+        for (int l = 0; l < cLibraries; ++l)
+            for (int c = 0; c < cCells; ++c)
+                for (const char* view : cViews)
+                    fs::create_directories(
+                        m_fixture.Path(("lib" + std::to_string(l) + "/cell" + std::to_string(c) + "/" + view).c_str()));
+        const std::string libDefs = m_fixture.WriteFile("lib.defs", "DEFINE lib0 lib0\nDEFINE lib1 lib1\n");
+        m_app = m_fixture.Start();
+        ASSERT_TRUE(m_fixture.Started());
+        ASSERT_EQ(Run("libdefs open -path " + gTclSanitizeInputU(CStringU(libDefs)).GetBytes()), 0);
+        ASSERT_EQ(Run("window activate -viewspane"), 0);
+        Frame().show();
+        m_table = qobject_cast<QAbstractItemView*>(Frame().GetTabs()->currentWidget());
+        ASSERT_NE(m_table, nullptr);
+        typing::gFocus(m_table);
+        typing::gSelectAll(m_table); // Ctrl+A, as the user selects every view
+        Settle();
+        ASSERT_EQ(Frame().GetContext().Selection().objects.size(), static_cast<std::size_t>(cAllViews));
+        Settle();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        qor::core::TCore::ResetInstance();
+    }
+
+    int Run(const std::string& command) { return m_app->ExecuteCommand(CStringU(command), eResultLogged); }
+    TMainFrame& Frame() const { return *m_app->GetMainFrame(); }
+    TCommandTable& Commands() const { return Frame().GetCommandTable(); }
+
+    // Lets everything that a change set off run to its end, the loop waiting
+    // between events as it does on screen.
+    static void Settle() { gWaitsWhileRunning(500); }
+
+    struct TCounts {
+        int passes = 0;
+        int rules = 0;
+        std::uint64_t reads = 0;
+    };
+    TCounts Counts() const
+    {
+        return {Commands().GetUpdatePassCount(), Commands().GetRuleRunCount(),
+                Frame().GetContext().GetSelectionReads()};
+    }
+
+    TAppFixture m_fixture;
+    std::unique_ptr<TCellariumApp> m_app;
+    QAbstractItemView* m_table = nullptr;
+};
+
+// Every view selected and a Tcl timer far off: a second of rest asks no rule,
+// reads no selection, and the loop sleeps through it (its only wake-up is the
+// timer that ends the wait).
+TEST_F(AtRestTest, AWindowLeftAloneAsksNoRuleAndSleeps)
+{
+    ASSERT_EQ(Run("after 600000 {set ::never 1}"), 0);
+    Settle();
+    const TCounts before = Counts();
+    const int waits = gWaitsWhileRunning(1000);
+    const TCounts after = Counts();
+    EXPECT_EQ(after.passes - before.passes, 0);
+    EXPECT_EQ(after.rules - before.rules, 0);
+    EXPECT_EQ(after.reads - before.reads, 0u);
+    EXPECT_LE(waits, 3) << "the loop woke while nothing happened";
+}
+
+// A change of the selection is read once for all the rules; the enable states
+// follow it.
+TEST_F(AtRestTest, ASelectionChangeIsReadOnceForAllRules)
+{
+    ASSERT_TRUE(Commands().GetAction(cmd::cDelete)->isEnabled());
+    TCounts before = Counts();
+    QTest::keyClick(m_table, Qt::Key_Down); // one view, the next
+    Settle();
+    TCounts after = Counts();
+    EXPECT_EQ(Frame().GetContext().Selection().objects.size(), 1u);
+    EXPECT_EQ(after.reads - before.reads, 1u);
+    EXPECT_GE(after.passes - before.passes, 1);
+    EXPECT_TRUE(Commands().GetAction(cmd::cDelete)->isEnabled());
+
+    before = Counts();
+    m_table->clearSelection();
+    Settle();
+    after = Counts();
+    EXPECT_EQ(after.reads - before.reads, 1u);
+    EXPECT_FALSE(Commands().GetAction(cmd::cDelete)->isEnabled()) << "a rule kept the old selection's answer";
+    EXPECT_FALSE(Commands().GetAction(cmd::cCopy)->isEnabled());
+}
+
+// Keys typed on the Command Line with every view selected: each shows as it
+// is typed, and none makes the rules walk the selection again.
+TEST_F(AtRestTest, TypedKeysDoNotWalkTheSelection)
+{
+    QLineEdit* line = Frame().GetCommandInput()->GetCommandLine();
+    typing::gFocus(line);
+    Settle();
+    const TCounts before = Counts();
+    const QString text = QStringLiteral("puts typed");
+    for (int i = 0; i < text.size(); ++i) {
+        QTest::keyClick(line, text.at(i).toLatin1());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(line->text(), text.left(i + 1));
+    }
+    Settle();
+    EXPECT_EQ(Counts().reads - before.reads, 0u);
+}
+
+} // namespace
+} // namespace qor::gui::test
