@@ -173,6 +173,11 @@ qvcs::TVcsInfoRecords TVcsIfc::RefreshOwnLocks(const TObjects& objects)
     return qvcs::svn::gReadVcsInfo(objects, qvcs::svn::TRepositoryRead::OwnLocksOnly);
 }
 
+qvcs::TVcsInfoRecords TVcsIfc::ReadWorkingCopyState(const TObjects& objects)
+{
+    return qvcs::svn::gReadVcsInfo(objects, qvcs::svn::TRepositoryRead::WorkingCopyOnly);
+}
+
 std::vector<THistoryEntry> TVcsIfc::History(const std::shared_ptr<TBaseObject>& object)
 {
     if (!object)
