@@ -1,6 +1,5 @@
 #include "foundation/UrlMask.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -106,7 +105,73 @@ std::pair<std::size_t, std::size_t> gQuerySpan(std::string_view text, std::size_
     return {begin, end};
 }
 
+/// The secrets of the URL whose "://" stands at @p p (its scheme checked):
+/// where its user information starts and the "@" (or the end of the cut
+/// authority) that ends it, npos when it has none; its query, npos when it
+/// has none.
+struct TSpans {
+    std::size_t start = 0;
+    std::size_t hideEnd = std::string_view::npos;
+    std::size_t queryBegin = std::string_view::npos;
+    std::size_t queryEnd = std::string_view::npos;
+};
+
+TSpans gSpansAt(std::string_view text, std::size_t p)
+{
+    TSpans spans;
+    const std::size_t start = p + 3;
+    spans.start = start;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' && !gEndsAuthority(text[end]))
+        ++end;
+    const std::string_view authority = text.substr(start, end - start);
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        spans.hideEnd = start + at;
+    } else if (gHasBadPort(authority)) {
+        std::size_t limit = start;
+        while (limit < text.size() && !gIsLineEnd(text[limit]))
+            ++limit;
+        const std::size_t next = text.find("://", start);
+        if (next != std::string_view::npos && next < limit) {
+            const std::size_t scheme = gSchemeStart(text, next);
+            limit = scheme == std::string_view::npos ? next : scheme;
+        }
+        const std::size_t at = text.substr(start, limit - start).rfind('@');
+        spans.hideEnd = at == std::string_view::npos ? end : start + at;
+    }
+    if (spans.hideEnd != std::string_view::npos && spans.hideEnd <= start)
+        spans.hideEnd = std::string_view::npos;
+    // A query may carry a password ("?pw=..."): it is a secret as well.
+    const std::size_t scheme = gSchemeStart(text, p);
+    const char closer = scheme > 0 ? gCloserOf(text[scheme - 1]) : 0;
+    const std::size_t from = spans.hideEnd == std::string_view::npos ? start : spans.hideEnd;
+    const auto [queryBegin, queryEnd] = gQuerySpan(text, from, closer);
+    if (queryBegin != std::string_view::npos && queryEnd > queryBegin) {
+        spans.queryBegin = queryBegin;
+        spans.queryEnd = queryEnd;
+    }
+    return spans;
+}
+
 } // namespace
+
+TUrlSecrets gFindUrlSecrets(std::string_view url)
+{
+    TUrlSecrets secrets;
+    for (std::size_t p = url.find("://"); p != std::string_view::npos; p = url.find("://", p + 3)) {
+        if (gSchemeStart(url, p) == std::string_view::npos)
+            continue;
+        const TSpans spans = gSpansAt(url, p);
+        if (spans.hideEnd != std::string_view::npos && spans.hideEnd < url.size() && url[spans.hideEnd] == '@') {
+            secrets.userInfoBegin = spans.start;
+            secrets.userInfoEnd = spans.hideEnd;
+        }
+        secrets.queryBegin = spans.queryBegin;
+        secrets.queryEnd = spans.queryEnd;
+        break;
+    }
+    return secrets;
+}
 
 std::string gMaskUrlUserInfo(std::string_view text)
 {
@@ -120,41 +185,18 @@ std::string gMaskUrlUserInfo(std::string_view text)
             p = text.find("://", start);
             continue;
         }
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' &&
-               !gEndsAuthority(text[end]))
-            ++end;
-        const std::string_view authority = text.substr(start, end - start);
-        std::size_t hideEnd = std::string_view::npos; // the "@" that ends what is hidden
-        if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-            hideEnd = start + at;
-        } else if (gHasBadPort(authority)) {
-            std::size_t limit = start;
-            while (limit < text.size() && !gIsLineEnd(text[limit]))
-                ++limit;
-            const std::size_t next = text.find("://", start);
-            if (next != std::string_view::npos && next < limit) {
-                const std::size_t scheme = gSchemeStart(text, next);
-                limit = scheme == std::string_view::npos ? next : scheme;
-            }
-            const std::size_t at = text.substr(start, limit - start).rfind('@');
-            hideEnd = at == std::string_view::npos ? end : start + at;
-        }
-        if (hideEnd != std::string_view::npos && hideEnd > start) {
+        const TSpans spans = gSpansAt(text, p);
+        if (spans.hideEnd != std::string_view::npos) {
             out.append(text.substr(copied, start - copied));
             out.append("***");
-            copied = hideEnd;
+            copied = spans.hideEnd;
         }
-        // A query may carry a password ("?pw=..."): it is hidden as well.
-        const std::size_t scheme = gSchemeStart(text, p);
-        const char closer = scheme > 0 ? gCloserOf(text[scheme - 1]) : 0;
-        std::size_t next = std::max(start, hideEnd == std::string_view::npos ? start : hideEnd);
-        const auto [queryBegin, queryEnd] = gQuerySpan(text, next, closer);
-        if (queryBegin != std::string_view::npos && queryEnd > queryBegin) {
-            out.append(text.substr(copied, queryBegin - copied));
+        std::size_t next = spans.hideEnd == std::string_view::npos ? start : spans.hideEnd;
+        if (spans.queryBegin != std::string_view::npos) {
+            out.append(text.substr(copied, spans.queryBegin - copied));
             out.append("***");
-            copied = queryEnd;
-            next = queryEnd;
+            copied = spans.queryEnd;
+            next = spans.queryEnd;
         }
         p = text.find("://", next);
     }

@@ -22,3 +22,15 @@
 /// closes a URL standing in one.
 std::string gMaskUrlUserInfo(std::string_view text);
 CStringU gMaskUrlUserInfo(const CStringU& text);
+
+/// @brief Where gMaskUrlUserInfo finds the secrets of the first URL of
+/// @p url, by the same grammar: the user information from after "//" up to
+/// the "@" that ends it (a password holding "/", "?" or "#" typed as it is
+/// included), and the query after its "?" or "%3F". npos where there is none.
+struct TUrlSecrets {
+    std::size_t userInfoBegin = std::string_view::npos;
+    std::size_t userInfoEnd = std::string_view::npos; ///< at its "@"
+    std::size_t queryBegin = std::string_view::npos;
+    std::size_t queryEnd = std::string_view::npos;
+};
+TUrlSecrets gFindUrlSecrets(std::string_view url);

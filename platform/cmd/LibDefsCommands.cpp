@@ -5,6 +5,7 @@
 #include "platform/cmd/LibDefsMessages.h"
 #include "platform/cmd/ModelLookup.h"
 #include "platform/cmd/OptionWords.h"
+#include "platform/cmd/VcsCommands.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TMessageBroadcaster.h"
@@ -137,6 +138,7 @@ private:
         if (!report.opened)
             return Fail(
                 gFormat("cannot open library definitions file %s:%s", gQuoted(path), gJoinProblems(report.problems)));
+        gShowWorkingCopyStateOfOpenDesign();
         return true;
     }
 

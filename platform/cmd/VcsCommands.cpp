@@ -17,6 +17,7 @@
 #include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
 #include "platform/vcs/VersionedSteps.h"
+#include "platform/vcs/WorkingCopyRoots.h"
 
 #include "foundation/CStringUQt.h"
 #include "foundation/Format.h"
@@ -976,6 +977,21 @@ void gRequireManageable(bool manage, const CStringU& folder)
 }
 
 CStringU gTakeVcsNotes() { return gWithNotes(CStringU()); }
+
+void gShowWorkingCopyStateOfOpenDesign()
+{
+    // A design whose definitions file lies in no working copy asks nothing:
+    // its open stays free of svn and of a walk over every library folder.
+    const auto libDefs = TCore::GetInstance().GetLibDefs();
+    if (!libDefs || qvcs::svn::TWorkingCopyRoots()
+                        .RootOf(QDir::cleanPath(QFileInfo(gToQString(libDefs->GetPath())).absolutePath()))
+                        .isEmpty())
+        return;
+    try {
+        gTakeInfo(gVcs().ReadWorkingCopyState(gWorkAreaObjects()));
+    } catch (const std::exception&) {
+    }
+}
 
 bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const std::set<CStringU>& copiedPaths,
                     const std::vector<CStringU>& leftOut)

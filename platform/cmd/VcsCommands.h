@@ -60,5 +60,11 @@ bool gManageCreated(bool manage, const std::vector<std::shared_ptr<qor::core::TB
 /// user to know ("committed rN", what was left out), "; "-joined; emptied
 /// by the call.
 CStringU gTakeVcsNotes();
+/// @brief After an open of a design whose definitions file lies in a
+/// working copy: the version-control columns show what the working copy
+/// knows at once (one local svn status per working copy, no server); a
+/// refresh adds what only the repository knows. Quiet: the open stands
+/// whatever svn says.
+void gShowWorkingCopyStateOfOpenDesign();
 
 } // namespace qor::cmd

@@ -105,6 +105,9 @@ public:
     /// files and category files; a cell its views and files; a view its
     /// files (read from disk on first use). Ordered by TDmObjectComparator.
     const TDmObjectSet& GetObjects() const;
+    /// @brief Whether GetObjects answers without reading the disk (a view
+    /// reads its files on first use).
+    bool HasReadFiles() const { return m_filesLoaded; }
     /// @brief Reads, on worker threads, the files of the views below the
     /// containers (and of the containers themselves) that have not read them
     /// yet; a table that shows every file of many libraries calls it first.

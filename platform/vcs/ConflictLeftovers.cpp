@@ -37,6 +37,34 @@ void gLookAt(const QString& path, const std::function<bool(const QString& path)>
         found.markers << markers;
 }
 
+/// Whether the file holds svn's markers of a conflict in its text: a line
+/// that opens one ("<<<<<<< .mine") and a later one that closes it
+/// (">>>>>>> .r3"). A lone "=======" underlines a heading just as well.
+bool gHoldsSvnMarkers(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Read in bounded pieces: a design file may be large and hold no line
+    // end at all.
+    bool opened = false;
+    bool lineStart = true;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.readLine(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        if (lineStart && !opened && piece.startsWith("<<<<<<< "))
+            opened = true;
+        else if (lineStart && opened && piece.startsWith(">>>>>>> "))
+            return true;
+        lineStart = piece.endsWith('\n');
+    }
+    return false;
+}
+
 } // namespace
 
 bool gIsConflictFile(const QString& path)
@@ -51,11 +79,9 @@ bool gIsConflictFile(const QString& path)
         return false;
     const QString folder = info.absolutePath() + QLatin1Char('/');
     const QString base = match.captured(1);
-    if (match.captured(3) == QLatin1String("prej") && base == QLatin1String("dir_conflicts"))
-        return true;
     // "a.2.mine" belongs to "a", or to "a.2" when that is the file there.
-    return QFileInfo::exists(folder + base) ||
-           (!match.captured(2).isEmpty() && QFileInfo::exists(folder + base + match.captured(2)));
+    return gHoldsSvnMarkers(folder + base) ||
+           (!match.captured(2).isEmpty() && gHoldsSvnMarkers(folder + base + match.captured(2)));
 }
 
 TConflictLeftovers gFindConflictLeftovers(const QStringList& paths,

@@ -16,8 +16,12 @@ namespace qvcs::svn {
 /// @brief Whether the file at @p path is one that svn made for a conflict
 /// of the file beside it: "a.mine", "a.working", "a.r3", "a.merge-left.r2",
 /// "a.merge-right.r4" or "a.prej" (or with a number before the suffix,
-/// "a.2.mine", when the plain name was taken) while "a" is there, or the
-/// "dir_conflicts.prej" of a folder.
+/// "a.2.mine", when the plain name was taken) while "a" is still in
+/// conflict. A name proves nothing ("notes.r12" may be a designer's notes):
+/// what Manage or a commit would add holds no file svn reports in conflict
+/// (a commit stops at one before), so "a" is in conflict when it holds the
+/// markers svn writes into a file it leaves in conflict, as a copy of one
+/// does.
 bool gIsConflictFile(const QString& path);
 
 /// @brief What unresolved conflicts left in the paths and below them

@@ -242,10 +242,14 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     // Every local user reads a process's command line, and svn keeps the
     // URL it checked out in the working copy: no password goes there.
     QStringList arguments = argumentsGiven;
-    for (QString& word : arguments)
-        if (word.contains(QLatin1String("://")))
-            if (const TUrlCredentials split = gSplitUrlCredentials(word); split.hasPassword)
-                word = split.url;
+    for (QString& word : arguments) {
+        if (!word.contains(QLatin1String("://")))
+            continue;
+        // A target's "@" at the end is no part of the URL's user information.
+        const bool target = word.endsWith(QLatin1Char('@'));
+        if (const TUrlCredentials split = gSplitUrlCredentials(target ? word.chopped(1) : word); split.hasPassword)
+            word = split.url + (target ? QStringLiteral("@") : QString());
+    }
     QStringList words;
     if (!arguments.isEmpty())
         words << arguments.front();

@@ -34,15 +34,20 @@ constexpr int cNamedTargetLimit = 64;
 
 QString gPathOf(const TBaseObject& object) { return QDir::cleanPath(gToQString(object.GetPath())); }
 
-/// The object and everything inside it, outermost first.
-void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out)
+/// The object and everything inside it, outermost first; without
+/// listFiles, the files of a view that has not read them yet stay out.
+void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out, bool listFiles)
 {
     if (!object)
         return;
     out.push_back(object);
-    if (object->GetType() == qor::core::eContainerObject)
-        for (const auto& child : static_cast<const qor::core::TContainerDmObject&>(*object).GetObjects())
-            gCollect(child, out);
+    if (object->GetType() != qor::core::eContainerObject)
+        return;
+    const auto& container = static_cast<const qor::core::TContainerDmObject&>(*object);
+    if (!listFiles && !container.HasReadFiles())
+        return;
+    for (const auto& child : container.GetObjects())
+        gCollect(child, out, listFiles);
 }
 
 /// The repository-relative URL of a working copy's root (empty when it
@@ -183,7 +188,10 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
         TObjects all;
         for (const auto& top : objects) {
             all.clear();
-            gCollect(top, all);
+            // A design just opened shows its views at once; the files of
+            // each are listed (and their records made) when a table or
+            // command first needs them, not for the whole design here.
+            gCollect(top, all, read != TRepositoryRead::WorkingCopyOnly);
             for (const auto& object : all)
                 if (seen.insert(object.get()).second)
                     items.push_back({object, gPathOf(*object), object == top});
@@ -308,7 +316,7 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
             record.version1 = gFromQString(QString::number(summary.lastChanged));
         if (summary.newer)
             record.version2 = "*";
-        if (read == TRepositoryRead::OwnLocksOnly) {
+        if (read != TRepositoryRead::Ask) {
             const qor::core::TAttributes& attributes = item.object->GetAttributes();
             if (attributes.Contains(qor::core::attr::kVersion) &&
                 attributes.Get(qor::core::attr::kVersion)->GetValue().EndsWith(CStringU("*")))

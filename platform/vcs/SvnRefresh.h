@@ -22,6 +22,11 @@ enum class TRepositoryRead {
     /// objects, the locks on them are the copy's own, which it knows itself;
     /// the newer-version mark stays as shown.
     OwnLocksOnly,
+    /// Nothing: a design just opened shows at once what its working copy
+    /// knows (status, version, branch, its own locks) for the objects it
+    /// holds, without listing the files of its views; colleagues' locks and
+    /// newer versions wait for a refresh.
+    WorkingCopyOnly,
 };
 
 /// @brief One record per object and per object inside it (libraries,

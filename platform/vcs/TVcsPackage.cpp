@@ -3,6 +3,7 @@
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnRefresh.h"
+#include "platform/vcs/UrlCredentials.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TDmObject.h"
@@ -209,6 +210,11 @@ qvcs::TVcsInfoRecords TVcsIfc::RefreshOwnLocks(const TObjects& objects)
     return qvcs::svn::gReadVcsInfo(objects, qvcs::svn::TRepositoryRead::OwnLocksOnly);
 }
 
+qvcs::TVcsInfoRecords TVcsIfc::ReadWorkingCopyState(const TObjects& objects)
+{
+    return qvcs::svn::gReadVcsInfo(objects, qvcs::svn::TRepositoryRead::WorkingCopyOnly);
+}
+
 std::vector<THistoryEntry> TVcsIfc::History(const std::shared_ptr<TBaseObject>& object)
 {
     if (!object)
@@ -255,6 +261,9 @@ void TVcsIfc::NewWorkingCopy(const CStringU& vcsType, const CStringU& path, cons
         throw TModelError(gSosUnavailableMessage());
     if (!(vcsType == "svn"))
         throw TModelError(CStringU("unknown version control '") + vcsType + "': use svn or sos");
+    if (const QString refusal = qvcs::svn::gRepositoryUrlRefusal(gToQString(url)); !refusal.isEmpty())
+        throw TModelError(gFromQString(qvcs::svn::gMaskUrlUserInfo(
+            QStringLiteral("cannot check out '%1': %2; nothing was run").arg(gToQString(url), refusal))));
     TSvnClient::Checkout(gToQString(url), QDir::cleanPath(QDir::current().absoluteFilePath(gToQString(path))),
                          gToQString(userName));
 }

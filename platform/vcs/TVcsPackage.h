@@ -55,6 +55,9 @@ public:
     /// objects succeeded: the locks are read from the working copy, which
     /// holds its own; the newer-version mark stays as shown.
     qvcs::TVcsInfoRecords RefreshOwnLocks(const TObjects& objects);
+    /// @brief As Refresh, without asking the repository: what the working
+    /// copy knows of itself, for a design just opened.
+    qvcs::TVcsInfoRecords ReadWorkingCopyState(const TObjects& objects);
 
     std::vector<THistoryEntry> History(const std::shared_ptr<qor::core::TBaseObject>& object);
     /// @brief Writes the object as it was in a version beside it, under

@@ -1,5 +1,7 @@
 #include "platform/vcs/UrlCredentials.h"
 
+#include "foundation/UrlMask.h"
+
 #include <QUrl>
 
 namespace qvcs::svn {
@@ -8,28 +10,34 @@ TUrlCredentials gSplitUrlCredentials(const QString& url)
 {
     TUrlCredentials split;
     split.url = url;
-    const qsizetype scheme = url.indexOf(QLatin1String("://"));
-    if (scheme <= 0)
+    if (!url.contains(QLatin1String("://")))
         return split;
-    const qsizetype start = scheme + 3;
-    qsizetype end = start;
-    while (end < url.size() && url[end] != QLatin1Char('/') && url[end] != QLatin1Char('?') &&
-           url[end] != QLatin1Char('#'))
-        ++end;
-    const QString authority = url.mid(start, end - start);
-    // The user information ends at the last "@": a password may hold one.
-    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
-    if (at < 0)
+    const QByteArray bytes = url.toUtf8();
+    const TUrlSecrets secrets = gFindUrlSecrets(std::string_view(bytes.constData(), bytes.size()));
+    split.hasQuery = secrets.queryBegin != std::string_view::npos;
+    if (secrets.userInfoEnd == std::string_view::npos)
         return split;
-    const QString userInfo = authority.left(at);
-    const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
-    split.userName = QUrl::fromPercentEncoding(userInfo.left(colon < 0 ? userInfo.size() : colon).toUtf8());
+    const qsizetype begin = static_cast<qsizetype>(secrets.userInfoBegin);
+    const qsizetype end = static_cast<qsizetype>(secrets.userInfoEnd);
+    const QByteArray userInfo = bytes.mid(begin, end - begin);
+    const qsizetype colon = userInfo.indexOf(':');
+    const QByteArray user = colon < 0 ? userInfo : userInfo.left(colon);
+    split.userName = QUrl::fromPercentEncoding(user);
     if (colon < 0)
         return split;
-    split.password = QUrl::fromPercentEncoding(userInfo.mid(colon + 1).toUtf8());
+    split.password = QUrl::fromPercentEncoding(userInfo.mid(colon + 1));
     split.hasPassword = true;
-    split.url = url.left(start) + userInfo.left(colon) + url.mid(start + at);
+    split.url = QString::fromUtf8(bytes.left(begin) + user + bytes.mid(end));
     return split;
+}
+
+QString gRepositoryUrlRefusal(const QString& url)
+{
+    if (!gSplitUrlCredentials(url).hasQuery)
+        return QString();
+    return QStringLiteral("a repository URL holds no query (\"?...\", or \"%3F...\" as svn writes it), and one may "
+                          "hold a password that svn would show on its command line: write the URL without it, and "
+                          "give a password to Subversion's credential store, not in the URL");
 }
 
 } // namespace qvcs::svn

@@ -1,8 +1,10 @@
 #pragma once
 // A password written into a repository URL ("svn://alice:secret@host/r")
 // must never reach an svn command line (every local user reads it there)
-// nor a working copy (svn keeps the URL it checked out). The URL is split:
-// the user name stays in it, the password goes to svn on its standard input.
+// nor a working copy (svn keeps the URL it checked out). The URL is split
+// by the grammar the masking of messages uses: the user name stays in it,
+// the password goes to svn on its standard input. A query may hold a
+// password too and means nothing to svn: such a URL is refused.
 
 #include <QString>
 
@@ -13,10 +15,16 @@ struct TUrlCredentials {
     QString userName; ///< the user name of the URL; empty when none
     QString password; ///< the password of the URL; empty when none
     bool hasPassword = false;
+    bool hasQuery = false; ///< "?..." or "%3F..." after the host
 };
 
-/// @brief Splits the password off a URL ("scheme://user:password@host...");
-/// a text that is no such URL comes back as it is.
+/// @brief Splits the password off a URL ("scheme://user:password@host...",
+/// the password as typed, "/", "?" and "#" included); a text that is no
+/// such URL comes back as it is.
 TUrlCredentials gSplitUrlCredentials(const QString& url);
+
+/// @brief Why a repository URL given by the user is not taken, before any
+/// svn run; empty when it is taken.
+QString gRepositoryUrlRefusal(const QString& url);
 
 } // namespace qvcs::svn

@@ -149,7 +149,12 @@ void gCollectContainerObjects(const std::shared_ptr<TBaseObject>& object,
     out.push_back(object);
     if (object->GetType() != qor::core::eContainerObject)
         return;
-    for (const auto& child : static_cast<const qor::core::TContainerDmObject&>(*object).GetObjects())
+    // A view that has not listed its files holds none a record could name
+    // (a refresh of them lists them first): it is not made to list them.
+    const auto& container = static_cast<const qor::core::TContainerDmObject&>(*object);
+    if (!container.HasReadFiles())
+        return;
+    for (const auto& child : container.GetObjects())
         gCollectContainerObjects(child, out);
 }
 

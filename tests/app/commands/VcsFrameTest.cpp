@@ -207,6 +207,20 @@ TEST_F(VcsFrameTest, ManageCommitRefreshLockHistoryAndExportFromTheVersionContro
     EXPECT_FALSE(std::filesystem::exists(m_fixture.Path("wc/lib1/top/layout/shapes.txt")));
 }
 
+// The checkout of a managed design, opened, shows the Views table's
+// version-control columns at once, before any refresh.
+TEST_F(VcsFrameTest, AnOpenedCheckoutShowsItsColumnsBeforeAnyRefresh)
+{
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("libdefs manage -description first"), TCL_OK);
+    ASSERT_EQ(Run("library manage -libraries lib1 -description lib"), TCL_OK);
+    const std::string copy = m_fixture.Path("wc2");
+    ASSERT_EQ(Run("workingcopy new -path " + Quote(copy) + " -vcstype svn -url " + Quote(m_url)), TCL_OK);
+    ASSERT_EQ(Run("libdefs open -path " + Quote(copy + "/lib.defs")), TCL_OK);
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    EXPECT_EQ(ViewRow(), "layout,normal,3,,trunk");
+}
+
 TEST_F(VcsFrameTest, TheSosPageFailsClearlyAndCancelRunsNothing)
 {
     const std::size_t before = Log().GetMessageCount();

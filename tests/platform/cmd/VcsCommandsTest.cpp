@@ -350,6 +350,49 @@ TEST_F(TVcsCommandsTest, NewWorkingCopiesAndSosRefuseWithoutCreatingAnything)
     EXPECT_EQ(Result().find("secret"), std::string::npos) << Result();
 }
 
+// A checkout opened as a design shows its columns at once, read from the
+// working copy in one local svn status: not once per object, and without
+// the server, which a refresh asks.
+TEST_F(TVcsCommandsTest, AnOpenedCheckoutShowsItsColumnsAtOnceFromOneLocalStatus)
+{
+    ManageAll();
+    std::string cells;
+    for (const char* cell : {"c1", "c2", "c3", "c4"}) {
+        WriteView(std::string("wc/lib1/") + cell + "/layout", "layout");
+        cells += std::string(" {lib1 ") + cell + "}";
+    }
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ASSERT_EQ(Eval("cell manage -cells {" + cells + "} -description cells"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc2")) + " -vcstype svn -url " + Quote(m_url + "/trunk")),
+              TCL_OK)
+        << Result();
+    WriteFile("wc2/lib1/top/schematic/master.tag", "changed here\n");
+
+    WriteFile("recording-svn", "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexec svn \"$@\"\n");
+    fs::permissions(Path("recording-svn"), fs::perms::owner_all);
+    qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("recording-svn")));
+    const int code = Eval("libdefs open -path " + Quote(Path("wc2/lib.defs")));
+    UseRealSvn();
+    ASSERT_EQ(code, TCL_OK) << Result();
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "VC Status"), "normal");
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Version"), "3");
+    EXPECT_EQ(Attribute("lib1", "top", "layout", "Branch"), "trunk");
+    EXPECT_EQ(Attribute("lib1", "top", "schematic", "VC Status"), "modified");
+    EXPECT_EQ(Attribute("lib1", "c4", "layout", "VC Status"), "normal");
+    EXPECT_EQ(Attribute("lib1", "c4", "layout", "Version"), "4");
+
+    const std::string runs = Exists("svn-runs") ? ReadFile("svn-runs") : std::string();
+    std::size_t statusRuns = 0, lines = 0;
+    for (std::size_t at = 0; (at = runs.find('\n', at)) != std::string::npos; ++at)
+        ++lines;
+    for (std::size_t at = 0; (at = runs.find("status ", at)) != std::string::npos; ++at)
+        ++statusRuns;
+    EXPECT_EQ(statusRuns, 1u) << runs;
+    EXPECT_LE(lines, 2u) << runs;
+    EXPECT_EQ(runs.find(" -u "), std::string::npos) << runs;
+    EXPECT_EQ(runs.find("--show-updates"), std::string::npos) << runs;
+}
+
 TEST_F(TVcsCommandsTest, CreatingVerbsWithManagePutTheNewObjectUnderVersionControl)
 {
     ManageAll();

@@ -162,14 +162,16 @@ TEST_F(TVcsConflictedFilesTest, ManageAndCommitNeverAddConflictFilesOrMarkers)
         {{{"c1/.cellarium-properties", markers}},
          "cell manage -cells {{lib1 c1}}",
          {"c1/.cellarium-properties", "(line 1)"}},
-        {{{"c2/.cellarium-properties", "string\towner\tmine\n"},
+        {{{"c2/.cellarium-properties", markers},
           {"c2/.cellarium-properties.mine", "string\towner\tmine\n"},
           {"c2/.cellarium-properties.r2", "string\towner\tfirst\n"}},
          "cell manage -cells {{lib1 c2}}",
          {"c2/.cellarium-properties.mine", "c2/.cellarium-properties.r2"}},
-        {{{"top/layout/shapes.txt.mine", "mine\n"}, {"top/layout/shapes.txt.r7", "theirs\n"}},
+        {{{"top/layout/net.txt", "<<<<<<< .mine\nmine\n=======\ntheirs\n>>>>>>> .r7\n"},
+          {"top/layout/net.txt.mine", "mine\n"},
+          {"top/layout/net.txt.r7", "theirs\n"}},
          "view commit -views {{lib1 top layout}} -description x",
-         {"layout/shapes.txt.mine", "layout/shapes.txt.r7"}},
+         {"layout/net.txt.mine", "layout/net.txt.r7"}},
         {{{"top/layout/.cellarium-instances", "<<<<<<< .working\nlib1 top symbol\n=======\n>>>>>>> .merge-right.r4\n"}},
          "view commit -views {{lib1 top layout}} -description x",
          {"layout/.cellarium-instances", "(line 1)"}},
@@ -188,6 +190,49 @@ TEST_F(TVcsConflictedFilesTest, ManageAndCommitNeverAddConflictFilesOrMarkers)
         for (const auto& [relative, text] : c.files)
             std::filesystem::remove(Path("wc/lib1/" + relative));
     }
+}
+
+// A name that svn also gives the files of a conflict is a designer's name
+// too: while nothing is in conflict (svn shows such files as new, "?"),
+// Manage, a commit and a managed copy take them like any other file.
+TEST_F(TVcsConflictedFilesTest, FilesNamedLikeSvnsConflictFilesAreDesignFilesWhileNothingIsInConflict)
+{
+    ManageAll();
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"notes", "notes.r12"}, {"run", "run.working"}, {"sch.oa", "sch.oa.mine"}};
+    const auto writePairs = [&](const std::string& folder) {
+        for (const auto& [file, named] : pairs) {
+            WriteFile(folder + "/" + file, "the design's " + file + "\n=======\n");
+            WriteFile(folder + "/" + named, "kept beside " + file + "\n");
+        }
+    };
+    writePairs("wc/lib1/top/layout");
+    ExpectOk("view new -name plan -incell {lib1 top} -type schematic");
+    writePairs("wc/lib1/top/plan");
+    ExpectOk("cell new -name spare -inlibrary lib1");
+    ExpectOk("view new -name layout -incell {lib1 spare} -type layout");
+    writePairs("wc/lib1/spare/layout");
+    const std::string status = Status("wc");
+    ASSERT_TRUE(gHas(status, "?       " + Path("wc/lib1/top/layout/notes.r12") + "\n")) << status;
+    ASSERT_EQ(gScheduled(status), "") << status;
+
+    const struct {
+        std::string script;
+        std::string folder; // where the files reach the head, below trunk
+    } cases[] = {
+        {"view commit -views {{lib1 top layout}} -description notes", "lib1/top/layout/"},
+        {"view manage -views {{lib1 top plan}} -description plan", "lib1/top/plan/"},
+        {"cell copy -cell {lib1 spare} -newname spare2 -tolibrary lib1 -manage", "lib1/spare2/layout/"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Eval(c.script), TCL_OK) << c.script << ": " << Result();
+        const std::string listing = Listing();
+        for (const auto& [file, named] : pairs) {
+            EXPECT_TRUE(gHas(listing, c.folder + file + "\n")) << c.script << ": " << listing;
+            EXPECT_TRUE(gHas(listing, c.folder + named + "\n")) << c.script << ": " << listing;
+        }
+    }
+    EXPECT_EQ(gScheduled(Status("wc")), "");
 }
 
 // An object holding a file of another tool in conflict: a managed copy

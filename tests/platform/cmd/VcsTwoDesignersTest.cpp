@@ -572,6 +572,42 @@ TEST_F(TVcsTwoDesignersTest, APasswordInTheUrlReachesNeitherTheCommandLineNorThe
     EXPECT_TRUE(Exists("wc2/lib1/top/layout/shapes.txt"));
 }
 
+// A password holding "/", "#" or "?" typed as it is, as the masking of
+// messages reads it, is split off as well; a URL with a query (which may
+// hold a password, typed or as svn writes "?") is refused before svn runs.
+TEST_F(TVcsTwoDesignersTest, NoSecretOfAUrlReachesTheCommandLineHoweverItIsWritten)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(Path("")));
+    ManageAll();
+    // Only alice with her password reads the repository.
+    WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
+    WriteFile("repo/conf/passwd", "[users]\nalice = pa/ss#w?rd\n");
+    ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+    UseStandInSvn("exec svn \"$@\"");
+    const std::string typed = m_server.Url("repo/trunk").replace(6, 0, "alice:pa/ss#w?rd@");
+    const int code = Eval("workingcopy new -path " + Quote(Path("wc2")) + " -vcstype svn -url " + Quote(typed));
+    const std::string answer = Result();
+    std::string runs = SvnRuns();
+    EXPECT_EQ(code, TCL_OK) << answer;
+    for (const char* part : {"pa/ss", "ss#w", "w?rd"})
+        EXPECT_FALSE(gHas(runs, part)) << part << ": " << runs;
+    EXPECT_TRUE(Exists("wc2/lib1/top/layout/shapes.txt"));
+
+    for (const std::string& url : {m_server.Url("repo/trunk?pw=s3cret"), m_server.Url("repo/trunk%3Fpw=s3cret")}) {
+        fs::remove(Path("svn-runs"));
+        ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc3")) + " -vcstype svn -url " + Quote(url)), TCL_ERROR)
+            << url;
+        EXPECT_TRUE(gHas(Result(), "holds no query")) << Result();
+        EXPECT_TRUE(gHas(Result(), "nothing was run")) << Result();
+        EXPECT_FALSE(gHas(Result(), "s3cret")) << Result();
+        EXPECT_EQ(SvnRuns(), "") << url;
+        EXPECT_FALSE(Exists("wc3"));
+    }
+    UseRealSvn();
+    qputenv("HOME", home);
+}
+
 TEST_F(TVcsTwoDesignersTest, ExternalsAreNeverFetchedButNamed)
 {
     ManageAll();

@@ -4,6 +4,7 @@
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnXml.h"
+#include "platform/vcs/UrlCredentials.h"
 #include "platform/vcs/VcsHelpers.h"
 
 #include "platform/vcsobj/TVcsObjectKinds.h"
@@ -63,6 +64,42 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
     };
     for (const auto& c : cases)
         EXPECT_EQ(gMaskUrlUserInfo(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
+}
+
+TEST(SvnText, PasswordsAreSplitOffUrlsByTheGrammarThatMasksThem)
+{
+    const struct {
+        const char* in;
+        const char* url;
+        const char* user;
+        const char* password; // nullptr: none
+        bool query;
+    } cases[] = {
+        {"svn://alice:secret@host/r", "svn://alice@host/r", "alice", "secret", false},
+        {"svn://alice@host/r", "svn://alice@host/r", "alice", nullptr, false},
+        {"svn://alice:se%20cret%261@host:3690/r", "svn://alice@host:3690/r", "alice", "se cret&1", false},
+        // Typed as they are: "@", "/", "#", "?", a blank.
+        {"svn://a:p@ss@host/r", "svn://a@host/r", "a", "p@ss", false},
+        {"svn://alice:pa/ss@host/r", "svn://alice@host/r", "alice", "pa/ss", false},
+        {"svn://alice:pa#ss@host/r", "svn://alice@host/r", "alice", "pa#ss", false},
+        {"svn://alice:pa?ss@host/r/x", "svn://alice@host/r/x", "alice", "pa?ss", false},
+        {"svn://alice:p ss@host/r", "svn://alice@host/r", "alice", "p ss", false},
+        // A query, as typed or as svn writes it.
+        {"svn://host:3690/r?pw=x", "svn://host:3690/r?pw=x", "", nullptr, true},
+        {"svn://host/r%3Fpw=x", "svn://host/r%3Fpw=x", "", nullptr, true},
+        {"file:///tmp/r", "file:///tmp/r", "", nullptr, false},
+        {"svn://host:3690/r", "svn://host:3690/r", "", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const TUrlCredentials split = gSplitUrlCredentials(QString::fromUtf8(c.in));
+        EXPECT_EQ(split.url.toStdString(), c.url) << c.in;
+        EXPECT_EQ(split.userName.toStdString(), c.user) << c.in;
+        EXPECT_EQ(split.hasPassword, c.password != nullptr) << c.in;
+        if (c.password)
+            EXPECT_EQ(split.password.toStdString(), c.password) << c.in;
+        EXPECT_EQ(split.hasQuery, c.query) << c.in;
+        EXPECT_EQ(gRepositoryUrlRefusal(QString::fromUtf8(c.in)).isEmpty(), !c.query) << c.in;
+    }
 }
 
 TEST(SvnText, TargetsEndWithAnAtSoNamesWithAtAreNoPegRevisions)
@@ -247,6 +284,24 @@ TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
     EXPECT_EQ(hook.begun, 1);
     EXPECT_EQ(hook.ended, 1);
     EXPECT_LT(clock.elapsed(), 20000);
+}
+
+TEST(SvnProcess, NoPasswordOfAUrlReachesTheClientsCommandLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runs = dir.filePath("runs");
+    qputenv("CELLARIUM_SVN", gWriteClient(dir, "svn-records", "echo \"$*\" >> '" + runs.toUtf8() + "'\n").toUtf8());
+    for (const char* url : {"svn://alice:pa/ss@host/r@", "svn://alice:pa#ss@host/r", "svn://alice:pa?ss@host/r@"})
+        gRunSvn({"info", "--", url});
+    qunsetenv("CELLARIUM_SVN");
+    QFile file(runs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString words = QString::fromUtf8(file.readAll());
+    for (const char* password : {"pa/ss", "pa#ss", "pa?ss"})
+        EXPECT_FALSE(words.contains(password)) << words.toStdString();
+    EXPECT_EQ(words.count("-- svn://alice@host/r@\n"), 2) << words.toStdString();
+    EXPECT_EQ(words.count("-- svn://alice@host/r\n"), 1) << words.toStdString();
 }
 
 TEST(SvnClient, ACancelledQuestionIsReportedAsCancelledNeverTakenForAnAnswer)
