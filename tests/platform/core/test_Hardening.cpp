@@ -364,7 +364,7 @@ TEST_F(Hardening, ACategoryCycleWrittenByHandIsReportedWhenRead)
     Write("lib.defs", "DEFINE lib0 lib0\n");
     const auto report = Open();
     ASSERT_EQ(report.problems.size(), 1u);
-    EXPECT_NE(Str(report.problems[0].Format()).find("b.Cat: category b holds category a, which already holds it"),
+    EXPECT_NE(Str(report.problems[0].Format()).find("b.Cat': category b holds category a, which already holds it"),
               std::string::npos)
         << Str(report.problems[0].Format());
     EXPECT_EQ(Read("lib0/b.Cat"), "category a\n") << "the line is kept in its file";

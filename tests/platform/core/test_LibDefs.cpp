@@ -109,15 +109,18 @@ TEST_F(LibDefsFile, LoadsLibrariesInFileOrderAndReportsEachBadLine)
         problems.push_back(Str(p.Format()));
     const std::string top = Path("lib.defs");
     const std::string sub = Path("sub/sub.defs");
+    // The file of each line quoted, as messages quote paths.
+    const std::string topLine = "'" + top + "'";
+    const std::string subLine = "'" + sub + "'";
     const std::vector<std::string> expected = {
-        top + ":4: library folder '" + Path("libs/missing") + "' does not exist",
-        sub + ":2: INCLUDE of '" + top + "' makes a cycle",
-        sub + ":3: library 'a' is already defined",
-        top + ":7: unknown statement 'FROB'",
-        top + ":8: library 'e': variable 'CELLARIUM_T_UNSET' is not set",
-        top + ":9: invalid library name 'bad{name'",
-        top + ":11: included file '" + Path("nowhere.defs") + "' does not exist",
-        top + ":12: library 'e' is already defined",
+        topLine + ":4: library folder '" + Path("libs/missing") + "' does not exist",
+        subLine + ":2: INCLUDE of '" + top + "' makes a cycle",
+        subLine + ":3: library 'a' is already defined",
+        topLine + ":7: unknown statement 'FROB'",
+        topLine + ":8: library 'e': variable 'CELLARIUM_T_UNSET' is not set",
+        topLine + ":9: invalid library name 'bad{name'",
+        topLine + ":11: included file '" + Path("nowhere.defs") + "' does not exist",
+        topLine + ":12: library 'e' is already defined",
     };
     EXPECT_EQ(problems, expected);
 
