@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <utility>
 
@@ -495,7 +496,10 @@ std::vector<CStringU> TCore::TImpl::LeftOutNotes(const std::vector<TLeftOutFolde
     constexpr std::size_t kMaxNotes = 20, kMaxNames = 10;
     std::vector<CStringU> notes;
     std::size_t moreFolders = 0;
+    std::set<std::string> said; // a folder several libraries name is read for each
     for (const TLeftOutFolders& at : leftOut) {
+        if (!said.insert(at.folder).second)
+            continue;
         bool counted = false;
         for (const std::vector<std::string>* names : {&at.notUtf8, &at.invalid}) {
             if (names->empty())

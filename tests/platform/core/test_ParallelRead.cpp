@@ -161,10 +161,14 @@ TEST_F(ParallelRead, ThousandsOfAliasesOfOneFolderAreReadOnceAndWarnedOfBriefly)
     ASSERT_EQ(Core().GetLibraries(true).size(), 2001u);
     EXPECT_EQ(Core().FindView(CStringU("alias1999"), CStringU("adder"), CStringU("layout"))->GetViewType(),
               CStringU("layout"));
-    ASSERT_EQ(report.problems.size(), 21u);
-    EXPECT_EQ(Str(report.problems[0].reason),
+    // The folder's "bad name" is named once, however many libraries show the folder.
+    ASSERT_EQ(report.problems.size(), 22u);
+    EXPECT_EQ(Str(report.problems[0].reason), "folder '" + Path("libs/a") +
+                                                  "': 1 cell folder is not shown, as its name is not a valid cell "
+                                                  "name: 'bad name'");
+    EXPECT_EQ(Str(report.problems[1].reason),
               "library 'alias0' uses the folder of library 'a'; deleting or renaming either of them is refused");
-    EXPECT_EQ(Str(report.problems[20].reason), "1980 more libraries use the folder of an earlier library");
+    EXPECT_EQ(Str(report.problems[21].reason), "1980 more libraries use the folder of an earlier library");
 }
 
 TEST_F(ParallelRead, EachLibraryIsAnnouncedAsSoonAsItsFoldersAreReadWhileTheNextAreStillRead)
