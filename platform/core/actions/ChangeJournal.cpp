@@ -109,10 +109,12 @@ std::vector<std::string> SplitTabs(const std::string& line)
 //   F <k> <device>:<inode> <path>   folder k, relative to the definitions folder
 //   F <k> made <parent k> <name>    folder k, made by this change in folder parent k
 //   T <k> <name>                    a temporary about to be made in folder k
+//   L <path>                        a folder about to be locked, relative to the definitions folder
 //   S <kind> <replace> <existed> <from id> <old to id> <from k> <from> <to k> <to> <aside>
 //                                   (ids as <device>:<inode>)
 //   C                               the steps follow; none was taken before
 //   R complete|rollback             what the end of the change (or its recovery) does
+//   D                               that end is done: only the lock files are still to go
 // Every name is one component in its folder.
 
 namespace {
@@ -169,9 +171,11 @@ struct TJournalStep {
 struct TParsedJournal {
     std::vector<TJournalFolder> folders;
     std::vector<std::pair<int, std::string>> temporaries;
+    std::vector<std::string> lockFolders; ///< relative to the definitions folder
     std::vector<TJournalStep> steps;
     bool committed = false;
-    int decision = 0; ///< 1 complete, 2 roll back
+    bool ended = false; ///< "D": nothing is left to complete or undo
+    int decision = 0;   ///< 1 complete, 2 roll back
 };
 
 // Kinds as TDiskTransaction::EKind numbers them.
@@ -242,8 +246,12 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
             if (step.kind == kRemove && step.aside.empty())
                 return false;
             journal.steps.push_back(std::move(step));
+        } else if (what == "L" && f.size() == 2 && !f[1].empty() && f[1][0] != '/') {
+            journal.lockFolders.push_back(f[1]);
         } else if (what == "C" && f.size() == 1) {
             journal.committed = true;
+        } else if (what == "D" && f.size() == 1 && journal.committed) {
+            journal.ended = true;
         } else if (what == "R" && f.size() == 2 && (f[1] == "complete" || f[1] == "rollback") && journal.committed) {
             journal.decision = f[1] == "complete" ? 1 : 2;
         } else {
@@ -255,6 +263,13 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
         return false;
     reason.clear();
     return true;
+}
+
+bool IsDesignFolder(const std::string& path, const TDiskTransaction::TDesignFolders& allowed)
+{
+    return std::any_of(allowed.trees.begin(), allowed.trees.end(),
+                       [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
+           std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
 }
 
 // Opens every folder the journal names, each checked to be the very folder
@@ -271,10 +286,7 @@ bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder
             continue;
         }
         const std::string path = detail::MakeAbsolute(folder.path, designFolder);
-        const bool inside = std::any_of(allowed.trees.begin(), allowed.trees.end(),
-                                        [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
-                            std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
-        if (!inside) {
+        if (!IsDesignFolder(path, allowed)) {
             reason = "it names folder " + gQuotePathForMessage(path) + ", which is not a folder of the design";
             return false;
         }
@@ -541,14 +553,14 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         std::size_t done = 0;
         for (const TJournalStep& step : parsed.steps)
             done += IsStepDone(parsed, step) ? 1 : 0;
-        if (parsed.committed && parsed.decision == 0) {
+        if (parsed.committed && parsed.decision == 0 && !parsed.ended) {
             parsed.decision = done == parsed.steps.size() ? 1 : 2;
             if (!NoteDecision(storeFd, name, parsed.decision == 1)) {
                 pending(me, parts.host, marker, "its recovery cannot be written down");
                 continue;
             }
         }
-        if (parsed.decision == 1 && completed) {
+        if (parsed.decision == 1 && completed && !parsed.ended) {
             TCompletedChange change{std::to_string(parts.pid), {}};
             for (std::size_t i = 0; i < parsed.folders.size(); ++i) {
                 const TJournalFolder& at = parsed.folders[i];
@@ -559,14 +571,17 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             }
             completed->push_back(std::move(change));
         }
-        if (parsed.decision == 1)
+        // An ended change was finished by its own program, killed while it
+        // let go of its locks.
+        if (!parsed.ended && parsed.decision == 1)
             CompleteSteps(parsed);
-        else
+        else if (!parsed.ended)
             RollBackSteps(parsed);
         // An undo that did not finish (a name it needs is taken, a folder
         // cannot be changed) keeps the journal for the next try.
-        if (parsed.decision != 1 && std::any_of(parsed.steps.begin(), parsed.steps.end(),
-                                                [&](const TJournalStep& step) { return IsStepDone(parsed, step); })) {
+        if (parsed.decision != 1 && !parsed.ended &&
+            std::any_of(parsed.steps.begin(), parsed.steps.end(),
+                        [&](const TJournalStep& step) { return IsStepDone(parsed, step); })) {
             pending(me, parts.host, marker, "undoing it did not finish; the next open tries again");
             continue;
         }
@@ -581,11 +596,14 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (!journalFolder.made)
                 lockFolders.insert(detail::MakeAbsolute(journalFolder.path, folder));
+        for (const std::string& path : parsed.lockFolders)
+            if (const std::string lockFolder = detail::MakeAbsolute(path, folder); IsDesignFolder(lockFolder, allowed))
+                lockFolders.insert(lockFolder);
         for (const std::string& lockFolder : lockFolders) {
             detail::RemoveEndedLockFile(lockFolder);
             gRemoveDeadTemporaries(lockFolder, "write");
         }
-        if (report) {
+        if (report && !parsed.ended) {
             const std::string steps = std::to_string(parsed.steps.size());
             report->push_back(!parsed.committed ? "a change interrupted before its first step (process " +
                                                       std::to_string(parts.pid) + ") was rolled back"
@@ -681,6 +699,25 @@ int TDiskTransaction::JournalFolderIndex(const fs::path& given)
     const int k = static_cast<int>(folders.size() - 1);
     AppendToJournal("F\t" + std::to_string(k) + "\t" + line + "\n", false);
     return k;
+}
+
+void TDiskTransaction::NoteLockFolders(const std::vector<std::string>& folders)
+{
+    StartJournal();
+    if (!m_journal)
+        return;
+    std::set<std::string> named;
+    std::string lines;
+    for (const std::string& given : folders) {
+        if (given.empty())
+            continue;
+        const std::string folder = detail::MakeAbsolute(given, "/");
+        if (!named.insert(folder).second)
+            continue;
+        const std::string relative = fs::path(folder).lexically_relative(m_journal->designFolder).string();
+        lines += "L\t" + EscapeField(relative.empty() ? "." : relative) + "\n";
+    }
+    AppendToJournal(lines, false);
 }
 
 void TDiskTransaction::NoteTemporary(const fs::path& path)
