@@ -2,6 +2,7 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/OwnedFd.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/TModelError.h"
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/resource.h>
@@ -58,7 +60,10 @@ TLockWaitHook*& Hook()
     return hook;
 }
 
-enum class EOpened { Lock, NotWritable, Refused, OutOfFiles };
+// Lock: fd is the lock file, open for writing. NotOurs: a lock file stands
+// there that the user may not open for writing (another user's, shut to
+// others): it cannot be locked, only waited for.
+enum class EOpened { Lock, NotWritable, NotOurs, Refused, OutOfFiles };
 
 std::string KindOf(mode_t mode)
 {
@@ -172,16 +177,22 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
     const std::string path = Join(folder, kLockFileName);
     // Its holder removes it when done, so mostly it is made here; one that is
     // there belongs to a holder (or a waiter) and is opened as it is.
-    bool made = false;
+    bool made = false, standing = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         fd = MakeLockFile(folder, folderStat);
         made = fd >= 0;
+        standing = false;
         if (made || errno != EEXIST)
             break;
+        standing = true;
         fd = ::open(path.c_str(), kLockFileFlags);
         if (fd >= 0 || errno != ENOENT)
             break; // else its holder removed it meanwhile
     }
+    // The folder may be written (a lock file could have been made there), so
+    // its holder's lock counts: the change waits for it as for any other.
+    if (fd < 0 && standing && errno == EACCES)
+        return EOpened::NotOurs;
     if (fd < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EPERM || errno == ENOSYS)) {
         // A file system that can neither link nor rename without replacing.
         fd = ::open(path.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
@@ -271,11 +282,16 @@ std::string LocalTime(time_t when)
 }
 
 // "locked by <owner of the file> (<what the holder wrote>) since <when it wrote it>"
+std::string LockedBy(const struct stat& st, const std::string& holder)
+{
+    return "is locked by " + UserName(st.st_uid) + " (" + holder + ") since " + LocalTime(st.st_mtime);
+}
+
 std::string LockedBy(int fd)
 {
     struct stat st {};
     ::fstat(fd, &st);
-    return "is locked by " + UserName(st.st_uid) + " (" + HolderOf(fd) + ") since " + LocalTime(st.st_mtime);
+    return LockedBy(st, HolderOf(fd));
 }
 
 [[noreturn]] void ThrowLocked(const std::string& folder, const std::string& why)
@@ -293,9 +309,9 @@ std::string LockedBy(int fd)
 }
 
 // Nobody can answer the wait: it ends, saying who holds the folder.
-[[noreturn]] void ThrowStillLocked(const std::string& folder, int fd)
+[[noreturn]] void ThrowStillLocked(const std::string& folder, const std::string& lockedBy)
 {
-    throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " " + FromNative(LockedBy(fd)) +
+    throw TModelError(CStringU("the folder ") + Quote(FromNative(folder)) + " " + FromNative(lockedBy) +
                       "; nothing was changed");
 }
 
@@ -312,24 +328,32 @@ std::string LockedBy(int fd)
                       " open files; nothing was changed: change fewer objects at once");
 }
 
-// Takes the lock on fd. A folder that sorts before one this process already
-// holds is taken out of the fixed order: waiting for it without a bound could
-// close a circle with another program (which holds it and waits for ours), so
-// it is tried until a deadline and the change then fails, changing nothing.
-// Any other wait lasts until the lock is free or the user cancels it; where
-// nobody can cancel it (no window), until gHeadlessLockWaitMs().
-// @return false when the lock cannot be taken at all (the pre-write checks
-// are then in charge).
-bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
+// What a wait looks at: whether the folder is still held (tried again every
+// few tens of milliseconds) and who holds it, as its lock file says.
+struct TLockWatch {
+    std::function<ETry()> attempt;
+    std::function<std::string()> holder;   ///< what the holder wrote
+    std::function<std::string()> lockedBy; ///< "is locked by ... since ..."
+};
+
+// Waits while the folder is held. A folder that sorts before one this
+// process already holds is taken out of the fixed order: waiting for it
+// without a bound could close a circle with another program (which holds it
+// and waits for ours), so it is tried until a deadline and the change then
+// fails, changing nothing. Any other wait lasts until the lock is free or
+// the user cancels it; where nobody can cancel it (no window), until
+// gHeadlessLockWaitMs().
+// @return the first answer of watch.attempt that is not Held.
+ETry WaitWhileHeld(const std::string& folder, bool outOfOrder, const TLockWatch& watch)
 {
-    if (const ETry first = TryLock(fd); first != ETry::Held)
-        return first == ETry::Taken;
+    if (const ETry first = watch.attempt(); first != ETry::Held)
+        return first;
     const auto start = std::chrono::steady_clock::now();
     TLockWaitHook* const hook = Hook();
     const bool bounded = !hook || !hook->CanCancel();
     const auto limit = std::chrono::milliseconds(gHeadlessLockWaitMs());
     if (hook)
-        hook->Begin("another program changing " + folder, LockedBy(fd));
+        hook->Begin("another program changing " + folder, watch.lockedBy());
     struct TEnd {
         TLockWaitHook* hook;
         ~TEnd()
@@ -342,17 +366,51 @@ bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const int elapsedMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-        const std::string holder = elapsedMs >= kNameHolderAfterMs ? "held by " + HolderOf(fd) : std::string();
+        const std::string holder = elapsedMs >= kNameHolderAfterMs ? "held by " + watch.holder() : std::string();
         if (outOfOrder && elapsed >= kOutOfOrderWait)
-            ThrowLocked(folder, "is locked by another program changing the same design (" + HolderOf(fd) + ")");
+            ThrowLocked(folder, "is locked by another program changing the same design (" + watch.holder() + ")");
         if (bounded && elapsed >= limit)
-            ThrowStillLocked(folder, fd);
+            ThrowStillLocked(folder, watch.lockedBy());
         if (hook && hook->Poll(elapsedMs, holder))
-            ThrowLocked(folder, "is locked by another program changing the same design (" + HolderOf(fd) +
+            ThrowLocked(folder, "is locked by another program changing the same design (" + watch.holder() +
                                     "), and the wait was cancelled");
-        if (const ETry again = TryLock(fd); again != ETry::Held)
-            return again == ETry::Taken;
+        if (const ETry again = watch.attempt(); again != ETry::Held)
+            return again;
     }
+}
+
+// Takes the lock on fd, waiting while another program holds it.
+// @return false when the lock cannot be taken at all (the pre-write checks
+// are then in charge).
+bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
+{
+    const TLockWatch watch{[fd] { return TryLock(fd); }, [fd] { return HolderOf(fd); }, [fd] { return LockedBy(fd); }};
+    return WaitWhileHeld(folder, outOfOrder, watch) == ETry::Taken;
+}
+
+// A lock file the user may not open for writing cannot be locked: its
+// holder removes it when done, so the change waits until it is gone or
+// another file stands at its name (and then tries again). Whoever may read
+// it learns who holds it.
+void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
+{
+    const std::string path = Join(folder, kLockFileName);
+    struct stat seen;
+    if (::lstat(path.c_str(), &seen) != 0)
+        return;
+    const TFd readable(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const auto holder = [&] {
+        return readable.Get() >= 0 ? HolderOf(readable.Get()) : std::string("its lock file may not be read");
+    };
+    const TLockWatch watch{[&] {
+                               struct stat now;
+                               return ::lstat(path.c_str(), &now) == 0 && now.st_dev == seen.st_dev &&
+                                              now.st_ino == seen.st_ino
+                                          ? ETry::Held
+                                          : ETry::Taken;
+                           },
+                           holder, [&] { return LockedBy(seen, holder()) + ", in a lock file you may not write"; }};
+    WaitWhileHeld(folder, outOfOrder, watch);
 }
 
 // Whether fd is still the folder's lock file: each holder removes it when it
@@ -541,6 +599,17 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             const EOpened opened = OpenLockFile(folder, folderStat, fd, nameIt, why);
             if (opened == EOpened::NotWritable)
                 break; // a folder the user may not write is not written; its reads need no lock
+            if (opened == EOpened::NotOurs) {
+                try {
+                    WaitForLockFileOfOthers(folder, outOfOrder);
+                } catch (...) {
+                    Registry().erase(key);
+                    guard.unlock();
+                    Release();
+                    throw;
+                }
+                continue;
+            }
             if (opened == EOpened::Refused || opened == EOpened::OutOfFiles) {
                 const std::size_t lockedSoFar = m_held.size();
                 Registry().erase(key);
@@ -586,6 +655,7 @@ void TFolderLock::Release()
             continue;
         // Removed while still held, so that no lock file stays in the design
         // (version control would see it); whoever waits on it takes the next.
+        KillPointHere();
         if (!it->second.lockFile.empty())
             ::unlink(it->second.lockFile.c_str());
         ::close(it->second.fd); // ends the lock

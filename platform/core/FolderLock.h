@@ -33,7 +33,9 @@ public:
     /// wait could be a circle with another program).
     /// A folder inside a library folder (see SetLibraryFolders) is locked
     /// as that library. Without a notice the user can cancel, a wait ends
-    /// after gHeadlessLockWaitMs().
+    /// after gHeadlessLockWaitMs(). A lock file the user may not open for
+    /// writing, in a folder the user may write, is waited for until its
+    /// holder removes it.
     /// @throws TModelError when such a folder stays locked, when the user
     /// cancels the wait, when the wait ends unanswered, or when the lock file
     /// is not a regular file (a link, FIFO or folder someone put there: the

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace qor::core {
 
@@ -254,25 +256,42 @@ std::vector<TContainerPtr> TCore::GetHierarchy(const std::shared_ptr<TBaseObject
     std::vector<TContainerPtr> result;
     if (!object || object->GetType() != eContainerObject)
         return result;
-    std::vector<const TContainerDmObject*> seen;
-    auto visitView = [&](auto&& self, const TContainerPtr& view) -> void {
-        if (std::find(seen.begin(), seen.end(), view.get()) != seen.end())
-            return;
-        seen.push_back(view.get());
-        result.push_back(view);
-        for (const auto& ref : GetInstances(*view))
+    // Depth first, each view once, in the order of the instances; by a
+    // stack of its own, as a hierarchy may be thousands of levels deep.
+    std::unordered_set<const TContainerDmObject*> seen;
+    struct TLevel {
+        std::vector<TInstanceRef> masters;
+        std::size_t next = 0;
+    };
+    std::vector<TLevel> stack;
+    const auto visitView = [&](const TContainerPtr& top) {
+        const auto enter = [&](const TContainerPtr& view) {
+            if (!seen.insert(view.get()).second)
+                return;
+            result.push_back(view);
+            stack.push_back({GetInstances(*view), 0});
+        };
+        enter(top);
+        while (!stack.empty()) {
+            TLevel& level = stack.back();
+            if (level.next == level.masters.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const TInstanceRef& ref = level.masters[level.next++];
             if (auto master = FindView(ref.library, ref.cell, ref.view))
-                self(self, master);
+                enter(master);
+        }
     };
     auto visitCell = [&](const TContainerPtr& cell) {
         for (const auto& child : cell->GetObjects())
             if (child->GetType() == eContainerObject)
-                visitView(visitView, std::static_pointer_cast<TContainerDmObject>(child));
+                visitView(std::static_pointer_cast<TContainerDmObject>(child));
     };
     auto container = std::static_pointer_cast<TContainerDmObject>(object);
     switch (container->GetKind()) {
     case TContainerKind::View:
-        visitView(visitView, container);
+        visitView(container);
         break;
     case TContainerKind::Cell:
         visitCell(container);
@@ -307,43 +326,76 @@ std::string Canonical(const std::string& path)
     return ec ? path : canonical.string();
 }
 
-// Whether `inner` is `outer` or lies inside it.
-bool IsInside(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              (outer.back() == '/' || inner[outer.size()] == '/'));
-}
-
 } // namespace
 
-CStringU TCore::FolderInUseProblem(const TContainerPtr& object) const
+TFoldersInUse::TFoldersInUse(const TCore& core)
 {
-    if (!object || !m_libDefs)
+    if (!core.m_libDefs)
+        return;
+    // Every folder above a definitions file and every library folder with
+    // the folders above it, each looked at once (they share most of them).
+    std::unordered_map<std::string, std::pair<unsigned long long, unsigned long long>> seen;
+    const auto note = [&](const std::string& given, bool withItself, const TUse& use) {
+        std::string at = Canonical(given);
+        for (bool itself = true; at.find('/') != std::string::npos; itself = false) {
+            if (!itself || withItself) {
+                auto found = seen.find(at);
+                if (found == seen.end()) {
+                    struct stat st;
+                    const bool ok = ::stat(at.c_str(), &st) == 0;
+                    found = seen.emplace(at, ok ? std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                                                                 static_cast<unsigned long long>(st.st_ino))
+                                                : std::make_pair(0ULL, 0ULL))
+                                .first;
+                }
+                if (found->second != std::make_pair(0ULL, 0ULL)) {
+                    TUse noted = use;
+                    noted.same = itself;
+                    m_uses[found->second].push_back(std::move(noted));
+                }
+            }
+            if (at == "/")
+                break;
+            const std::size_t slash = at.rfind('/');
+            at = slash == 0 ? std::string("/") : at.substr(0, slash);
+        }
+    };
+    for (const auto& file : core.m_impl->AllLibDefs())
+        note(detail::Native(file->GetPath()), false, {file->GetPath(), nullptr});
+    for (const auto& library : core.m_impl->libraries)
+        if (!library->IsMissing())
+            note(detail::Native(library->GetPath()), true, {{}, library});
+}
+
+CStringU TFoldersInUse::ProblemOf(const TContainerPtr& object) const
+{
+    if (!object)
         return CStringU();
     const bool isLibrary = object->GetKind() == TContainerKind::Library;
-    if (isLibrary && object->m_library->missing)
+    if (isLibrary && object->IsMissing())
         return CStringU("the folder of library ") + Quote(object->GetName()) + ", " + Quote(object->GetPath()) +
                ", does not exist";
+    struct stat st;
+    if (m_uses.empty() || ::stat(detail::Native(object->GetPath()).c_str(), &st) != 0)
+        return CStringU();
+    const auto found =
+        m_uses.find({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+    if (found == m_uses.end())
+        return CStringU();
     const std::string folder = Canonical(detail::Native(object->GetPath()));
-    for (const auto& file : m_impl->AllLibDefs()) {
-        const std::string path = Canonical(detail::Native(file->GetPath()));
-        if (IsInside(path, folder))
+    for (const TUse& use : found->second) {
+        if (!use.library)
             return CStringU("its folder ") + Quote(detail::FromNative(folder)) +
-                   " holds the library definitions file " + Quote(file->GetPath());
-    }
-    for (const auto& library : m_impl->libraries) {
-        if (library == object || library->m_library->missing)
-            continue;
-        const std::string other = Canonical(detail::Native(library->GetPath()));
-        if (other == folder)
-            return CStringU("its folder ") + Quote(detail::FromNative(folder)) + " is also the folder of library " +
-                   Quote(library->GetName());
-        if (IsInside(other, folder))
-            return CStringU("its folder ") + Quote(detail::FromNative(folder)) + " holds the folder of library " +
-                   Quote(library->GetName());
+                   " holds the library definitions file " + Quote(use.file);
+        if (use.library != object)
+            return CStringU("its folder ") + Quote(detail::FromNative(folder)) +
+                   (use.same ? " is also the folder of library " : " holds the folder of library ") +
+                   Quote(use.library->GetName());
     }
     return CStringU();
 }
+
+CStringU TCore::FolderInUseProblem(const TContainerPtr& object) const { return TFoldersInUse(*this).ProblemOf(object); }
 
 TContainerPtr TCore::FindLibraryOfFolder(const CStringU& path) const
 {

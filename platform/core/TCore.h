@@ -69,6 +69,28 @@ using TObjectStatusMap = std::map<std::shared_ptr<TBaseObject>, TObjectStatus>;
 using TViewNameMap = std::map<std::shared_ptr<TContainerDmObject>, std::pair<CStringU, CStringU>, TDmObjectComparator>;
 using TCellNameMap = std::map<std::shared_ptr<TContainerDmObject>, CStringU, TDmObjectComparator>;
 
+class TCore;
+
+/// @brief What TCore::FolderInUseProblem says, for many objects at one look
+/// at the folders of the design's libraries and definitions files: each
+/// object then costs one look at its own folder.
+class TFoldersInUse {
+public:
+    explicit TFoldersInUse(const TCore& core);
+    /// @brief As TCore::FolderInUseProblem, for the folders as they were
+    /// when this was made.
+    CStringU ProblemOf(const TContainerPtr& object) const;
+
+private:
+    struct TUse {
+        CStringU file;         ///< a definitions file below the folder, or
+        TContainerPtr library; ///< a library whose folder this is or lies below it
+        bool same = false;     ///< the library's folder is this folder
+    };
+    /// By the identity of the folder (device, inode), in the order they are said.
+    std::map<std::pair<unsigned long long, unsigned long long>, std::vector<TUse>> m_uses;
+};
+
 /// @brief The model. All calls on the user-interface thread. Changing
 /// operations validate first and throw TModelError with a clear message,
 /// leaving disk and model unchanged; they broadcast the change messages of
@@ -139,6 +161,7 @@ public:
     /// moved: it holds a library definitions file of the design, is also
     /// another library's folder or holds one (or, for a library, does not
     /// exist). Empty when it may.
+    /// For many objects, TFoldersInUse looks at the design's folders once.
     CStringU FolderInUseProblem(const TContainerPtr& object) const;
     /// @brief The library whose folder is this folder (after resolving
     /// links), or null.
@@ -351,6 +374,7 @@ private:
     std::unique_ptr<TImpl> m_impl;
     TLibDefsPtr m_libDefs;
     friend class TModelLoader;
+    friend class TFoldersInUse;
 };
 
 } // namespace qor::core

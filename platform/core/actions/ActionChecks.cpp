@@ -184,6 +184,15 @@ bool IsWithin(const TObjectName& inner, const TObjectName& outer)
     return outer.kind == TContainerKind::Cell || inner.view == outer.view;
 }
 
+bool IsInsideAny(const TObjectName& inner, const std::set<TObjectName>& outer)
+{
+    if (outer.empty() || inner.kind == TContainerKind::Library)
+        return false;
+    return outer.count({TContainerKind::Library, inner.library, {}, {}}) != 0 ||
+           (inner.kind == TContainerKind::View &&
+            outer.count({TContainerKind::Cell, inner.library, inner.cell, {}}) != 0);
+}
+
 // The views of the libraries named (all libraries when none are named).
 std::vector<TContainerPtr> ViewsOfLibraries(const std::set<CStringU>& libraries)
 {

@@ -77,6 +77,16 @@ void CollectUnlisted(const TContainerPtr& container, std::vector<TContainerPtr>&
 /// Whether @p inner is @p outer or lies inside it.
 bool IsWithin(const TObjectName& inner, const TObjectName& outer);
 
+/// Whether @p inner lies strictly inside one of @p outer (its cell or its
+/// library is named there): a few look-ups, whatever the number named.
+bool IsInsideAny(const TObjectName& inner, const std::set<TObjectName>& outer);
+
+/// Whether @p inner is one of @p outer or lies inside one.
+inline bool IsWithinAny(const TObjectName& inner, const std::set<TObjectName>& outer)
+{
+    return outer.count(inner) != 0 || IsInsideAny(inner, outer);
+}
+
 /// The views of the libraries named (all libraries when none are named).
 std::vector<TContainerPtr> ViewsOfLibraries(const std::set<CStringU>& libraries);
 

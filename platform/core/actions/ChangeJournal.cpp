@@ -109,11 +109,13 @@ std::vector<std::string> SplitTabs(const std::string& line)
 //   F <k> <device>:<inode> <path>   folder k, relative to the definitions folder
 //   F <k> made <parent k> <name>    folder k, made by this change in folder parent k
 //   T <k> <name>                    a temporary about to be made in folder k
+//   L <path>                        a folder about to be locked, relative to the definitions folder
 //   S <kind> <replace> <existed> <from id> <old to id> <from k> <from> <to k> <to> <aside>
 //                                   (ids as <device>:<inode>)
 //   C                               the steps follow; none was taken before
 //   R complete|rollback             what the end of the change (or its recovery) does
 //   E <what the change said>        after R rollback: the undo failed, and the change said so
+//   D                               that end is done: only the lock files are still to go
 // Every name is one component in its folder.
 
 namespace {
@@ -170,8 +172,10 @@ struct TJournalStep {
 struct TParsedJournal {
     std::vector<TJournalFolder> folders;
     std::vector<std::pair<int, std::string>> temporaries;
+    std::vector<std::string> lockFolders; ///< relative to the definitions folder
     std::vector<TJournalStep> steps;
     bool committed = false;
+    bool ended = false;  ///< "D": nothing is left to complete or undo
     int decision = 0;    ///< 1 complete, 2 roll back
     std::string failure; ///< what a change whose undo failed said; empty otherwise
 };
@@ -244,8 +248,12 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
             if (step.kind == kRemove && step.aside.empty())
                 return false;
             journal.steps.push_back(std::move(step));
+        } else if (what == "L" && f.size() == 2 && !f[1].empty() && f[1][0] != '/') {
+            journal.lockFolders.push_back(f[1]);
         } else if (what == "C" && f.size() == 1) {
             journal.committed = true;
+        } else if (what == "D" && f.size() == 1 && journal.committed) {
+            journal.ended = true;
         } else if (what == "R" && f.size() == 2 && (f[1] == "complete" || f[1] == "rollback") && journal.committed) {
             journal.decision = f[1] == "complete" ? 1 : 2;
         } else if (what == "E" && f.size() == 2 && journal.decision == 2) {
@@ -259,6 +267,13 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
         return false;
     reason.clear();
     return true;
+}
+
+bool IsDesignFolder(const std::string& path, const TDiskTransaction::TDesignFolders& allowed)
+{
+    return std::any_of(allowed.trees.begin(), allowed.trees.end(),
+                       [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
+           std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
 }
 
 // Opens every folder the journal names, each checked to be the very folder
@@ -275,10 +290,7 @@ bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder
             continue;
         }
         const std::string path = detail::MakeAbsolute(folder.path, designFolder);
-        const bool inside = std::any_of(allowed.trees.begin(), allowed.trees.end(),
-                                        [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
-                            std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
-        if (!inside) {
+        if (!IsDesignFolder(path, allowed)) {
             reason = "it names folder " + gQuotePathForMessage(path) + ", which is not a folder of the design";
             return false;
         }
@@ -618,7 +630,7 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         std::size_t done = 0;
         for (const TJournalStep& step : parsed.steps)
             done += IsStepDone(parsed, step) ? 1 : 0;
-        if (parsed.committed && parsed.decision == 0) {
+        if (parsed.committed && parsed.decision == 0 && !parsed.ended) {
             parsed.decision = done == parsed.steps.size() ? 1 : 2;
             if (!NoteDecision(storeFd, name, parsed.decision == 1)) {
                 pending(me, parts.host, marker, "its recovery cannot be written down");
@@ -626,7 +638,7 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             }
         }
         const std::vector<std::string> paths = JournalFolderPaths(parsed, folder);
-        if (parsed.decision == 1 && completed)
+        if (parsed.decision == 1 && completed && !parsed.ended)
             completed->push_back({std::to_string(parts.pid), paths});
         const std::string process = "process " + std::to_string(parts.pid);
         // What the change said when its own undo failed, shortened as a
@@ -636,9 +648,13 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                 ? std::string()
                 : "; the change had said: " +
                       gToStandardUtf8(gShortenForMessage(gFromStandardUtf8(parsed.failure), 4 * cMessageQuoteLimit));
-        if (parsed.decision == 1) {
+        // An ended change was finished by its own program, killed while it
+        // let go of its locks: only its lock files are left to remove.
+        if (!parsed.ended && parsed.decision == 1) {
             CompleteSteps(parsed);
-        } else if (const std::vector<std::string> left = RollBackSteps(parsed, paths); !left.empty()) {
+        } else if (const std::vector<std::string> left =
+                       parsed.ended ? std::vector<std::string>() : RollBackSteps(parsed, paths);
+                   !left.empty()) {
             // An undo that did not finish (a name it needs is taken, a folder
             // cannot be changed) keeps the journal for the next try.
             othersPending = true;
@@ -660,11 +676,14 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (!journalFolder.made)
                 lockFolders.insert(detail::MakeAbsolute(journalFolder.path, folder));
+        for (const std::string& path : parsed.lockFolders)
+            if (const std::string lockFolder = detail::MakeAbsolute(path, folder); IsDesignFolder(lockFolder, allowed))
+                lockFolders.insert(lockFolder);
         for (const std::string& lockFolder : lockFolders) {
             detail::RemoveEndedLockFile(lockFolder);
             gRemoveDeadTemporaries(lockFolder, "write");
         }
-        if (report) {
+        if (report && !parsed.ended) {
             const std::string steps = std::to_string(parsed.steps.size());
             // A change that failed and said its undo failed was not cut
             // short: its undo is finished now.
@@ -763,6 +782,25 @@ int TDiskTransaction::JournalFolderIndex(const fs::path& given)
     const int k = static_cast<int>(folders.size() - 1);
     AppendToJournal("F\t" + std::to_string(k) + "\t" + line + "\n", false);
     return k;
+}
+
+void TDiskTransaction::NoteLockFolders(const std::vector<std::string>& folders)
+{
+    StartJournal();
+    if (!m_journal)
+        return;
+    std::set<std::string> named;
+    std::string lines;
+    for (const std::string& given : folders) {
+        if (given.empty())
+            continue;
+        const std::string folder = detail::MakeAbsolute(given, "/");
+        if (!named.insert(folder).second)
+            continue;
+        const std::string relative = fs::path(folder).lexically_relative(m_journal->designFolder).string();
+        lines += "L\t" + EscapeField(relative.empty() ? "." : relative) + "\n";
+    }
+    AppendToJournal(lines, false);
 }
 
 void TDiskTransaction::NoteTemporary(const fs::path& path)

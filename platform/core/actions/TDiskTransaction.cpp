@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -269,6 +271,15 @@ void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFil
     detail::AddFileNotice(gQuotePathForMessage(object.string()) + " is gone from the design, but " +
                           gQuotePathForMessage((aside.parent_path() / failure.name).string()) + reason +
                           ": what it held stays in the hidden folder " + gQuotePathForMessage(aside.string()));
+}
+
+// A path as a key to look up: its lexical form, no slash at the end.
+std::string CleanKey(const fs::path& path)
+{
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 // The path below @p folder of @p path, which lies strictly inside it; none otherwise.
@@ -816,6 +827,11 @@ void TDiskTransaction::Commit()
         }
         copies = copies || step.kind == EKind::PlaceCopy;
     }
+    // Each folder once: a change of thousands of cells works in a few folders.
+    std::unordered_set<std::string> listed;
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [&](const std::string& folder) { return !listed.insert(folder).second; }),
+                  folders.end());
     {
         std::vector<std::string> touched;
         for (const TStep& step : m_steps)
@@ -824,7 +840,22 @@ void TDiskTransaction::Commit()
                     touched.push_back(detail::MakeAbsolute(path->string(), "/"));
         completed::RequireUntouched(touched);
     }
-    detail::TFolderLock lock(folders);
+    // A program killed while it makes or lets go of these lock files leaves
+    // them, in folders the open may not list: the journal names them first
+    // and outlives the locks.
+    if (!journalFolder.empty())
+        NoteLockFolders(folders);
+    std::optional<detail::TFolderLock> lock(std::in_place, folders);
+    const auto endJournal = [&] {
+        if (m_journal) {
+            try {
+                AppendToJournal("D\n", false);
+            } catch (...) {
+            }
+        }
+        lock.reset();
+        DropJournal();
+    };
     // A library folder itself is renamed or removed by its name in the
     // folder above it, which no later step checks: another user may have
     // put something in its place while this change waited for its locks.
@@ -903,7 +934,7 @@ void TDiskTransaction::Commit()
             if (!step.done)
                 RemoveStaged(step);
         if (left.empty()) {
-            DropJournal();
+            endJournal();
             throw;
         }
         const std::string said = FailureText(failure) + "; undoing the change failed: " + left;
@@ -921,14 +952,31 @@ void TDiskTransaction::Commit()
         }
     }
     m_committed = true;
+    // A later step moves a name only when it moved or removed a folder
+    // above it: the steps are looked through for those names alone, so a
+    // change of thousands of cells does not look through every step for each.
+    std::unordered_set<std::string> moved;
+    for (const TStep& step : m_steps)
+        if (step.done && step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder)
+            for (const fs::path* path : {&step.to, &step.from})
+                if (!path->empty())
+                    moved.insert(CleanKey(*path));
+    const auto whereNow = [&](std::size_t i, const fs::path& path) {
+        for (fs::path at = fs::path(CleanKey(path)).parent_path(); !at.empty(); at = at.parent_path()) {
+            if (moved.count(at.string()))
+                return WhereNow(i, path);
+            if (at == at.parent_path())
+                break;
+        }
+        return path;
+    };
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         const TStep& step = m_steps[i];
         if (step.done && !step.aside.empty())
-            RemoveAside(WhereNow(i, step.to), WhereNow(i, step.aside), step.kind == EKind::PlaceFile);
+            RemoveAside(whereNow(i, step.to), whereNow(i, step.aside), step.kind == EKind::PlaceFile);
         if (step.exchanged)
-            RemoveAside(WhereNow(i, step.to), WhereNow(i, step.from), false);
+            RemoveAside(whereNow(i, step.to), whereNow(i, step.from), false);
     }
-    DropJournal();
     // What a killed program of this user on this host left where this
     // change worked: only what it was making, never what a change keeps
     // aside for its recovery.
@@ -938,6 +986,7 @@ void TDiskTransaction::Commit()
         for (const std::string& folder : worked)
             gRemoveDeadTemporaries(folder);
     }
+    endJournal();
 }
 
 } // namespace qor::core::actions

@@ -189,6 +189,9 @@ private:
     void StartJournal();
     /// Names a temporary in the journal before it is made.
     void NoteTemporary(const std::filesystem::path& path);
+    /// Names the folders whose lock files are about to be made, so that the
+    /// recovery of a change killed before its end removes them.
+    void NoteLockFolders(const std::vector<std::string>& folders);
     /// The journal's number of a folder ("F" line written on first use).
     int JournalFolderIndex(const std::filesystem::path& folder);
     void AppendToJournal(const std::string& line, bool flush);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,12 @@ void TInstancesAction::CheckCopyOrRename(const std::function<void(const CStringU
     for (const TActionItem& item : r.items)
         if (item.source)
             sources.insert(gNameOf(*item.source));
+    std::optional<TFoldersInUse> foldersInUse;
+    const auto inUse = [&](const TContainerPtr& object) {
+        if (!foldersInUse)
+            foldersInUse.emplace(core);
+        return foldersInUse->ProblemOf(object);
+    };
     for (const TActionItem& item : r.items) {
         if (!gIsInModel(item.source)) {
             fail(CStringU("cannot ") + verb + ": a source " + gKindWord(r.kind) + " is not part of the design" +
@@ -58,9 +65,8 @@ void TInstancesAction::CheckCopyOrRename(const std::function<void(const CStringU
             fail(CStringU("cannot rename ") + from + ": it is read-only");
             continue;
         }
-        if (r.type == eRenameAction && t.kind != TContainerKind::Library &&
-            !core.FolderInUseProblem(item.source).IsEmpty()) {
-            fail(CStringU("cannot rename ") + from + ": " + core.FolderInUseProblem(item.source));
+        if (r.type == eRenameAction && t.kind != TContainerKind::Library && !inUse(item.source).IsEmpty()) {
+            fail(CStringU("cannot rename ") + from + ": " + inUse(item.source));
             continue;
         }
         if (t.kind == TContainerKind::Library) {
@@ -74,8 +80,8 @@ void TInstancesAction::CheckCopyOrRename(const std::function<void(const CStringU
             else if (item.source->IsMissing())
                 fail(CStringU("cannot ") + verb + " " + from + ": its folder " + Quote(item.source->GetPath()) +
                      " does not exist");
-            else if (r.type == eRenameAction && moves && !core.FolderInUseProblem(item.source).IsEmpty())
-                fail(CStringU("cannot rename ") + from + ": " + core.FolderInUseProblem(item.source));
+            else if (r.type == eRenameAction && moves && !inUse(item.source).IsEmpty())
+                fail(CStringU("cannot rename ") + from + ": " + inUse(item.source));
             else if (!item.targetPath.IsEmpty() &&
                      !detail::ExpandVariables(gToStandardUtf8(item.targetPath), expanded, variableProblem))
                 fail(CStringU("cannot ") + verb + " " + from + ": the path " + Quote(item.targetPath) + " " +
@@ -205,6 +211,7 @@ bool TInstancesAction::PlanCopyOrRename(TActionPlan& planned, TRewriteReach& rea
             }
         }
     }
+    std::optional<TFoldersInUse> inUse;
     for (const TActionItem& item : plan->items) {
         plan->claimed.insert(item.target);
         if (TContainerPtr existing = gFindByName(item.target)) {
@@ -222,7 +229,9 @@ bool TInstancesAction::PlanCopyOrRename(TActionPlan& planned, TRewriteReach& rea
                           " is read-only and cannot be overwritten; nothing was changed";
                 return false;
             }
-            if (const CStringU problem = core.FolderInUseProblem(existing); !problem.IsEmpty()) {
+            if (!inUse)
+                inUse.emplace(core);
+            if (const CStringU problem = inUse->ProblemOf(existing); !problem.IsEmpty()) {
                 m_error = CStringU(r.type == eCopyAction ? "cannot copy " : "cannot rename ") +
                           gNameOf(*item.source).Format() + ": " + item.target.Format() +
                           " cannot be replaced: " + problem;

@@ -7,6 +7,9 @@
 #include "platform/core/actions/ActionChecks.h"
 #include "platform/core/actions/ActionPlan.h"
 
+#include <optional>
+#include <set>
+
 namespace qor::core {
 
 using namespace actions;
@@ -15,13 +18,16 @@ using namespace actions::checks;
 void TInstancesAction::CheckObjects(const std::function<void(const CStringU&)>& fail)
 {
     const TActionRequest& r = *m_request;
+    std::optional<TFoldersInUse> inUse;
+    if (r.type == eDeleteAction)
+        inUse.emplace(TCore::GetInstance());
     for (const TContainerPtr& object : r.objects) {
+        const CStringU folderInUse = inUse && gIsInModel(object) ? inUse->ProblemOf(object) : CStringU();
         if (!gIsInModel(object))
             fail(CStringU("an object to ") + (r.type == eDeleteAction ? "delete" : "replace instances in") +
                  " is not part of the design" + (object ? CStringU(": ") + gNameOf(*object).Format() : CStringU()));
-        else if (r.type == eDeleteAction && !TCore::GetInstance().FolderInUseProblem(object).IsEmpty())
-            fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " +
-                 TCore::GetInstance().FolderInUseProblem(object));
+        else if (!folderInUse.IsEmpty())
+            fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + folderInUse);
         else if (r.type == eDeleteAction && !IsRemovable(*object))
             fail(CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only");
         else if (const CStringU libDefsProblem = r.type == eDeleteAction && object->GetKind() == TContainerKind::Library
@@ -59,17 +65,18 @@ bool TInstancesAction::PlanDelete(TActionPlan& planned, TRewriteReach& reach)
             }
         }
     }
-    // Each object once, and none inside another one removed.
+    // Each object once, and none inside another one removed: looked up by
+    // the names of its cell and library, whatever the number of objects.
     std::vector<TObjectName> names;
     for (const TContainerPtr& object : removals)
         names.push_back(gNameOf(*object));
+    const std::set<TObjectName> named(names.begin(), names.end());
     std::vector<TContainerPtr> unique;
     std::vector<TObjectName> uniqueNames;
+    std::set<TObjectName> seen;
     for (size_t i = 0; i < removals.size(); ++i) {
-        bool covered = false;
-        for (size_t j = 0; j < removals.size() && !covered; ++j)
-            covered = j != i && IsWithin(names[i], names[j]) && (!(names[i] == names[j]) || j < i);
-        if (!covered) {
+        const bool repeated = !seen.insert(names[i]).second;
+        if (!repeated && !IsInsideAny(names[i], named)) {
             unique.push_back(removals[i]);
             uniqueNames.push_back(names[i]);
         }
@@ -81,12 +88,10 @@ bool TInstancesAction::PlanDelete(TActionPlan& planned, TRewriteReach& reach)
         for (bool changed = true; changed;) {
             changed = false;
             std::set<TObjectName> placed; // every placed view, its cell and its library
+            const std::set<TObjectName> removedNames(uniqueNames.begin(), uniqueNames.end());
             for (const TContainerPtr& view : views) {
-                TObjectName viewName = gNameOf(*view);
-                bool removed = false;
-                for (const TObjectName& n : uniqueNames)
-                    removed = removed || IsWithin(viewName, n);
-                if (removed)
+                const TObjectName viewName = gNameOf(*view);
+                if (IsWithinAny(viewName, removedNames))
                     continue;
                 for (const TInstanceRef& m : files::instances::Read(PathOf(*view).string())) {
                     placed.insert({TContainerKind::View, m.library, m.cell, m.view});
@@ -106,6 +111,7 @@ bool TInstancesAction::PlanDelete(TActionPlan& planned, TRewriteReach& reach)
     }
     // The objects named were checked when the action was made; the
     // masters the hierarchy adds are checked here.
+    const TFoldersInUse inUse(core);
     for (const TContainerPtr& object : unique) {
         if (!IsRemovable(*object)) {
             m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": it is read-only";
@@ -116,7 +122,7 @@ bool TInstancesAction::PlanDelete(TActionPlan& planned, TRewriteReach& reach)
                       " is read-only; nothing was changed";
             return false;
         }
-        if (const CStringU problem = core.FolderInUseProblem(object); !problem.IsEmpty()) {
+        if (const CStringU problem = inUse.ProblemOf(object); !problem.IsEmpty()) {
             m_error = CStringU("cannot delete ") + gNameOf(*object).Format() + ": " + problem;
             return false;
         }

@@ -50,24 +50,23 @@ bool TInstancesAction::PlanInstanceRewrites(TActionPlan& planned, const TRewrite
                 if (scopeAll || scopeLibraries.count(library->GetName()))
                     CollectUnlisted(library, unlisted);
         }
-        for (const TContainerPtr& container : unlisted) {
-            bool gone = false;
-            for (const TContainerPtr& removed : plan->removals)
-                gone = gone || IsWithin(gNameOf(*container), gNameOf(*removed));
-            if (!gone)
+        // What the action removes or replaces, looked up by name: each view
+        // costs a few look-ups whatever the number of objects.
+        std::set<TObjectName> removedNames;
+        for (const TContainerPtr& removed : plan->removals)
+            removedNames.insert(gNameOf(*removed));
+        std::set<TObjectName> gone = removedNames;
+        for (const auto& [target, existing] : plan->replaced)
+            gone.insert(target);
+        for (const TContainerPtr& container : unlisted)
+            if (!IsWithinAny(gNameOf(*container), removedNames))
                 m_unreservable.insert(container);
-        }
         std::set<TObjectName> seen;
         for (const TContainerPtr& view : scope) {
             TObjectName name = gNameOf(*view);
             if (!seen.insert(name).second)
                 continue;
-            bool gone = false;
-            for (const TContainerPtr& removed : plan->removals)
-                gone = gone || IsWithin(name, gNameOf(*removed));
-            for (const auto& [target, existing] : plan->replaced)
-                gone = gone || IsWithin(name, target);
-            if (gone)
+            if (IsWithinAny(name, gone))
                 continue;
             fs::path folder = PathOf(*view);
             fs::path file = files::instances::PathIn(folder.string());

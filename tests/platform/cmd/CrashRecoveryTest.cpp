@@ -69,6 +69,9 @@ protected:
         ExpectOk("category add -intocategory {lib1 Logic} -categorynames Sub");
         ExpectOk("category new -name Spare -inlibrary lib1 -addcells top");
         fs::create_directories(m_root / "lib3");
+        // A plain folder (no library, not the design's own) that holds a library.
+        WriteView("extra/lib5/cell/symbol", "symbol");
+        WriteFile("lib.defs", ReadFile("lib.defs") + "DEFINE lib5 ./extra/lib5\n");
         WriteFile("extra.defs", "DEFINE lib4 lib3\n");
         ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
         fs::remove_all(snapshot);
@@ -221,6 +224,8 @@ const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "libdefs remove -namealias lib2",
     "libdefs include -path extra.defs",
     "library new -name fresh -path fresh",
+    "library new -name libn -path ./extra/libn",
+    "library delete -libraries lib5",
 };
 
 TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnyStepEndOldOrNew)

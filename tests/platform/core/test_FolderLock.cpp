@@ -7,6 +7,7 @@
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/TModelError.h"
 #include "tests/platform/core/ReadWholeFile.h"
+#include "tests/support/OtherUser.h"
 
 #include "foundation/TemporaryNames.h"
 
@@ -503,6 +504,96 @@ TEST(FolderLock, AnEmptyLockFileGoesOnlyWhenItIsTheUsersOwnOldAndNotHeld)
         EXPECT_EQ(qor::core::detail::RemoveEndedLockFile(folder.string()), c.removed);
         EXPECT_EQ(fs::exists(lockFile), !c.removed);
         ::close(fd);
+        fs::remove_all(folder);
+    }
+}
+
+// Reads what a child process wrote into the pipe until it closed it.
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+// Another user's program holds a folder both users may write, with a lock
+// file this user may not open for writing (shut to others, or readable
+// only): the change waits for it as for any held lock, and gets the folder
+// once that program lets go. It never goes on without a lock.
+TEST(FolderLock, ALockFileTheUserMayNotWriteIsWaitedForAsAnyOther)
+{
+    const qor::test::TOtherUserFolder shared;
+    if (!shared.WhyNot().empty())
+        GTEST_SKIP() << shared.WhyNot();
+    const qor::test::TAccount member{kOtherUser, kOtherUser, {}};
+    const std::string folder = (shared.Path() / "design").string();
+    const std::string lockFile = folder + "/.cellarium-lock";
+    struct TCase {
+        mode_t mode;
+        std::string holderShown; ///< what the refusal says of the holder
+    };
+    const std::string host = [] {
+        char name[256] = {};
+        ::gethostname(name, sizeof name - 1);
+        return std::string(name);
+    }();
+    const std::string nobody = qor::core::detail::UserName(qor::test::kNobody.uid);
+    for (const TCase& c : {TCase{0600, "(its lock file may not be read)"}, TCase{0644, "(" + nobody + " on " + host}}) {
+        SCOPED_TRACE(c.mode);
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0777);
+        int ready[2], release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t holder = qor::test::gStartAs(qor::test::kNobody, [&] {
+            ::alarm(60);
+            TFolderLock lock(folder);
+            ::chmod(lockFile.c_str(), c.mode);
+            (void)!::write(ready[1], "r", 1);
+            char b;
+            (void)!::read(release[0], &b, 1);
+            return 0;
+        });
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user could not take the lock";
+        struct stat held {};
+        ASSERT_EQ(::stat(lockFile.c_str(), &held), 0);
+        ASSERT_EQ(held.st_mode & 07777, c.mode);
+
+        // Nobody can answer the wait: it ends, naming the holder.
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        const int refused = qor::test::gRunAs(member, [&] {
+            ::close(said[0]);
+            ::alarm(60);
+            qor::core::gSetHeadlessLockWaitMs(300);
+            const std::string refusal = LockRefusal({folder});
+            (void)!::write(said[1], refusal.data(), refusal.size());
+            return 0;
+        });
+        ::close(said[1]);
+        const std::string refusal = ReadAll(said[0]);
+        ::close(said[0]);
+        EXPECT_EQ(refused, 0);
+        EXPECT_THAT(refusal, HasSubstr("is locked by " + nobody + " " + c.holderShown));
+        EXPECT_THAT(refusal, HasSubstr("; nothing was changed"));
+
+        // A wait that lasts: the folder is the user's once the holder is done.
+        const pid_t waiter = qor::test::gStartAs(member, [&] {
+            ::alarm(60);
+            TFolderLock lock(folder);
+            struct stat own {};
+            return ::stat(lockFile.c_str(), &own) == 0 && own.st_uid == kOtherUser ? 0 : 5;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        (void)!::write(release[1], "g", 1);
+        EXPECT_EQ(qor::test::gExitCode(holder), 0);
+        EXPECT_EQ(qor::test::gExitCode(waiter), 0) << "the folder was not locked for the user";
+        for (int fd : {ready[0], release[0], release[1]})
+            ::close(fd);
         fs::remove_all(folder);
     }
 }
