@@ -227,6 +227,33 @@ TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)
         << "stat and readlink calls of one change";
 }
 
+// Deleting cells costs each cell its own files: the calls of a delete of every
+// cell grow with the cells, not with the cells times the libraries (each cell
+// once looked at every library's folder and definitions file again).
+TEST_F(CostGuardE2eTest, DeletingCellsCostsEachCellItsOwnFiles)
+{
+    const TShape shapes[2] = {{4, 20, 2}, {8, 20, 2}};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const TShape& shape = shapes[i];
+        const std::string design = m_box.Path("delete" + std::to_string(i));
+        gMakeDesign(design, shape);
+        std::string cells;
+        for (int l = 0; l < shape.libraries; ++l)
+            for (int c = 0; c < shape.cells; ++c)
+                cells += "{lib" + std::to_string(l) + " cell" + std::to_string(c) + "} ";
+        counts[i] = Trace("delete" + std::to_string(i),
+                          "mark open\nlibdefs open -path {" + design + "/lib.defs}\nmark delete\ncell delete -cells {" +
+                              cells + "}\n",
+                          design);
+        const TStepCalls& c = counts[i]["delete"];
+        std::printf("%d cells deleted: %d folder opens, %d file opens, %d stats, %d readlinks\n",
+                    shape.libraries * shape.cells, c.FolderOpens(), c.FileOpens(), c.stats, c.readlinks);
+        ASSERT_FALSE(std::filesystem::exists(design + "/lib0/cell0")) << "the cells were not deleted";
+    }
+    ExpectLinear(counts[0], counts[1], {"delete"});
+}
+
 // Empty files named like the markers of pending changes, which any member
 // of the design's group may put beside it: the open says them as one count
 // and a change does not look at them, so they cost no calls of their own
