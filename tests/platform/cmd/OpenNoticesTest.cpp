@@ -33,7 +33,7 @@ protected:
     {
         const std::size_t since = m_log->GetMessageCount();
         EXPECT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
-        const std::string file = Path("lib.defs") + ": ";
+        const std::string file = "'" + Path("lib.defs") + "': ";
         std::string said;
         for (std::size_t i = since; i < m_log->GetMessageCount(); ++i) {
             const qlog::TLogMessage message = m_log->GetMessage(i);
