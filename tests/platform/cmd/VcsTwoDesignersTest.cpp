@@ -596,7 +596,7 @@ TEST_F(TVcsTwoDesignersTest, NoSecretOfAUrlReachesTheCommandLineHoweverItIsWritt
 
     for (const std::string& url : {m_server.Url("repo/trunk?pw=s3cret"), m_server.Url("repo/trunk%3Fpw=s3cret")}) {
         fs::remove(Path("svn-runs"));
-        ASSERT_EQ(Eval("workingcopy new -path " + Quote(Path("wc3")) + " -vcstype svn -url " + Quote(url)), TCL_ERROR)
+        EXPECT_EQ(Eval("workingcopy new -path " + Quote(Path("wc3")) + " -vcstype svn -url " + Quote(url)), TCL_ERROR)
             << url;
         EXPECT_TRUE(gHas(Result(), "holds no query")) << Result();
         EXPECT_TRUE(gHas(Result(), "nothing was run")) << Result();
