@@ -768,12 +768,14 @@ int main(int argc, char** argv)
             removal.push_back(Now() - t0);
         }
         const double d = Median(t), r = Median(removal);
-        if (*std::min_element(t.begin(), t.end()) < 0)
+        if (*std::min_element(t.begin(), t.end()) < 0) {
             Row("cell delete of 2,000 cells", "the program failed", "", false);
-        else
+        } else {
             Row("cell delete of 2,000 cells (20 libraries x 100)",
-                Format("%.2f s = %.1f ms/cell; scan %.2f s, rm -r %.2f s", d, d * 1000 / deleted, scan, r),
-                "<= 1 ms/cell", d * 1000 / deleted <= 1.0);
+                Format("%.2f s = %.1f ms/cell = %.2fx rm -r (%.2f s); scan %.2f s", d, d * 1000 / deleted, d / r, r,
+                       scan),
+                "<= 2x rm -r of its folders", d <= 2 * r);
+        }
         // The deep hierarchy: its top with every master below it.
         const auto deepRun = [&] {
             const TDesign copy = CopyOfDesign(deepDesign, scratch);
@@ -788,12 +790,18 @@ int main(int argc, char** argv)
         std::vector<double> deep;
         for (int i = 0; i < rounds; ++i)
             deep.push_back(deepRun());
-        if (*std::min_element(deep.begin(), deep.end()) < 0)
+        if (*std::min_element(deep.begin(), deep.end()) < 0) {
             Row("cell delete -hierarchy of a 20,000-deep top", "the program failed", "", false);
-        else
+        } else {
+            // Depth costs nothing of its own: a view of the chain costs what
+            // a view of the 2,000 cells costs.
+            const double perView = Median(deep) / (deepShape.cellsPerLibrary * deepShape.viewsPerCell);
+            const double flatPerView = d / (deleted * deleteShape.viewsPerCell);
             Row("cell delete -hierarchy of a 20,000-deep top",
-                Format("%.2f s = %.2f ms/cell", Median(deep), Median(deep) * 1000 / deepShape.cellsPerLibrary),
-                "<= 1 ms/cell", Median(deep) * 1000 / deepShape.cellsPerLibrary <= 1.0);
+                Format("%.2f s = %.2f ms/view (2,000 cells: %.2f ms/view)", Median(deep), perView * 1000,
+                       flatPerView * 1000),
+                "<= 1.25x per view of 2,000 cells", perView <= 1.25 * flatPerView);
+        }
         fs::remove_all(scratch);
     }
 
