@@ -772,8 +772,8 @@ int main(int argc, char** argv)
             Row("cell delete of 2,000 cells", "the program failed", "", false);
         } else {
             Row("cell delete of 2,000 cells (20 libraries x 100)",
-                Format("%.2f s = %.1f ms/cell = %.2fx rm -r (%.2f s); scan %.2f s", d, d * 1000 / deleted, d / r, r,
-                       scan),
+                Format("%.2f s = %.1f ms/cell = %.2fx rm -r (%.2f s)", d, d * 1000 / deleted, d / r, r) +
+                    Format("; scan %.2f s", scan),
                 "<= 2x rm -r of its folders", d <= 2 * r);
         }
         // The deep hierarchy: its top with every master below it.
