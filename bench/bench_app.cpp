@@ -14,8 +14,11 @@
 // bench_vcs_refresh makes (skipped until that exists). "rest" leaves the
 // program alone with every view selected and reads its processor time from
 // /proc over 10 s, offscreen and under Xvfb, and there times typed keys from
-// the key to the glyph on the screen. NAME is one of open, libraries,
-// commandgenerator, properties, refresh, rest, cold.
+// the key to the glyph on the screen. "delete" deletes 2,000 cells (100 of
+// each of 20 libraries) by one command, and the top of a 20,000-deep
+// hierarchy with its masters, each run on a fresh copy of its design. NAME is
+// one of open, libraries, commandgenerator, properties, refresh, rest, delete,
+// cold.
 
 #include "bench/designgen/BareScan.h"
 #include "bench/designgen/DesignGenerator.h"
@@ -136,6 +139,18 @@ fs::path ManyLibraries(int n, bool aliases)
     std::ofstream(dir / "lib.defs.tmp") << text;
     fs::rename(dir / "lib.defs.tmp", libDefs);
     return libDefs;
+}
+
+/// A fresh copy of a generated design, for a run that changes it.
+TDesign CopyOfDesign(const TDesign& design, const fs::path& to)
+{
+    fs::remove_all(to);
+    fs::copy(design.libDefs.parent_path(), to, fs::copy_options::recursive);
+    TDesign copy = design;
+    copy.libDefs = to / "lib.defs";
+    for (std::string& folder : copy.libraryFolders)
+        folder = (to / fs::path(folder).filename()).string();
+    return copy;
 }
 
 // ---- running the program ----
@@ -520,6 +535,22 @@ int main(int argc, char** argv)
         for (bool aliases : {false, true})
             ManyLibraries(n, aliases);
     ManyLibraries(2, false);
+    TDesignShape deleteShape;
+    deleteShape.libraries = 20;
+    deleteShape.cellsPerLibrary = 200;
+    deleteShape.viewsPerCell = 5;
+    const int deletedPerLibrary = 100;
+    const TDesign deleteDesign = MakeDesign("cellarium-bench-delete-20x200x5", deleteShape);
+    // One library whose layouts each place the next cell's: cell0 tops a
+    // hierarchy 20,000 deep.
+    TDesignShape deepShape;
+    deepShape.libraries = 1;
+    deepShape.cellsPerLibrary = 20000;
+    deepShape.viewsPerCell = 3;
+    deepShape.instancesPerView = 1;
+    deepShape.categoriesPerLibrary = 0;
+    deepShape.propertiesPerCell = 0;
+    const TDesign deepDesign = MakeDesign("cellarium-bench-deep-20000", deepShape);
     const fs::path listFolder = fs::temp_directory_path() / ("cellarium-bench-lists-" + std::to_string(::getpid()));
     fs::create_directories(listFolder);
     {
@@ -701,6 +732,77 @@ int main(int argc, char** argv)
                 Format("%.2f s = %.2fx svn status -u --xml (%.2f s)", r, r / svn, svn), "<= 2x svn status",
                 r <= 2 * svn);
         }
+    }
+
+    if (wanted("delete")) {
+        // Each run on a fresh copy, made before the program starts.
+        const fs::path scratch = BenchRoot() / ("cellarium-bench-delete-copy-" + std::to_string(::getpid()));
+        std::string cells;
+        for (const std::string& library : deleteDesign.libraries)
+            for (int c = 0; c < deletedPerLibrary; ++c)
+                cells += "{" + library + " " + deleteShape.cellPrefix + std::to_string(c) + "} ";
+        const int deleted = deleteShape.libraries * deletedPerLibrary;
+        const auto deleteRun = [&] {
+            const TDesign copy = CopyOfDesign(deleteDesign, scratch);
+            const TRun run = RunProgram("libdefs open -path {" + copy.libDefs.string() +
+                                        "}\nmark d0\ncell delete -cells {" + cells + "}\nmark d1\n");
+            return run.ok && !fs::exists(fs::path(copy.libraryFolders[0]) / (deleteShape.cellPrefix + "0"))
+                       ? run.Between("d0", "d1")
+                       : -1;
+        };
+        deleteRun(); // warming
+        std::vector<double> t;
+        for (int i = 0; i < rounds; ++i)
+            t.push_back(deleteRun());
+        // Beside it: the bare scan of the design's folders, and the bare
+        // removal of the same cell folders.
+        gBareScan(deleteDesign.libraryFolders);
+        const double scan = TimeMedian(rounds, [&] { gBareScan(deleteDesign.libraryFolders); });
+        std::vector<double> removal;
+        for (int i = 0; i < rounds; ++i) {
+            const TDesign copy = CopyOfDesign(deleteDesign, scratch);
+            const double t0 = Now();
+            for (const std::string& folder : copy.libraryFolders)
+                for (int c = 0; c < deletedPerLibrary; ++c)
+                    fs::remove_all(fs::path(folder) / (deleteShape.cellPrefix + std::to_string(c)));
+            removal.push_back(Now() - t0);
+        }
+        const double d = Median(t), r = Median(removal);
+        if (*std::min_element(t.begin(), t.end()) < 0) {
+            Row("cell delete of 2,000 cells", "the program failed", "", false);
+        } else {
+            Row("cell delete of 2,000 cells (20 libraries x 100)",
+                Format("%.2f s = %.1f ms/cell = %.2fx rm -r (%.2f s)", d, d * 1000 / deleted, d / r, r) +
+                    Format("; scan %.2f s", scan),
+                "<= 2x rm -r of its folders", d <= 2 * r);
+        }
+        // The deep hierarchy: its top with every master below it.
+        const auto deepRun = [&] {
+            const TDesign copy = CopyOfDesign(deepDesign, scratch);
+            const TRun run =
+                RunProgram("libdefs open -path {" + copy.libDefs.string() + "}\nmark h0\ncell delete -cells {{" +
+                           copy.libraries[0] + " " + deepShape.cellPrefix + "0}} -hierarchy\nmark h1\n");
+            const fs::path last = fs::path(copy.libraryFolders[0]) /
+                                  (deepShape.cellPrefix + std::to_string(deepShape.cellsPerLibrary - 1));
+            return run.ok && !fs::exists(last) ? run.Between("h0", "h1") : -1;
+        };
+        deepRun(); // warming
+        std::vector<double> deep;
+        for (int i = 0; i < rounds; ++i)
+            deep.push_back(deepRun());
+        if (*std::min_element(deep.begin(), deep.end()) < 0) {
+            Row("cell delete -hierarchy of a 20,000-deep top", "the program failed", "", false);
+        } else {
+            // Depth costs nothing of its own: a view of the chain costs what
+            // a view of the 2,000 cells costs.
+            const double perView = Median(deep) / (deepShape.cellsPerLibrary * deepShape.viewsPerCell);
+            const double flatPerView = d / (deleted * deleteShape.viewsPerCell);
+            Row("cell delete -hierarchy of a 20,000-deep top",
+                Format("%.2f s = %.2f ms/view (2,000 cells: %.2f ms/view)", Median(deep), perView * 1000,
+                       flatPerView * 1000),
+                "<= 1.25x per view of 2,000 cells", perView <= 1.25 * flatPerView);
+        }
+        fs::remove_all(scratch);
     }
 
     if (cold && wanted("cold")) {

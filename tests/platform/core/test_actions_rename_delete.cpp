@@ -129,6 +129,29 @@ TEST_F(DeleteTest, HierarchyTakesMastersOutsideSkippedLibraries)
     EXPECT_TRUE(Cell("top", "pad"));
 }
 
+// A chain of cells each of whose layouts places the next one's: deleting its
+// top with the hierarchy takes every cell, however deep (the walk once
+// compared each view with every one seen before it, and the delete looked at
+// every library's folder again per cell).
+TEST_F(DeleteTest, HierarchyTwentyThousandLevelsDeepIsDeletedWhole)
+{
+    constexpr int cDepth = 20000;
+    for (int i = 0; i < cDepth; ++i)
+        m_design->View("deep", "c" + std::to_string(i), "layout", "layout",
+                       i + 1 < cDepth ? std::vector<std::string>{"deep c" + std::to_string(i + 1) + " layout"}
+                                      : std::vector<std::string>{});
+    m_design->LibDefs({"base", "top", "deep"});
+    Open();
+    TDeleteOptions options;
+    options.hierarchy = true;
+    auto action = gMakeDelete({Cell("deep", "c0")}, options);
+    ASSERT_TRUE(action->Run()) << action->GetErrorMessage().GetContent();
+    EXPECT_TRUE(fs::is_empty(m_root / "deep")) << "every cell of the chain is deleted";
+    const std::string last = "c" + std::to_string(cDepth - 1);
+    EXPECT_FALSE(Cell("deep", last.c_str()));
+    EXPECT_TRUE(Cell("base", "inv")) << "cells outside the chain stay";
+}
+
 TEST_F(DeleteTest, DeleteInstancesRemovesTheLinesThatPlaceIt)
 {
     TDeleteOptions options;
