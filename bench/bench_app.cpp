@@ -189,6 +189,24 @@ const char* kPreamble = R"(proc mark {name} {
 }
 )";
 
+/// In a child: runs the program on @p script with a home of its own below
+/// @p work, its output dropped. Never returns.
+[[noreturn]] void ExecProgram(const fs::path& work, const fs::path& script, const std::string& platform,
+                              const std::string& display = "")
+{
+    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    if (!display.empty())
+        ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("HOME", (work / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (work / "home" / ".config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(CELLARIUM_PROGRAM, CELLARIUM_PROGRAM, "-t", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
 /// Runs the program on a script; the script calls "mark NAME" at its steps.
 TRun RunProgram(const std::string& body)
 {
@@ -206,15 +224,7 @@ TRun RunProgram(const std::string& body)
     const double start = Now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("HOME", (work / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (work / "home" / ".config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(CELLARIUM_PROGRAM, CELLARIUM_PROGRAM, "-t", script.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ExecProgram(work, script, "offscreen");
     }
     int status = 0;
     rusage usage{};
@@ -255,17 +265,7 @@ TLiveProgram StartProgram(const std::string& body, const std::string& platform, 
     std::ofstream(script) << "set ::benchMarks {" << program.marks.string() << "}\n" << kPreamble << body << "\n";
     program.pid = ::fork();
     if (program.pid == 0) {
-        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-        if (!display.empty())
-            ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("HOME", (work / "home").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (work / "home" / ".config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(CELLARIUM_PROGRAM, CELLARIUM_PROGRAM, "-t", script.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ExecProgram(work, script, platform, display);
     }
     return program;
 }
