@@ -211,7 +211,7 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     if (m_impl->stagedLibDefs.empty())
         TImpl::RequireLibDefsWritable(*m_libDefs);
 
-    auto library = m_impl->ScanLibrary(name, folder, false);
+    auto library = m_impl->ScanLibrary(name, folder, false, true);
     TLibDefsLine line = DefineLine(name, path, folder);
     line.member = library;
     AppendLibDefsLine(line);

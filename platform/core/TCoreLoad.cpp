@@ -3,6 +3,7 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/FolderReadAhead.h"
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/RepositoryReach.h"
 #include "platform/core/SteeredWays.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
@@ -70,6 +71,29 @@ std::vector<std::optional<std::string>> LookAtLibraryFolders(const TLibDefs& fil
     return resolved;
 }
 
+// A definition the user added to a versioned definitions file @p file is
+// the user's: the repository steers no way it names. @p pathText is the
+// path as the definition writes it; none for the definition a command of
+// the user's writes now. @return whether a steerer was dropped.
+bool DropRepositoryOfOwnDefinition(std::vector<detail::TSteerer>& steerers, const std::string& file,
+                                   const std::string* pathText)
+{
+    const auto ofFile = [&](const detail::TSteerer& steerer) {
+        return steerer.kind == detail::TSteerer::EKind::Repository && !steerer.viaLink && steerer.step == file;
+    };
+    if (std::none_of(steerers.begin(), steerers.end(), ofFile))
+        return false;
+    if (pathText) {
+        if (detail::AnswerFor(file) == detail::ESvnAnswer::Unasked)
+            detail::AskAbout({file});
+        if (detail::AnswerFor(file) != detail::ESvnAnswer::Versioned ||
+            !detail::IsDefinitionAddedSinceUpdate(file, *pathText))
+            return false;
+    }
+    steerers.erase(std::remove_if(steerers.begin(), steerers.end(), ofFile), steerers.end());
+    return true;
+}
+
 } // namespace
 
 TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
@@ -89,7 +113,10 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         leftOutFolders.clear();
         librarySteerers.clear();
         definitionSteerers.clear();
+        definedPaths.clear();
         pendingLibraries.clear();
+        // What svn said is asked again at each open.
+        detail::gForgetRepositoryAnswers();
         filesRead = 0;
         bytesRead = 0;
         readBoundReported = 0;
@@ -270,6 +297,7 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
         if (!identity.way.Passes())
             NoteSteered({line.name, CStringU("library '") + line.name + "'", library, path, steerers, identity.way});
         librarySteerers[line.name] = chainSteerers;
+        definedPaths[line.name] = {detail::Native(file.m_path), std::string(line.pathText.GetContent())};
         pendingLibraries.emplace_back(library, path);
         defined.emplace(line.name.GetStored(), library);
         line.member = library;
@@ -330,7 +358,8 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
     }
 }
 
-TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string& path, bool announce)
+TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string& path, bool announce,
+                                        bool newDefinition)
 {
     const detail::TWayLooks looks;
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
@@ -340,12 +369,20 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
         TLibDefsPtr file;
         std::size_t index = 0;
         const auto files = AllLibDefs();
-        if (!FindDefinition(name, file, index))
+        const bool defined = FindDefinition(name, file, index);
+        if (!defined)
             file = files.empty() ? nullptr : files.front();
         auto steerers =
             file ? detail::DefinitionsFileSteerers(detail::Native(file->GetPath())) : std::vector<detail::TSteerer>{};
+        if (file && (defined || newDefinition)) {
+            const std::string written = defined ? std::string(file->m_lines[index].pathText.GetContent()) : "";
+            DropRepositoryOfOwnDefinition(steerers, detail::Native(file->GetPath()), defined ? &written : nullptr);
+        }
         auto& held = library->m_library->folder;
         held.way = detail::JudgeWay(path, steerers);
+        // svn is asked once about what it could tell, with what the open learned.
+        if (!held.way.Passes() && detail::AskRepositoryOnce())
+            held.way = detail::JudgeWay(path, steerers);
         detail::RequireReached(held.way, held.id.device, held.id.inode);
         librarySteerers[name] = std::make_shared<const std::vector<detail::TSteerer>>(std::move(steerers));
     }
@@ -540,7 +577,36 @@ void TCore::TImpl::NoteSteered(TSteeredWay way)
 void TCore::TImpl::NameSteeredWays(std::vector<TLibDefsProblem>& problems, const CStringU& file)
 {
     auto ways = std::exchange(steeredWays, {});
-    if (detail::AskRepositoryOnce()) {
+    bool again = detail::AskRepositoryOnce();
+    // A refused library defined by the user in a versioned definitions
+    // file, and the links below it, are judged again without its repository.
+    std::map<CStringU, bool> own;
+    for (TSteeredWay& way : ways) {
+        const auto defined = definedPaths.find(way.library);
+        if (defined == definedPaths.end())
+            continue;
+        const auto& [file, written] = defined->second;
+        // Only a file svn was asked about may have steered the refusal.
+        if (detail::AnswerFor(file) == detail::ESvnAnswer::Unasked)
+            continue;
+        auto [at, fresh] = own.try_emplace(way.library, false);
+        if (fresh) {
+            std::vector<detail::TSteerer> steerers = way.steerers;
+            at->second = DropRepositoryOfOwnDefinition(steerers, file, &written);
+            if (at->second)
+                if (const auto kept = librarySteerers.find(way.library);
+                    kept != librarySteerers.end() && kept->second) {
+                    auto mine = *kept->second;
+                    DropRepositoryOfOwnDefinition(mine, file, nullptr);
+                    kept->second = std::make_shared<const std::vector<detail::TSteerer>>(std::move(mine));
+                }
+        }
+        if (at->second) {
+            DropRepositoryOfOwnDefinition(way.steerers, file, nullptr);
+            again = true;
+        }
+    }
+    if (again) {
         for (TSteeredWay& way : ways) {
             if (way.held) {
                 auto& held = way.held->m_library->folder;
@@ -566,8 +632,10 @@ std::vector<detail::TSteerer> TCore::TImpl::SteerersOfLibrary(const CStringU& li
     std::size_t index = 0;
     if (!FindDefinition(library, file, index) || !file)
         return {};
-    auto steerers = std::make_shared<const std::vector<detail::TSteerer>>(
-        detail::DefinitionsFileSteerers(detail::Native(file->GetPath())));
+    auto read = detail::DefinitionsFileSteerers(detail::Native(file->GetPath()));
+    const std::string written(file->m_lines[index].pathText.GetContent());
+    DropRepositoryOfOwnDefinition(read, detail::Native(file->GetPath()), &written);
+    auto steerers = std::make_shared<const std::vector<detail::TSteerer>>(std::move(read));
     librarySteerers[library] = steerers;
     return *steerers;
 }
