@@ -527,8 +527,9 @@ bool OnlyHarmlessSteer(const std::string& path)
     return std::all_of(writers.begin(), writers.end(), [](const TSteerer& writer) { return Harmless(writer); });
 }
 
-// Whether the working copy rooted at @p root is steered by the user alone:
-// the root, every folder above it, its ".svn" and svn's records there.
+// Whether the working copy rooted at @p root (as svn names it: links may
+// lead there) is steered by the user alone: every link and folder on the
+// way to it, its ".svn" and svn's records there.
 bool UserAloneSteers(const std::string& root)
 {
     if (root.empty() || root.front() != '/')
@@ -536,16 +537,22 @@ bool UserAloneSteers(const std::string& root)
     auto& known = Looked().userAlone;
     if (const auto found = known.find(root); found != known.end())
         return found->second;
-    bool alone = OnlyHarmlessSteer("/");
+    known[root] = false; // a way back to this root while it is judged
+    std::vector<TSteerer> way;
+    int budget = kMaxLinks;
+    std::string why;
+    const std::string real = Resolve(root, way, budget, why);
+    bool alone = !real.empty() && OnlyHarmlessSteer("/") &&
+                 std::all_of(way.begin(), way.end(), [](const TSteerer& steerer) { return Harmless(steerer); });
     std::string at;
-    for (const std::string& name : Components(root)) {
+    for (const std::string& name : Components(real)) {
         if (!alone)
             break;
         at += "/" + name;
         alone = OnlyHarmlessSteer(at);
     }
-    alone = alone && OnlyHarmlessSteer(Child(root, ".svn")) && OnlyHarmlessSteer(Child(root, ".svn/wc.db"));
-    known.emplace(root, alone);
+    alone = alone && OnlyHarmlessSteer(Child(real, ".svn")) && OnlyHarmlessSteer(Child(real, ".svn/wc.db"));
+    Looked().userAlone[root] = alone;
     return alone;
 }
 
@@ -566,11 +573,10 @@ void AddRepositorySteerers(const std::string& step, const std::string& folder, b
         if (records.ok && holder.ok) {
             std::vector<TSteerer> planters{{TSteerer::EKind::User, records.st.st_uid, std::nullopt, svn, {}, false}};
             AddHolderWriters(svn, root, holder.st, records.st, false, planters);
+            // Named by the records they could have put there.
             for (TSteerer& planter : planters) {
-                planter.step = step;
-                planter.viaLink = viaLink;
                 planter.viaFolder = true;
-                planter.folderStep = false;
+                planter.folderStep = true;
                 steerers.push_back(std::move(planter));
             }
         } else {
@@ -601,6 +607,10 @@ void NoteToAsk(const TSteerer& steerer, const std::string& reached)
     auto& toAsk = Looked().toAsk;
     if (AnswerFor(steerer.step) == ESvnAnswer::Unasked)
         toAsk.insert(steerer.step);
+    // The working copy's root too: the version-control columns take its
+    // place in the repository from the same run.
+    if (AnswerFor(steerer.workingCopy) == ESvnAnswer::Unasked)
+        toAsk.insert(steerer.workingCopy);
     if (AnswerFor(reached) != ESvnAnswer::Unasked)
         return;
     if (WorkingCopyRoot(reached).empty())
@@ -863,13 +873,27 @@ bool OnlyHarmlessMayReplace(const std::string& folder, const struct stat& st, co
 
 std::vector<TSteerer> ReadersOf(const std::vector<TSteerer>& steerers, const std::string& reached)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
-    std::vector<TSteerer> readers;
-    for (const TSteerer& steerer : steerers)
-        if (!Harmless(steerer) && !(steerer.kind == TSteerer::EKind::Repository &&
-                                    (RepositoryReaches(steerer, reached) || KnownUnversioned(steerer.step))))
+    const auto readersOf = [&](std::vector<std::string>* ask) {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        const TForgetOutsideLooks forget;
+        std::vector<TSteerer> readers;
+        for (const TSteerer& steerer : steerers) {
+            if (Harmless(steerer) || (steerer.kind == TSteerer::EKind::Repository &&
+                                      (RepositoryReaches(steerer, reached) || KnownUnversioned(steerer.step))))
+                continue;
             readers.push_back(steerer);
+            if (ask && steerer.kind == TSteerer::EKind::Repository) {
+                NoteToAsk(steerer, reached);
+                ask->insert(ask->end(), Looked().toAsk.begin(), Looked().toAsk.end());
+            }
+        }
+        return readers;
+    };
+    // What svn could tell of a repository among them is asked once.
+    std::vector<std::string> ask;
+    std::vector<TSteerer> readers = readersOf(&ask);
+    if (!ask.empty() && AskAbout(ask))
+        readers = readersOf(nullptr);
     return readers;
 }
 
@@ -931,8 +955,10 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
     case TSteerer::EKind::Repository:
         who = CStringU("whoever may commit to the working copy ") + Quoted(by.workingCopy) + " (" + step +
               " may be versioned)";
-        why = read ? "that folder lies outside the working copy and not everyone may read it"
-                   : "that folder lies outside the working copy";
+        why = read ? "svn could not change that folder (no versioned folder of a working copy of that repository "
+                     "that only you steer), and not everyone may read it"
+                   : "svn could not change that folder (no versioned folder of a working copy of that repository "
+                     "that only you steer)";
         break;
     }
     if (by.viaFolder && !by.folderStep && by.kind != TSteerer::EKind::Repository)

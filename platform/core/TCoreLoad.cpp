@@ -364,7 +364,10 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
     const detail::TWayLooks looks;
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
-    if (detail::ReadFolderIdentity(path, library->m_library->folder)) {
+    auto& held = library->m_library->folder;
+    std::vector<detail::TSteerer> steerers;
+    const bool found = detail::ReadFolderIdentity(path, held);
+    if (found) {
         // Steered by the file that defines it (the open one for a new library).
         TLibDefsPtr file;
         std::size_t index = 0;
@@ -372,22 +375,30 @@ TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string&
         const bool defined = FindDefinition(name, file, index);
         if (!defined)
             file = files.empty() ? nullptr : files.front();
-        auto steerers =
-            file ? detail::DefinitionsFileSteerers(detail::Native(file->GetPath())) : std::vector<detail::TSteerer>{};
+        if (file)
+            steerers = detail::DefinitionsFileSteerers(detail::Native(file->GetPath()));
         if (file && (defined || newDefinition)) {
             const std::string written = defined ? std::string(file->m_lines[index].pathText.GetContent()) : "";
             DropRepositoryOfOwnDefinition(steerers, detail::Native(file->GetPath()), defined ? &written : nullptr);
         }
-        auto& held = library->m_library->folder;
         held.way = detail::JudgeWay(path, steerers);
-        // svn is asked once about what it could tell, with what the open learned.
-        if (!held.way.Passes() && detail::AskRepositoryOnce())
-            held.way = detail::JudgeWay(path, steerers);
         detail::RequireReached(held.way, held.id.device, held.id.inode);
-        librarySteerers[name] = std::make_shared<const std::vector<detail::TSteerer>>(std::move(steerers));
+        librarySteerers[name] = std::make_shared<const std::vector<detail::TSteerer>>(steerers);
     }
+    const std::size_t linksBefore = steeredWays.size();
     detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
+    // svn is asked once about what it could tell of the library's way and
+    // of its links, beside what the open learned.
+    if (detail::AskRepositoryOnce()) {
+        if (found && !held.way.Passes()) {
+            held.way = detail::JudgeWay(path, steerers);
+            detail::RequireReached(held.way, held.id.device, held.id.inode);
+        }
+        for (std::size_t i = linksBefore; i < steeredWays.size(); ++i)
+            if (!steeredWays[i].held)
+                steeredWays[i].way = detail::AcceptLinkedFolder(steeredWays[i].path, steeredWays[i].steerers);
+    }
     return library;
 }
 
@@ -577,46 +588,38 @@ void TCore::TImpl::NoteSteered(TSteeredWay way)
 void TCore::TImpl::NameSteeredWays(std::vector<TLibDefsProblem>& problems, const CStringU& file)
 {
     auto ways = std::exchange(steeredWays, {});
-    bool again = detail::AskRepositoryOnce();
-    // A refused library defined by the user in a versioned definitions
-    // file, and the links below it, are judged again without its repository.
+    const auto judgeAgain = [](TSteeredWay& way) {
+        if (way.held) {
+            auto& held = way.held->m_library->folder;
+            held.way = detail::JudgeWay(way.path, way.steerers);
+            detail::RequireReached(held.way, held.id.device, held.id.inode);
+            way.way = held.way;
+        } else {
+            way.way = detail::AcceptLinkedFolder(way.path, way.steerers);
+        }
+    };
+    if (detail::AskRepositoryOnce())
+        for (TSteeredWay& way : ways)
+            judgeAgain(way);
+    // A library still refused that the user defined in a versioned
+    // definitions file, and the links below it, are judged again without
+    // its repository (one svn run per such file).
     std::map<CStringU, bool> own;
     for (TSteeredWay& way : ways) {
         const auto defined = definedPaths.find(way.library);
-        if (defined == definedPaths.end())
+        if (way.way.Passes() || defined == definedPaths.end())
             continue;
         const auto& [file, written] = defined->second;
         // Only a file svn was asked about may have steered the refusal.
-        if (detail::AnswerFor(file) == detail::ESvnAnswer::Unasked)
+        if (detail::AnswerFor(file) != detail::ESvnAnswer::Versioned)
             continue;
         auto [at, fresh] = own.try_emplace(way.library, false);
         if (fresh) {
             std::vector<detail::TSteerer> steerers = way.steerers;
             at->second = DropRepositoryOfOwnDefinition(steerers, file, &written);
-            if (at->second)
-                if (const auto kept = librarySteerers.find(way.library);
-                    kept != librarySteerers.end() && kept->second) {
-                    auto mine = *kept->second;
-                    DropRepositoryOfOwnDefinition(mine, file, nullptr);
-                    kept->second = std::make_shared<const std::vector<detail::TSteerer>>(std::move(mine));
-                }
         }
-        if (at->second) {
-            DropRepositoryOfOwnDefinition(way.steerers, file, nullptr);
-            again = true;
-        }
-    }
-    if (again) {
-        for (TSteeredWay& way : ways) {
-            if (way.held) {
-                auto& held = way.held->m_library->folder;
-                held.way = detail::JudgeWay(way.path, way.steerers);
-                detail::RequireReached(held.way, held.id.device, held.id.inode);
-                way.way = held.way;
-            } else {
-                way.way = detail::AcceptLinkedFolder(way.path, way.steerers);
-            }
-        }
+        if (at->second && DropRepositoryOfOwnDefinition(way.steerers, file, nullptr))
+            judgeAgain(way);
     }
     for (const TSteeredWay& way : ways)
         if (!way.way.Passes() && steeredLibraries.insert(way.library).second)

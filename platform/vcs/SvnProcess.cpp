@@ -1,6 +1,7 @@
 #include "platform/vcs/SvnProcess.h"
 
 #include "platform/vcs/UrlCredentials.h"
+#include "platform/vcs/VersionedSteps.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
 #include "foundation/CStringUQt.h"
@@ -281,13 +282,16 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
         bool changes;
         ~TForgetAnswers()
         {
-            if (changes)
+            if (changes) {
                 qor::core::detail::gForgetRepositoryAnswers();
+                gForgetKnownRootUrls();
+            }
         }
     } const forget{arguments.isEmpty() || gChangesWorkingCopy(arguments.front())};
     if (forget.changes) {
         ++gChanges;
         qor::core::detail::gForgetRepositoryAnswers();
+        gForgetKnownRootUrls();
     }
 
     QProcess process;

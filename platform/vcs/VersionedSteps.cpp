@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <mutex>
 
 namespace qvcs::svn {
 
@@ -35,6 +38,13 @@ bool OnlyUnversionedTargets(const QByteArray& err)
 
 std::string Clean(const QString& path) { return QFile::encodeName(QDir::cleanPath(path)).toStdString(); }
 
+std::mutex gRootUrlsMutex;
+QHash<QString, QString>& RootUrls()
+{
+    static QHash<QString, QString> urls;
+    return urls;
+}
+
 } // namespace
 
 bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
@@ -62,6 +72,11 @@ bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
         if (!gParseInfo(output.out, entries, error))
             return false;
         for (const TSvnInfoEntry& entry : entries) {
+            const QString reported = QDir::cleanPath(gReportedPath(entry.path));
+            if (!entry.wcRoot.isEmpty() && reported == QDir::cleanPath(entry.wcRoot)) {
+                const std::lock_guard<std::mutex> lock(gRootUrlsMutex);
+                RootUrls().insert(reported, entry.relativeUrl);
+            }
             const auto found = asked.find(Clean(gReportedPath(entry.path)));
             if (found == asked.end() || entry.root.isEmpty() || entry.wcRoot.isEmpty())
                 continue;
@@ -72,6 +87,21 @@ bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
     } catch (...) {
         return false;
     }
+}
+
+std::optional<QString> gKnownRootUrl(const QString& root)
+{
+    const std::lock_guard<std::mutex> lock(gRootUrlsMutex);
+    const auto found = RootUrls().constFind(QDir::cleanPath(root));
+    if (found == RootUrls().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void gForgetKnownRootUrls()
+{
+    const std::lock_guard<std::mutex> lock(gRootUrlsMutex);
+    RootUrls().clear();
 }
 
 std::optional<std::string> gCommittedTextOf(const std::string& path)

@@ -7,6 +7,8 @@
 
 #include "platform/core/RepositoryReach.h"
 
+#include <QString>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +21,14 @@ namespace qvcs::svn {
 /// @return false when svn gave no answer to rely on.
 bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
                            std::map<std::string, qor::core::detail::TVersionedPath>& known);
+
+/// @brief The repository-relative URL of the working copy root @p root as
+/// the last gLookUpVersionedSteps saw it (none when it did not ask about
+/// it, or svn changed a working copy since).
+std::optional<QString> gKnownRootUrl(const QString& root);
+
+/// @brief Forgets what gKnownRootUrl knows: svn changed a working copy.
+void gForgetKnownRootUrls();
 
 /// @brief "svn cat -r BASE" of @p path; none when svn cannot tell it.
 std::optional<std::string> gCommittedTextOf(const std::string& path);

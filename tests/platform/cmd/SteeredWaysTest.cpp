@@ -861,7 +861,7 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
             EXPECT_THAT(said, ::testing::Not(HasSubstr("by a way that")));
         for (const std::string& script : c.scripts) {
             if (c.refused)
-                ExpectError(script, {"leads to '" + home, "lies outside the working copy", "nothing was changed"});
+                ExpectError(script, {"leads to '" + home, "svn could not change that folder", "nothing was changed"});
             else
                 EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
         }
@@ -883,7 +883,7 @@ TEST_F(SteeredWaysSvnTest, AVersionedLinkAboveLibrariesIsNoWayForANewLibrary)
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ExpectError("library new -name nl -path " + Quote(Path("wc/libs/nl")),
                 {"leads to '" + Path("home") + "'", "whoever may commit to the working copy '" + Path("wc") + "'",
-                 "lies outside the working copy", "nothing was changed"});
+                 "svn could not change that folder", "nothing was changed"});
     EXPECT_EQ(gSnapshotTree(m_root / "home"), before);
 }
 
