@@ -610,8 +610,12 @@ void TCore::TImpl::NameSteeredWays(std::vector<TLibDefsProblem>& problems, const
         if (way.way.Passes() || defined == definedPaths.end())
             continue;
         const auto& [file, written] = defined->second;
-        // Only a file svn was asked about may have steered the refusal.
-        if (detail::AnswerFor(file) != detail::ESvnAnswer::Versioned)
+        // Only where the file's repository refuses, as svn said it is versioned.
+        const auto byFile = [&](const detail::TSteerer& by) {
+            return by.kind == detail::TSteerer::EKind::Repository && !by.viaLink && by.step == file;
+        };
+        if (!(way.way.changeRefused ? byFile(way.way.by) : byFile(way.way.readBy)) ||
+            detail::AnswerFor(file) != detail::ESvnAnswer::Versioned)
             continue;
         auto [at, fresh] = own.try_emplace(way.library, false);
         if (fresh) {

@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <pwd.h>
+#include <sstream>
 
 namespace qor::cmd::test {
 namespace {
@@ -989,7 +990,22 @@ TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysR
     const auto second = gSnapshotTree(m_root / "wc2/notes");
     const auto own = gSnapshotTree(m_root / "wc/notes");
     ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
-    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    // svn is asked once for the open, about both working copies together.
+    WriteFile("recording-svn", "#!/bin/sh\necho \"$1\" >> " + Quote(Path("svn-runs")) + "\nexec svn \"$@\"\n");
+    fs::permissions(Path("recording-svn"), fs::perms::owner_all);
+    qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("recording-svn")));
+    const int opened = Eval("libdefs open -path " + Quote(Path("wc/lib.defs")));
+    UseRealSvn();
+    ASSERT_EQ(opened, TCL_OK) << Result();
+    const std::string runs = ReadFile("svn-runs");
+    std::map<std::string, int> counted;
+    std::istringstream lines(runs);
+    for (std::string line; std::getline(lines, line);)
+        ++counted[line];
+    EXPECT_EQ(counted["info"], 1) << runs;
+    counted.erase("info");
+    counted.erase("status"); // the version-control columns
+    EXPECT_TRUE(counted.empty()) << runs;
     for (const std::string cell : {"docs", "mine"}) {
         SCOPED_TRACE(cell);
         ExpectError("view delete -views {{lib1 " + cell + " work}}", {"whoever may commit", "nothing was changed"});
@@ -1021,9 +1037,14 @@ TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
                                    {"wc/lib.defs", "far", "home/area/far"},
                                    {"wc/mine.defs", "ownfar", "home/area/ownfar"},
                                    {"wc/mine.defs", "ownnearby", "other/ownnearby"}};
+    WriteFile("recording-svn", "#!/bin/sh\necho \"$1\" >> " + Quote(Path("svn-runs")) + "\nexec svn \"$@\"\n");
+    fs::permissions(Path("recording-svn"), fs::perms::owner_all);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.library);
         ASSERT_EQ(Eval("libdefs open -path " + Quote(Path(c.defs))), TCL_OK) << Result();
+        // Judged with what the open learned: svn is not asked again.
+        qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("recording-svn")));
+        fs::remove(Path("svn-runs"));
         ASSERT_EQ(Eval("library new -name " + c.library + " -path " + Quote(Path(c.path))), TCL_OK) << Result();
         EXPECT_EQ(Eval("cell new -name made -inlibrary " + c.library), TCL_OK) << Result();
         EXPECT_EQ(Eval("library copy -library " + c.library + " -newname " + c.library + "2 -path " +
@@ -1031,6 +1052,8 @@ TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
                   TCL_OK)
             << Result();
         EXPECT_EQ(Eval("cell new -name made2 -inlibrary " + c.library + "2"), TCL_OK) << Result();
+        UseRealSvn();
+        EXPECT_FALSE(Exists("svn-runs")) << ReadFile("svn-runs");
         const std::size_t since = m_log->GetMessageCount();
         ASSERT_EQ(Eval("libdefs open -path " + Quote(Path(c.defs))), TCL_OK) << Result();
         EXPECT_THAT(SaidSince(*m_log, since), ::testing::Not(HasSubstr("library '" + c.library)));
