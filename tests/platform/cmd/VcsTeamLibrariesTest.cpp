@@ -75,6 +75,7 @@ TEST_F(TVcsTeamLibrariesTest, ADeletedRenameIsCommittedAsTheDeletionOfTheRenamed
 
     WriteView("wc/lib1/top/schematic", "schematic");
     WriteView("wc/lib1/top/layout", "layout");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ASSERT_EQ(Eval("cell manage -cells {{lib1 top}} -description back"), TCL_OK) << Result();
     ASSERT_EQ(Eval("view rename -view {lib1 top layout} -newname lay2"), TCL_OK) << Result();
     ASSERT_EQ(Eval("view delete -views {{lib1 top lay2}}"), TCL_OK) << Result();
@@ -140,6 +141,7 @@ TEST_F(TVcsTeamLibrariesTest, ANewLibraryReachedThroughALinkIsDefinedRelatively)
         EXPECT_TRUE(gHas(ReadFile("wc/lib.defs"), std::string(c.line) + "\n")) << ReadFile("wc/lib.defs");
     }
     // Outside the working copy a path stays as given.
+    fs::create_directory(Path("kit"));
     ASSERT_EQ(Eval("library new -name LO -path " + Quote(Path("kit/LO"))), TCL_OK) << Result();
     EXPECT_TRUE(gHas(ReadFile("wc/lib.defs"), "DEFINE LO " + Path("kit/LO") + "\n")) << ReadFile("wc/lib.defs");
 }
@@ -196,8 +198,9 @@ TEST_F(TVcsTeamLibrariesTest, AManagedLibraryGoneWithoutSvnLeavesTheRepositoryWi
     EXPECT_EQ(Status("wc"), "");
 }
 
-// Libraries in working copies of two repositories: each copy is asked and
-// brought to its own revision, and each commit is named with its copy.
+// Libraries in working copies of two repositories (the second checked out
+// inside the first): each copy is asked and brought to its own revision,
+// and each commit is named with its copy.
 TEST_F(TVcsTeamLibrariesTest, LibrariesOfTwoRepositoriesAreDeletedAndCommittedRootByRoot)
 {
     ManageAll();
@@ -208,23 +211,26 @@ TEST_F(TVcsTeamLibrariesTest, LibrariesOfTwoRepositoriesAreDeletedAndCommittedRo
     // The second repository is some revisions ahead of the first.
     for (const char* folder : {"trunk", "a", "b", "c", "d", "e"})
         Svn({"mkdir", "-m", "layout", "--", QString::fromStdString(url2 + "/" + folder)});
-    Svn({"checkout", "--", QString::fromStdString(url2 + "/trunk@"), QString::fromStdString(Path("wc2"))});
-    WriteView("wc2/lib2/cell/layout", "layout");
-    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 ../wc2/lib2\n");
+    Svn({"checkout", "--", QString::fromStdString(url2 + "/trunk@"), QString::fromStdString(Path("wc/ext"))});
+    Svn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    Svn({"propset", "svn:ignore", "ext", "--", QString::fromStdString(Path("wc")) + "@"});
+    WriteView("wc/ext/lib2/cell/layout", "layout");
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 ext/lib2\n");
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ASSERT_EQ(Eval("library manage -libraries lib2 -description two"), TCL_OK) << Result();
+    Svn({"commit", "-m", "ignored", "--depth", "empty", "--", QString::fromStdString(Path("wc")) + "@"});
     ASSERT_EQ(Eval("libdefs commit -description {lib2 defined}"), TCL_OK) << Result();
 
     ASSERT_EQ(Eval("library delete -libraries {lib1 lib2}"), TCL_OK) << Result();
     EXPECT_TRUE(gHas(Result(), Path("wc/lib1"))) << Result();
-    EXPECT_TRUE(gHas(Result(), Path("wc2/lib2"))) << Result();
+    EXPECT_TRUE(gHas(Result(), Path("wc/ext/lib2"))) << Result();
     ASSERT_EQ(Eval("libdefs commit -description {both go}"), TCL_OK) << Result();
     EXPECT_TRUE(gHas(Result(), "in '" + Path("wc") + "'")) << Result();
-    EXPECT_TRUE(gHas(Result(), "in '" + Path("wc2") + "'")) << Result();
+    EXPECT_TRUE(gHas(Result(), "in '" + Path("wc/ext") + "'")) << Result();
     EXPECT_FALSE(gHas(Listing(), "lib1")) << Listing();
     EXPECT_EQ(Svn({"list", "-R", "--", QString::fromStdString(url2 + "/trunk@")}), "");
     EXPECT_EQ(Status("wc"), "");
-    EXPECT_EQ(Status("wc2"), "");
+    EXPECT_EQ(Status("wc/ext"), "");
 }
 
 // A managed delete killed after the folder was removed and before svn was
