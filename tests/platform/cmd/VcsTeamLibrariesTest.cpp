@@ -262,17 +262,28 @@ TEST_F(TVcsTeamLibrariesTest, ACompletedDeleteOfAManagedLibraryIsScheduledInSvnB
     EXPECT_EQ(Status("wc"), "");
 }
 
-// The day of a designer whose colleague works in the same repository:
-// renames, deletes and commits of cells, views and libraries, and every
-// commit succeeds or says truly why not; the colleague's update follows.
+// The day of a designer whose colleague works in the same repository, with
+// a library of a second repository checked out inside: renames, deletes and
+// commits of cells, views and libraries, and every commit succeeds or says
+// truly why not; the colleague's update follows.
 TEST_F(TVcsTeamLibrariesTest, ATeamDayOfRenamesDeletesAndCommits)
 {
+    QProcess admin;
+    admin.start("svnadmin", {"create", QString::fromStdString(Path("repo2"))});
+    ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0);
+    const std::string url2 = "file://" + Path("repo2");
+    Svn({"mkdir", "-m", "layout", "--", QString::fromStdString(url2 + "/trunk")});
+    Svn({"checkout", "--", QString::fromStdString(url2 + "/trunk@"), QString::fromStdString(Path("wc/ext"))});
     WriteView("wc/lib2/cell/layout", "layout");
     WriteView("wc/lib3/cell/layout", "layout");
-    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib3 lib3\n");
+    WriteView("wc/ext/lib4/cell/layout", "layout");
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib3 lib3\nDEFINE lib4 ext/lib4\n");
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ManageAll();
-    ASSERT_EQ(Eval("library manage -libraries {lib2 lib3} -description more"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library manage -libraries {lib2 lib3 lib4} -description more"), TCL_OK) << Result();
+    Svn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    Svn({"propset", "svn:ignore", "ext", "--", QString::fromStdString(Path("wc")) + "@"});
+    Svn({"commit", "-m", "ignored", "--depth", "empty", "--", QString::fromStdString(Path("wc")) + "@"});
     ServeTwoUsers();
 
     // Morning: a cell renamed, then thrown away; a view likewise.
@@ -286,18 +297,26 @@ TEST_F(TVcsTeamLibrariesTest, ATeamDayOfRenamesDeletesAndCommits)
     ASSERT_EQ(Eval("library commit -libraries lib1 -description {cells}"), TCL_OK) << Result();
     EXPECT_FALSE(gHas(ListingOf(m_url + "/trunk"), "top")) << ListingOf(m_url + "/trunk");
 
-    // Noon: a library renamed and published with the definitions.
+    // Noon: a library renamed and edited; the definitions commit names the
+    // library commit to make first, and after it goes itself.
     ASSERT_EQ(Eval("library rename -library lib2 -newname lib2b"), TCL_OK) << Result();
+    WriteFile("wc/lib2b/cell/layout/shapes.txt", "noon\n");
+    ExpectError("libdefs commit -description {lib2 renamed}", {"library commit -libraries lib2b"});
+    ASSERT_EQ(Eval("library commit -libraries lib2b -description {lib2 renamed}"), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs commit -description {lib2 renamed}"), TCL_OK) << Result();
-    EXPECT_TRUE(gHas(LastChange(m_url + "/trunk"), "A /trunk/lib2b (from /trunk/lib2:"));
 
-    // Afternoon: the colleague holds a lock in lib3, so it cannot go yet.
+    // Afternoon: the colleague holds a lock in lib3, so it cannot go yet;
+    // then it goes with lib4 of the other repository, each in its own.
     BobSvn({"update", "--", Other("") + "@"});
     BobSvn({"lock", "-m", "reviewing", "--", Other("lib3/cell/layout/master.tag") + "@"});
-    ExpectError("library delete -libraries lib3", {"locked by bob", "nothing was deleted"});
+    ExpectError("library delete -libraries {lib3 lib4}", {"locked by bob", "nothing was deleted"});
+    EXPECT_TRUE(Exists("wc/ext/lib4/cell/layout/master.tag"));
     BobSvn({"unlock", "--", Other("lib3/cell/layout/master.tag") + "@"});
-    ASSERT_EQ(Eval("library delete -libraries lib3"), TCL_OK) << Result();
-    ASSERT_EQ(Eval("libdefs commit -description {lib3 goes}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library delete -libraries {lib3 lib4}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs commit -description {lib3 and lib4 go}"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "in '" + Path("wc") + "'")) << Result();
+    EXPECT_TRUE(gHas(Result(), "in '" + Path("wc/ext") + "'")) << Result();
+    EXPECT_EQ(Svn({"list", "-R", "--", QString::fromStdString(url2 + "/trunk@")}), "");
 
     // Evening: a library removed by hand goes with the definitions too.
     fs::remove_all(Path("wc/lib2b"));
@@ -305,12 +324,14 @@ TEST_F(TVcsTeamLibrariesTest, ATeamDayOfRenamesDeletesAndCommits)
     ASSERT_EQ(Eval("libdefs commit -description {lib2b goes}"), TCL_OK) << Result();
 
     EXPECT_EQ(Status("wc"), "");
+    EXPECT_EQ(Status("wc/ext"), "");
     const std::string listing = ListingOf(m_url + "/trunk");
     EXPECT_EQ(listing.find("lib2"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("lib3"), std::string::npos) << listing;
     EXPECT_TRUE(gHas(listing, "lib1/spare/schematic/")) << listing;
     BobSvn({"update", "--", Other("") + "@"});
     EXPECT_EQ(ReadFile("other/lib.defs"), ReadFile("wc/lib.defs"));
+    EXPECT_EQ(ReadFile("wc/lib.defs"), "DEFINE lib1 lib1\n");
     EXPECT_FALSE(Exists("other/lib2"));
     EXPECT_FALSE(Exists("other/lib3"));
     EXPECT_FALSE(Exists("other/lib1/top"));
