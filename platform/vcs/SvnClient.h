@@ -119,6 +119,13 @@ public:
     /// PrepareDeletion): svn schedules their deletion, for the next commit
     /// that takes them.
     static void ScheduleDeletion(const QStringList& folders);
+    /// @brief After the program deleted objects: those gone from disk that
+    /// svn holds as added (a move or copy not yet committed, a new object
+    /// added) leave svn's schedule: the addition is undone, and the place a
+    /// move left stays scheduled for deletion, so that the next commit of the
+    /// enclosing object takes the deletion. Outside a working copy nothing
+    /// runs. @return those paths.
+    static QStringList ForgetDeletedAdditions(const QStringList& paths);
     /// @brief The text of the file as last updated or committed (svn's
     /// BASE); empty when it has none (not versioned, newly added).
     static QByteArray CommittedText(const QString& file);

@@ -114,6 +114,34 @@ void TSvnClient::ScheduleDeletion(const QStringList& folders)
                  QStringLiteral("cannot schedule the deletion of %1").arg(gQuoteAll(group)));
 }
 
+QStringList TSvnClient::ForgetDeletedAdditions(const QStringList& paths)
+{
+    // Found on disk first: a delete outside any working copy runs no svn.
+    TWorkingCopyRoots roots;
+    QStringList gone;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QFileInfo info(clean);
+        if (!info.exists() && !info.isSymLink() && !roots.RootOf(info.absolutePath()).isEmpty())
+            gone << clean;
+    }
+    if (gone.isEmpty())
+        return {};
+    // Held as added, svn has no committed revision of it ("-1").
+    QStringList added;
+    for (const TSvnStatusEntry& entry : Status(gone, false)) {
+        const QString path = QDir::cleanPath(entry.path);
+        if (gone.contains(path) && entry.item == QLatin1String("missing") &&
+            (entry.copied || entry.revision.isEmpty() || entry.revision == QLatin1String("-1")) &&
+            !added.contains(path))
+            added << path;
+    }
+    // svn's delete of a missing addition undoes it; the side a move left
+    // stays scheduled for deletion.
+    ScheduleDeletion(added);
+    return added;
+}
+
 QByteArray TSvnClient::CommittedText(const QString& file)
 {
     const TSvnOutput output =

@@ -59,18 +59,25 @@ protected:
     TSvnServer m_server;
 };
 
-// A rename not yet committed is svn's move; deleting the renamed object
-// leaves a missing tree held as added. The commit of the enclosing object
-// takes it as the deletion of what was renamed, also after an update.
+// A rename not yet committed is svn's move. Deleting the renamed object
+// undoes svn's addition and leaves the renamed object scheduled for
+// deletion; a renamed object removed by hand is a missing tree, which the
+// commit deletes by its topmost path. Either way the commit of the
+// enclosing object takes the deletion, also after an update.
 TEST_F(TVcsTeamLibrariesTest, ADeletedRenameIsCommittedAsTheDeletionOfTheRenamedObject)
 {
+    WriteView("wc/lib1/inv/schematic", "schematic");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ManageAll();
     ASSERT_EQ(Eval("cell rename -cell {lib1 top} -newname ren"), TCL_OK) << Result();
     ASSERT_EQ(Eval("cell delete -cells {{lib1 ren}}"), TCL_OK) << Result();
+    EXPECT_EQ(Status("wc/lib1"), "D       " + Path("wc/lib1/top") + "\n");
+    ASSERT_EQ(Eval("cell rename -cell {lib1 inv} -newname inv2"), TCL_OK) << Result();
+    fs::remove_all(Path("wc/lib1/inv2"));
     ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
-    ASSERT_EQ(Eval("library commit -libraries lib1 -description {cell goes}"), TCL_OK) << Result();
-    EXPECT_FALSE(gHas(Listing(), "top")) << Listing();
-    EXPECT_FALSE(gHas(Listing(), "ren")) << Listing();
+    ASSERT_EQ(Eval("library commit -libraries lib1 -description {cells go}"), TCL_OK) << Result();
+    for (const char* name : {"top", "ren", "inv"})
+        EXPECT_FALSE(gHas(Listing(), name)) << Listing();
     EXPECT_EQ(Status("wc"), "");
 
     WriteView("wc/lib1/top/schematic", "schematic");
