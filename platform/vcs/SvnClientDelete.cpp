@@ -79,10 +79,11 @@ QStringList TSvnClient::PrepareDeletion(const QStringList& folders, QString* una
     }
     if (!locked.isEmpty()) {
         const qsizetype shown = cNamedInMessage;
-        gThrow(QStringLiteral("%1%2; deleting the library needs that lock; nothing was deleted")
+        gThrow(QStringLiteral("%1%2; deleting the library needs %3; nothing was deleted")
                    .arg(locked.mid(0, shown).join(QStringLiteral(", ")),
                         locked.size() > shown ? QStringLiteral(" and %1 more files").arg(locked.size() - shown)
-                                              : QString()));
+                                              : QString(),
+                        locked.size() > 1 ? QStringLiteral("those locks") : QStringLiteral("that lock")));
     }
     if (!theirs.isEmpty())
         gThrow(QStringLiteral("others changed %1 in the repository since the last update, and deleting would take "
