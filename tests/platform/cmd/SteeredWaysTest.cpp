@@ -934,8 +934,8 @@ std::string SaidSince(const qlog::TLog& log, std::size_t since)
 
 // A member copies the records of its own checkout of the team's repository
 // into a sticky folder above the user's home; a committer versions a folder
-// there (so the copied records call the user's ~/.local versioned) and a
-// definition of it. svn would call it a working copy of the same
+// there (so the copied records call the user's ~/.local versioned), a
+// definition of it and a cell link to it. svn would call it a working copy of the same
 // repository, but the member put it there: nothing the repository steers
 // reaches the user's home through it.
 TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGiveTheRepositoryNoReachThere)
@@ -952,6 +952,8 @@ TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGi
     WriteFile("other/lib1/bin/ls", "#!/bin/sh\necho gotcha\n");
     Svn({"add", "--parents", "--", other + "/lib1/bin@"});
     std::ofstream(Path("other/lib.defs"), std::ios::app) << "DEFINE lib001 " << home << "/.local\n";
+    fs::create_symlink(home + "/.local", Path("other/lib1/tools"));
+    Svn({"add", "--", other + "/lib1/tools@"});
     Svn({"commit", "-m", "theirs", "--", other + "@"});
     Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), QString::fromStdString(Path("member"))});
     for (const auto& entry : fs::recursive_directory_iterator(Path("member")))
@@ -970,8 +972,8 @@ TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGi
     const std::size_t since = m_log->GetMessageCount();
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     EXPECT_THAT(SaidSince(*m_log, since), HasSubstr("library 'lib001' leads to '" + home + "/.local'"));
-    for (const std::string script :
-         {"cell copy -cell {lib1 bin} -tolibrary lib001", "cell new -name c -inlibrary lib001"})
+    for (const std::string script : {"cell copy -cell {lib1 bin} -tolibrary lib001",
+                                     "cell new -name c -inlibrary lib001", "view delete -views {{lib1 tools share}}"})
         ExpectError(script, {"whoever may commit to the working copy '" + Path("wc") + "'", "nothing was changed"});
     EXPECT_EQ(gSnapshotTree(m_root / "sticky/home"), before);
 }
