@@ -204,6 +204,13 @@ void TTclNotifier::Attach(TTclNotifierLoop* loop)
         loop->Watch(fd, gWaitingFor(handler));
 }
 
+void TTclNotifier::Detach(TTclNotifierLoop* loop)
+{
+    TThreadNotifier& notifier = gCurrent();
+    if (notifier.loop == loop)
+        notifier.loop = nullptr;
+}
+
 int TTclNotifier::GetWakeDescriptor() { return gCurrent().wakeFd; }
 
 bool TTclNotifier::TakeAlert()

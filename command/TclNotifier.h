@@ -51,10 +51,14 @@ public:
     static void Install();
     static bool IsInstalled();
 
-    /// @brief Attaches loop to the calling thread's notifier (null: the
-    /// notifier waits itself again); the loop is told of the descriptors
-    /// watched now. The loop must stay alive until it is detached.
+    /// @brief Attaches loop to the calling thread's notifier, in place of
+    /// any other; the loop is told of the descriptors watched now. The loop
+    /// must stay alive until it is detached; the notifier then waits itself
+    /// again.
     static void Attach(TTclNotifierLoop* loop);
+    /// @brief Detaches loop when it is the one attached to the calling
+    /// thread's notifier; another loop stays.
+    static void Detach(TTclNotifierLoop* loop);
     /// @brief The descriptor that turns readable when another thread alerts
     /// the calling thread's notifier; -1 when it has none.
     static int GetWakeDescriptor();

@@ -92,7 +92,7 @@ TTclEventPump::TTclEventPump(TCommandEngine& engine, std::function<bool()> mustW
 
 TTclEventPump::~TTclEventPump()
 {
-    TTclNotifier::Attach(nullptr);
+    TTclNotifier::Detach(this);
     m_descriptors.clear(); // their notifiers go with the pump
 }
 
