@@ -835,11 +835,18 @@ int main(int argc, char** argv)
         // keys should show at once.
         const std::string selected = open + "window activate -viewspane\nsource {" +
                                      (listFolder / "views.tcl").string() + "}\nwindow select -viewspane $allViews\n";
-        const std::pair<std::string, std::string> rounds[] = {
-            {"at rest, every view selected", selected + "mark ready\n"},
-            {"a 100 ms Tcl timer, every view selected", selected + "proc tick {} {after 100 tick}\ntick\nmark ready\n"},
+        struct TRound {
+            std::string what; ///< names the CPU rows
+            std::string keys; ///< names the keys' row
+            std::string body;
         };
-        for (const auto& [what, body] : rounds) {
+        const TRound rounds[] = {
+            {"at rest, every view selected", "key to glyph on the Command Line, every view selected",
+             selected + "mark ready\n"},
+            {"100 ms Tcl timer, every view selected", "key to glyph, 100 ms Tcl timer, every view selected",
+             selected + "proc tick {} {after 100 tick}\ntick\nmark ready\n"},
+        };
+        for (const auto& [what, keysRow, body] : rounds) {
             const TLiveProgram offscreen = StartProgram(body, "offscreen");
             if (WaitForMark(offscreen, "ready", 600)) {
                 WaitForRest(offscreen.pid);
@@ -863,10 +870,10 @@ int main(int argc, char** argv)
                         share <= 0.02);
                     const std::vector<double> keys = KeyToGlyph(x.display, onScreen.pid, 9);
                     if (keys.empty()) {
-                        Row("key to glyph on the Command Line, " + what, "no glyph seen", "<= 50 ms", false);
+                        Row(keysRow, "no glyph seen", "<= 50 ms", false);
                     } else {
                         const double worst = *std::max_element(keys.begin(), keys.end());
-                        Row("key to glyph on the Command Line, " + what,
+                        Row(keysRow,
                             Format("median %.0f ms, worst %.0f ms (%.0f keys)", Median(keys) * 1000, worst * 1000,
                                    static_cast<double>(keys.size())),
                             "<= 50 ms", Median(keys) <= 0.05);
