@@ -1,7 +1,8 @@
 // The program's Tcl notifier without a window: every thread that runs Tcl
-// waits on its own descriptors and is woken by another thread's alert, as
-// with Tcl's own notifier. Here the main thread waits in "vwait" while a
-// worker of Tcl's Thread package reads a pipe of its own and answers.
+// waits on its own descriptors and timers and is woken by another thread's
+// alert, as with Tcl's own notifier. Here the main thread waits in "vwait"
+// while a worker of Tcl's Thread package reads a pipe of its own, or its
+// timer fires, and answers.
 #include "EngineFixture.h"
 
 #include "command/TclNotifier.h"
@@ -46,6 +47,17 @@ TEST_F(TclNotifierTest, WorkersWaitOnTheirOwnChannelsAndWakeTheMainThread)
               TCL_OK)
         << Result();
     EXPECT_EQ(Result(), "from the worker");
+
+    // A worker's timer wakes it in time.
+    ASSERT_EQ(Eval("thread::send -async $::worker [list after 50 [list thread::send -async [thread::id] {set ::timer "
+                   "fired}]]\n"
+                   "set ::giveUp [after 10000 {set ::timer {never fired}}]\n"
+                   "vwait ::timer\n"
+                   "after cancel $::giveUp\n"
+                   "set ::timer"),
+              TCL_OK)
+        << Result();
+    EXPECT_EQ(Result(), "fired");
 
     // A synchronous send waits for the answer the same way.
     ASSERT_EQ(Eval("thread::send $::worker {after 50; expr {6 * 7}}"), TCL_OK) << Result();
