@@ -493,15 +493,16 @@ bool UserMayWriteLocked(const std::string& path, const struct stat& st)
 // what the working copy's records are: only where nobody but the user could
 // have put the working copy's root, its ".svn" or a folder above them.
 
-// Whether only the harmless could have put the entry @p path (no links on
+// Adds to @p writers whoever could have put the entry @p path (no links on
 // its path) where it stands, or changed what it holds: its owner, whoever
 // may write the folder holding it, and, for a file, whoever may write it.
-bool OnlyHarmlessSteer(const std::string& path)
+// @return false when that cannot be told (not there, or a link).
+bool AddEntryWriters(const std::string& path, std::vector<TSteerer>& writers)
 {
     const TLook& look = Lstat(path);
     if (!look.ok || S_ISLNK(look.st.st_mode))
         return false;
-    std::vector<TSteerer> writers{{TSteerer::EKind::User, look.st.st_uid, std::nullopt, path, {}, false}};
+    writers.push_back({TSteerer::EKind::User, look.st.st_uid, std::nullopt, path, {}, false});
     if (path != "/") {
         const std::string folder = Parent(path);
         const TLook& holder = Lstat(folder);
@@ -524,7 +525,16 @@ bool OnlyHarmlessSteer(const std::string& path)
             if ((perms & acl.mask & 2u) != 0)
                 writers.push_back({TSteerer::EKind::Group, id, std::nullopt, path, {}, false});
     }
-    return std::all_of(writers.begin(), writers.end(), [](const TSteerer& writer) { return Harmless(writer); });
+    return true;
+}
+
+// Whether only the harmless could have put the entry @p path where it
+// stands, or changed what it holds.
+bool OnlyHarmlessSteer(const std::string& path)
+{
+    std::vector<TSteerer> writers;
+    return AddEntryWriters(path, writers) &&
+           std::all_of(writers.begin(), writers.end(), [](const TSteerer& writer) { return Harmless(writer); });
 }
 
 // Whether the working copy rooted at @p root (as svn names it: links may
@@ -557,33 +567,29 @@ bool UserAloneSteers(const std::string& root)
 }
 
 // Adds the steerers of the step @p step in the folder @p folder (no links)
-// that a working copy brings: whoever may commit, and where the working
-// copy's ".svn" could have been put there by others, those others (whose
-// step it then is, whatever its records say).
+// that a working copy brings: whoever may commit. Where others could have
+// put the working copy's ".svn" there or changed its records, the step is
+// theirs instead, whatever the records say (and whoever could have changed
+// a folder above is a steerer of the step already).
 void AddRepositorySteerers(const std::string& step, const std::string& folder, bool viaLink,
                            std::vector<TSteerer>& steerers)
 {
     std::string root = WorkingCopyRoot(folder);
     if (root.empty())
         return;
-    if (!UserAloneSteers(root)) {
-        const std::string svn = Child(root, ".svn");
-        const TLook& records = Lstat(svn);
-        const TLook& holder = Lstat(root);
-        if (records.ok && holder.ok) {
-            std::vector<TSteerer> planters{{TSteerer::EKind::User, records.st.st_uid, std::nullopt, svn, {}, false}};
-            AddHolderWriters(svn, root, holder.st, records.st, false, planters);
-            // Named by the records they could have put there.
-            for (TSteerer& planter : planters) {
-                planter.viaFolder = true;
-                planter.folderStep = true;
-                steerers.push_back(std::move(planter));
-            }
-        } else {
-            steerers.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, step, {}, viaLink});
-        }
+    if (UserAloneSteers(root)) {
+        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, step, std::move(root), viaLink});
+        return;
     }
-    steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, step, std::move(root), viaLink});
+    std::vector<TSteerer> planters;
+    if (!AddEntryWriters(Child(root, ".svn"), planters) || !AddEntryWriters(Child(root, ".svn/wc.db"), planters))
+        planters.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, Child(root, ".svn"), {}, false});
+    // Named by the records they could have put there.
+    for (TSteerer& planter : planters) {
+        planter.viaFolder = true;
+        planter.folderStep = true;
+        steerers.push_back(std::move(planter));
+    }
 }
 
 // Whether svn said the step @p step is none of its own.

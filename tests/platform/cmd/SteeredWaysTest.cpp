@@ -976,6 +976,14 @@ TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGi
                                      "cell new -name c -inlibrary lib001", "view delete -views {{lib1 tools share}}"})
         ExpectError(script, {"whoever may commit to the working copy '" + Path("wc") + "'", "nothing was changed"});
     EXPECT_EQ(gSnapshotTree(m_root / "sticky/home"), before);
+
+    // Below those records, whatever they say, a definitions file is the
+    // member's to steer as much as the user's.
+    WriteFile("sticky/home/mine.defs", "DEFINE priv " + home + "/.local/share\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("sticky/home/mine.defs"))), TCL_OK) << Result();
+    ExpectError("cell new -name c -inlibrary priv",
+                {"(who may write the folder holding '" + Path("sticky/.svn"), "nothing was changed"});
+    EXPECT_FALSE(Exists("sticky/home/.local/share/c"));
 }
 
 // A committer versions cell links into a working copy's unversioned work:
