@@ -4,6 +4,7 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/SteeredWays.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,18 @@ std::string DesignKey(const std::string& designFolder)
 
 std::string StoreName(const std::string& key, const std::string& marker) { return key + "~" + marker; }
 
+namespace {
+std::atomic<long long>& JournalLimit()
+{
+    static std::atomic<long long> bytes{kMaxJournalBytes};
+    return bytes;
+}
+} // namespace
+
+long long MaxJournalBytes() { return JournalLimit().load(); }
+
+void SetMaxJournalBytes(long long bytes) { JournalLimit() = bytes > 0 ? bytes : kMaxJournalBytes; }
+
 bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std::string& reason)
 {
     const int fd = ::openat(storeFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -227,7 +240,7 @@ bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std
         reason = "its permissions are not 0600";
     else if (st.st_nlink != 1)
         reason = "it has more than one name";
-    else if (st.st_size > kMaxJournalBytes)
+    else if (st.st_size > MaxJournalBytes())
         reason = "it is larger than any journal";
     ok = ok && reason.empty();
     if (ok) {

@@ -603,7 +603,17 @@ TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitio
         if (said.find("library 'lib001' leads to '" + Path("home") + "'") == std::string::npos)
             found += "\nthe open did not name the way: " + said;
         found += Refused("cell new -name fresh -inlibrary lib001", {"library 'lib001'", "nothing was changed"});
+        const std::size_t since = m_log->GetMessageCount();
         found += Succeeds("library delete -libraries lib001");
+        // The answer says what went and where the folder it led to stays.
+        std::string told;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            told += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        const std::string onlyTheLink = "library 'lib001' was a link: only the link '" + Path("design/lib001") +
+                                        "' and its definition in '" + Path("design/lib.defs") +
+                                        "' were removed; the folder it led to, '" + Path("home") + "', stays as it was";
+        if (told.find(onlyTheLink) == std::string::npos)
+            found += "\nthe delete did not say: " + onlyTheLink + "\nit said: " + told;
         if (core::TCore::GetInstance().FindLibrary(CStringU("lib001")))
             found += "\nlib001 is still shown";
         return found;
