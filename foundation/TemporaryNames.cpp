@@ -272,10 +272,18 @@ ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsign
     // to something else meanwhile keeps it.
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))
         return ERemovedIfSame::NotTheSame;
-    if (::unlinkat(folderFd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT)
-        return errno == EISDIR || errno == ENOTDIR ? ERemovedIfSame::NotTheSame
-                                                   : (Failed(failure, name), ERemovedIfSame::Stayed);
-    return ERemovedIfSame::Removed;
+    if (::unlinkat(folderFd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
+        return ERemovedIfSame::Removed;
+    // Given to something else between the look and the removal (a folder
+    // with something in it, or an entry of another kind), which stays.
+    const int error = errno;
+    if (error == EISDIR || error == ENOTDIR ||
+        ((error == ENOTEMPTY || error == EEXIST) &&
+         (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))))
+        return ERemovedIfSame::NotTheSame;
+    errno = error;
+    Failed(failure, name);
+    return ERemovedIfSame::Stayed;
 }
 
 bool gIsStagedPurpose(const std::string& purpose)

@@ -358,8 +358,10 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
             WriteView("design/libm/theirs/schematic", "schematic");
             WriteFile("design/libm/mine/keep.txt", "the user's own work\n");
             WriteFile("design/lib000/top/keep.txt", "the user's own library\n");
-            for (const auto& entry : fs::recursive_directory_iterator(Path("design/libm")))
+            for (const auto& entry : fs::recursive_directory_iterator(Path("design/libm"))) {
                 ::lchown(entry.path().c_str(), kMember, kTeam);
+                ::chmod(entry.path().c_str(), entry.is_directory() ? 02775 : 0664);
+            }
             ::chown(Path("design/libm").c_str(), kMember, kTeam);
             ::chmod(Path("design/libm").c_str(), 02775);
             for (const char* own : {"design/libm/mine", "design/libm/mine/keep.txt"})
@@ -379,9 +381,12 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
             ASSERT_EQ(::pipe(go), 0);
             ASSERT_EQ(::pipe(out), 0);
             const pid_t user = StartUser(opened[1], go[0], out[1], [&] {
-                // Refused when the exchange met the delete's own look: then nothing is removed at all.
-                Eval(c.command);
-                return std::string();
+                // What the delete answered and said.
+                const std::size_t since = m_log->GetMessageCount();
+                std::string answer = Eval(c.command) == TCL_OK ? "done" : "refused: " + Result();
+                for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                    answer += "\n" + std::string(m_log->GetMessage(i).GetText().GetContent());
+                return answer;
             });
             ::close(opened[1]);
             ::close(go[0]);
@@ -421,6 +426,16 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
             const int exchanges = gWaitProgram(member);
             ASSERT_LE(exchanges, 100) << "the member's program failed";
             landed += exchanges;
+            // A name given away before the delete's look right after its rename
+            // undoes the delete; one given away later is left to whatever holds
+            // it, and the delete says so.
+            if (said.rfind("refused: ", 0) == 0)
+                EXPECT_NE(said.find("was replaced by another program while it was being removed"), std::string::npos)
+                    << said;
+            else if (exchanges > 0)
+                EXPECT_NE(said.find("was given to something else by another program meanwhile"), std::string::npos)
+                    << said;
+
             // The user's work is there, whatever name the member left it under.
             std::string found;
             const std::string kept = c.victim == "mine" ? "keep.txt" : "top/keep.txt";
