@@ -514,6 +514,30 @@ std::vector<std::string> RollBackSteps(const TParsedJournal& journal, const std:
     return left;
 }
 
+// Removes a temporary the journal names. One a step placed is known by
+// what it held when the steps were written (the staged copy or file, or
+// after a swap the old target): only that is removed, whatever else holds
+// the name. One the change was still making has no such record.
+void RemoveTemporary(const TParsedJournal& journal, int k, const std::string& name)
+{
+    const int fd = journal.folders[static_cast<std::size_t>(k)].fd.Get();
+    if (!ExistsAt(fd, name))
+        return;
+    const TJournalStep* placing = nullptr;
+    for (const TJournalStep& step : journal.steps)
+        if (step.fromK == k && step.from == name && step.fromId != detail::TFileId{})
+            placing = &step;
+    if (!placing) {
+        RemoveAt(fd, name);
+        return;
+    }
+    const detail::TFileId now = IdAt(fd, name);
+    if (now == placing->fromId)
+        RemoveAsideAt(fd, name, placing->fromId);
+    else if (placing->replace && now == placing->toId)
+        RemoveAsideAt(fd, name, placing->toId);
+}
+
 // Writes the decision of a recovery into its journal before it acts.
 bool NoteDecision(int storeFd, const std::string& name, bool complete)
 {
@@ -750,7 +774,7 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
             continue;
         }
         for (const auto& [k, temporary] : parsed.temporaries)
-            RemoveAt(parsed.folders[static_cast<std::size_t>(k)].fd.Get(), temporary);
+            RemoveTemporary(parsed, k, temporary);
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd.Get() >= 0)
                 ::fsync(journalFolder.fd.Get());
