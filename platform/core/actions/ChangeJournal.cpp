@@ -553,14 +553,18 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
 
 // The markers of the user's own journals of the design in `folder`, as the
 // store names them; @p store and @p key receive where and under what.
-std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key)
+std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key,
+                                     bool* listed = nullptr)
 {
     std::vector<std::string> own;
     std::string error;
     store = journal::StoreFolder(false, error);
     key = store.empty() ? std::string() : journal::DesignKey(folder);
     std::vector<detail::TDirEntry> stored;
-    if (!key.empty() && detail::ListDir(store, stored))
+    const bool read = !key.empty() && detail::ListDir(store, stored);
+    if (listed)
+        *listed = read;
+    if (read)
         for (const auto& entry : stored)
             if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
                 own.push_back(entry.name.substr(key.size() + 1));
@@ -584,38 +588,62 @@ std::vector<std::string> ChangeFoldersOfDesign(const std::string& folder)
 // Clears what the changes of @p pids (ended programs of this user on this
 // host whose journals are gone) left in the design: a power cut kept the
 // removal of their journals but not the end of the change on the design's
-// file system. Only entries of the user's own whose names say they are
-// theirs are removed, each through what was looked at; lock files only when
-// they name an ended process.
+// file system. Lock files go when they name an ended process. What such a
+// change kept aside goes only from a folder nobody but the user may change:
+// without the journal nothing else proves what a hidden name holds (in a
+// folder others may change, any of them could have given it to a folder of
+// the user's), so there it stays and the open says where, once.
 void ClearWhatEndedChangesLeft(const std::string& folder, const std::set<long>& pids)
 {
     const std::string here = gHostTag();
+    const uid_t me = ::geteuid();
+    std::vector<std::string> left;
     for (const std::string& changed : ChangeFoldersOfDesign(folder)) {
         detail::RemoveEndedLockFile(changed);
         const detail::TFd fd(::open(changed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat folderStat;
         std::vector<detail::TDirEntry> entries;
-        if (fd.Get() < 0 || !detail::ListDir(changed, entries))
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &folderStat) != 0 || !detail::ListDir(changed, entries))
             continue;
+        // (With an ACL, the group bits are its mask: no write there, no named writer either.)
+        const bool onlyMine = folderStat.st_uid == me && (folderStat.st_mode & (S_IWGRP | S_IWOTH)) == 0;
         for (const auto& entry : entries) {
             TTemporaryName parts;
             struct stat st;
             if (!gParseTemporaryName(entry.name, &parts) || parts.host != here || pids.count(parts.pid) == 0 ||
                 parts.purpose == detail::kJournalPurpose ||
-                ::fstatat(fd.Get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid())
+                ::fstatat(fd.Get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me)
                 continue;
+            if (!onlyMine) {
+                left.push_back(detail::Join(changed, entry.name));
+                continue;
+            }
             detail::KillPointHere();
             gRemoveTreeIfSameAt(fd.Get(), entry.name, static_cast<unsigned long long>(st.st_dev),
                                 static_cast<unsigned long long>(st.st_ino));
         }
         ::fsync(fd.Get());
     }
+    if (left.empty())
+        return;
+    std::string named;
+    for (std::size_t i = 0; i < left.size() && i < 5; ++i)
+        named += (named.empty() ? "" : ", ") + gQuotePathForMessage(left[i]);
+    journal::AddNotice("a change of yours in " + gQuotePathForMessage(folder) +
+                       " ended without its journal (a power cut kept only the journal's removal); what it kept "
+                       "aside in folders others may change was left, since nothing proves what those hidden names "
+                       "hold now: " +
+                       named + (left.size() > 5 ? " and " + std::to_string(left.size() - 5) + " more" : "") +
+                       "; remove them if you do not need them");
 }
 
 // What an open finds beside the design: the markers of changes pending
 // there that are not the user's own journals are said once, as a count with
 // the first few names and owners (anyone may put thousands there); the
 // user's own ended write temporaries and lock file are removed.
-void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own)
+// @p key: the design's key when the user's store was read, so that a marker
+// with no journal there stands for a change that ended; "" otherwise.
+void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own, const std::string& key)
 {
     constexpr std::size_t kNamed = 5;
     std::vector<detail::TDirEntry> entries;
@@ -644,9 +672,12 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
             continue;
         TTemporaryName parts;
         const bool parsed = gParseTemporaryName(marker, &parts);
-        if (parsed && parts.host == here && gIsProcessGone(parts.pid)) {
+        if (parsed && !key.empty() && parts.host == here && gIsProcessGone(parts.pid) &&
+            !journal::StandsInAnyStore(journal::StoreName(key, marker))) {
+            // A marker as a program of the user's makes it: empty, one name.
             struct stat st {};
-            if (::lstat(detail::Join(folder, marker).c_str(), &st) == 0 && st.st_uid == me && S_ISREG(st.st_mode)) {
+            if (::lstat(detail::Join(folder, marker).c_str(), &st) == 0 && st.st_uid == me && S_ISREG(st.st_mode) &&
+                st.st_size == 0 && st.st_nlink == 1) {
                 ended.insert(parts.pid);
                 continue;
             }
@@ -699,9 +730,10 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
 {
     bool othersPending = false;
     std::string store, key;
-    const std::vector<std::string> own = OwnJournals(folder, store, key);
+    bool listed = false;
+    const std::vector<std::string> own = OwnJournals(folder, store, key, &listed);
     if (report)
-        LookBesideTheDesign(folder, own);
+        LookBesideTheDesign(folder, own, listed ? key : std::string());
     if (own.empty())
         return false;
     detail::TFolderLock lock(folder);

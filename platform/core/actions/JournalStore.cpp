@@ -209,6 +209,21 @@ std::string DesignKey(const std::string& designFolder)
 
 std::string StoreName(const std::string& key, const std::string& marker) { return key + "~" + marker; }
 
+bool StandsInAnyStore(const std::string& name)
+{
+    std::vector<std::string> bases;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        bases.push_back(state);
+    if (const std::string home = Home(); !home.empty())
+        bases.push_back(detail::Join(home, ".local/state"));
+    for (const std::string& base : bases) {
+        struct stat st;
+        if (::lstat(detail::Join(detail::Join(base, "Cellarium/journals"), name).c_str(), &st) == 0 || errno != ENOENT)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 std::atomic<long long>& JournalLimit()
 {

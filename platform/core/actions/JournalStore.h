@@ -28,6 +28,11 @@ std::string StoreFolder(bool create, std::string& error);
 /// folder that reuses the inode has journals of its own. "" when unreadable.
 std::string DesignKey(const std::string& designFolder);
 
+/// @brief Whether a journal named @p name stands in any folder the store
+/// may be ($XDG_STATE_HOME's and ~/.local/state's, whichever is used now):
+/// a journal another run kept elsewhere is still pending.
+bool StandsInAnyStore(const std::string& name);
+
 /// @brief The name of a journal in the store: "<key>~<marker>".
 std::string StoreName(const std::string& key, const std::string& marker);
 

@@ -6,6 +6,7 @@
 #include "ProcessTestSupport.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/log/LogMessage.h"
 
@@ -974,8 +975,11 @@ TEST_F(CrashRecoveryTest, TheEndOfAChangeReachesTheDesignsDiskBeforeItsJournalGo
 // folder flushed) but not the end of the change on the design's disk: the
 // design holds what the change put aside, its lock files and its marker,
 // and no journal. The next open clears what that change of the user's own,
-// on this host, left, and says nothing of an unfinished change. A marker of
-// another host or of a program still running, and what it keeps aside, stay.
+// on this host, left, and says nothing of an unfinished change; in a folder
+// others may change, where any of them could have given a hidden name to a
+// folder of the user's, what was kept aside stays and the open says where.
+// A marker of another host or of a program still running, and what it keeps
+// aside, stay.
 TEST_F(CrashRecoveryTest, AnOpenClearsWhatAFinishedChangeLeftWhenOnlyItsJournalsRemovalOutlivedAPowerCut)
 {
     MakeAndOpenDesign();
@@ -985,54 +989,88 @@ TEST_F(CrashRecoveryTest, AnOpenClearsWhatAFinishedChangeLeftWhenOnlyItsJournals
     ASSERT_FALSE(RunKilledAt(command, 0));
     const auto after = ListingOf(true);
     Restore(snapshot);
-    // The state of the design once every step was taken, before its end.
     const auto hidden = [&] {
-        std::string names;
+        std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_root / "lib1"))
             if (entry.path().filename().string().rfind(".cellarium-removed-", 0) == 0)
-                names += entry.path().filename().string() + " ";
+                names.push_back("lib1/" + entry.path().filename().string() + "/");
         return names;
     };
-    bool found = false;
-    for (int n = 1; n < 100 && !found; ++n) {
-        ASSERT_TRUE(RunKilledAt(command, n));
-        found = !fs::exists(m_root / "lib1/inv") && !fs::exists(m_root / "lib1/top") && !hidden().empty();
-        if (!found) {
-            fs::remove_all(m_stateHome);
-            Restore(snapshot);
-        }
-    }
-    ASSERT_TRUE(found) << "no kill left every step taken and the end undone";
-    EXPECT_TRUE(fs::exists(m_root / "lib1/.cellarium-lock"));
-    // The power cut: the journal's removal is all that reached the disk.
-    ASSERT_FALSE(JournalsLeft().empty());
-    fs::remove_all(m_stateHome);
-    // What others keep: a change of another host, one of a program that runs.
-    const std::string live = std::to_string(::getpid());
-    const std::vector<std::string> kept = {
-        ".cellarium-journal-otherhost.example-4242-1",
-        "lib1/.cellarium-removed-otherhost.example-4242-2/",
-        ".cellarium-journal-" + gHostTag() + "-" + live + "-901",
-        "lib1/.cellarium-removed-" + gHostTag() + "-" + live + "-902/",
+    struct TCase {
+        const char* name;
+        fs::perms library; ///< the library folder's permissions
+        bool cleared;      ///< what the change kept aside is removed
     };
-    for (const std::string& entry : kept)
-        if (entry.back() == '/')
-            WriteFile(entry + "kept.txt", "kept aside\n");
-        else
-            WriteFile(entry, "");
+    const TCase cases[] = {
+        {"folders only the user may change", fs::perms(0755), true},
+        {"a library folder others may change", fs::perms(0775), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The state of the design once every step was taken, before its end.
+        bool found = false;
+        for (int n = 1; n < 100 && !found; ++n) {
+            ASSERT_TRUE(RunKilledAt(command, n));
+            found = !fs::exists(m_root / "lib1/inv") && !fs::exists(m_root / "lib1/top") && !hidden().empty();
+            if (!found) {
+                fs::remove_all(m_stateHome);
+                Restore(snapshot);
+            }
+        }
+        ASSERT_TRUE(found) << "no kill left every step taken and the end undone";
+        EXPECT_TRUE(fs::exists(m_root / "lib1/.cellarium-lock"));
+        fs::permissions(m_root / "lib1", c.library);
+        const std::vector<std::string> asides = hidden();
+        // The power cut: the journal's removal is all that reached the disk.
+        ASSERT_FALSE(JournalsLeft().empty());
+        std::vector<fs::path> journals;
+        for (const auto& entry : fs::recursive_directory_iterator(m_stateHome))
+            if (entry.is_regular_file())
+                journals.push_back(entry.path());
+        for (const fs::path& journal : journals)
+            fs::remove(journal);
+        // What others keep: a change of another host, one of a program that runs.
+        const std::string live = std::to_string(::getpid());
+        std::vector<std::string> kept = {
+            ".cellarium-journal-otherhost.example-4242-1",
+            "lib1/.cellarium-removed-otherhost.example-4242-2/",
+            ".cellarium-journal-" + gHostTag() + "-" + live + "-901",
+            "lib1/.cellarium-removed-" + gHostTag() + "-" + live + "-902/",
+        };
+        for (const std::string& entry : kept)
+            if (entry.back() == '/')
+                WriteFile(entry + "kept.txt", "kept aside\n");
+            else
+                WriteFile(entry, "");
 
-    const std::string said = OpenSaying();
-    EXPECT_NE(said.find("otherhost.example"), std::string::npos) << said;
-    EXPECT_EQ(said.find(gHostTag()), std::string::npos) << said;
-    auto now = ListingOf(true);
-    for (const std::string& entry : kept) {
-        EXPECT_TRUE(now.count(entry) || now.count(entry + "kept.txt")) << entry << " was removed";
-        for (auto it = now.begin(); it != now.end();)
-            it = it->first.rfind(entry, 0) == 0 ? now.erase(it) : std::next(it);
+        const std::string said = OpenSaying();
+        EXPECT_NE(said.find("otherhost.example"), std::string::npos) << said;
+        EXPECT_EQ(
+            said.find("an unfinished change of user " + core::detail::UserName(::geteuid()) + " on host " + gHostTag()),
+            std::string::npos)
+            << said;
+        if (!c.cleared) {
+            for (const std::string& aside : asides) {
+                EXPECT_NE(said.find(aside.substr(0, aside.size() - 1) + "'"), std::string::npos) << said;
+                kept.push_back(aside);
+            }
+            EXPECT_NE(said.find("ended without its journal"), std::string::npos) << said;
+        }
+        auto now = ListingOf(true);
+        for (const std::string& entry : kept) {
+            EXPECT_TRUE(now.count(entry)) << entry << " was removed";
+            for (auto it = now.begin(); it != now.end();)
+                it = it->first.rfind(entry, 0) == 0 ? now.erase(it) : std::next(it);
+        }
+        now.erase("lib1/");
+        auto expected = after;
+        expected.erase("lib1/");
+        EXPECT_TRUE(now == expected) << gDescribeDifference(expected, now);
+        // A second open has nothing more to say of that change.
+        EXPECT_EQ(OpenSaying().find(gHostTag()), std::string::npos);
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
     }
-    EXPECT_TRUE(now == after) << gDescribeDifference(after, now);
-    // A second open has nothing more to say of them.
-    EXPECT_EQ(OpenSaying().find(gHostTag()), std::string::npos);
     fs::remove_all(snapshot);
 }
 } // namespace
