@@ -113,8 +113,10 @@ protected:
             ASSERT_FALSE(RunKilledAt(command, 0));
             const auto after = ListingOf(true);
             ASSERT_NE(after, before) << "the command changed nothing";
+            // (Property and instances files are the design's own.)
             for (const auto& [path, sum] : after)
-                EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-)"))) << "a clean run left " << path;
+                EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-(?!properties$|instances$))")))
+                    << "a clean run left " << path;
             Restore(snapshot);
             int n = 1;
             for (; n < 200; ++n) {
@@ -248,7 +250,8 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
 // Each of these changes the member lines of a category and the order of the
 // top-level categories (a member category leaves it or joins it; a replaced
 // category leaves the categories that held it); the library definitions
-// file is changed alone, or with the folder of a new library.
+// file is changed alone, or with the folder of a new library; or the
+// properties of cells.
 const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "category remove -fromcategory {lib1 Logic} -cellnames {top}",
     "category remove -fromcategory {lib1 Logic} -categorynames {Sub}",
@@ -263,6 +266,8 @@ const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "library new -name fresh -path fresh",
     "library new -name libn -path ./extra/libn",
     "library delete -libraries lib5",
+    // The library's lock is taken before the journal starts, to read the files it rewrites.
+    "property new -name owner -type string -value me -incells {{lib1 top} {lib1 inv}}",
 };
 
 TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnyStepEndOldOrNew)
