@@ -678,6 +678,7 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
     const uid_t me = ::geteuid();
     const std::string here = gHostTag();
     std::set<long> ended; // the user's own ended changes whose journals are gone
+    std::vector<std::string> endedMarkers;
     for (const std::string& marker : markers) {
         if (std::find(own.begin(), own.end(), marker) != own.end())
             continue;
@@ -690,6 +691,7 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
             if (::lstat(detail::Join(folder, marker).c_str(), &st) == 0 && st.st_uid == me && S_ISREG(st.st_mode) &&
                 st.st_size == 0 && st.st_nlink == 1) {
                 ended.insert(parts.pid);
+                endedMarkers.push_back(marker);
                 continue;
             }
         }
@@ -714,12 +716,8 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
     if (!ended.empty()) {
         ClearWhatEndedChangesLeft(folder, ended);
         // The markers last, once what they stood for is gone and on disk.
-        for (const std::string& marker : markers) {
-            TTemporaryName parts;
-            if (gParseTemporaryName(marker, &parts) && parts.host == here && ended.count(parts.pid) &&
-                std::find(own.begin(), own.end(), marker) == own.end())
-                ::unlink(detail::Join(folder, marker).c_str());
-        }
+        for (const std::string& marker : endedMarkers)
+            ::unlink(detail::Join(folder, marker).c_str());
         detail::SyncFolderOf(detail::Join(folder, "x"));
     }
     if (count == 1)
