@@ -256,7 +256,8 @@ bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std
     else if (st.st_nlink != 1)
         reason = "it has more than one name";
     else if (st.st_size > MaxJournalBytes())
-        reason = "it is larger than any journal";
+        reason =
+            "it is larger than any journal this program writes (" + std::to_string(MaxJournalBytes() >> 20) + " MiB)";
     ok = ok && reason.empty();
     if (ok) {
         text.assign(static_cast<std::size_t>(st.st_size), '\0');
