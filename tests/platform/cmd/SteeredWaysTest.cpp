@@ -598,13 +598,37 @@ TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitio
 {
     MakeTeamDesign();
     const auto home = gSnapshotTree(Path("home"));
-    AsMember([&] { Swap("design/lib001", "home"); });
+    AsMember([&] {
+        Swap("design/lib001", "home");
+        Swap("design/lib000/notes", "home/Documents");
+    });
     const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string& said) {
         std::string found;
         if (said.find("library 'lib001' leads to '" + Path("home") + "'") == std::string::npos)
             found += "\nthe open did not name the way: " + said;
         found += Refused("cell new -name fresh -inlibrary lib001", {"library 'lib001'", "nothing was changed"});
+        const std::size_t since = m_log->GetMessageCount();
         found += Succeeds("library delete -libraries lib001");
+        // The answer says what went and where the folder it led to stays.
+        std::string told;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            told += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        const std::string onlyTheLink = "library 'lib001' was a link: only the link '" + Path("design/lib001") +
+                                        "' and its definition in '" + Path("design/lib.defs") +
+                                        "' were removed; the folder it led to, '" + Path("home") + "', stays as it was";
+        if (told.find(onlyTheLink) == std::string::npos)
+            found += "\nthe delete did not say: " + onlyTheLink + "\nit said: " + told;
+        // A cell link has no definition of its own.
+        const std::size_t cellSince = m_log->GetMessageCount();
+        found += Succeeds("cell delete -cells {{lib000 notes}}");
+        told.clear();
+        for (std::size_t i = cellSince; i < m_log->GetMessageCount(); ++i)
+            told += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        const std::string onlyTheCellLink = "cell 'lib000/notes' was a link: only the link '" +
+                                            Path("design/lib000/notes") + "' was removed; the folder it led to, '" +
+                                            Path("home/Documents") + "', stays as it was";
+        if (told.find(onlyTheCellLink) == std::string::npos)
+            found += "\nthe delete did not say: " + onlyTheCellLink + "\nit said: " + told;
         if (core::TCore::GetInstance().FindLibrary(CStringU("lib001")))
             found += "\nlib001 is still shown";
         return found;
@@ -612,6 +636,7 @@ TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitio
     EXPECT_EQ(wrong, "");
     EXPECT_EQ(gSnapshotTree(Path("home")), home);
     EXPECT_FALSE(fs::exists(fs::symlink_status(Path("design/lib001"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("design/lib000/notes"))));
     EXPECT_EQ(ReadFile("design/lib.defs"), "DEFINE lib000 lib000\n");
 }
 

@@ -580,6 +580,9 @@ TEST(FolderLock, ALockFileTheUserMayNotWriteIsWaitedForAsAnyOther)
         EXPECT_EQ(refused, 0);
         EXPECT_THAT(refusal, HasSubstr("is locked by " + nobody + " " + c.holderShown));
         EXPECT_THAT(refusal, HasSubstr("; nothing was changed"));
+        // A holder that ended without removing it leaves it for someone to take away: which file, and who may.
+        EXPECT_THAT(refusal, HasSubstr("should that program have ended, the lock file '" + lockFile +
+                                       "' stays until it is removed: you may remove it"));
 
         // A wait that lasts: the folder is the user's once the holder is done.
         const pid_t waiter = qor::test::gStartAs(member, [&] {
