@@ -294,41 +294,42 @@ bool gIsStagedPurpose(const std::string& purpose)
     return false;
 }
 
-namespace {
-
-// Whether the entry is the user's own: another user's temporary is never
-// removed, whatever its name says.
-bool IsOwnEntry(int folderFd, const std::string& name, bool fileOnly)
+bool gIsFolderOnlyMine(const struct stat& folder)
 {
-    struct stat st;
-    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
-           (!fileOnly || S_ISREG(st.st_mode));
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-} // namespace
-
-void gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose)
+std::vector<std::string> gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose)
 {
+    std::vector<std::string> stayed;
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
+        return stayed;
+    // The folder is judged as opened: whichever folder the path led to,
+    // its own owner and bits say who could have named what is in it.
+    struct stat folderStat;
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
+    const bool listed = ::fstat(fd, &folderStat) == 0 && NamesIn(fd, names);
+    const bool onlyMine = listed && gIsFolderOnlyMine(folderStat);
+    for (const std::string& name : names) {
         TTemporaryName parts;
-        const std::string name = entry->d_name;
-        if (gParseTemporaryName(name, &parts) &&
-            (onlyPurpose ? parts.purpose == onlyPurpose : gIsStagedPurpose(parts.purpose)) &&
-            gIsOwnDeadTemporary(name) && IsOwnEntry(::dirfd(dir), name, false))
-            names.push_back(name);
+        struct stat st;
+        if (!gParseTemporaryName(name, &parts) ||
+            !(onlyPurpose ? parts.purpose == onlyPurpose : gIsStagedPurpose(parts.purpose)) ||
+            !gIsOwnDeadTemporary(name) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            st.st_uid != ::geteuid())
+            continue;
+        // Another user may have renamed a cell or file of the user's to this
+        // name: there its owner and name prove nothing, and it stays.
+        if (!onlyMine) {
+            stayed.push_back(folder.empty() ? name : folder + "/" + name);
+            continue;
+        }
+        gRemoveTreeIfSameAt(fd, name, static_cast<unsigned long long>(st.st_dev),
+                            static_cast<unsigned long long>(st.st_ino));
     }
-    for (const std::string& name : names)
-        gRemoveTreeAt(::dirfd(dir), name);
-    ::closedir(dir);
+    ::close(fd);
+    return stayed;
 }
 
 bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& name)
@@ -341,7 +342,13 @@ bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& na
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool removed = IsOwnEntry(fd, name, true) && ::unlinkat(fd, name.c_str(), 0) == 0;
+    struct stat folderStat;
+    struct stat st;
+    const bool removed = ::fstat(fd, &folderStat) == 0 && gIsFolderOnlyMine(folderStat) &&
+                         ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                         st.st_uid == ::geteuid() &&
+                         gRemoveTreeIfSameAt(fd, name, static_cast<unsigned long long>(st.st_dev),
+                                             static_cast<unsigned long long>(st.st_ino)) == ERemovedIfSame::Removed;
     ::close(fd);
     return removed;
 }
