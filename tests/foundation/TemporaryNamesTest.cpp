@@ -155,6 +155,47 @@ TEST(TemporaryNames, AnEndedWritesTemporaryIsRemovedByItsName)
     fs::remove_all(folder);
 }
 
+// A leftover's name proves what it holds only where nobody but the user
+// could have given it: in a folder others may change (group or other write,
+// an ACL's mask, another owner) it stays, and the removal says where.
+TEST(TemporaryNames, LeftoversGoOnlyFromFoldersOnlyTheUserMayChange)
+{
+    const std::string dead = EndedProcess();
+    struct TCase {
+        const char* name;
+        mode_t mode;
+        bool othersOwnIt;
+        bool removed;
+    };
+    const bool root = ::geteuid() == 0;
+    const std::vector<TCase> cases = {
+        {"the user's, 0755", 0755, false, true},     {"the user's, 0700", 0700, false, true},
+        {"group-writable", 02775, false, false},     {"writable by others", 01777, false, false},
+        {"another user's, 0755", 0755, true, !root},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = FreshFolder();
+        const std::string copy = ".cellarium-copy-" + gHostTag() + "-" + dead + "-1";
+        const std::string write = ".cellarium-write-" + gHostTag() + "-" + dead + "-2";
+        fs::create_directories(folder / copy / "cell");
+        std::ofstream(folder / copy / "cell" / "file") << "x";
+        std::ofstream(folder / write) << "x";
+        ::chmod(folder.c_str(), c.mode);
+        if (c.othersOwnIt && root)
+            ::chown(folder.c_str(), 4242, 4242);
+        const std::vector<std::string> stayed = gRemoveDeadTemporaries(folder.string(), "copy");
+        EXPECT_EQ(fs::exists(folder / copy), !c.removed);
+        EXPECT_EQ(gRemoveEndedWriteTemporary(folder.string(), write), c.removed);
+        EXPECT_EQ(fs::exists(folder / write), !c.removed);
+        if (c.removed)
+            EXPECT_TRUE(stayed.empty());
+        else
+            EXPECT_EQ(stayed, std::vector<std::string>{(folder / copy).string()});
+        fs::remove_all(folder);
+    }
+}
+
 // A removal by name that checks what the name holds: only the entry looked at
 // before (device and inode) goes, with everything in it; whatever stands at
 // the name instead stays whole.
