@@ -33,11 +33,11 @@
 
 /// @brief Ends a test whose second user cannot take part, saying why: a skip
 /// when not run as root, a failure as root, where every two-account test runs.
+/// One return statement, as GTEST_SKIP and FAIL are, so it may follow an if.
 #define QOR_SKIP_WITHOUT_OTHER_USER(why)                                                                               \
-    if (::geteuid() == 0)                                                                                              \
-        FAIL() << (why);                                                                                               \
-    else                                                                                                               \
-        GTEST_SKIP() << (why)
+    return GTEST_MESSAGE_("", ::geteuid() == 0 ? ::testing::TestPartResult::kFatalFailure                              \
+                                               : ::testing::TestPartResult::kSkip)                                     \
+           << (why)
 
 namespace qor::test {
 

@@ -635,8 +635,9 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
     };
     const auto homeBefore = homeNow();
     const bool asMember = WhyNoOtherUser().empty(); // else the user swaps
-    if (IsRoot())
+    if (IsRoot()) {
         ASSERT_TRUE(asMember) << WhyNoOtherUser();
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.script + " swapped after " + std::to_string(c.swapAfterFiles) + " files");
         bool swapped = false;
