@@ -76,6 +76,25 @@ TEST(LogViewTest, AHugeMessageShowsItsStartAndItsLength)
     EXPECT_EQ(log->GetMessage(0).GetText().GetContent().size(), huge.size());
 }
 
+// A dump of many rows shows whole rows: the pane's last row is one of the dump's.
+TEST(LogViewTest, AHugeDumpShowsWholeRowsThenSaysHowToGetTheRest)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    std::string dump;
+    for (int i = 0; i < 20000; ++i)
+        dump += "lib1 cell" + std::to_string(i) + " layout maskLayout\n";
+    log->Add(gMsg(dump.c_str(), 1));
+    view.UpdateRightNow();
+    const QStringList rows = view.GetDisplayedText().split(u'\n');
+    ASSERT_GT(rows.size(), 2);
+    const QString last = rows[rows.size() - 2];
+    EXPECT_TRUE(last.startsWith(QStringLiteral("lib1 cell")) && last.endsWith(QStringLiteral(" layout maskLayout")))
+        << last.toStdString();
+    EXPECT_TRUE(rows.back().contains(QStringLiteral("of 20000 lines"))) << rows.back().toStdString();
+    EXPECT_TRUE(rows.back().endsWith(QStringLiteral("write it to a file (-output FILE)")));
+}
+
 // Lines break between words, whatever the message's kind; only a run without
 // blanks wider than the pane breaks inside it.
 TEST(LogViewTest, LinesBreakBetweenWords)
