@@ -966,7 +966,7 @@ std::string SaidSince(const qlog::TLog& log, std::size_t since)
 TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGiveTheRepositoryNoReachThere)
 {
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kMemberAccount); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     ::chmod(m_root.c_str(), 0755);
     const std::string home = Path("sticky/home");
     WriteFile("sticky/home/.local/share/notes.txt", "mine\n");
