@@ -436,12 +436,14 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
             if (!fresh && ++count <= kMaxWarningsPerFile)
                 problems.push_back({file->GetPath(), number,
                                     CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +
-                                        Quote(it->second) + "; deleting or renaming either of them is refused"});
+                                        Quote(it->second) + "; deleting or renaming either of them is refused",
+                                    true});
         }
         if (count > kMaxWarningsPerFile)
             problems.push_back({file->GetPath(), 0,
                                 CStringU(std::to_string(count - kMaxWarningsPerFile) +
-                                         " more libraries use the folder of an earlier library")});
+                                         " more libraries use the folder of an earlier library"),
+                                true});
     }
 }
 

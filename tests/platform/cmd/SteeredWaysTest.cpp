@@ -52,7 +52,7 @@ protected:
     {
         TObjectCommandFixture::SetUp();
         if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
-            GTEST_SKIP() << why;
+            QOR_SKIP_WITHOUT_OTHER_USER(why);
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -772,7 +772,7 @@ TEST_F(SteeredWaysTest, AUserOfAPrivateGroupWithAFreshHomeChangesTheDesign)
     if (!account)
         GTEST_SKIP() << "needs an account of the account database with a private group";
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root, *account); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     fs::create_directories(Path("sticky/home/.local/share"));
     WriteFile("sticky/home/design/lib.defs", "DEFINE lib000 lib000\n");
     WriteView("sticky/home/design/lib000/inv/schematic", "schematic");
@@ -966,7 +966,7 @@ std::string SaidSince(const qlog::TLog& log, std::size_t since)
 TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGiveTheRepositoryNoReachThere)
 {
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kMemberAccount); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     ::chmod(m_root.c_str(), 0755);
     const std::string home = Path("sticky/home");
     WriteFile("sticky/home/.local/share/notes.txt", "mine\n");

@@ -526,7 +526,7 @@ TEST(FolderLock, ALockFileTheUserMayNotWriteIsWaitedForAsAnyOther)
 {
     const qor::test::TOtherUserFolder shared;
     if (!shared.WhyNot().empty())
-        GTEST_SKIP() << shared.WhyNot();
+        QOR_SKIP_WITHOUT_OTHER_USER(shared.WhyNot());
     const qor::test::TAccount member{kOtherUser, kOtherUser, {}};
     const std::string folder = (shared.Path() / "design").string();
     const std::string lockFile = folder + "/.cellarium-lock";
