@@ -2,6 +2,7 @@
 
 #include "foundation/FolderStack.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -237,6 +238,90 @@ bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
     return RemoveNamesAt(folderFd, std::move(names), failure);
 }
 
+namespace {
+
+// Puts the entry @p from of the folder @p fromFd back at @p to in @p toFd,
+// never over whatever holds that name now. @return whether it went back.
+bool PutBack(int fromFd, const char* from, int toFd, const std::string& to)
+{
+    if (::renameat2(fromFd, from, toFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename (NFS): a second name, then the first goes.
+    struct stat st;
+    return ::fstatat(fromFd, from, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+           ::linkat(fromFd, from, toFd, to.c_str(), 0) == 0 && ::unlinkat(fromFd, from, 0) == 0;
+}
+
+// Removes the entry @p name (no folder when looked at) of the folder
+// @p folderFd when it is the one @p isIt accepts. Between a look at a name
+// and the unlink of it, another user who may change the folder could put a
+// file of the user's there; so the entry is first moved into a folder this
+// program makes beside it (0700: nobody else can change what a name there
+// holds), looked at there and unlinked there. Anything else moved in gets
+// its name back; when that name was taken again meanwhile, it stays whole
+// in the hidden folder, which the failure names.
+template <class TIsIt>
+ERemovedIfSame RemoveNonFolderIfSame(int folderFd, const std::string& name, const TIsIt& isIt, TRemoveFailure* failure)
+{
+    static std::atomic<unsigned long> next{0};
+    std::string room;
+    for (int tries = 0; room.empty() && tries < 64; ++tries) {
+        room = gTemporaryName("removed", next++);
+        if (::mkdirat(folderFd, room.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                return Failed(failure, name), ERemovedIfSame::Stayed;
+            room.clear();
+        }
+    }
+    if (room.empty())
+        return Failed(failure, name), ERemovedIfSame::Stayed;
+    const int roomFd = ::openat(folderFd, room.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat roomStat;
+    if (roomFd < 0 || ::fstat(roomFd, &roomStat) != 0 || roomStat.st_uid != ::geteuid() ||
+        (roomStat.st_mode & 077) != 0) {
+        if (roomFd >= 0)
+            ::close(roomFd);
+        return Failed(failure, name), ERemovedIfSame::Stayed;
+    }
+    constexpr const char* kEntry = "entry";
+    ERemovedIfSame result = ERemovedIfSame::NotTheSame;
+    bool roomHoldsIt = false;
+    struct stat st;
+    if (::renameat(folderFd, name.c_str(), roomFd, kEntry) != 0) {
+        // Gone from the name meanwhile: nothing of it is removed here.
+        if (errno != ENOENT) {
+            Failed(failure, name);
+            result = ERemovedIfSame::Stayed;
+        }
+    } else if (::fstatat(roomFd, kEntry, &st, AT_SYMLINK_NOFOLLOW) == 0 && isIt(st)) {
+        if (::unlinkat(roomFd, kEntry, 0) == 0) {
+            result = ERemovedIfSame::Removed;
+        } else {
+            Failed(failure, name);
+            result = ERemovedIfSame::Stayed;
+            roomHoldsIt = !PutBack(roomFd, kEntry, folderFd, name);
+        }
+    } else if (!PutBack(roomFd, kEntry, folderFd, name)) {
+        errno = EEXIST;
+        Failed(failure, room + "/" + kEntry);
+        result = ERemovedIfSame::Stayed;
+        roomHoldsIt = true;
+    }
+    // The room goes by its name only while that name still holds it (and
+    // only empty: at most an empty folder given that name in the moment
+    // between the look and the removal).
+    struct stat now;
+    if (!roomHoldsIt && ::fstatat(folderFd, room.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == roomStat.st_dev && now.st_ino == roomStat.st_ino)
+        ::unlinkat(folderFd, room.c_str(), AT_REMOVEDIR);
+    ::close(roomFd);
+    return result;
+}
+
+} // namespace
+
 ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
                                    unsigned long long inode, TRemoveFailure* failure)
 {
@@ -272,7 +357,9 @@ ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsign
     // to something else meanwhile keeps it.
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))
         return ERemovedIfSame::NotTheSame;
-    if (::unlinkat(folderFd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
+    if (!S_ISDIR(st.st_mode))
+        return RemoveNonFolderIfSame(folderFd, name, isIt, failure);
+    if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
         return ERemovedIfSame::Removed;
     // Given to something else between the look and the removal (a folder
     // with something in it, or an entry of another kind), which stays.

@@ -2,12 +2,14 @@
 // whose process is gone count as leftovers.
 
 #include "foundation/TemporaryNames.h"
+#include "tests/support/OtherUser.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,5 +256,60 @@ TEST(TemporaryNames, ARemovalOfWhatWasPutAsideLeavesWhateverElseHoldsItsName)
     }
     fs::remove_all(folder);
 }
+// Another user who may change the folder exchanges a file of the user's
+// with the file put aside, again and again (one step each), while the
+// removal runs: the user's file is never removed, whatever name it is left
+// under; the file put aside goes when the removal meets it.
+TEST(TemporaryNames, AFileExchangedWithThePutAsideOneWhileItIsRemovedStays)
+{
+    const qor::test::TOtherUserFolder shared;
+    if (!shared.WhyNot().empty())
+        QOR_SKIP_WITHOUT_OTHER_USER(shared.WhyNot());
+    const fs::path folder = shared.Path() / "design";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777); // the other user may rename what is in it
+    const std::string aside = (folder / ".cellarium-removed-x").string();
+    const std::string mine = (folder / "notes.txt").string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int removed = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::ofstream(aside) << "old";
+        std::ofstream(mine) << "the user's";
+        struct stat st {};
+        ASSERT_EQ(::lstat(aside.c_str(), &st), 0);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t member = qor::test::gStartAs(qor::test::kNobody, [&] {
+            ::close(started[0]);
+            for (int i = 0; i < 3000; ++i) {
+                ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE);
+                if (i == 10)
+                    (void)!::write(started[1], "s", 1);
+            }
+            return 0;
+        });
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        if (gRemoveTreeIfSameAt(fd, ".cellarium-removed-x", st.st_dev, st.st_ino) == ERemovedIfSame::Removed)
+            ++removed;
+        ASSERT_EQ(qor::test::gExitCode(member), 0);
+        int kept = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path());
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                kept += text == "the user's" ? 1 : 0;
+            }
+        ASSERT_EQ(kept, 1) << "round " << round << ": the user's file is gone";
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+    }
+    ::close(fd);
+    EXPECT_GT(removed, 0) << "the file put aside was never removed";
+}
+
 } // namespace
 } // namespace qor
