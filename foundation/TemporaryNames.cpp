@@ -357,9 +357,13 @@ ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsign
     // to something else meanwhile keeps it.
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))
         return ERemovedIfSame::NotTheSame;
-    if (!S_ISDIR(st.st_mode))
+    // Where another user may rename entries, a file is unlinked only where
+    // nobody else can give its name to something else.
+    struct stat folder;
+    const bool onlyMine = ::fstat(folderFd, &folder) == 0 && gIsFolderOnlyMine(folder);
+    if (!S_ISDIR(st.st_mode) && !onlyMine)
         return RemoveNonFolderIfSame(folderFd, name, isIt, failure);
-    if (::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+    if (::unlinkat(folderFd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
         return ERemovedIfSame::Removed;
     // Given to something else between the look and the removal (a folder
     // with something in it, or an entry of another kind), which stays.

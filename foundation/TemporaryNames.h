@@ -66,9 +66,10 @@ enum class ERemovedIfSame {
 /// @brief Removes @p name in the folder open as @p folderFd as gRemoveTreeAt
 /// does, but only while it is the entry @p device / @p inode: a folder is
 /// opened, found to be that one, and emptied through its own descriptor,
-/// and removed right after it is found to hold it still; any other entry is
-/// first moved into a hidden 0700 folder made beside it and unlinked there
-/// only when it is that one (else it gets its name back). So whatever
+/// and removed right after it is found to hold it still; any other entry,
+/// in a folder others may change, is first moved into a hidden 0700 folder
+/// made beside it and unlinked there only when it is that one (else it gets
+/// its name back). So whatever
 /// another program puts at the name meanwhile is never removed (at most an
 /// empty folder, in the moment between the look and the removal).
 ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
