@@ -47,26 +47,21 @@ bool ResolvePath(const std::string& folder, TLibDefsLine& line, std::string& out
     return true;
 }
 
-// The folders of a file's libraries are looked at together, by the workers,
-// before its lines are read in order. @return the folder each library line
-// resolved to, by line (empty where none).
+// The folder each library line of a file names, variables expanded, before
+// its lines are read in order. @return it by line (empty where none).
 std::vector<std::optional<std::string>> LookAtLibraryFolders(const TLibDefs& file, std::vector<TLibDefsLine>& lines,
                                                              const std::vector<std::string>& syntaxProblems)
 {
     const std::string folder = detail::DirName(detail::Native(file.GetPath()));
     std::vector<std::optional<std::string>> resolved(lines.size());
-    std::vector<std::string> paths;
     std::string unresolved;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         TLibDefsLine& line = lines[i];
         if (syntaxProblems[i].empty() &&
             (line.statement == TLibDefsStatement::Define || line.statement == TLibDefsStatement::SoftDefine))
-            if (std::string path; ResolvePath(folder, line, path, unresolved)) {
-                paths.push_back(path);
+            if (std::string path; ResolvePath(folder, line, path, unresolved))
                 resolved[i] = std::move(path);
-            }
     }
-    detail::LookAtOnce(paths);
     return resolved;
 }
 
@@ -104,8 +99,13 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     if (preread) {
         text = preread->text;
         id = {preread->device, preread->inode};
-    } else if (!detail::ReadLibDefsFile(path, text, error, &id)) {
-        return nullptr;
+    } else {
+        // An included file is steered by whoever wrote the files that name it too.
+        std::vector<detail::TSteerer> includers;
+        for (const auto& ofFile : definitionSteerers)
+            includers.insert(includers.end(), ofFile.begin(), ofFile.end());
+        if (!detail::ReadLibDefsFile(path, text, error, &id, &includers))
+            return nullptr;
     }
     ++filesRead;
     bytesRead += static_cast<long long>(text.size());

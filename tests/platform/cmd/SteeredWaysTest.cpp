@@ -339,15 +339,17 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          "design/lib.defs",
          {},
          [&] { UsersLink("design/scratch", "home/Documents/thesis"); }},
+        // The team may not write the folder itself: what it holds takes no
+        // change, whatever the team may write above it.
         {"a folder of the user's own holding the user's own cell link, renamed into a library's place",
          [&] { RenameOver("design/mine", "design/lib001"); },
          nullptr,
          {"view delete -views {{lib001 docs thesis}}"},
-         {"'lib001/docs' of library 'lib001'", team},
-         "'lib001/docs' of library 'lib001' leads to '" + Path("home/Documents") + "'",
+         {"library 'lib001'", team},
+         "library 'lib001' leads to '" + Path("design/lib001") + "' by a way that " + team,
          "",
          "design/lib.defs",
-         {},
+         {"lib001"},
          [&] {
              fs::create_directories(Path("design/mine"));
              ::chown(Path("design/mine").c_str(), kUser, kUser);
