@@ -48,6 +48,9 @@ std::mutex gListingMutex;
 std::string gListingPath;
 int gListingReads = 0;
 int gListingError = 0;
+std::mutex gAclMutex;
+std::string gAclPath;
+int gAclError = 0;
 } // namespace
 
 void gFailFileOperationAt(int n, int error)
@@ -74,9 +77,25 @@ void gFailListingOf(const std::string& path, int reads, int error)
     gListingArmed = !path.empty();
 }
 
+void gFailAclReadOf(const std::string& path, int error)
+{
+    const std::lock_guard<std::mutex> lock(gAclMutex);
+    gAclPath = path;
+    gAclError = error;
+}
+
 } // namespace qor::core::faults
 
 namespace qor::core::detail {
+
+bool AclReadFaultHere(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(faults::gAclMutex);
+    if (faults::gAclPath.empty() || path != faults::gAclPath)
+        return false;
+    errno = faults::gAclError;
+    return true;
+}
 
 bool FaultHere()
 {

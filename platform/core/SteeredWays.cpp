@@ -1,5 +1,6 @@
 #include "platform/core/SteeredWays.h"
 
+#include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
 #include "platform/core/UserWrite.h"
@@ -183,11 +184,15 @@ bool IsInside(const std::string& inner, const std::string& outer)
 }
 
 // Reads the ACL of what @p name names (a descriptor's /proc name, or a
-// path): one getxattr tells whether it has one; only then does the ACL
-// library read it.
-TAcl ReadAcl(const std::string& name)
+// path), @p path for the test seam: one getxattr tells whether it has one;
+// only then does the ACL library read it.
+TAcl ReadAcl(const std::string& name, const std::string& path)
 {
     TAcl acl;
+    if (AclReadFaultHere(path)) {
+        acl.extended = acl.unreadable = true;
+        return acl;
+    }
     const ssize_t size = ::getxattr(name.c_str(), "system.posix_acl_access", nullptr, 0);
     if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
         acl.extended = acl.unreadable = true;
@@ -232,8 +237,8 @@ TAcl ReadAcl(const std::string& name)
     return acl;
 }
 
-// The ACL of the file @p st, read through @p name once per open.
-const TAcl& AclOf(const struct stat& st, const std::string& name)
+// The ACL of the file @p st (named @p path), read through @p name once per open.
+const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path)
 {
     auto& acls = Looked().acls;
     const auto key = std::make_pair(st.st_dev, st.st_ino);
@@ -241,7 +246,7 @@ const TAcl& AclOf(const struct stat& st, const std::string& name)
         return found->second;
     if (S_ISLNK(st.st_mode))
         return acls.emplace(key, TAcl{}).first->second;
-    return acls.emplace(key, ReadAcl(name)).first->second;
+    return acls.emplace(key, ReadAcl(name, path)).first->second;
 }
 
 // The descriptor of @p node: held, or opened again from its folder and
@@ -281,7 +286,7 @@ const TAcl& AclOf(TNode& node)
         static const TAcl lost{true, true, 0, 0, {}, {}};
         return lost;
     }
-    return AclOf(node.st, ProcName(fd));
+    return AclOf(node.st, ProcName(fd), node.path);
 }
 
 // The groups of the user @p uid; none when the account database does not know it.
@@ -725,7 +730,7 @@ bool MayAt(const TSteerer& steerer, TNode& node, unsigned wanted)
 bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted, const std::string* path)
 {
     static const TAcl none;
-    const TAcl& acl = path ? AclOf(st, *path) : none;
+    const TAcl& acl = path ? AclOf(st, *path, *path) : none;
     for (const TSubject& subject : SubjectsOf(steerer))
         if ((Bits(subject, st, acl) & wanted) != wanted)
             return false;
@@ -957,7 +962,11 @@ int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain,
         errno = ELOOP;
         return -1;
     }
-    steerers.insert(steerers.begin(), chain.begin(), chain.end());
+    // The links first: a refusal names the most particular steerer.
+    std::stable_partition(steerers.begin(), steerers.end(), [](const TSteerer& steerer) {
+        return steerer.viaLink && !steerer.viaFolder && steerer.kind == TSteerer::EKind::User;
+    });
+    steerers.insert(steerers.end(), chain.begin(), chain.end());
     std::set<std::tuple<int, unsigned, long long>> judged;
     for (const TSteerer& steerer : steerers) {
         const long long member = steerer.memberOf ? static_cast<long long>(*steerer.memberOf) : -1;
@@ -1058,7 +1067,7 @@ void AddLinkSteerers(const std::string& link, const std::string& folder, const s
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     const TForgetOutsideLooks forget;
-    AddLinkSteerersOf(link, folder, st, folderSt, AclOf(folderSt, folder), steerers);
+    AddLinkSteerersOf(link, folder, st, folderSt, AclOf(folderSt, folder, folder), steerers);
 }
 
 bool IsHarmless(const TSteerer& steerer)
@@ -1076,7 +1085,7 @@ bool OnlyHarmlessMayReplace(const std::string& folder, const struct stat& st, co
     struct stat plain = st;
     if (!entry)
         plain.st_mode &= ~static_cast<mode_t>(S_ISVTX);
-    AddHolderWriters(folder, plain, AclOf(st, folder), entry ? *entry : st, false, writers);
+    AddHolderWriters(folder, plain, AclOf(st, folder, folder), entry ? *entry : st, false, writers);
     for (const TSteerer& writer : writers)
         if (!Harmless(writer))
             return false;

@@ -11,6 +11,7 @@
 #include "SvnRepositoryFixture.h"
 #include "TreeSnapshot.h"
 
+#include "platform/core/FileFaults.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
@@ -21,8 +22,11 @@
 
 #include <sys/acl.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <functional>
@@ -186,6 +190,56 @@ protected:
     void AddToTeamDefinitions(const std::string& lines) const
     {
         std::ofstream(Path("design/lib.defs"), std::ios::app) << lines;
+    }
+
+    // A folder of users' own folders in the team's folder, and in it the
+    // user's private folder (0700) with a cell c1.
+    void MakePrivateFolderInTeamFolder() const
+    {
+        WriteView("design/users/user/priv/c1/schematic", "schematic");
+        OwnTree("design/users/user", kUser, kUser, 0755, 0644);
+        ::chmod(Path("design/users/user/priv").c_str(), 0700);
+        ::chown(Path("design/users").c_str(), kUser, kTeam);
+        ::chmod(Path("design/users").c_str(), 02775);
+    }
+
+    // A private key of the user's: 0600 in ~/.ssh (0700) in the home (0700).
+    void MakePrivateKey() const
+    {
+        WriteFile("home/.ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\n"
+                                          "-----END OPENSSH PRIVATE KEY-----\n");
+        OwnTree("home/.ssh", kUser, kUser, 0700, 0600);
+    }
+
+    static bool HoldsKey(const std::string& text)
+    {
+        return text.find("OPENSSH") != std::string::npos || text.find("b3BlbnNzaC1rZXkt") != std::string::npos;
+    }
+
+    // The member's program that keeps exchanging @p a and @p b (made by
+    // @p make, as the member) with renameat2(RENAME_EXCHANGE) until
+    // StopExchanger. @return its id.
+    pid_t StartExchanger(const std::string& a, const std::string& b, const std::function<void()>& make) const
+    {
+        ::unlink(Path("design/.stop").c_str());
+        AsMember(make);
+        const std::string first = Path(a), second = Path(b), stop = Path("design/.stop");
+        return qor::test::gStartAs(kMemberAccount, [=] {
+            ::alarm(300);
+            for (unsigned long i = 0;; ++i) {
+                if (::syscall(SYS_renameat2, AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0)
+                    return 4;
+                if (i % 64 == 0 && ::access(stop.c_str(), F_OK) == 0)
+                    return 0;
+            }
+        });
+    }
+
+    // Stops the exchanger @p pid. @return its exit code.
+    int StopExchanger(pid_t pid) const
+    {
+        WriteFile("design/.stop", "");
+        return qor::test::gExitCode(pid);
     }
 
     std::map<std::string, std::string> m_before; ///< everything once the member is done
@@ -383,6 +437,59 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
              ::chmod(Path("own/user.defs").c_str(), 0664);
              SetAcl("own/user.defs", "u::rw-,g::rw-,g:" + std::to_string(kTeam) + ":rw-,m::rw-,o::r--");
          }},
+        // A steerer reaches exactly the folders it may write: the team may
+        // write the folder above the user's private one, not that folder.
+        {"the team's definitions file names a private folder of the user's below the team's folder",
+         [&] { AddToTeamDefinitions("DEFINE scratch users/user/priv\n"); },
+         nullptr,
+         {"cell delete -cell {scratch c1}"},
+         {"library 'scratch'", team, shown},
+         "library 'scratch' leads to '" + Path("design/users/user/priv") + "' by a way that " + team,
+         "",
+         "design/lib.defs",
+         {"scratch"},
+         [&] { MakePrivateFolderInTeamFolder(); }},
+        {"a cell link into a private folder of the user's below the team's folder",
+         [&] { Swap("design/lib000/pv", "design/users/user/priv/c1"); },
+         nullptr,
+         {"view delete -views {{lib000 pv schematic}}"},
+         {"'lib000/pv' of library 'lib000'", user},
+         "'lib000/pv' of library 'lib000' leads to '" + Path("design/users/user/priv/c1") + "'",
+         "",
+         "design/lib.defs",
+         {"lib000", "pv"},
+         [&] { MakePrivateFolderInTeamFolder(); }},
+        // An ACL that cannot be read grants nothing where the way leads, and
+        // lets anyone put a step where it stands.
+        {"an ACL that cannot be read on the folder a member's link leads to",
+         [&] { Swap("design/lib001", "own/priv"); },
+         nullptr,
+         {"cell new -name fresh -inlibrary lib001"},
+         {"library 'lib001'", user, shown},
+         "library 'lib001' leads to '" + Path("own/priv") + "' by a way that " + user,
+         "",
+         "design/lib.defs",
+         {"lib001"},
+         [&] {
+             fs::create_directories(Path("own/priv"));
+             OwnTree("own", kUser, kUser, 0755, 0644);
+             SetAcl("own/priv", "u::rwx,g::r-x,g:" + std::to_string(kTeam) + ":r-x,m::r-x,o::r-x");
+             core::faults::gFailAclReadOf(fs::canonical(Path("own/priv")).string(), EIO);
+         }},
+        {"an ACL that cannot be read on the folder holding a library",
+         [&] { AddToTeamDefinitions("DEFINE far " + Path("own/far") + "\n"); },
+         nullptr,
+         {"cell new -name fresh -inlibrary far"},
+         {"library 'far'", "everyone on this host", shown},
+         "library 'far' leads to '" + Path("own/far") + "' by a way that everyone on this host",
+         "",
+         "design/lib.defs",
+         {"far"},
+         [&] {
+             fs::create_directories(Path("own/far"));
+             OwnTree("own", kUser, kTeam, 02775, 0664);
+             core::faults::gFailAclReadOf(fs::canonical(Path("own")).string(), EIO);
+         }},
         // What changes on purpose: a scratch link of the user's kept in the
         // team's folder leads a change only where the team could go.
         {"the user's own scratch link in the team's folder",
@@ -454,6 +561,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     };
     for (const TLocalCase& c : cases) {
         SCOPED_TRACE(c.name);
+        core::faults::gFailAclReadOf("", 0);
         for (const char* folder : {"design", "home", "colleague", "pdk", "own"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
@@ -499,6 +607,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
             if (path.rfind("state", 0) != 0 && m_before.count(path) == 0)
                 ADD_FAILURE() << path << " was made";
     }
+    core::faults::gFailAclReadOf("", 0);
 }
 
 // A link's group is no proof of its owner's: in a set-group-ID folder that
@@ -529,67 +638,131 @@ TEST_F(SteeredWaysTest, ALinkOfTheTeamsGroupMadeByAStrangerIsTheStrangersAlone)
 }
 
 // A member replaces the team's definitions file by a link to a private file
-// of the user's (a key, 0600 in a home only the user may enter). Nothing is
-// read through the link, whether it stands before the open or comes after
-// it: no line of the key reaches a message, and no rewrite of the
-// definitions file (the single-file one of libdefs add, the staged one of
-// library new) writes through the link or replaces it.
+// of the user's (a key, 0600 in a home only the user may enter), or puts one
+// in its own folder, or leads an INCLUDE there. Nothing is read through such
+// a way, whether it stands before the open or comes after it: no line of
+// the key reaches a message, and no rewrite of the definitions file (the
+// single-file one of libdefs add, the staged one of library new) writes
+// through the link or replaces it.
 TEST_F(SteeredWaysTest, ADefinitionsFileLinkedToAPrivateFileIsNeitherReadNorRewritten)
 {
-    const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\n"
-                            "-----END OPENSSH PRIVATE KEY-----\n";
-    const auto holdsKey = [](const std::string& text) {
-        return text.find("OPENSSH") != std::string::npos || text.find("b3BlbnNzaC1rZXkt") != std::string::npos;
-    };
     const std::string newLibrary = "library new -name nl -path " + Quote(Path("design/nl"));
     const std::string add = "libdefs add -namealias extra -path " + Quote(Path("design/extra"));
+    const std::string linkRefused = "is a symbolic link that someone else could have put there; "
+                                    "nothing is read through it";
     struct TCase {
         std::string name;
-        bool before; ///< the link stands before the open (else it comes after it)
+        std::function<void()> plant; ///< as the member
+        bool before;                 ///< the way stands before the open (else it comes after it)
+        std::string defs;            ///< the file the user opens
+        std::string openRefused;     ///< why the open fails; "" when it opens
+        std::string said;            ///< what the open says instead of the key
     };
-    for (const TCase& c : {TCase{"link planted between runs", true}, TCase{"link planted after the open", false}}) {
+    const std::vector<TCase> cases = {
+        {"link planted between runs", [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); }, true, "design/lib.defs",
+         "'" + Path("design/lib.defs") + "' " + linkRefused},
+        {"link planted after the open", [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); }, false,
+         "design/lib.defs"},
+        // A link another account made steers in that account's own folder too.
+        {"link in the colleague's own folder",
+         [&] { ::symlink(Path("home/.ssh/id_ed25519").c_str(), Path("colleague/lib.defs").c_str()); }, true,
+         "colleague/lib.defs", "'" + Path("colleague/lib.defs") + "' " + linkRefused},
+        {"INCLUDE through a member's link to a folder of the home",
+         [&] {
+             ::symlink(Path("home/.ssh").c_str(), Path("design/k").c_str());
+             AddToTeamDefinitions("INCLUDE k/id_ed25519\n");
+         },
+         true, "design/lib.defs", "",
+         "user " + std::to_string(kMember) + " (who owns the link '" + Path("design/k") +
+             "') steers, and that user may not read there: nothing is read through it"},
+        {"INCLUDE of a private file named in the team's definitions file",
+         [&] { AddToTeamDefinitions("INCLUDE " + Path("home/.ssh/id_ed25519") + "\n"); }, true, "design/lib.defs", "",
+         "the members of group " + std::to_string(kTeam)},
+    };
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"design", "home", "state"})
+        for (const char* folder : {"design", "home", "state", "colleague"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
+        MakePrivateKey();
         fs::create_directories(Path("design/extra"));
-        WriteFile("home/.ssh/id_ed25519", key);
-        OwnTree("home/.ssh", kUser, kUser, 0700, 0600);
+        fs::create_directories(Path("colleague"));
+        ::chown(Path("colleague").c_str(), kMember, kTeam);
+        ::chmod(Path("colleague").c_str(), 0755);
         const auto home = gSnapshotTree(Path("home"));
-        const std::function<void()> plant = [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); };
         if (c.before)
-            AsMember(plant);
+            AsMember(c.plant);
         const std::string wrong =
-            AsUser("design/lib.defs", c.before ? std::function<void()>() : plant, [&](const std::string& said) {
+            AsUser(c.defs, c.before ? std::function<void()>() : c.plant, [&](const std::string& said) {
                 std::string found;
-                if (holdsKey(said))
+                if (HoldsKey(said))
                     found += "\nthe open's messages hold the key: " + said;
+                if (!c.said.empty() && said.find(c.said) == std::string::npos)
+                    found += "\nthe open did not say '" + c.said + "': " + said;
+                if (!c.said.empty())
+                    return found; // the design opened; the INCLUDE was not read
                 for (const std::string& script : {newLibrary, add}) {
                     // Not open (the link stood at the open), or open and the rewrite refused.
                     found += Refused(script, {});
-                    if (holdsKey(Result()))
+                    if (HoldsKey(Result()))
                         found += "\n" + script + " answered the key: " + Result();
                     if (!c.before && Result().find("symbolic link, which is not written through") == std::string::npos)
                         found += "\n" + script + " did not refuse the link: " + Result();
                 }
                 return found;
             });
-        if (c.before) {
+        if (!c.openRefused.empty()) {
             EXPECT_THAT(wrong, HasSubstr("the open failed: "));
-            EXPECT_THAT(wrong, HasSubstr("'" + Path("design/lib.defs") +
-                                         "' is a symbolic link that someone else could have put there; "
-                                         "nothing is read through it"));
-            EXPECT_FALSE(holdsKey(wrong)) << wrong;
+            EXPECT_THAT(wrong, HasSubstr(c.openRefused));
+            EXPECT_FALSE(HoldsKey(wrong)) << wrong;
         } else {
             EXPECT_EQ(wrong, "");
         }
         EXPECT_EQ(gSnapshotTree(Path("home")), home);
-        EXPECT_TRUE(fs::is_symlink(Path("design/lib.defs")));
         EXPECT_FALSE(Exists("design/nl"));
         for (const auto& [path, line] : gSnapshotTree(m_root))
             if (path != "home/.ssh/id_ed25519")
-                EXPECT_FALSE(holdsKey(line)) << path << " holds the key's text";
+                EXPECT_FALSE(HoldsKey(line)) << path << " holds the key's text";
     }
+}
+
+// The member keeps exchanging a folder of its own (holding a definitions
+// file) with a link to the user's ~/.ssh, on the way of an INCLUDE, while
+// the user's program opens the design again and again: each open reads the
+// member's file or nothing, never the key.
+TEST_F(SteeredWaysTest, AnIncludeWhoseWayIsExchangedDuringTheOpenNeverReadsThePrivateFile)
+{
+    MakeTeamDesign();
+    MakePrivateKey();
+    AddToTeamDefinitions("INCLUDE k/id_ed25519\n");
+    const auto home = gSnapshotTree(Path("home"));
+    const pid_t exchanger = StartExchanger("design/k", "design/k2", [&] {
+        fs::create_directories(Path("design/k"));
+        std::ofstream(Path("design/k/id_ed25519")) << "DEFINE kept lib000\n";
+        ::symlink(Path("home/.ssh").c_str(), Path("design/k2").c_str());
+    });
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int user = qor::test::gRunAs(kUserAccount, [&] {
+        ::alarm(300);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string said;
+        for (int i = 0; i < 60; ++i) {
+            const std::size_t since = m_log->GetMessageCount();
+            Eval("libdefs open -path " + Quote(Path("design/lib.defs")));
+            said += Result() + "\n";
+            for (std::size_t m = since; m < m_log->GetMessageCount(); ++m)
+                said += std::string(m_log->GetMessage(m).GetText().GetContent()) + "\n";
+        }
+        const std::string wrong = HoldsKey(said) ? "the key was read: " + said : std::string();
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(StopExchanger(exchanger), 0) << "the member's exchanger";
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(user, 0);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
 }
 
 // A member plants a link to the user's folder in place of a library. The
