@@ -12,6 +12,7 @@
 #include "TreeSnapshot.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
@@ -897,18 +898,25 @@ TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
     EXPECT_TRUE(Exists("lead/leadlib/inv2/schematic"));
 }
 
-// An account of the account database whose primary group is its own
-// private group (of its name, with no other members): none when the
+// Accounts of the account database whose primary group is their own
+// private group (of their name, with no other members): none when the
 // system has none.
-std::optional<qor::test::TAccount> PrivateGroupAccount()
+std::vector<qor::test::TAccount> PrivateGroupAccounts()
 {
+    std::vector<qor::test::TAccount> accounts;
     for (const char* name : {"daemon", "bin", "sys", "lp", "mail", "news", "uucp", "proxy", "backup"}) {
         const passwd* user = ::getpwnam(name);
         const group* own = user ? ::getgrgid(user->pw_gid) : nullptr;
         if (user && own && user->pw_uid != 0 && std::string(own->gr_name) == name && (!own->gr_mem || !own->gr_mem[0]))
-            return qor::test::TAccount{user->pw_uid, user->pw_gid, {user->pw_gid}};
+            accounts.push_back(qor::test::TAccount{user->pw_uid, user->pw_gid, {user->pw_gid}});
     }
-    return std::nullopt;
+    return accounts;
+}
+
+std::optional<qor::test::TAccount> PrivateGroupAccount()
+{
+    const auto accounts = PrivateGroupAccounts();
+    return accounts.empty() ? std::nullopt : std::optional<qor::test::TAccount>(accounts.front());
 }
 
 // A user of a private group (umask 002, the default of common desktops)
@@ -947,6 +955,111 @@ TEST_F(SteeredWaysTest, AUserOfAPrivateGroupWithAFreshHomeChangesTheDesign)
     EXPECT_EQ(gReadToEnd(out[0]), "");
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(Exists("sticky/home/design/lib001"));
+}
+
+// The user (umask 002, a private group) lets one colleague add cells to one
+// library with a named ACL entry. The colleague plants cell links to
+// folders of the user's home there: the colleague steers them as the
+// colleague alone, not as a member of the library's owning group (the
+// user's private group), so nothing of the user's is removed or made
+// through them, while the library itself keeps taking changes.
+TEST_F(SteeredWaysTest, AColleagueNamedInALibrarysAclSteersItsLinksAsThatColleagueAlone)
+{
+    const auto accounts = PrivateGroupAccounts();
+    if (accounts.size() < 2)
+        GTEST_SKIP() << "needs two accounts of the account database with private groups";
+    const qor::test::TAccount& user = accounts[0];
+    const qor::test::TAccount& colleague = accounts[1];
+    for (const auto& account : {user, colleague})
+        if (const std::string why = qor::test::gWhyNoOtherUser(m_root, account); !why.empty())
+            GTEST_SKIP() << why;
+    WriteView("home/Documents/thesis", "schematic");
+    WriteFile("home/.local/share/recent", "thesis\n");
+    WriteFile("home/design/lib.defs", "DEFINE lib001 lib001\n");
+    WriteView("home/design/lib001/tools/bin", "schematic");
+    OwnTree("home", user.uid, user.gid, 0775, 0664);
+    ::chmod(Path("home").c_str(), 0755);
+    const std::string acl = "u::rwx,g::rwx,u:" + std::to_string(colleague.uid) + ":rwx,m::rwx,o::r-x";
+    SetAcl("home/design/lib001", acl);
+    SetAcl("home/design/lib001", acl, ACL_TYPE_DEFAULT);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), user.uid, user.gid);
+    ::chmod(Path("state").c_str(), 0700);
+    ASSERT_EQ(qor::test::gRunAs(
+                  colleague,
+                  [&] {
+                      return ::symlink(Path("home/Documents").c_str(), Path("home/design/lib001/notes").c_str()) == 0 &&
+                                     ::symlink(Path("home/.local").c_str(), Path("home/design/lib001/c").c_str()) == 0
+                                 ? 0
+                                 : 4;
+                  }),
+              0);
+    const auto home = gSnapshotTree(Path("home"));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = qor::test::gRunAs(user, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string wrong;
+        if (Eval("libdefs open -path " + Quote(Path("home/design/lib.defs"))) != TCL_OK)
+            wrong += "the open failed: " + Result();
+        const std::string who = "user " + core::detail::UserName(colleague.uid);
+        wrong += Refused("view delete -views {{lib001 notes thesis}}", {"'lib001/notes' of library 'lib001'", who});
+        wrong += Refused("view copy -views {{lib001 tools bin}} -tocell {lib001 c}",
+                         {"'lib001/c' of library 'lib001'", who});
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
+    // The library itself, which the colleague may write, takes the user's changes.
+    const int again = qor::test::gRunAs(user, [&] {
+        ::alarm(60);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        if (Eval("libdefs open -path " + Quote(Path("home/design/lib.defs"))) != TCL_OK)
+            return 5;
+        return Eval("cell copy -cell {lib001 tools} -tolibrary lib001 -newname tools2") == TCL_OK ? 0 : 6;
+    });
+    EXPECT_EQ(again, 0) << "a copy within the shared library";
+    EXPECT_TRUE(Exists("home/design/lib001/tools2/bin"));
+}
+
+// The team's definitions file names a library below a folder x of the
+// design; a member keeps exchanging x (a folder of its own) with a link to
+// the user's home while the user's program opens the design and copies a
+// cell into the library. The library is held as the folder its judged way
+// reached: nothing lands in the home.
+TEST_F(SteeredWaysTest, AFolderOnALibrarysWayExchangedDuringTheOpenNeverLeadsIntoTheHome)
+{
+    MakeTeamDesign();
+    fs::create_directories(Path("home/.local/bin"));
+    OwnTree("home/.local", kUser, kUser, 0755, 0644);
+    AddToTeamDefinitions("DEFINE lib002 x/.local\n");
+    const auto home = gSnapshotTree(Path("home"));
+    const pid_t exchanger = StartExchanger("design/x", "design/x2", [&] {
+        fs::create_directories(Path("design/x/.local"));
+        ::symlink(Path("home").c_str(), Path("design/x2").c_str());
+    });
+    constexpr int kOpens = 90;
+    const int user = qor::test::gRunAs(kUserAccount, [&] {
+        ::alarm(300);
+        ::umask(022);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        for (int i = 0; i < kOpens; ++i) {
+            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+                return 5;
+            Eval("cell copy -cell {lib000 bin} -tolibrary lib002 -newname b" + std::to_string(i));
+            if (fs::exists(Path("home/.local/b" + std::to_string(i))))
+                return 6;
+        }
+        return 0;
+    });
+    EXPECT_EQ(StopExchanger(exchanger), 0) << "the member's exchanger";
+    EXPECT_EQ(user, 0) << "the user's program (6: a cell was copied into the home)";
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
 }
 
 class SteeredWaysSvnTest : public TSvnRepositoryFixture {
