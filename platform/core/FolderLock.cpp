@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +33,7 @@ struct THeld {
     int fd = -1;
     int count = 0;
     std::string lockFile; ///< removed on release; empty when no lock was taken
+    int folderFd = -1;    ///< the folder locked, held from the first look: every name is made and removed there
 };
 
 std::mutex& RegistryMutex()
@@ -130,14 +132,14 @@ void GiveFolderAccess(int fd, const struct stat& folderStat)
 // replacing, a link) that never replaces one standing there, so no lock file
 // is ever seen empty, not even after a power cut.
 // @return the descriptor; -1 with errno (EEXIST: a lock file stands there).
-int MakeLockFile(const std::string& folder, const struct stat& folderStat)
+int MakeLockFile(int folderFd, const std::string& folder, const struct stat& folderStat)
 {
     const std::string path = Join(folder, kLockFileName);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = TemporarySibling(path, "write");
-        fd = ::open(temporary.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+        temporary = BaseName(TemporarySibling(path, "write"));
+        fd = ::openat(folderFd, temporary.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno != EEXIST)
             return -1;
     }
@@ -150,18 +152,18 @@ int MakeLockFile(const std::string& folder, const struct stat& folderStat)
     bool placed = false;
     if (::fsync(fd) == 0) {
         KillPointHere();
-        placed = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+        placed = ::renameat2(folderFd, temporary.c_str(), folderFd, kLockFileName, RENAME_NOREPLACE) == 0;
         if (!placed && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            placed = ::link(temporary.c_str(), path.c_str()) == 0;
+            placed = ::linkat(folderFd, temporary.c_str(), folderFd, kLockFileName, 0) == 0;
             const int saved = errno;
-            ::unlink(temporary.c_str());
+            ::unlinkat(folderFd, temporary.c_str(), 0);
             errno = saved;
         }
     }
     if (placed)
         return fd;
     const int saved = errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(folderFd, temporary.c_str(), 0);
     ::close(fd);
     errno = saved;
     return -1;
@@ -172,20 +174,20 @@ int MakeLockFile(const std::string& folder, const struct stat& folderStat)
 // locked: not into a file made here (it has the name), only into a plain
 // file of the user's or the folder owner's with no other name (a lock file
 // linked to another file of the user must not rewrite that file).
-EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, int& fd, bool& nameIt, std::string& why)
+EOpened OpenLockFile(int folderFd, const std::string& folder, const struct stat& folderStat, int& fd, bool& nameIt,
+                     std::string& why)
 {
-    const std::string path = Join(folder, kLockFileName);
     // Its holder removes it when done, so mostly it is made here; one that is
     // there belongs to a holder (or a waiter) and is opened as it is.
     bool made = false, standing = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fd = MakeLockFile(folder, folderStat);
+        fd = MakeLockFile(folderFd, folder, folderStat);
         made = fd >= 0;
         standing = false;
         if (made || errno != EEXIST)
             break;
         standing = true;
-        fd = ::open(path.c_str(), kLockFileFlags);
+        fd = ::openat(folderFd, kLockFileName, kLockFileFlags);
         if (fd >= 0 || errno != ENOENT)
             break; // else its holder removed it meanwhile
     }
@@ -195,12 +197,12 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
         return EOpened::NotOurs;
     if (fd < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EPERM || errno == ENOSYS)) {
         // A file system that can neither link nor rename without replacing.
-        fd = ::open(path.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+        fd = ::openat(folderFd, kLockFileName, kLockFileFlags | O_CREAT | O_EXCL, 0600);
         made = fd >= 0;
         if (made)
             GiveFolderAccess(fd, folderStat);
         else if (errno == EEXIST)
-            fd = ::open(path.c_str(), kLockFileFlags);
+            fd = ::openat(folderFd, kLockFileName, kLockFileFlags);
     }
     if (fd < 0) {
         if (errno == EMFILE)
@@ -392,20 +394,19 @@ bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
 // holder removes it when done, so the change waits until it is gone or
 // another file stands at its name (and then tries again). Whoever may read
 // it learns who holds it.
-void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
+void WaitForLockFileOfOthers(int folderFd, const std::string& folder, bool outOfOrder)
 {
-    const std::string path = Join(folder, kLockFileName);
     struct stat seen;
-    if (::lstat(path.c_str(), &seen) != 0)
+    if (::fstatat(folderFd, kLockFileName, &seen, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    const TFd readable(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const TFd readable(::openat(folderFd, kLockFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     const auto holder = [&] {
         return readable.Get() >= 0 ? HolderOf(readable.Get()) : std::string("its lock file may not be read");
     };
     const TLockWatch watch{[&] {
                                struct stat now;
-                               return ::lstat(path.c_str(), &now) == 0 && now.st_dev == seen.st_dev &&
-                                              now.st_ino == seen.st_ino
+                               return ::fstatat(folderFd, kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                              now.st_dev == seen.st_dev && now.st_ino == seen.st_ino
                                           ? ETry::Held
                                           : ETry::Taken;
                            },
@@ -415,11 +416,11 @@ void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
 
 // Whether fd is still the folder's lock file: each holder removes it when it
 // is done, so a lock taken on a file removed meanwhile guards nothing.
-bool IsCurrent(int fd, const std::string& lockFile)
+bool IsCurrent(int fd, int folderFd)
 {
     struct stat open, named;
-    return ::fstat(fd, &open) == 0 && ::lstat(lockFile.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    return ::fstat(fd, &open) == 0 && ::fstatat(folderFd, kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::mutex& LibrariesMutex()
@@ -560,8 +561,10 @@ bool RemoveEndedLockFile(const std::string& folder)
         const bool emptyAndOld = st.st_size == 0 && st.st_mtime < std::time(nullptr) - kEmptyLockFileAge;
         // Taken, it is nobody's: a waiter that opened it meanwhile finds it
         // gone once it has the lock, and takes the next.
-        if (((pid > 0 && gIsProcessGone(pid)) || emptyAndOld) && TryLock(fd) == ETry::Taken && IsCurrent(fd, path))
-            removed = ::unlink(path.c_str()) == 0;
+        const TFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (((pid > 0 && gIsProcessGone(pid)) || emptyAndOld) && TryLock(fd) == ETry::Taken && folderFd.Get() >= 0 &&
+            IsCurrent(fd, folderFd.Get()))
+            removed = ::unlinkat(folderFd.Get(), kLockFileName, 0) == 0;
     }
     ::close(fd);
     return removed;
@@ -569,7 +572,15 @@ bool RemoveEndedLockFile(const std::string& folder)
 
 TFolderLock::TFolderLock(const std::vector<std::string>& folders)
 {
-    std::map<TKey, std::pair<std::string, struct stat>> wanted;
+    // Each folder is held from its first look: the lock file and its
+    // temporary are made, and removed, in that folder whatever its name
+    // leads to meanwhile.
+    struct TWanted {
+        std::string folder;
+        struct stat st;
+        std::shared_ptr<TFd> fd;
+    };
+    std::map<TKey, TWanted> wanted;
     std::unordered_set<std::string> seen;
     for (const auto& given : folders) {
         if (given.empty())
@@ -577,13 +588,16 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const std::string folder = GuardingFolder(given);
         if (!seen.insert(folder).second)
             continue;
+        auto fd = std::make_shared<TFd>(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
+        if (fd->Get() >= 0 && ::fstat(fd->Get(), &st) == 0 && S_ISDIR(st.st_mode))
+            wanted.emplace(TKey{st.st_dev, st.st_ino}, TWanted{folder, st, std::move(fd)});
     }
     std::unique_lock<std::mutex> guard(RegistryMutex());
     for (const auto& [key, entry] : wanted) {
-        const auto& [folder, folderStat] = entry;
+        const std::string& folder = entry.folder;
+        const struct stat& folderStat = entry.st;
+        const int folderFd = entry.fd->Get();
         THeld& held = Registry()[key];
         if (held.count > 0) {
             ++held.count;
@@ -591,17 +605,16 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             continue;
         }
         const bool outOfOrder = Registry().rbegin()->first > key;
-        const std::string lockFile = Join(folder, kLockFileName);
         int fd = -1;
         bool taken = false, nameIt = false;
         for (;;) {
             std::string why;
-            const EOpened opened = OpenLockFile(folder, folderStat, fd, nameIt, why);
+            const EOpened opened = OpenLockFile(folderFd, folder, folderStat, fd, nameIt, why);
             if (opened == EOpened::NotWritable)
                 break; // a folder the user may not write is not written; its reads need no lock
             if (opened == EOpened::NotOurs) {
                 try {
-                    WaitForLockFileOfOthers(folder, outOfOrder);
+                    WaitForLockFileOfOthers(folderFd, folder, outOfOrder);
                 } catch (...) {
                     Registry().erase(key);
                     guard.unlock();
@@ -628,7 +641,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
                 Release();
                 throw;
             }
-            if (!taken || IsCurrent(fd, lockFile))
+            if (!taken || IsCurrent(fd, folderFd))
                 break;
             ::close(fd); // its holder removed it meanwhile: the lock is on the file that stands there now
             fd = -1;
@@ -639,7 +652,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         }
         if (taken && nameIt)
             NameHolder(fd);
-        held = {fd, 1, taken ? lockFile : std::string()};
+        held = {fd, 1, taken ? std::string(kLockFileName) : std::string(), taken ? entry.fd->Release() : -1};
         m_held.push_back(key);
     }
 }
@@ -657,7 +670,9 @@ void TFolderLock::Release()
         // (version control would see it); whoever waits on it takes the next.
         KillPointHere();
         if (!it->second.lockFile.empty())
-            ::unlink(it->second.lockFile.c_str());
+            ::unlinkat(it->second.folderFd, it->second.lockFile.c_str(), 0);
+        if (it->second.folderFd >= 0)
+            ::close(it->second.folderFd);
         ::close(it->second.fd); // ends the lock
         Registry().erase(it);
     }
