@@ -50,8 +50,8 @@ struct TSteerer {
     enum class EKind { User, Group, Everyone, Repository };
     EKind kind = EKind::User;
     unsigned id = 0; ///< the user or the group
-    /// a group a user is known to belong to beyond the account database: the
-    /// step lies in a folder that only its owner and that group may write
+    /// the one group of a user the account database does not know: the
+    /// owning group of the folder holding its step
     std::optional<unsigned> memberOf;
     std::string step;        ///< the link or definitions file they could write
     std::string workingCopy; ///< the repository's reach: the root of the working copy holding the step
@@ -152,7 +152,7 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TF
 int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain, bool followLast, std::string& error);
 
 /// @brief Whether @p steerer steers nothing against the user: the user, the
-/// superuser, the user's private group.
+/// superuser, a group whose only member is the user.
 bool IsHarmless(const TSteerer& steerer);
 
 /// @brief Whether only the harmless may put another entry in place of the
