@@ -25,7 +25,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1025,6 +1027,79 @@ TEST_F(SteeredWaysTest, AColleagueNamedInALibrarysAclSteersItsLinksAsThatColleag
     });
     EXPECT_EQ(again, 0) << "a copy within the shared library";
     EXPECT_TRUE(Exists("home/design/lib001/tools2/bin"));
+}
+
+// Runs @p body as @p who in a program whose account database is @p passwd
+// and @p group (files bound over the system's in a mount namespace of the
+// program's own; nothing outside it changes). @return body's result; 7 when
+// the namespace cannot be made, kCouldNotBecomeAccount when the switch failed.
+template <class TBody>
+int RunWithAccountDatabase(const qor::test::TAccount& who, const std::string& passwd, const std::string& group,
+                           TBody body)
+{
+    return gWaitProgram(gSpawnProgram([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(group.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            return 7;
+        if (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)
+            return qor::test::kCouldNotBecomeAccount;
+        return body();
+    }));
+}
+
+// The user's private group is the primary group of another account too,
+// which no member list names. That account renames the user's own scratch
+// link (to a private folder) over a library of the user's design, which the
+// group may write: the group is no longer the user's alone, so the library
+// takes no change and the private folder stays whole.
+TEST_F(SteeredWaysTest, APrivateGroupThatIsAnotherAccountsPrimaryGroupSteers)
+{
+    constexpr uid_t kAlice = 4271, kMallory = 4272;
+    constexpr gid_t kAlices = 4271;
+    const qor::test::TAccount alice{kAlice, kAlices, {kAlices}}, mallory{kMallory, kAlices, {kAlices}};
+    WriteFile("accounts/passwd", "root:x:0:0:root:/root:/bin/sh\nalice:x:4271:4271::" + Path("home") +
+                                     ":/bin/sh\nmallory:x:4272:4271::/nonexistent:/bin/sh\n");
+    WriteFile("accounts/group", "root:x:0:\nalice:x:4271:\n");
+    WriteFile("home/design/lib.defs", "DEFINE lib001 lib001\n");
+    WriteView("home/design/lib001/c1/schematic", "schematic");
+    WriteView("home/private/c1/schematic", "schematic");
+    OwnTree("home", kAlice, kAlices, 0775, 0664);
+    ::chmod(Path("home").c_str(), 0755);
+    ::chmod(Path("home/private").c_str(), 0700);
+    UsersLink("home/design/scratch", "home/private");
+    ::lchown(Path("home/design/scratch").c_str(), kAlice, kAlices);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kAlice, kAlices);
+    ::chmod(Path("state").c_str(), 0700);
+    const std::string passwd = Path("accounts/passwd"), group = Path("accounts/group");
+    if (RunWithAccountDatabase(alice, passwd, group, [] { return 0; }) == 7)
+        GTEST_SKIP() << "needs a mount namespace of its own (run as root)";
+    ASSERT_EQ(qor::test::gRunAs(mallory,
+                                [&] {
+                                    RenameOver("home/design/scratch", "home/design/lib001");
+                                    return fs::is_symlink(Path("home/design/lib001")) ? 0 : 4;
+                                }),
+              0);
+    const auto home = gSnapshotTree(Path("home"));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = RunWithAccountDatabase(alice, passwd, group, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string wrong;
+        if (Eval("libdefs open -path " + Quote(Path("home/design/lib.defs"))) != TCL_OK)
+            wrong += "the open failed: " + Result();
+        wrong += Refused("cell delete -cell {lib001 c1}", {"library 'lib001'", "the members of group alice"});
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
+    EXPECT_TRUE(Exists("home/private/c1/schematic"));
 }
 
 // The team's definitions file names a library below a folder x of the
