@@ -1062,6 +1062,20 @@ bool AskRepositoryOnce()
     return learned;
 }
 
+std::string LinkOthersSteer(const std::string& folder)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    std::vector<TSteerer> steerers;
+    std::string why;
+    int error = 0;
+    WalkWay(folder, steerers, why, error);
+    for (const TSteerer& steerer : steerers)
+        if (steerer.viaLink && steerer.kind != TSteerer::EKind::Repository && !Harmless(steerer))
+            return steerer.step;
+    return {};
+}
+
 void AddLinkSteerers(const std::string& link, const std::string& folder, const struct stat& st,
                      const struct stat& folderSt, std::vector<TSteerer>& steerers)
 {

@@ -151,6 +151,12 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TF
 /// file's quoted name) in @p error.
 int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain, bool followLast, std::string& error);
 
+/// @brief The first link on the way to the folder @p folder (absolute) that
+/// someone other than the user (a user, a group, everyone; the repository
+/// aside) steers: a file reached through it is never rewritten. "" when
+/// none (or when the way cannot be followed: the write then fails itself).
+std::string LinkOthersSteer(const std::string& folder);
+
 /// @brief Whether @p steerer steers nothing against the user: the user, the
 /// superuser, a group whose only member is the user.
 bool IsHarmless(const TSteerer& steerer);

@@ -660,12 +660,23 @@ TEST_F(SteeredWaysTest, ADefinitionsFileLinkedToAPrivateFileIsNeitherReadNorRewr
         std::string defs;            ///< the file the user opens
         std::string openRefused;     ///< why the open fails; "" when it opens
         std::string said;            ///< what the open says instead of the key
+        std::string rewrite;         ///< part of every rewrite's refusal
     };
     const std::vector<TCase> cases = {
         {"link planted between runs", [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); }, true, "design/lib.defs",
          "'" + Path("design/lib.defs") + "' " + linkRefused},
         {"link planted after the open", [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); }, false,
-         "design/lib.defs"},
+         "design/lib.defs", "", "", "symbolic link, which is not written through"},
+        // Read where the member may read too, never rewritten.
+        {"definitions file reached through a member's link to a folder",
+         [&] {
+             fs::create_directories(Path("design/theirs"));
+             std::ofstream(Path("design/theirs/lib.defs")) << "DEFINE lib000 " + Path("design/lib000") + "\n";
+             ::symlink(Path("design/theirs").c_str(), Path("design/via").c_str());
+         },
+         true, "design/via/lib.defs", "", "",
+         "it is reached through '" + Path("design/via") +
+             "', a symbolic link someone else could have put there, which is not written through"},
         // A link another account made steers in that account's own folder too.
         {"link in the colleague's own folder",
          [&] { ::symlink(Path("home/.ssh/id_ed25519").c_str(), Path("colleague/lib.defs").c_str()); }, true,
@@ -709,7 +720,7 @@ TEST_F(SteeredWaysTest, ADefinitionsFileLinkedToAPrivateFileIsNeitherReadNorRewr
                     found += Refused(script, {});
                     if (HoldsKey(Result()))
                         found += "\n" + script + " answered the key: " + Result();
-                    if (!c.before && Result().find("symbolic link, which is not written through") == std::string::npos)
+                    if (!c.rewrite.empty() && Result().find(c.rewrite) == std::string::npos)
                         found += "\n" + script + " did not refuse the link: " + Result();
                 }
                 return found;
