@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace qor::core::detail {
 
@@ -32,8 +33,7 @@ using TKey = std::pair<unsigned long long, unsigned long long>;
 struct THeld {
     int fd = -1;
     int count = 0;
-    std::string lockFile; ///< removed on release; empty when no lock was taken
-    int folderFd = -1;    ///< the folder locked, held from the first look: every name is made and removed there
+    std::string lockFile; ///< the folder, whose lock file goes on release; empty when no lock was taken
 };
 
 std::mutex& RegistryMutex()
@@ -572,15 +572,7 @@ bool RemoveEndedLockFile(const std::string& folder)
 
 TFolderLock::TFolderLock(const std::vector<std::string>& folders)
 {
-    // Each folder is held from its first look: the lock file and its
-    // temporary are made, and removed, in that folder whatever its name
-    // leads to meanwhile.
-    struct TWanted {
-        std::string folder;
-        struct stat st;
-        std::shared_ptr<TFd> fd;
-    };
-    std::map<TKey, TWanted> wanted;
+    std::map<TKey, std::pair<std::string, struct stat>> wanted;
     std::unordered_set<std::string> seen;
     for (const auto& given : folders) {
         if (given.empty())
@@ -588,16 +580,13 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const std::string folder = GuardingFolder(given);
         if (!seen.insert(folder).second)
             continue;
-        auto fd = std::make_shared<TFd>(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
-        if (fd->Get() >= 0 && ::fstat(fd->Get(), &st) == 0 && S_ISDIR(st.st_mode))
-            wanted.emplace(TKey{st.st_dev, st.st_ino}, TWanted{folder, st, std::move(fd)});
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
     }
     std::unique_lock<std::mutex> guard(RegistryMutex());
     for (const auto& [key, entry] : wanted) {
-        const std::string& folder = entry.folder;
-        const struct stat& folderStat = entry.st;
-        const int folderFd = entry.fd->Get();
+        const auto& [folder, folderStat] = entry;
         THeld& held = Registry()[key];
         if (held.count > 0) {
             ++held.count;
@@ -607,6 +596,24 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const bool outOfOrder = Registry().rbegin()->first > key;
         int fd = -1;
         bool taken = false, nameIt = false;
+        // The folder looked at is held while its lock file is made: the file
+        // and its temporary go into that folder whatever its name leads to
+        // meanwhile; a folder replaced since the look is not locked (the
+        // change's own checks refuse it).
+        const TFd looked(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const int folderFd = looked.Get();
+        struct stat now;
+        if (folderFd < 0 && errno == EMFILE) {
+            const std::size_t lockedSoFar = m_held.size();
+            Registry().erase(key);
+            guard.unlock();
+            Release();
+            ThrowTooManyFolders(folder, wanted.size(), lockedSoFar);
+        }
+        if (folderFd < 0 || ::fstat(folderFd, &now) != 0 || TKey{now.st_dev, now.st_ino} != key) {
+            Registry().erase(key);
+            continue;
+        }
         for (;;) {
             std::string why;
             const EOpened opened = OpenLockFile(folderFd, folder, folderStat, fd, nameIt, why);
@@ -652,7 +659,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         }
         if (taken && nameIt)
             NameHolder(fd);
-        held = {fd, 1, taken ? std::string(kLockFileName) : std::string(), taken ? entry.fd->Release() : -1};
+        held = {fd, 1, taken ? folder : std::string()};
         m_held.push_back(key);
     }
 }
@@ -669,11 +676,22 @@ void TFolderLock::Release()
         // Removed while still held, so that no lock file stays in the design
         // (version control would see it); whoever waits on it takes the next.
         KillPointHere();
-        if (!it->second.lockFile.empty())
-            ::unlinkat(it->second.folderFd, it->second.lockFile.c_str(), 0);
-        if (it->second.folderFd >= 0)
-            ::close(it->second.folderFd);
-        ::close(it->second.fd); // ends the lock
+        // Only the lock file this lock holds, in the folder it was made in.
+        struct stat lockFile {};
+        const bool named = !it->second.lockFile.empty() && ::fstat(it->second.fd, &lockFile) == 0;
+        TFd folder(named ? ::open(it->second.lockFile.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+        if (named && folder.Get() < 0 && errno == EMFILE) {
+            // Out of descriptors: the lock's own gives way first.
+            ::close(std::exchange(it->second.fd, -1));
+            folder.Reset(::open(it->second.lockFile.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        struct stat st, now;
+        if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && TKey{st.st_dev, st.st_ino} == key &&
+            ::fstatat(folder.Get(), kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == lockFile.st_dev &&
+            now.st_ino == lockFile.st_ino)
+            ::unlinkat(folder.Get(), kLockFileName, 0);
+        if (it->second.fd >= 0)
+            ::close(it->second.fd); // ends the lock
         Registry().erase(it);
     }
 }
