@@ -97,10 +97,9 @@ struct TSubject {
     enum class EKind { Account, OfGroup, Anyone } kind = EKind::Account;
     unsigned id = 0;                  ///< the account, or the group
     std::optional<unsigned> memberOf; ///< an unknown account's one group
-    std::string Key() const
+    std::tuple<int, unsigned, long long> Key() const
     {
-        return std::to_string(static_cast<int>(kind)) + ":" + std::to_string(id) + ":" +
-               (memberOf ? std::to_string(*memberOf) : std::string("-"));
+        return {static_cast<int>(kind), id, memberOf ? static_cast<long long>(*memberOf) : -1};
     }
 };
 
@@ -117,7 +116,7 @@ struct TLooked {
     std::map<unsigned, bool> harmlessGroups;
     /// whether a subject reaches a node (may search every folder above it)
     /// and the bits it has there
-    std::map<std::pair<std::string, const TNode*>, std::pair<bool, unsigned>> reach;
+    std::map<std::pair<std::tuple<int, unsigned, long long>, const TNode*>, std::pair<bool, unsigned>> reach;
     std::map<std::string, std::string> roots; ///< folder -> root of its working copy ("" none)
     /// what svn said, once per open: steps it does not know, and the
     /// repository of each working copy root asked about
