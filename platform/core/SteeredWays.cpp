@@ -51,9 +51,11 @@ struct TAcl {
 
 int gKeptDescriptors = 0;
 
-// A folder or file a walk reached, held by a path-only descriptor.
-struct TNode {
-    int fd = -1; ///< -1 once let go (see NodeFd)
+// A folder or file a walk reached: its identity, and a path-only
+// descriptor while one is needed (NodeFd opens it from its folder and checks
+// it is still that file).
+struct TNode : std::enable_shared_from_this<TNode> {
+    int fd = -1; ///< -1 until needed, and once let go
     struct stat st {};
     std::shared_ptr<TNode> parent; ///< the folder holding it; none for the root
     std::string name;              ///< its name there
@@ -107,6 +109,9 @@ struct TSubject {
 struct TLooked {
     TNodePtr root;
     std::map<std::pair<const TNode*, std::string>, TEdge> edges;
+    /// looks at names of held folders taken ahead, by the workers (LookAtOnce)
+    std::map<std::pair<const TNode*, std::string>, struct stat> ahead;
+    std::vector<std::weak_ptr<TNode>> holding; ///< nodes that opened their descriptor
     std::map<std::pair<dev_t, ino_t>, TAcl> acls;
     /// groups of users by id; none: unknown to the account database
     std::map<unsigned, std::optional<std::vector<gid_t>>> groups;
@@ -272,6 +277,8 @@ int NodeFd(TNode& node, std::string& why, int& error)
         return -1;
     }
     node.Hold(fd);
+    if (node.parent)
+        Looked().holding.push_back(node.weak_from_this());
     return fd;
 }
 
@@ -557,15 +564,23 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
     std::string why;
     int error = 0;
     const int folderFd = NodeFd(*folder, why, error);
-    int fd = folderFd < 0 ? -1 : ::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    // One look at the name in the held folder (taken ahead by the workers
+    // when LookAtOnce was given its way); a folder or file is opened only
+    // when a later step needs it, and then checked to be this one.
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    bool looked = false;
+    if (const auto found = Looked().ahead.find(it->first); found != Looked().ahead.end()) {
+        st = found->second;
+        looked = true;
+        Looked().ahead.erase(found);
+    } else if (folderFd >= 0) {
+        looked = ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    if (!looked) {
         edge.error = folderFd < 0 ? error : errno;
         edge.why = folderFd < 0           ? why
                    : edge.error == ENOENT ? QuotedText(at) + " does not exist"
                                           : QuotedText(at) + " cannot be looked at (" + std::strerror(edge.error) + ")";
-        if (fd >= 0)
-            ::close(fd);
         edge.busy = false;
         return edge;
     }
@@ -573,12 +588,22 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
     if (!S_ISLNK(st.st_mode)) {
         AddHolderWriters(at, folder->st, folderAcl, st, false, edge.steerers);
         auto node = std::make_shared<TNode>();
-        node->Hold(fd);
         node->st = st;
         node->parent = folder;
         node->name = name;
         node->path = at;
         edge.reached = std::move(node);
+        edge.busy = false;
+        return edge;
+    }
+    // A link is read from what was opened, and must be the link looked at.
+    const int fd = folderFd < 0 ? -1 : ::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened;
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        if (fd >= 0)
+            ::close(fd);
+        edge.why = QuotedText(at) + " changed while its way was looked at";
+        edge.error = ESTALE;
         edge.busy = false;
         return edge;
     }
@@ -610,9 +635,10 @@ void TrimDescriptors()
 {
     if (gKeptDescriptors <= kMaxKeptDescriptors)
         return;
-    for (auto& [key, edge] : Looked().edges)
-        if (edge.reached)
-            edge.reached->Release();
+    for (const auto& held : Looked().holding)
+        if (const auto node = held.lock())
+            node->Release();
+    Looked().holding.clear();
 }
 
 // Walks the way @p path (absolute); see Walk.
@@ -783,8 +809,11 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
         if (userMayWrite < 0) {
             std::string why;
             int error = 0;
-            const int fd = NodeFd(node, why, error);
-            userMayWrite = fd >= 0 && UserMayWriteLocked(ProcName(fd), node.st) ? 1 : 0;
+            const int fd =
+                IsWritableByBits(node.st.st_uid, node.st.st_gid, node.st.st_mode) ? -1 : NodeFd(node, why, error);
+            userMayWrite = fd < 0 ? (IsWritableByBits(node.st.st_uid, node.st.st_gid, node.st.st_mode) ? 1 : 0)
+                           : UserMayWriteLocked(ProcName(fd), node.st) ? 1
+                                                                       : 0;
         }
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
@@ -872,6 +901,61 @@ bool LookAtWay(const std::string& path, struct stat& reached, bool& throughLink,
     throughLink = last && last->isLink;
     linkOwner = throughLink ? last->linkOwner : 0;
     return true;
+}
+
+void LookAtOnce(const std::vector<std::string>& paths)
+{
+    std::vector<std::pair<TNodePtr, std::string>> tasks;
+    std::map<const TNode*, TFd> folders;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (gLookDepth == 0)
+            return;
+        std::map<std::string, TNodePtr> walked; // for this call only
+        std::set<std::pair<const TNode*, std::string>> taken;
+        for (const std::string& path : paths) {
+            const auto slash = path.rfind('/');
+            if (slash == std::string::npos || path.empty() || path[0] != '/')
+                continue;
+            const std::string name = path.substr(slash + 1), folder = slash == 0 ? "/" : path.substr(0, slash);
+            if (name.empty() || name == "." || name == "..")
+                continue;
+            auto found = walked.find(folder);
+            if (found == walked.end()) {
+                std::vector<TSteerer> steerers;
+                std::string why;
+                int error = 0;
+                found = walked.emplace(folder, WalkWay(folder, steerers, why, error)).first;
+            }
+            const TNodePtr& node = found->second;
+            if (!node || !S_ISDIR(node->st.st_mode))
+                continue;
+            const auto key = std::make_pair(static_cast<const TNode*>(node.get()), name);
+            if (Looked().edges.count(key) || Looked().ahead.count(key) || !taken.insert(key).second)
+                continue;
+            if (!folders.count(node.get())) {
+                std::string why;
+                int error = 0;
+                const int fd = NodeFd(*node, why, error);
+                folders.emplace(node.get(), TFd(fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0)));
+            }
+            if (folders.at(node.get()).Get() >= 0)
+                tasks.emplace_back(node, name);
+        }
+    }
+    // One look per name, from its held folder, spread over the workers.
+    std::vector<std::pair<bool, struct stat>> looks(tasks.size());
+    gParallelFor(tasks.size(), [&](std::size_t i) {
+        looks[i].first = ::fstatat(folders.at(tasks[i].first.get()).Get(), tasks[i].second.c_str(), &looks[i].second,
+                                   AT_SYMLINK_NOFOLLOW) == 0;
+    });
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gLookDepth == 0)
+        return;
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        if (looks[i].first)
+            Looked().ahead.emplace(std::make_pair(static_cast<const TNode*>(tasks[i].first.get()), tasks[i].second),
+                                   looks[i].second);
 }
 
 std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)

@@ -114,6 +114,11 @@ public:
     TWayLooks& operator=(const TWayLooks&) = delete;
 };
 
+/// @brief Within looks kept by a TWayLooks: takes the look at the last name
+/// of each of @p paths (absolute) from its folder, walked as a way, spread
+/// over the workers; the walks of those ways then take that look.
+void LookAtOnce(const std::vector<std::string>& paths);
+
 /// @brief Walks the way @p path (absolute) as a judgement does: @p reached
 /// receives what it reached, @p throughLink whether its last name is a link
 /// (@p linkOwner that link's owner). Within looks kept by a TWayLooks the

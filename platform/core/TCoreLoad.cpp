@@ -47,21 +47,26 @@ bool ResolvePath(const std::string& folder, TLibDefsLine& line, std::string& out
     return true;
 }
 
-// The folder each library line of a file names, variables expanded, before
-// its lines are read in order. @return it by line (empty where none).
+// The folders of a file's libraries are looked at together, by the workers,
+// before its lines are read in order. @return the folder each library line
+// resolved to, by line (empty where none).
 std::vector<std::optional<std::string>> LookAtLibraryFolders(const TLibDefs& file, std::vector<TLibDefsLine>& lines,
                                                              const std::vector<std::string>& syntaxProblems)
 {
     const std::string folder = detail::DirName(detail::Native(file.GetPath()));
     std::vector<std::optional<std::string>> resolved(lines.size());
+    std::vector<std::string> paths;
     std::string unresolved;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         TLibDefsLine& line = lines[i];
         if (syntaxProblems[i].empty() &&
             (line.statement == TLibDefsStatement::Define || line.statement == TLibDefsStatement::SoftDefine))
-            if (std::string path; ResolvePath(folder, line, path, unresolved))
+            if (std::string path; ResolvePath(folder, line, path, unresolved)) {
+                paths.push_back(path);
                 resolved[i] = std::move(path);
+            }
     }
+    detail::LookAtOnce(paths);
     return resolved;
 }
 
