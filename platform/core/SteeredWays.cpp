@@ -21,13 +21,11 @@
 #include <optional>
 #include <pwd.h>
 #include <set>
-#include <string_view>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace qor::core::detail {
 
@@ -285,6 +283,9 @@ int NodeFd(TNode& node, std::string& why, int& error)
 // The ACL of the held @p node.
 const TAcl& AclOf(TNode& node)
 {
+    auto& acls = Looked().acls;
+    if (const auto found = acls.find(std::make_pair(node.st.st_dev, node.st.st_ino)); found != acls.end())
+        return found->second;
     std::string why;
     int error = 0;
     const int fd = NodeFd(node, why, error);
@@ -611,13 +612,14 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
     edge.linkOwner = st.st_uid;
     std::string target(4096, '\0');
     const ssize_t n = budget > 0 ? ::readlinkat(fd, "", target.data(), target.size()) : -1;
+    const int readError = errno;
     ::close(fd);
     if (budget <= 0) {
         edge.why = "it is a loop of symbolic links";
         edge.error = ELOOP;
     } else if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
         edge.why = "the link " + QuotedText(at) + " cannot be read";
-        edge.error = n < 0 ? errno : EINVAL;
+        edge.error = n < 0 ? readError : EINVAL;
     } else {
         target.resize(static_cast<std::size_t>(n));
         AddLinkSteerersOf(at, folder->path, st, folder->st, folderAcl, edge.steerers);
