@@ -2,6 +2,7 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/HeldFolders.h"
 #include "platform/core/OwnedFd.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/TModelError.h"
@@ -454,6 +455,13 @@ std::string GuardingFolder(const std::string& folder)
     return folder;
 }
 
+// Whether @p folder is a library folder of the open design.
+bool GuardsLibrary(const std::string& folder)
+{
+    const std::lock_guard<std::mutex> guard(LibrariesMutex());
+    return !folder.empty() && folder[0] == '/' && Libraries().count(MakeAbsolute(folder, "/")) != 0;
+}
+
 std::atomic<int>& HeadlessWait()
 {
     static std::atomic<int> ms{30000};
@@ -580,9 +588,16 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const std::string folder = GuardingFolder(given);
         if (!seen.insert(folder).second)
             continue;
+        const TFd looked(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
+        if (looked.Get() < 0 || ::fstat(looked.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        // No lock file goes into what stands at a library's name in place of
+        // the folder held for it.
+        if (GuardsLibrary(folder))
+            RequireHeldLibraryFolder(
+                folder, {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+        wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
     }
     std::unique_lock<std::mutex> guard(RegistryMutex());
     for (const auto& [key, entry] : wanted) {

@@ -295,6 +295,19 @@ void CheckHeldPath(const fs::path& given, EHeldFor purpose)
     OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose);
 }
 
+void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id)
+{
+    const std::string path = Clean(folder);
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        const TFolderIdentity& held = HeldIdentity(*library);
+        if (library->IsMissing() || held.id == TFileId{} || Clean(Native(library->GetPath())) != path)
+            continue;
+        if (held.id != id)
+            ThrowLibraryReplaced(library->GetName());
+        return;
+    }
+}
+
 std::shared_ptr<TContainerDmObject> LibraryHolding(const std::string& given, std::string& below)
 {
     const std::string path = Clean(given);
