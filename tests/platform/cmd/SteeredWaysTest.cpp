@@ -501,7 +501,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          {"cell new -name fresh -inlibrary scratch"},
          {"library 'scratch'", team, "keep such a link in a folder only you may change, or in a sticky one"},
          "library 'scratch' leads to '" + Path("home/area/mine") + "' by a way that " + team +
-             " (who may write the folder holding '" + Path("design/scratch") + "')",
+             " (who may write the folder holding '" + Path("design/scratch") + "') steer, and they may not write there",
          "",
          "design/lib.defs",
          {"scratch"},
