@@ -34,7 +34,7 @@ using TKey = std::pair<unsigned long long, unsigned long long>;
 struct THeld {
     int fd = -1;
     int count = 0;
-    std::string lockFile; ///< the folder, whose lock file goes on release; empty when no lock was taken
+    std::string lockFile; ///< removed on release; empty when no lock was taken
 };
 
 std::mutex& RegistryMutex()
@@ -83,6 +83,21 @@ std::string KindOf(mode_t mode)
     return "not a regular file";
 }
 
+// Who may take the entry @p st away from its folder: anyone who may change
+// the folder, unless the folder is sticky.
+std::string WhoMayRemove(const struct stat& folderStat, const struct stat& st)
+{
+    const std::string owner = UserName(st.st_uid);
+    const bool sticky = (folderStat.st_mode & S_ISVTX) != 0;
+    const bool mayRemove = IsWritableByBits(folderStat.st_uid, folderStat.st_gid, folderStat.st_mode) &&
+                           (!sticky || st.st_uid == ::geteuid() || folderStat.st_uid == ::geteuid());
+    if (mayRemove)
+        return "you may remove it";
+    if (sticky && st.st_uid != folderStat.st_uid)
+        return "user " + owner + " or user " + UserName(folderStat.st_uid) + " (the folder's owner) must remove it";
+    return "user " + owner + " or someone who may change the folder must remove it";
+}
+
 // Why a lock file that is no file cannot serve, and who may take it away:
 // anyone who may change the folder, unless the folder is sticky.
 std::string NotAFile(const std::string& folder, const struct stat& folderStat)
@@ -91,19 +106,8 @@ std::string NotAFile(const std::string& folder, const struct stat& folderStat)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return "cannot be opened: " + LastErrorText();
-    const std::string owner = UserName(st.st_uid);
-    const bool sticky = (folderStat.st_mode & S_ISVTX) != 0;
-    const bool mayRemove = IsWritableByBits(folderStat.st_uid, folderStat.st_gid, folderStat.st_mode) &&
-                           (!sticky || st.st_uid == ::geteuid() || folderStat.st_uid == ::geteuid());
-    std::string who;
-    if (mayRemove)
-        who = "you may remove it";
-    else if (sticky && st.st_uid != folderStat.st_uid)
-        who = "user " + owner + " or user " + UserName(folderStat.st_uid) + " (the folder's owner) must remove it";
-    else
-        who = "user " + owner + " or someone who may change the folder must remove it";
-    return "is " + KindOf(st.st_mode) + " of user " + owner + ", not a lock file; it must be removed before " +
-           "the folder can be changed: " + who;
+    return "is " + KindOf(st.st_mode) + " of user " + UserName(st.st_uid) + ", not a lock file; it must be removed " +
+           "before the folder can be changed: " + WhoMayRemove(folderStat, st);
 }
 
 enum class ETry { Taken, Held, Impossible };
@@ -411,7 +415,17 @@ void WaitForLockFileOfOthers(int folderFd, const std::string& folder, bool outOf
                                           ? ETry::Held
                                           : ETry::Taken;
                            },
-                           holder, [&] { return LockedBy(seen, holder()) + ", in a lock file you may not write"; }};
+                           holder,
+                           [&] {
+                               // Its holder's end removes it; a program that ended without that
+                               // leaves it for someone to take away.
+                               struct stat folderStat {};
+                               ::fstat(folderFd, &folderStat);
+                               return LockedBy(seen, holder()) + ", in a lock file you may not write; should that " +
+                                      "program have ended, the lock file " +
+                                      gQuotePathForMessage(Join(folder, kLockFileName)) +
+                                      " stays until it is removed: " + WhoMayRemove(folderStat, seen);
+                           }};
     WaitWhileHeld(folder, outOfOrder, watch);
 }
 
@@ -674,41 +688,61 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         }
         if (taken && nameIt)
             NameHolder(fd);
-        held = {fd, 1, taken ? folder : std::string()};
+        held = {fd, 1, taken ? Join(folder, kLockFileName) : std::string()};
         m_held.push_back(key);
     }
 }
 
 TFolderLock::~TFolderLock() { Release(); }
 
-void TFolderLock::Release()
+void TFolderLock::ReleaseFlushed() { Release(true); }
+
+void TFolderLock::Release(bool flush)
 {
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    for (const TKey& key : m_held) {
-        auto it = Registry().find(key);
-        if (it == Registry().end() || --it->second.count > 0)
-            continue;
-        // Removed while still held, so that no lock file stays in the design
-        // (version control would see it); whoever waits on it takes the next.
-        KillPointHere();
-        // Only the lock file this lock holds, in the folder it was made in.
-        struct stat lockFile {};
-        const bool named = !it->second.lockFile.empty() && ::fstat(it->second.fd, &lockFile) == 0;
-        TFd folder(named ? ::open(it->second.lockFile.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
-        if (named && folder.Get() < 0 && errno == EMFILE) {
-            // Out of descriptors: the lock's own gives way first.
-            ::close(std::exchange(it->second.fd, -1));
-            folder.Reset(::open(it->second.lockFile.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> removed;
+    {
+        std::lock_guard<std::mutex> guard(RegistryMutex());
+        for (const TKey& key : m_held) {
+            auto it = Registry().find(key);
+            if (it == Registry().end() || --it->second.count > 0)
+                continue;
+            // Removed while still held, so that no lock file stays in the design
+            // (version control would see it); whoever waits on it takes the next.
+            KillPointHere();
+            // Only the lock file this lock holds, in the folder it was made in.
+            const std::string& lockFile = it->second.lockFile;
+            struct stat own {};
+            const bool named = !lockFile.empty() && ::fstat(it->second.fd, &own) == 0;
+            const std::string folderName = named ? DirName(lockFile) : std::string();
+            TFd folder(named ? ::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+            if (named && folder.Get() < 0 && errno == EMFILE) {
+                // Out of descriptors: the lock's own gives way first.
+                ::close(std::exchange(it->second.fd, -1));
+                folder.Reset(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            }
+            struct stat st, now;
+            if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && TKey{st.st_dev, st.st_ino} == key &&
+                ::fstatat(folder.Get(), kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == own.st_dev &&
+                now.st_ino == own.st_ino && ::unlinkat(folder.Get(), kLockFileName, 0) == 0 && flush)
+                removed.push_back(lockFile);
+            if (it->second.fd >= 0)
+                ::close(it->second.fd); // ends the lock
+            Registry().erase(it);
         }
-        struct stat st, now;
-        if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && TKey{st.st_dev, st.st_ino} == key &&
-            ::fstatat(folder.Get(), kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == lockFile.st_dev &&
-            now.st_ino == lockFile.st_ino)
-            ::unlinkat(folder.Get(), kLockFileName, 0);
-        if (it->second.fd >= 0)
-            ::close(it->second.fd); // ends the lock
-        Registry().erase(it);
+        m_held.clear();
     }
+    for (const std::string& lockFile : removed)
+        SyncFolderOf(lockFile);
+}
+
+std::vector<std::string> HeldLockFolders()
+{
+    std::vector<std::string> folders;
+    const std::lock_guard<std::mutex> guard(RegistryMutex());
+    for (const auto& [key, held] : Registry())
+        if (!held.lockFile.empty())
+            folders.push_back(DirName(held.lockFile));
+    return folders;
 }
 
 std::string LockFolderOf(const std::string& path)

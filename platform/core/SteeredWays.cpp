@@ -3,6 +3,7 @@
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
+#include "platform/core/RepositoryReach.h"
 #include "platform/core/UserWrite.h"
 #include "platform/core/WorkerPool.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <map>
 #include <memory>
@@ -121,16 +123,12 @@ struct TLooked {
     /// and the bits it has there
     std::map<std::pair<std::tuple<int, unsigned, long long>, const TNode*>, std::pair<bool, unsigned>> reach;
     std::map<std::string, std::string> roots; ///< folder -> root of its working copy ("" none)
-    /// what svn said, once per open: steps it does not know, and the
-    /// repository of each working copy root asked about
-    std::set<std::string> unversioned;
-    std::map<std::string, std::string> repositories;
-    /// steps (and working copy roots) a question to svn could decide
+    /// working copy roots by whether only the harmless steer them
+    std::map<std::string, bool> userAlone;
+    /// steps and folders reached that a question to svn could decide
     std::set<std::string> toAsk;
     bool asked = false;
 };
-
-TVersionedLookup gVersionedLookup;
 
 CStringU Quoted(const std::string& path) { return gQuoteForMessage(FromNative(path), cMessageQuoteLimit, "'"); }
 std::string QuotedText(const std::string& path) { return std::string(Quoted(path).GetContent()); }
@@ -177,12 +175,6 @@ std::vector<std::string> Components(const std::string& path)
         start = end + 1;
     }
     return out;
-}
-
-bool IsInside(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || outer == "/" ||
-           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/');
 }
 
 // Reads the ACL of what @p name names (a descriptor's /proc name, or a
@@ -437,6 +429,12 @@ void AddHolderWriters(const std::string& step, const struct stat& st, const TAcl
             add(TSteerer::EKind::Group, id);
 }
 
+bool IsInside(const std::string& inner, const std::string& outer)
+{
+    return inner == outer || outer == "/" ||
+           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/');
+}
+
 // The root of the working copy holding the folder @p folder (no links in
 // it): the nearest folder at or above it with svn's ".svn" folder.
 std::string WorkingCopyRoot(const std::string& folder)
@@ -463,6 +461,9 @@ std::string WorkingCopyRoot(const std::string& folder)
     return root;
 }
 
+void AddRepositorySteerers(const std::string& step, const std::string& folder, bool viaLink,
+                           std::vector<TSteerer>& steerers);
+
 // The steerers of the link @p link (its lstat @p st) in the folder of
 // @p folderSt and @p acl, named @p folder: its owner, whoever may write
 // that folder, and the repository when it lies in a working copy.
@@ -471,8 +472,7 @@ void AddLinkSteerersOf(const std::string& link, const std::string& folder, const
 {
     Push(steerers, {TSteerer::EKind::User, st.st_uid, UnknownsGroup(st.st_uid, folderSt), link, {}, true});
     AddHolderWriters(link, folderSt, acl, st, true, steerers);
-    if (std::string root = WorkingCopyRoot(folder); !root.empty())
-        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, link, std::move(root), true});
+    AddRepositorySteerers(link, folder, true, steerers);
 }
 
 TNodePtr Root(std::string& why, int& error)
@@ -770,20 +770,138 @@ bool UserMayWriteLocked(const std::string& path, const struct stat& st)
     return IsWritableByUserAt(AT_FDCWD, path, st);
 }
 
-// Whether svn said the step @p step is none of its own.
-bool KnownUnversioned(const std::string& step) { return Looked().unversioned.count(step) != 0; }
+// The repository's reach: what svn could change there. A step in a working
+// copy is steered by whoever may commit, unless svn says it is none of its
+// own; they reach the versioned (or scheduled) folders of a working copy of
+// the same repository, never unversioned files. svn's answers are worth
+// what the working copy's records are: only where nobody but the user could
+// have put the working copy's root, its ".svn" or a folder above them.
 
-// Whether the folder @p reached lies in a working copy of the same
-// repository as the working copy @p root (svn said so this open).
-bool SameRepository(const std::string& root, const std::string& reached)
+// Adds to @p writers whoever could have put the entry @p name of the held
+// folder @p folder where it stands, or changed what it holds: its owner,
+// whoever may write the folder, and, for a file, whoever may write it.
+// @return false when that cannot be told (not there, or a link).
+bool AddEntryWriters(const TNodePtr& folder, const std::string& name, std::vector<TSteerer>& writers)
 {
-    const auto& repositories = Looked().repositories;
-    const auto own = repositories.find(root);
-    if (own == repositories.end() || own->second.empty())
+    const TEdge& edge = Step(folder, name, kMaxLinks);
+    if (!edge.reached || edge.isLink)
         return false;
-    const std::string other = WorkingCopyRoot(reached);
-    const auto found = other.empty() ? repositories.end() : repositories.find(other);
-    return found != repositories.end() && found->second == own->second;
+    TNode& node = *edge.reached;
+    writers.push_back({TSteerer::EKind::User, node.st.st_uid, std::nullopt, node.path, {}, false});
+    writers.insert(writers.end(), edge.steerers.begin(), edge.steerers.end());
+    if (!S_ISDIR(node.st.st_mode)) {
+        const TAcl& acl = AclOf(node);
+        if ((node.st.st_mode & S_IWOTH) != 0 || acl.unreadable)
+            writers.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, node.path, {}, false});
+        if (!acl.extended ? (node.st.st_mode & S_IWGRP) != 0 : (acl.groupObj & acl.mask & 2u) != 0)
+            writers.push_back({TSteerer::EKind::Group, node.st.st_gid, std::nullopt, node.path, {}, false});
+        for (const auto& [id, perms] : acl.users)
+            if ((perms & acl.mask & 2u) != 0)
+                writers.push_back({TSteerer::EKind::User, id, std::nullopt, node.path, {}, false});
+        for (const auto& [id, perms] : acl.groups)
+            if ((perms & acl.mask & 2u) != 0)
+                writers.push_back({TSteerer::EKind::Group, id, std::nullopt, node.path, {}, false});
+    }
+    return true;
+}
+
+bool AllHarmless(const std::vector<TSteerer>& steerers)
+{
+    return std::all_of(steerers.begin(), steerers.end(), [](const TSteerer& steerer) { return Harmless(steerer); });
+}
+
+// Whether the working copy rooted at @p root (as svn names it: links may
+// lead there) is steered by the user alone: every link and folder on the
+// way to it (and their owners), its ".svn" and svn's records there.
+bool UserAloneSteers(const std::string& root)
+{
+    if (root.empty() || root.front() != '/')
+        return false;
+    auto& known = Looked().userAlone;
+    if (const auto found = known.find(root); found != known.end())
+        return found->second;
+    known[root] = false; // a way back to this root while it is judged
+    std::vector<TSteerer> way;
+    std::string why;
+    int error = 0;
+    const TNodePtr real = WalkWay(root, way, why, error);
+    bool alone = real && S_ISDIR(real->st.st_mode) && AllHarmless(way);
+    for (const TNode* at = real.get(); alone && at; at = at->parent.get())
+        alone =
+            Harmless({TSteerer::EKind::User, static_cast<unsigned>(at->st.st_uid), std::nullopt, at->path, {}, false});
+    std::vector<TSteerer> records;
+    if (alone) {
+        const TEdge& svn = Step(real, ".svn", kMaxLinks);
+        alone = svn.reached && !svn.isLink && AddEntryWriters(real, ".svn", records) &&
+                AddEntryWriters(svn.reached, "wc.db", records) && AllHarmless(records);
+    }
+    Looked().userAlone[root] = alone;
+    return alone;
+}
+
+// Adds the steerers of the step @p step in the folder @p folder (no links)
+// that a working copy brings: whoever may commit. Where others could have
+// put the working copy's ".svn" there or changed its records, the step is
+// theirs instead, whatever the records say (and whoever could have changed
+// a folder above is a steerer of the step already).
+void AddRepositorySteerers(const std::string& step, const std::string& folder, bool viaLink,
+                           std::vector<TSteerer>& steerers)
+{
+    std::string root = WorkingCopyRoot(folder);
+    if (root.empty())
+        return;
+    if (UserAloneSteers(root)) {
+        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, step, std::move(root), viaLink});
+        return;
+    }
+    std::vector<TSteerer> planters;
+    std::string why;
+    int error = 0;
+    std::vector<TSteerer> way;
+    const TNodePtr at = WalkWay(root, way, why, error);
+    const TEdge* svn = at ? &Step(at, ".svn", kMaxLinks) : nullptr;
+    if (!at || !svn->reached || svn->isLink || !AddEntryWriters(at, ".svn", planters) ||
+        !AddEntryWriters(svn->reached, "wc.db", planters))
+        planters.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, Child(root, ".svn"), {}, false});
+    // Named by the records they could have put there.
+    for (TSteerer& planter : planters) {
+        planter.viaFolder = true;
+        planter.folderStep = true;
+        Push(steerers, std::move(planter));
+    }
+}
+
+// Whether svn said the step @p step is none of its own.
+bool KnownUnversioned(const std::string& step) { return AnswerFor(step) == ESvnAnswer::Unversioned; }
+
+// Whether the folder @p reached is within the reach of the repository that
+// steers @p steerer's step (svn said so): versioned in a working copy of the
+// same repository, where that working copy and the step's are the user's.
+bool RepositoryReaches(const TSteerer& steerer, const std::string& reached)
+{
+    TVersionedPath step, at;
+    if (AnswerFor(steerer.step, &step) != ESvnAnswer::Versioned || AnswerFor(reached, &at) != ESvnAnswer::Versioned)
+        return false;
+    return at.repository == step.repository && UserAloneSteers(step.workingCopy) && UserAloneSteers(at.workingCopy);
+}
+
+// Notes what svn could tell of @p steerer's step and of the folder
+// @p reached; a folder in no working copy is none of svn's, without asking.
+void NoteToAsk(const TSteerer& steerer, const std::string& reached)
+{
+    auto& toAsk = Looked().toAsk;
+    if (AnswerFor(steerer.step) == ESvnAnswer::Unasked)
+        toAsk.insert(steerer.step);
+    // The working copy's root too: the version-control columns take its
+    // place in the repository from the same run.
+    if (AnswerFor(steerer.workingCopy) == ESvnAnswer::Unasked)
+        toAsk.insert(steerer.workingCopy);
+    if (AnswerFor(reached) != ESvnAnswer::Unasked)
+        return;
+    if (WorkingCopyRoot(reached).empty())
+        NoteUnversioned(reached);
+    else
+        toAsk.insert(reached);
 }
 
 TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerers)
@@ -819,20 +937,15 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
         }
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
-            const bool inside = IsInside(reached, steerer.workingCopy) || SameRepository(steerer.workingCopy, reached);
+            const bool inside = RepositoryReaches(steerer, reached);
             change = change || inside;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
             read = inside || MayAt(everyone, node, 5u);
-            if ((!change || !read) && !Looked().asked) {
-                // svn may tell that it did not make the step, or that the
-                // folder reached is of the same repository.
-                auto& toAsk = Looked().toAsk;
-                toAsk.insert(steerer.step);
-                toAsk.insert(steerer.workingCopy);
-                if (std::string other = WorkingCopyRoot(reached); !other.empty())
-                    toAsk.insert(std::move(other));
-            }
+            // svn may tell that it did not make the step, or that the
+            // folder reached is versioned in the same repository.
+            if ((!change || !read) && !Looked().asked)
+                NoteToAsk(steerer, reached);
         } else {
             // Exactly that folder: a steerer that may write only a folder
             // above it could have put a folder there, and is then a
@@ -986,15 +1099,14 @@ std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)
     for (const auto& [id, perms] : acl.groups)
         if ((perms & acl.mask & 2u) != 0)
             Push(steerers, {TSteerer::EKind::Group, id, std::nullopt, path, {}, false});
-    if (std::string root = WorkingCopyRoot(node->parent->path); !root.empty())
-        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, path, std::move(root), false});
+    AddRepositorySteerers(path, node->parent->path, false, steerers);
     return steerers;
 }
 
-TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TFd* reached, int* error)
+namespace {
+
+TWayVerdict JudgeWayLocked(const std::string& path, std::vector<TSteerer> steerers, TFd* reached, int* error)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
     // The links first: a refusal names the most particular steerer.
     std::vector<TSteerer> links;
     std::string why;
@@ -1022,6 +1134,32 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TF
         }
     }
     return verdict;
+}
+
+// Judges by @p judge. Outside looks kept for an open (one command), what a
+// refusal rests on that svn could tell is asked at once, and judged again.
+TWayVerdict JudgeAsking(const std::function<TWayVerdict()>& judge)
+{
+    std::vector<std::string> ask;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        const TForgetOutsideLooks forget;
+        TWayVerdict verdict = judge();
+        if (gLookDepth > 0 || verdict.Passes() || Looked().toAsk.empty())
+            return verdict;
+        ask.assign(Looked().toAsk.begin(), Looked().toAsk.end());
+    }
+    AskAbout(ask);
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return judge();
+}
+
+} // namespace
+
+TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TFd* reached, int* error)
+{
+    return JudgeAsking([&] { return JudgeWayLocked(path, steerers, reached, error); });
 }
 
 int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain, bool followLast, std::string& error)
@@ -1060,7 +1198,8 @@ int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain,
         if (steerer.kind == TSteerer::EKind::Repository) {
             // What the repository made lies in its working copy; else only
             // what anyone may read.
-            if (KnownUnversioned(steerer.step) || IsInside(node->path, steerer.workingCopy))
+            if (KnownUnversioned(steerer.step) || IsInside(node->path, steerer.workingCopy) ||
+                RepositoryReaches(steerer, node->path))
                 continue;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
@@ -1102,49 +1241,17 @@ void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned lo
     verdict = Unresolved(leadsTo, "a link on it led elsewhere when it was looked at again");
 }
 
-void gSetVersionedLookup(TVersionedLookup lookup)
-{
-    const std::lock_guard<std::mutex> lock(gMutex);
-    gVersionedLookup = std::move(lookup);
-}
-
 bool AskRepositoryOnce()
 {
     std::vector<std::string> paths;
-    TVersionedLookup lookup;
     {
         const std::lock_guard<std::mutex> lock(gMutex);
-        if (gLookDepth == 0 || Looked().asked || Looked().toAsk.empty() || !gVersionedLookup)
+        if (gLookDepth == 0 || Looked().asked || Looked().toAsk.empty())
             return false;
         Looked().asked = true;
         paths.assign(Looked().toAsk.begin(), Looked().toAsk.end());
-        lookup = gVersionedLookup;
     }
-    std::map<std::string, std::string> known;
-    if (!lookup(paths, known))
-        return false;
-    const std::lock_guard<std::mutex> lock(gMutex);
-    auto& looked = Looked();
-    bool learned = false;
-    for (const std::string& path : paths) {
-        // svn names a path cleaned; a versioned step it named otherwise
-        // would pass for an unversioned one.
-        std::string clean = std::filesystem::path(path).lexically_normal().string();
-        while (clean.size() > 1 && clean.back() == '/')
-            clean.pop_back();
-        const auto found = known.find(clean);
-        if (looked.roots.count(path) != 0 && looked.roots.at(path) == path) {
-            // A working copy root: its repository.
-            if (found != known.end() && !found->second.empty()) {
-                looked.repositories[path] = found->second;
-                learned = true;
-            }
-        } else if (found == known.end()) {
-            looked.unversioned.insert(path);
-            learned = true;
-        }
-    }
-    return learned;
+    return AskAbout(paths);
 }
 
 std::string LinkOthersSteer(const std::string& folder)
@@ -1193,13 +1300,27 @@ bool OnlyHarmlessMayReplace(const std::string& folder, const struct stat& st, co
 
 std::vector<TSteerer> ReadersOf(const std::vector<TSteerer>& steerers, const std::string& reached)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
-    std::vector<TSteerer> readers;
-    for (const TSteerer& steerer : steerers)
-        if (!Harmless(steerer) && !(steerer.kind == TSteerer::EKind::Repository &&
-                                    (IsInside(reached, steerer.workingCopy) || KnownUnversioned(steerer.step))))
+    const auto readersOf = [&](std::vector<std::string>* ask) {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        const TForgetOutsideLooks forget;
+        std::vector<TSteerer> readers;
+        for (const TSteerer& steerer : steerers) {
+            if (Harmless(steerer) || (steerer.kind == TSteerer::EKind::Repository &&
+                                      (RepositoryReaches(steerer, reached) || KnownUnversioned(steerer.step))))
+                continue;
             readers.push_back(steerer);
+            if (ask && steerer.kind == TSteerer::EKind::Repository) {
+                NoteToAsk(steerer, reached);
+                ask->insert(ask->end(), Looked().toAsk.begin(), Looked().toAsk.end());
+            }
+        }
+        return readers;
+    };
+    // What svn could tell of a repository among them is asked once.
+    std::vector<std::string> ask;
+    std::vector<TSteerer> readers = readersOf(&ask);
+    if (!ask.empty() && AskAbout(ask))
+        readers = readersOf(nullptr);
     return readers;
 }
 
@@ -1263,8 +1384,10 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
     case TSteerer::EKind::Repository:
         who = CStringU("whoever may commit to the working copy ") + Quoted(by.workingCopy) + " (" + step +
               " may be versioned)";
-        why = read ? "that folder lies outside the working copy and not everyone may read it"
-                   : "that folder lies outside the working copy";
+        why = read ? "svn could not change that folder (no versioned folder of a working copy of that repository "
+                     "that only you steer), and not everyone may read it"
+                   : "svn could not change that folder (no versioned folder of a working copy of that repository "
+                     "that only you steer)";
         break;
     }
     if (by.viaFolder && !by.folderStep && by.kind != TSteerer::EKind::Repository)

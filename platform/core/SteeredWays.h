@@ -10,8 +10,9 @@
 // colleague's link or a shared definitions file could lead the user's change
 // into the user's own home; a versioned link is whatever a committer wrote.
 // So a change goes into a folder only when every steerer of its way may
-// write that very folder (the repository: inside its working copy), and a
-// copy reads a folder only where every steerer may read it.
+// write that very folder (the repository: its versioned folders, in a
+// working copy only the user steers), and a copy reads a folder only where
+// every steerer may read it.
 //
 // A way is walked on descriptors, one name at a time from the folder held
 // before it: each name is opened without following it, a link is read from
@@ -22,7 +23,9 @@
 // Within one open (a TWayLooks) a name met again in a folder already held
 // is taken as that walk took it, so every way through a shared folder sees
 // one folder, and the open costs a few calls per library and per link, the
-// ACL of each folder read once.
+// ACL of each folder read once. svn is asked at most once per open, and
+// only about steps whose repository refuses a way and the folders those
+// ways reach (see RepositoryReach.h).
 //
 // Rights are each steerer's exact ones, by the ACL access check: the owner;
 // a named user alone; the owning group and named groups for their members
@@ -87,20 +90,11 @@ struct TWayVerdict {
 /// flipped between the two looks leaves no folder both were about.
 void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned long long inode);
 
-/// @brief Tells which of @p paths svn knows (versioned, or added) by one svn
-/// run: @p known receives each such path, and each working copy root among
-/// @p paths, with the identity of its repository. @return false when svn
-/// gave no answer to rely on.
-using TVersionedLookup =
-    std::function<bool(const std::vector<std::string>& paths, std::map<std::string, std::string>& known)>;
-/// @brief Installs the lookup (the version-control layer's); none: every
-/// step in a working copy counts as versioned.
-void gSetVersionedLookup(TVersionedLookup lookup);
-
 /// @brief Within looks kept by a TWayLooks: asks svn, once, about the steps
-/// whose repository alone refused a way judged so far (and the working
-/// copies those ways reached). @return whether something was learned that
-/// may let a refused way pass when judged again.
+/// whose repository alone refused a way judged so far and the folders those
+/// ways reached (outside them, JudgeWay and JudgeReached ask at once).
+/// @return whether an answer came that may let a refused way pass when
+/// judged again.
 bool AskRepositoryOnce();
 
 /// @brief Keeps what was looked at on disk while it lives (one open, or the

@@ -3,6 +3,7 @@
 #include "platform/vcs/FolderPaths.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/VersionedSteps.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
 #include "platform/core/TAttributes.h"
@@ -55,6 +56,12 @@ void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out, bool li
 /// it goes alongside the status run instead of after it.
 std::future<QString> gStartRootUrl(const QString& root)
 {
+    // The open's question of which paths are versioned may have asked it.
+    if (const std::optional<QString> known = gKnownRootUrl(root)) {
+        std::promise<QString> ready;
+        ready.set_value(*known);
+        return ready.get_future();
+    }
     return std::async(std::launch::async, [root] {
         const TSvnOutput output =
             gRunSvn({QStringLiteral("info"), QStringLiteral("--xml"), QStringLiteral("--"), gTarget(root)}, 0, false);
