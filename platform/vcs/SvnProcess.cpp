@@ -247,7 +247,17 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
             continue;
         // A target's "@" at the end is no part of the URL's user information.
         const bool target = word.endsWith(QLatin1Char('@'));
-        if (const TUrlCredentials split = gSplitUrlCredentials(target ? word.chopped(1) : word); split.hasPassword)
+        const TUrlCredentials split = gSplitUrlCredentials(target ? word.chopped(1) : word);
+        if (split.ambiguous) {
+            // Where the password ends is unknown, so it cannot be taken
+            // out: svn does not run at all.
+            TSvnOutput refused;
+            refused.started = true;
+            refused.exitCode = 1;
+            refused.err = (gAmbiguousUrlRefusal() + QStringLiteral("; nothing was run")).toUtf8();
+            return refused;
+        }
+        if (split.hasPassword)
             word = split.url + (target ? QStringLiteral("@") : QString());
     }
     QStringList words;
