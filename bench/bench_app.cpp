@@ -12,9 +12,10 @@
 // rounds; the machine's core count and load are printed with them.
 // "refresh" measures workingcopy refresh on the managed design that
 // bench_vcs_refresh makes (skipped until that exists). "rest" leaves the
-// program alone with every view selected and reads its processor time from
-// /proc over 10 s, offscreen and under Xvfb, and there times typed keys from
-// the key to the glyph on the screen. "delete" deletes 2,000 cells (100 of
+// program alone with every view selected, then again with a script's 100 ms
+// timer ticking, and reads its processor time from /proc over 10 s,
+// offscreen and under Xvfb, and there times typed keys from the key to the
+// glyph on the screen. "delete" deletes 2,000 cells (100 of
 // each of 20 libraries) by one command, and the top of a 20,000-deep
 // hierarchy with its masters, each run on a fresh copy of its design. NAME is
 // one of open, libraries, commandgenerator, properties, refresh, rest, delete,
@@ -828,50 +829,65 @@ int main(int argc, char** argv)
         }
     }
     if (wanted("rest")) {
-        // Every view selected on the Views tab, then nothing: the program
-        // should use no processor time, and keys should show at once.
-        const std::string body = open + "window activate -viewspane\nsource {" + (listFolder / "views.tcl").string() +
-                                 "}\nwindow select -viewspane $allViews\nmark ready\n";
-        const TLiveProgram offscreen = StartProgram(body, "offscreen");
-        if (WaitForMark(offscreen, "ready", 600)) {
-            WaitForRest(offscreen.pid);
-            const double share = CpuShare(offscreen.pid, 10);
-            Row("at rest, every view selected (offscreen): CPU over 10 s", Format("%.1f %% of a core", share * 100),
-                "<= 2 %", share <= 0.02);
-        } else {
-            Row("at rest, every view selected (offscreen)", "the program did not get there", "", false);
-        }
-        StopProgram(offscreen.pid);
-#ifdef CELLARIUM_BENCH_X11
-        const TXServer x = StartXvfb();
-        if (x.display.empty()) {
-            std::printf("at rest under X: skipped (Xvfb did not start)\n");
-        } else {
-            const TLiveProgram onScreen = StartProgram(body, "xcb", x.display);
-            if (WaitForMark(onScreen, "ready", 600)) {
-                WaitForRest(onScreen.pid);
-                const double share = CpuShare(onScreen.pid, 10);
-                Row("at rest, every view selected (Xvfb): CPU over 10 s", Format("%.1f %% of a core", share * 100),
-                    "<= 2 %", share <= 0.02);
-                const std::vector<double> keys = KeyToGlyph(x.display, onScreen.pid, 9);
-                if (keys.empty()) {
-                    Row("key to glyph on the Command Line, every view selected", "no glyph seen", "<= 50 ms", false);
-                } else {
-                    const double worst = *std::max_element(keys.begin(), keys.end());
-                    Row("key to glyph on the Command Line, every view selected",
-                        Format("median %.0f ms, worst %.0f ms (%.0f keys)", Median(keys) * 1000, worst * 1000,
-                               static_cast<double>(keys.size())),
-                        "<= 50 ms", Median(keys) <= 0.05);
-                }
+        // Every view selected on the Views tab, then nothing but, in the
+        // second round, a script's timer that re-arms itself every 100 ms and
+        // changes nothing: the program should use no processor time, and
+        // keys should show at once.
+        const std::string selected = open + "window activate -viewspane\nsource {" +
+                                     (listFolder / "views.tcl").string() + "}\nwindow select -viewspane $allViews\n";
+        struct TRound {
+            std::string what; ///< names the CPU rows
+            std::string keys; ///< names the keys' row
+            std::string body;
+        };
+        const TRound rounds[] = {
+            {"at rest, every view selected", "key to glyph on the Command Line, every view selected",
+             selected + "mark ready\n"},
+            {"100 ms Tcl timer, every view selected", "key to glyph, 100 ms Tcl timer, every view selected",
+             selected + "proc tick {} {after 100 tick}\ntick\nmark ready\n"},
+        };
+        for (const auto& [what, keysRow, body] : rounds) {
+            const TLiveProgram offscreen = StartProgram(body, "offscreen");
+            if (WaitForMark(offscreen, "ready", 600)) {
+                WaitForRest(offscreen.pid);
+                const double share = CpuShare(offscreen.pid, 10);
+                Row(what + " (offscreen): CPU over 10 s", Format("%.1f %% of a core", share * 100), "<= 2 %",
+                    share <= 0.02);
             } else {
-                Row("at rest, every view selected (Xvfb)", "the program did not get there", "", false);
+                Row(what + " (offscreen)", "the program did not get there", "", false);
             }
-            StopProgram(onScreen.pid);
-        }
-        StopProgram(x.pid);
+            StopProgram(offscreen.pid);
+#ifdef CELLARIUM_BENCH_X11
+            const TXServer x = StartXvfb();
+            if (x.display.empty()) {
+                std::printf("%s under X: skipped (Xvfb did not start)\n", what.c_str());
+            } else {
+                const TLiveProgram onScreen = StartProgram(body, "xcb", x.display);
+                if (WaitForMark(onScreen, "ready", 600)) {
+                    WaitForRest(onScreen.pid);
+                    const double share = CpuShare(onScreen.pid, 10);
+                    Row(what + " (Xvfb): CPU over 10 s", Format("%.1f %% of a core", share * 100), "<= 2 %",
+                        share <= 0.02);
+                    const std::vector<double> keys = KeyToGlyph(x.display, onScreen.pid, 9);
+                    if (keys.empty()) {
+                        Row(keysRow, "no glyph seen", "<= 50 ms", false);
+                    } else {
+                        const double worst = *std::max_element(keys.begin(), keys.end());
+                        Row(keysRow,
+                            Format("median %.0f ms, worst %.0f ms (%.0f keys)", Median(keys) * 1000, worst * 1000,
+                                   static_cast<double>(keys.size())),
+                            "<= 50 ms", Median(keys) <= 0.05);
+                    }
+                } else {
+                    Row(what + " (Xvfb)", "the program did not get there", "", false);
+                }
+                StopProgram(onScreen.pid);
+            }
+            StopProgram(x.pid);
 #else
-        std::printf("key to glyph: skipped (built without Xlib)\n");
+            std::printf("key to glyph: skipped (built without Xlib)\n");
 #endif
+        }
     }
 
     measureFloors(); // the floor again: how much the machine's load moved meanwhile

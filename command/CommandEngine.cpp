@@ -3,6 +3,7 @@
 #include "platform/cmd/DeferredWork.h"
 
 #include "command/RegisterCommands.h"
+#include "command/TclNotifier.h"
 #include "command/TclQuoting.h"
 #include "command/UnknownCommand.h"
 
@@ -16,6 +17,7 @@
 #include "foundation/Format.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -77,6 +79,9 @@ void TCommandEngine::InitTcl()
     if (!executable.empty() && std::filesystem::is_directory(library, error))
         ::setenv("TCL_LIBRARY", library.c_str(), 1);
 
+    // Every thread's notifier, the window's and those of Tcl's worker threads,
+    // is the program's own from Tcl's first step on.
+    TTclNotifier::Install();
     static std::once_flag once;
     std::call_once(once, [&executable] { Tcl_FindExecutable(executable.empty() ? nullptr : executable.c_str()); });
 
@@ -213,6 +218,7 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
     }
     if (outer)
         Tcl_RestoreInterpState(m_interp, outer);
+    EndUnwoundCancellation();
     m_lastTclCode = code;
     m_lastEvaluatedAction = actionId;
 }
@@ -256,7 +262,23 @@ int TCommandEngine::ServiceTclEvents()
             gFlushLogChannel(&m_channelStates[2]);
         }
     }
+    EndUnwoundCancellation();
     return done;
+}
+
+// Tcl keeps a cancellation that unwound a command (Escape while it waited)
+// until a nested evaluation returns to the top level, so every later command
+// would fail with it. One such evaluation, whose own result is dropped, ends
+// the cancellation with the command it cancelled.
+void TCommandEngine::EndUnwoundCancellation()
+{
+    if (m_depth > 0 || m_exitRequested || !m_interp || Tcl_InterpDeleted(m_interp))
+        return;
+    if (Tcl_Canceled(m_interp, 0) != TCL_ERROR)
+        return;
+    const Tcl_InterpState state = Tcl_SaveInterpState(m_interp, TCL_OK);
+    Tcl_EvalEx(m_interp, "list [list]", -1, 0);
+    Tcl_RestoreInterpState(m_interp, state);
 }
 
 void TCommandEngine::SetExitRequested(bool requested)
@@ -273,8 +295,10 @@ bool TCommandEngine::Shutdown()
     if (registry && registry->GetInterpreter() == m_interp)
         qor::cmd::TCommandRegistry::Destroy();
     if (m_interp) {
-        if (!Tcl_InterpDeleted(m_interp))
+        if (!Tcl_InterpDeleted(m_interp)) {
+            LetPipelinesGo();
             Tcl_DeleteInterp(m_interp);
+        }
         m_interp = nullptr;
     }
     for (int i = 0; i < 3; ++i) {
@@ -286,6 +310,29 @@ bool TCommandEngine::Shutdown()
         m_channels[i] = nullptr;
     }
     return true;
+}
+
+// Closing a blocking pipeline waits for its children; the program ends at once
+// instead, as a shell does on exit: the children go on by themselves.
+void TCommandEngine::LetPipelinesGo()
+{
+    if (Tcl_GetChannelNamesEx(m_interp, nullptr) != TCL_OK)
+        return;
+    Tcl_Obj* names = Tcl_GetObjResult(m_interp);
+    Tcl_IncrRefCount(names);
+    int count = 0;
+    Tcl_Obj** words = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, names, &count, &words) == TCL_OK) {
+        for (int i = 0; i < count; ++i) {
+            int mode = 0;
+            const Tcl_Channel channel = Tcl_GetChannel(m_interp, Tcl_GetString(words[i]), &mode);
+            const Tcl_ChannelType* type = channel ? Tcl_GetChannelType(channel) : nullptr;
+            if (type != nullptr && type->typeName != nullptr && std::strcmp(type->typeName, "pipe") == 0)
+                Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+        }
+    }
+    Tcl_DecrRefCount(names);
+    Tcl_ResetResult(m_interp);
 }
 
 TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, TResultDisplay mode)

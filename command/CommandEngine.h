@@ -81,6 +81,8 @@ public:
 
     /// @brief Deletes the interpreter and takes the log channels out of the
     /// standard channels (closing them), so the log can be deleted after.
+    /// Command pipelines still open are closed without waiting for their
+    /// children, which go on by themselves.
     /// @return false, changing nothing, while a command is being evaluated.
     bool Shutdown();
 
@@ -119,6 +121,11 @@ private:
     void WrapPuts(const char* name, TWrappedPuts& wrapped);
 
     void LogNotEvaluated(const char* reason);
+    /// Makes the command pipelines of the interpreter non-blocking, so that
+    /// deleting it does not wait for their children.
+    void LetPipelinesGo();
+    /// Ends, at the top level, a cancellation that unwound the command.
+    void EndUnwoundCancellation();
     /// Logs the interpreter's result by the current mode (and shows it in a
     /// box when the mode says so).
     void ShowResult(int code);

@@ -29,6 +29,7 @@
 #include "foundation/FileVersion.h"
 #include "foundation/Format.h"
 #include "foundation/Profile.h"
+#include "platform/core/TMessageBroadcaster.h"
 #include "platform/ctrl/GuiBlocker.h"
 #include "platform/ctrl/MessageBox.h"
 #include "platform/ctrl/Translate.h"
@@ -105,11 +106,18 @@ TTableSelection TMainFrame::CurrentSelection() const
 void TMainFrame::OnSelectionChanged()
 {
     ++m_selectionStamp;
+    m_broadcastsAtStamp = qor::core::gGetBroadcastCount();
     if (m_commands)
         m_commands->Invalidate();
 }
 
 void TMainFrame::OnCommandEnded() { OnSelectionChanged(); }
+
+void TMainFrame::OnTclEventsServed()
+{
+    if (qor::core::gGetBroadcastCount() != m_broadcastsAtStamp)
+        OnSelectionChanged();
+}
 
 void TMainFrame::CreateCommandMessageListener()
 {

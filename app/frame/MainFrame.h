@@ -126,10 +126,14 @@ public:
     /// the host's command road, the model, and the current table's selection.
     const TGuiContext& GetContext() const { return m_context; }
     qlog::TLog* GetLog() const { return m_log; }
-    /// @brief A command or a script of Tcl's events ended: the model, and
-    /// with it what the selection holds, may have changed; the commands'
-    /// states follow when the loop next waits.
+    /// @brief A command ended: the model, and with it what the selection
+    /// holds, may have changed; the commands' states follow when the loop
+    /// next waits.
     void OnCommandEnded();
+    /// @brief Tcl's events ran (a timer, a channel handler): only what the
+    /// model announced meanwhile counts as a change; a script that changed
+    /// nothing costs the rules nothing.
+    void OnTclEventsServed();
 
     /// @brief The pane with the id, or null.
     TDockingPane* FindPane(unsigned paneId) const;
@@ -222,8 +226,9 @@ private:
     std::unique_ptr<TBackstage> m_backstage;
     bool m_created = false;
     bool m_destroyed = false;
-    std::uint64_t m_selectionStamp = 1; ///< see TSelectionStamp
-    TGuiContext m_context;              ///< after the members its selection reads
+    std::uint64_t m_selectionStamp = 1;    ///< see TSelectionStamp
+    std::uint64_t m_broadcastsAtStamp = 0; ///< the model's broadcasts when the stamp last moved
+    TGuiContext m_context;                 ///< after the members its selection reads
 };
 
 } // namespace qor::gui

@@ -259,7 +259,7 @@ void TCellariumApp::InitTcl()
     m_engine->InitTcl();
     m_tclEvents->SetServedHandler([this] {
         if (m_frame)
-            m_frame->OnCommandEnded(); // a script ran: the commands' states may follow
+            m_frame->OnTclEventsServed(); // what the scripts changed, the commands' states follow
     });
     m_tclEvents->Start(); // runs once the event loop does
     gRegisterExitCommand(m_engine->GetInterp(), [this](int code) {

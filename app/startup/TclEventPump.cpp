@@ -1,50 +1,75 @@
 #include "app/startup/TclEventPump.h"
 
 #include "command/CommandEngine.h"
+#include "foundation/CStringU.h"
+#include "platform/ctrl/GuiBlocker.h"
+#include "platform/ctrl/Translate.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
 #include <QSocketNotifier>
-#include <QThread>
-
-#include <poll.h>
-
-#include <algorithm>
-#include <climits>
-#include <vector>
+#include <QWidget>
 
 namespace qor::gui {
 
-namespace {
+const char* const TTclEventPump::mfcsCancelledByEscape =
+    "__$$Translatable$$_the command was cancelled: Escape was pressed while it waited";
+const char* const TTclEventPump::mfcsCancelledByClose =
+    "__$$Translatable$$_the command was cancelled: the window was closed while it waited";
 
-// The pump that is Tcl's notifier now; Tcl's hooks are process-wide.
-TTclEventPump* gInstalled = nullptr;
+namespace {
 
 constexpr int cConditions[] = {TCL_READABLE, TCL_WRITABLE, TCL_EXCEPTION};
 constexpr QSocketNotifier::Type cNotifierTypes[] = {QSocketNotifier::Read, QSocketNotifier::Write,
                                                     QSocketNotifier::Exception};
 
-int gMilliseconds(const Tcl_Time& time)
-{
-    const long long ms = static_cast<long long>(time.sec) * 1000 + (static_cast<long long>(time.usec) + 999) / 1000;
-    return static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
-}
-
-// The queued event of a descriptor; the handler is looked up again when it
-// runs, since it may be gone by then.
-struct TFileEvent {
-    Tcl_Event header;
-    int fd;
-};
-
 } // namespace
 
-struct TTclEventPump::TFileHandler {
-    int fd = -1;
-    int mask = 0;  ///< the conditions Tcl watches
-    int ready = 0; ///< conditions seen and queued, not yet handed to Tcl
-    Tcl_FileProc* proc = nullptr;
-    ClientData data = nullptr;
-    QSocketNotifier* notifiers[3] = {nullptr, nullptr, nullptr}; ///< per condition; children of the pump
+/// The socket notifiers of one descriptor Tcl watches, one per condition;
+/// children of the pump.
+struct TTclEventPump::TDescriptor {
+    QSocketNotifier* notifiers[3] = {nullptr, nullptr, nullptr};
+};
+
+/// A command's wait in progress: what ended it.
+struct TTclEventPump::TWait {
+    bool ended = false;
+    /// Tcl's pass ends with the wait: conditions of a descriptor were queued,
+    /// or the command was cancelled (Tcl handles that before its next wait).
+    bool passEnds = false;
+};
+
+/// While a command waits: the user's input is swallowed, but for Escape and
+/// the close of the main window, which cancel the command.
+class TTclEventPump::TWaitInput : public QObject {
+public:
+    explicit TWaitInput(TTclEventPump& pump) : m_pump(pump) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_pump.CancelWait(mfcsCancelledByEscape, nullptr);
+            return true;
+        }
+        // The main window, not a tool tip or a notice that goes away.
+        if (type == QEvent::Close && qobject_cast<QMainWindow*>(watched) != nullptr) {
+            event->ignore(); // closed again once the command has unwound
+            m_pump.CancelWait(mfcsCancelledByClose, static_cast<QWidget*>(watched));
+            return true;
+        }
+        if (qctrl::gIsUserInput(type)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    TTclEventPump& m_pump;
 };
 
 TTclEventPump::TTclEventPump(TCommandEngine& engine, std::function<bool()> mustWait, QObject* parent)
@@ -56,24 +81,19 @@ TTclEventPump::TTclEventPump(TCommandEngine& engine, std::function<bool()> mustW
     m_serviceSoon.setSingleShot(true);
     connect(&m_serviceSoon, &QTimer::timeout, this, &TTclEventPump::Serve);
 
-    Tcl_NotifierProcs hooks{};
-    hooks.setTimerProc = &TTclEventPump::HookSetTimer;
-    hooks.waitForEventProc = &TTclEventPump::HookWaitForEvent;
-    hooks.createFileHandlerProc = &TTclEventPump::HookCreateFileHandler;
-    hooks.deleteFileHandlerProc = &TTclEventPump::HookDeleteFileHandler;
-    // Tcl's own would start its notifier thread, which nothing here uses.
-    hooks.serviceModeHookProc = &TTclEventPump::HookServiceMode;
-    Tcl_SetNotifier(&hooks);
-    gInstalled = this;
+    TTclNotifier::Install();
+    const int wakeFd = TTclNotifier::GetWakeDescriptor();
+    if (wakeFd >= 0) {
+        m_wake = new QSocketNotifier(wakeFd, QSocketNotifier::Read, this);
+        connect(m_wake, &QSocketNotifier::activated, this, &TTclEventPump::OnAlert);
+    }
+    TTclNotifier::Attach(this);
 }
 
 TTclEventPump::~TTclEventPump()
 {
-    if (gInstalled == this) {
-        Tcl_NotifierProcs own{};
-        Tcl_SetNotifier(&own);
-        gInstalled = nullptr;
-    }
+    TTclNotifier::Detach(this);
+    m_descriptors.clear(); // their notifiers go with the pump
 }
 
 void TTclEventPump::Start()
@@ -110,50 +130,25 @@ void TTclEventPump::Serve()
 // A dialog closed or a command ended: events that had to wait may run now.
 void TTclEventPump::OnLoopWaits()
 {
-    if (m_waiting && m_running && !(m_mustWait && m_mustWait()))
+    if (m_mustWait && m_mustWait())
+        return;
+    if (m_closeAfterCommand) {
+        QWidget* window = m_closeAfterCommand;
+        m_closeAfterCommand = nullptr;
+        window->close(); // the close that cancelled the command
+    }
+    if (m_waiting && m_running)
         m_serviceSoon.start(0);
 }
 
-// ---- Tcl's notifier hooks ----
-
-void TTclEventPump::HookSetTimer(const Tcl_Time* time)
+// Another thread queued an event for this one (a worker's answer).
+void TTclEventPump::OnAlert()
 {
-    if (gInstalled && QThread::currentThread() == gInstalled->thread())
-        gInstalled->SetTimer(time);
-}
-
-int TTclEventPump::HookWaitForEvent(const Tcl_Time* time)
-{
-    if (gInstalled && QThread::currentThread() == gInstalled->thread())
-        return gInstalled->WaitForEvent(time);
-    // Another thread has no descriptors here: it can only wait out its time.
-    if (time == nullptr)
-        return -1;
-    ::poll(nullptr, 0, gMilliseconds(*time));
-    return 0;
-}
-
-void TTclEventPump::HookCreateFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data)
-{
-    if (gInstalled && QThread::currentThread() == gInstalled->thread())
-        gInstalled->CreateFileHandler(fd, mask, proc, data);
-}
-
-void TTclEventPump::HookDeleteFileHandler(int fd)
-{
-    if (gInstalled && QThread::currentThread() == gInstalled->thread())
-        gInstalled->DeleteFileHandler(fd);
-}
-
-void TTclEventPump::HookServiceMode(int) {}
-
-int TTclEventPump::FileEventProc(Tcl_Event* event, int flags)
-{
-    if ((flags & TCL_FILE_EVENTS) == 0)
-        return 0; // stays queued for a pass that serves files
-    if (gInstalled)
-        gInstalled->RunFileEvent(reinterpret_cast<TFileEvent*>(event)->fd);
-    return 1;
+    TTclNotifier::TakeAlert();
+    if (m_wait != nullptr)
+        m_wait->ended = true; // the waiting command's own pass serves it
+    else if (m_running)
+        m_serviceSoon.start(0);
 }
 
 void TTclEventPump::SetTimer(const Tcl_Time* time)
@@ -161,87 +156,41 @@ void TTclEventPump::SetTimer(const Tcl_Time* time)
     if (time == nullptr)
         m_tclTimer.stop();
     else
-        m_tclTimer.start(gMilliseconds(*time));
+        m_tclTimer.start(TTclNotifier::ToMilliseconds(*time));
 }
 
-// Tcl waits itself ("vwait", "update" inside a command): on its descriptors
-// only, as long as it asks; Qt's loop does not run meanwhile.
-int TTclEventPump::WaitForEvent(const Tcl_Time* time)
+void TTclEventPump::Watch(int fd, int conditions)
 {
-    const int timeout = time ? gMilliseconds(*time) : -1;
-    std::vector<pollfd> watched;
-    for (const auto& [fd, handler] : m_files) {
-        short events = 0;
-        if (handler->mask & TCL_READABLE)
-            events |= POLLIN;
-        if (handler->mask & TCL_WRITABLE)
-            events |= POLLOUT;
-        if (handler->mask & TCL_EXCEPTION)
-            events |= POLLPRI;
-        if (events != 0)
-            watched.push_back(pollfd{fd, events, 0});
-    }
-    if (watched.empty() && timeout < 0)
-        return -1; // nothing could ever come: Tcl reports the wait as endless
-    if (::poll(watched.data(), watched.size(), timeout) <= 0)
-        return 0;
-    bool found = false;
-    for (const pollfd& polled : watched) {
-        int mask = 0;
-        if (polled.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
-            mask |= TCL_READABLE;
-        if (polled.revents & (POLLOUT | POLLERR | POLLNVAL))
-            mask |= TCL_WRITABLE;
-        if (polled.revents & (POLLPRI | POLLNVAL))
-            mask |= TCL_EXCEPTION;
-        const auto it = m_files.find(polled.fd);
-        if (mask == 0 || it == m_files.end())
-            continue;
-        MarkReady(*it->second, mask & it->second->mask);
-        found = true;
-    }
-    return found ? 1 : 0;
-}
-
-void TTclEventPump::CreateFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data)
-{
-    std::unique_ptr<TFileHandler>& slot = m_files[fd];
-    if (!slot) {
-        slot = std::make_unique<TFileHandler>();
-        slot->fd = fd;
-    }
-    TFileHandler& handler = *slot;
-    handler.mask = mask;
-    handler.proc = proc;
-    handler.data = data;
+    std::unique_ptr<TDescriptor>& slot = m_descriptors[fd];
+    if (!slot)
+        slot = std::make_unique<TDescriptor>();
     for (int i = 0; i < 3; ++i) {
-        QSocketNotifier*& notifier = handler.notifiers[i];
+        QSocketNotifier*& notifier = slot->notifiers[i];
         const int condition = cConditions[i];
-        if ((mask & condition) != 0 && notifier == nullptr) {
+        const bool wanted = (conditions & condition) != 0;
+        if (wanted && notifier == nullptr) {
             notifier = new QSocketNotifier(fd, cNotifierTypes[i], this);
-            connect(notifier, &QSocketNotifier::activated, this, [this, fd, condition, notifier] {
-                // Level-triggered: quiet until Tcl has served what it saw.
-                notifier->setEnabled(false);
-                const auto it = m_files.find(fd);
-                if (it == m_files.end())
-                    return;
-                MarkReady(*it->second, condition & it->second->mask);
-                if (m_running)
+            connect(notifier, &QSocketNotifier::activated, this, [this, fd, condition] {
+                // Level-triggered: the notifier marks the condition ready,
+                // which quiets it until Tcl has served what it saw.
+                TTclNotifier::MarkReady(fd, condition);
+                if (m_wait != nullptr) {
+                    m_wait->passEnds = true;
+                    m_wait->ended = true;
+                } else if (m_running) {
                     m_serviceSoon.start(0);
+                }
             });
-        } else if ((mask & condition) == 0 && notifier != nullptr) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-            notifier = nullptr;
+        } else if (notifier != nullptr) {
+            notifier->setEnabled(wanted);
         }
     }
-    WatchAgain(handler);
 }
 
-void TTclEventPump::DeleteFileHandler(int fd)
+void TTclEventPump::Forget(int fd)
 {
-    const auto it = m_files.find(fd);
-    if (it == m_files.end())
+    const auto it = m_descriptors.find(fd);
+    if (it == m_descriptors.end())
         return;
     for (QSocketNotifier* notifier : it->second->notifiers) {
         if (notifier == nullptr)
@@ -250,44 +199,55 @@ void TTclEventPump::DeleteFileHandler(int fd)
         notifier->setEnabled(false);
         notifier->deleteLater();
     }
-    m_files.erase(it);
+    m_descriptors.erase(it);
 }
 
-void TTclEventPump::MarkReady(TFileHandler& handler, int mask)
+int TTclEventPump::Wait(const Tcl_Time* time)
 {
-    if (mask == 0)
-        return;
-    const bool queued = handler.ready != 0;
-    handler.ready |= mask;
-    if (queued)
-        return;
-    auto* event = reinterpret_cast<TFileEvent*>(Tcl_Alloc(sizeof(TFileEvent)));
-    event->header.proc = &TTclEventPump::FileEventProc;
-    event->header.nextPtr = nullptr;
-    event->fd = handler.fd;
-    Tcl_QueueEvent(&event->header, TCL_QUEUE_TAIL);
+    // A look without waiting (a pass that serves what is ready), or a wait
+    // with no loop to run: Tcl's own way.
+    if ((time != nullptr && TTclNotifier::ToMilliseconds(*time) == 0) || QCoreApplication::instance() == nullptr)
+        return TTclNotifier::PollWait(time);
+    const Tcl_Time now{0, 0};
+    if (TTclNotifier::PollWait(&now) != 0)
+        return 1;
+
+    // A command waits: the window's loop runs meanwhile, so the window keeps
+    // painting; the user's input but Escape is swallowed.
+    TWait wait;
+    TWait* const outer = m_wait;
+    m_wait = &wait;
+    QTimer timeout;
+    if (time != nullptr) {
+        timeout.setSingleShot(true);
+        timeout.setTimerType(Qt::PreciseTimer);
+        connect(&timeout, &QTimer::timeout, this, [&wait] { wait.ended = true; });
+        timeout.start(TTclNotifier::ToMilliseconds(*time));
+    }
+    TWaitInput input(*this);
+    QCoreApplication::instance()->installEventFilter(&input);
+    while (!wait.ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::instance()->removeEventFilter(&input);
+    m_wait = outer;
+    return wait.passEnds ? 1 : 0;
 }
 
-void TTclEventPump::RunFileEvent(int fd)
+// Tcl's own cancellation: the command unwinds, catch cannot hold it, and its
+// error says why.
+void TTclEventPump::CancelWait(const char* why, QWidget* closing)
 {
-    const auto it = m_files.find(fd);
-    if (it == m_files.end())
+    if (m_wait == nullptr)
         return;
-    TFileHandler& handler = *it->second;
-    const int mask = handler.ready & handler.mask;
-    handler.ready = 0;
-    WatchAgain(handler);
-    Tcl_FileProc* proc = handler.proc;
-    ClientData data = handler.data;
-    if (mask != 0 && proc != nullptr)
-        proc(data, mask); // may delete the handler
-}
-
-void TTclEventPump::WatchAgain(TFileHandler& handler)
-{
-    for (int i = 0; i < 3; ++i)
-        if (handler.notifiers[i] != nullptr)
-            handler.notifiers[i]->setEnabled((handler.ready & cConditions[i]) == 0);
+    m_wait->ended = true;
+    m_wait->passEnds = true;
+    if (Tcl_Interp* interp = m_engine.GetInterp()) {
+        const std::string text = gToStandardUtf8(qlang::gTranslateU(why));
+        Tcl_CancelEval(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())), nullptr,
+                       TCL_CANCEL_UNWIND);
+    }
+    if (closing != nullptr)
+        m_closeAfterCommand = closing;
 }
 
 } // namespace qor::gui

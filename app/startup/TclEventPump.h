@@ -1,19 +1,28 @@
 #pragma once
 /// @file TclEventPump.h
 /// @brief Serves Tcl's own events (timers of "after", handlers of
-/// "fileevent", idle callbacks) from the program's event loop, so scripts
-/// run them as in any Tcl console, and wakes the loop only when Tcl has
-/// something due.
+/// "fileevent", idle callbacks, the answers of Tcl's worker threads) from the
+/// program's event loop, so scripts run them as in any Tcl console, and wakes
+/// the loop only when Tcl has something due.
 ///
-/// The pump is Tcl's notifier on the window's thread: Tcl names the time of
-/// its next timer (a single-shot timer waits for it) and the descriptors its
-/// channels watch (a socket notifier watches each). With no timer and nothing
-/// ready the loop sleeps. While a command runs, Tcl serves itself ("vwait",
-/// "update") and waits on the same descriptors with poll(); window input,
-/// hand-overs and notices then still wait for the command to end, because
-/// Tcl's wait does not run Qt's loop.
+/// The pump is the loop of the window thread's Tcl notifier (TTclNotifier):
+/// Tcl names the time of its next timer (a single-shot timer waits for it)
+/// and the descriptors its channels watch (a socket notifier watches each);
+/// another thread's alert turns the notifier's wake descriptor readable,
+/// which a socket notifier watches too. With no timer and nothing ready the
+/// loop sleeps.
+///
+/// While a command runs, Tcl serves itself ("vwait", "update"). When it waits
+/// ("vwait" with nothing due yet) the pump runs the window's loop meanwhile:
+/// the window keeps painting, while input, hand-overs and notices still wait
+/// for the command to end. Escape, or closing the main window, cancels the
+/// waiting command with Tcl's own script cancellation; the window then
+/// closes once the command has unwound.
+
+#include "command/TclNotifier.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <tcl.h>
@@ -22,19 +31,23 @@
 #include <map>
 #include <memory>
 
+class QSocketNotifier;
+class QWidget;
+
 namespace qor::gui {
 
 class TCommandEngine;
 
-class TTclEventPump : public QObject {
+class TTclEventPump : public QObject, private TTclNotifierLoop {
 public:
-    /// @brief Becomes Tcl's notifier for the window's thread (the thread that
-    /// makes it), until it is destroyed; make it before the first script runs.
+    /// @brief Attaches to the Tcl notifier of the window's thread (the thread
+    /// that makes it), until it is destroyed; make it before the first script
+    /// runs.
     /// @param engine runs the events (not owned; must outlive the pump)
     /// @param mustWait true while Tcl's events must wait (a modal dialog is
     /// open, the program is ending); may be empty
     TTclEventPump(TCommandEngine& engine, std::function<bool()> mustWait, QObject* parent = nullptr);
-    /// @brief Hands Tcl its own notifier back.
+    /// @brief Detaches: the thread's notifier waits by itself again.
     ~TTclEventPump() override;
     TTclEventPump(const TTclEventPump&) = delete;
     TTclEventPump& operator=(const TTclEventPump&) = delete;
@@ -54,37 +67,40 @@ public:
     /// @brief How many passes ran, for tests that count wake-ups.
     int GetServeCount() const { return m_serves; }
 
+    /// @brief The error text of a waiting command cancelled by Escape, and
+    /// by closing the main window.
+    static const char* const mfcsCancelledByEscape;
+    static const char* const mfcsCancelledByClose;
+
 private:
-    struct TFileHandler;
+    struct TDescriptor;
+    struct TWait;
+    class TWaitInput;
 
-    // Tcl's notifier hooks, forwarded to the pump alive.
-    static void HookSetTimer(const Tcl_Time* time);
-    static int HookWaitForEvent(const Tcl_Time* time);
-    static void HookCreateFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data);
-    static void HookDeleteFileHandler(int fd);
-    static void HookServiceMode(int mode);
-    static int FileEventProc(Tcl_Event* event, int flags);
+    // TTclNotifierLoop
+    void SetTimer(const Tcl_Time* time) override;
+    void Watch(int fd, int conditions) override;
+    void Forget(int fd) override;
+    int Wait(const Tcl_Time* time) override;
 
-    void SetTimer(const Tcl_Time* time);
-    int WaitForEvent(const Tcl_Time* time);
-    void CreateFileHandler(int fd, int mask, Tcl_FileProc* proc, ClientData data);
-    void DeleteFileHandler(int fd);
-    /// Marks conditions of fd as ready and queues one Tcl event for them.
-    void MarkReady(TFileHandler& handler, int mask);
-    /// Runs the handler of a queued event: the conditions seen since.
-    void RunFileEvent(int fd);
-    void WatchAgain(TFileHandler& handler);
     void OnLoopWaits();
+    void OnAlert();
+    /// Ends the wait and cancels the command that waits; closing: the window
+    /// whose close did it, closed again once the command has ended.
+    void CancelWait(const char* why, QWidget* closing);
 
     TCommandEngine& m_engine;
     std::function<bool()> m_mustWait;
     std::function<void()> m_onServed;
-    QTimer m_tclTimer;    ///< Tcl's next timer or idle callback
-    QTimer m_serviceSoon; ///< a descriptor is ready, or waiting work may go on
+    QTimer m_tclTimer;                 ///< Tcl's next timer or idle callback
+    QTimer m_serviceSoon;              ///< a descriptor is ready, or waiting work may go on
+    QSocketNotifier* m_wake = nullptr; ///< another thread alerted Tcl
     bool m_running = false;
     bool m_waiting = false; ///< a pass was due while Tcl's events had to wait
     int m_serves = 0;
-    std::map<int, std::unique_ptr<TFileHandler>> m_files;
+    TWait* m_wait = nullptr;               ///< the innermost wait of a command, if any
+    QPointer<QWidget> m_closeAfterCommand; ///< a close that cancelled a command
+    std::map<int, std::unique_ptr<TDescriptor>> m_descriptors;
 };
 
 } // namespace qor::gui

@@ -94,7 +94,12 @@ private:
                                 arg::TCell::mfcName.GetWord()));
         for (const TContainerPtr& cell : cells)
             gRequireWritable(*gRequireLibrary(cell->GetLibraryName()), "library");
+        std::vector<CStringU> paths;
+        for (const TContainerPtr& cell : cells)
+            paths.push_back(cell->GetPath());
         gRunObjectAction(qor::core::actions::gMakeDelete(cells, ReadDeleteOptions()), TConflictHandling::Fail);
+        // A renamed or copied object not yet committed leaves svn's schedule with its files.
+        gForgetDeletedAdditions(paths);
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/cmd/VcsMoves.h"
 
 #include "platform/vcs/SvnClient.h"
+#include "platform/vcs/WorkingCopyRoots.h"
 
 #include "platform/core/HeldFolders.h"
 #include "platform/core/TCore.h"
@@ -22,6 +23,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Format.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <set>
@@ -60,10 +62,10 @@ void gRequireDeletable(const qor::core::TContainerDmObject& library)
 
 /// Of the library folders to delete, those under version control, ready
 /// for svn to delete (see TSvnClient::PrepareDeletion).
-QStringList gManagedForDeletion(const QStringList& folders)
+QStringList gManagedForDeletion(const QStringList& folders, QString* unanswered)
 {
     try {
-        return qvcs::svn::TSvnClient::PrepareDeletion(folders);
+        return qvcs::svn::TSvnClient::PrepareDeletion(folders, unanswered);
     } catch (const TModelError&) {
         throw;
     } catch (const std::exception& failure) {
@@ -159,29 +161,51 @@ private:
         QStringList folders;
         for (const TContainerPtr& library : libraries)
             folders << gToQString(library->GetPath());
-        const QStringList managed = gManagedForDeletion(folders);
+        QString unanswered;
+        const QStringList managed = gManagedForDeletion(folders, &unanswered);
+        // Folders in a working copy that svn could not be asked about: the
+        // delete goes on, and says that svn knows nothing of it yet.
+        QStringList unasked;
+        if (!unanswered.isEmpty()) {
+            qvcs::svn::TWorkingCopyRoots roots;
+            for (const QString& folder : folders)
+                if (!roots.RootOf(QDir::cleanPath(QFileInfo(folder).absolutePath())).isEmpty())
+                    unasked << folder;
+        }
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeDelete(libraries, options), error))
             return Fail(error);
-        QStringList gone;
+        const auto quoteAll = [](const QStringList& paths) {
+            QStringList quoted;
+            for (const QString& path : paths)
+                quoted << gToQString(gQuoted(gFromQString(path)));
+            return gFromQString(quoted.join(QStringLiteral(", ")));
+        };
+        QStringList gone, unscheduled;
         for (const QString& folder : managed)
             if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
                 gone << folder;
+        for (const QString& folder : unasked)
+            if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+                unscheduled << folder;
+        if (!unscheduled.isEmpty())
+            SetResult(gFormat("deleted; svn did not schedule the deletion of %s, as it could not be asked (%s); "
+                              "if svn holds them, the next commit of the library definitions file (libdefs "
+                              "commit) schedules their deletion and takes them out of the repository",
+                              quoteAll(unscheduled), gFromQString(unanswered)));
         if (gone.isEmpty())
             return true;
         try {
             qvcs::svn::TSvnClient::ScheduleDeletion(gone);
         } catch (const std::exception& failure) {
-            return Fail(gFormat("deleted, but svn does not know it: %s; 'svn delete' the folders, then commit "
-                                "them with the library definitions file",
-                                gFromStandardUtf8(failure.what())));
+            return Fail(gFormat("deleted, but svn did not schedule the deletion of %s: %s; the next commit of the "
+                                "library definitions file (libdefs commit) schedules it and takes the folders out "
+                                "of the repository",
+                                quoteAll(gone), gFromStandardUtf8(failure.what())));
         }
-        QStringList quoted;
-        for (const QString& folder : gone)
-            quoted << gToQString(gQuoted(gFromQString(folder)));
         SetResult(gFormat("deleted; svn deletes %s from the repository with the next commit of the library "
                           "definitions file (libdefs commit), which is still to be made",
-                          gFromQString(quoted.join(QStringLiteral(", ")))));
+                          quoteAll(gone)));
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include "platform/core/TCore.h"
 #include "platform/core/TLibDefs.h"
 #include "platform/core/TModelError.h"
+#include "platform/vcs/RecoveredDeletions.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/TVcsPackage.h"
 #include "platform/vcs/VcsHelpers.h"
@@ -945,6 +946,8 @@ void gRegisterLibDefsVcsCommands(TCommandRegistry& registry)
 {
     // The open asks svn whether a step in a working copy is versioned.
     qvcs::svn::gInstallVersionedStepsLookup();
+    // A recovery that completes a delete tells svn of the managed folders it removed.
+    qvcs::svn::gInstallRecoveredDeletionsHook();
     gRegisterVerbs(registry, TNoun::LibDefs);
     gRegisterHistoryVerbs(registry, TNoun::LibDefs);
     registry.RegisterCommand(std::make_shared<TLibDefsReservationCmd<true>>());

@@ -83,4 +83,17 @@ CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy, std::vec
     return failures;
 }
 
+void gForgetDeletedAdditions(const std::vector<CStringU>& paths)
+{
+    QStringList folders;
+    for (const CStringU& path : paths)
+        folders << gToQString(path);
+    try {
+        qvcs::svn::TSvnClient::ForgetDeletedAdditions(folders);
+    } catch (const std::exception&) {
+        // The delete is done; the commit of the enclosing object deletes a
+        // missing addition by its topmost path all the same.
+    }
+}
+
 } // namespace qor::cmd

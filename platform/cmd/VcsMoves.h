@@ -34,4 +34,9 @@ std::vector<TVcsMove> gVersionedMoves(const std::vector<TVcsMove>& candidates, b
 /// their paths in the copy are added to leftOut.
 CStringU gRecordVcsMoves(const std::vector<TVcsMove>& moves, bool copy, std::vector<CStringU>* leftOut = nullptr);
 
+/// @brief After the program deleted the objects at @p paths: svn forgets
+/// those it held as added (see TSvnClient::ForgetDeletedAdditions). A failure
+/// is left to the next commit, which schedules a missing addition the same way.
+void gForgetDeletedAdditions(const std::vector<CStringU>& paths);
+
 } // namespace qor::cmd

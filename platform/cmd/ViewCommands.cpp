@@ -116,7 +116,12 @@ private:
                                 arg::TView::mfcName.GetWord()));
         for (const TContainerPtr& view : views)
             gRequireWritable(*view->GetParent(), "cell");
+        std::vector<CStringU> paths;
+        for (const TContainerPtr& view : views)
+            paths.push_back(view->GetPath());
         gRunObjectAction(qor::core::actions::gMakeDelete(views, ReadDeleteOptions()), TConflictHandling::Fail);
+        // A renamed or copied object not yet committed leaves svn's schedule with its files.
+        gForgetDeletedAdditions(paths);
         return true;
     }
 

@@ -3,9 +3,18 @@
 // it at once, in registration order, on the sender's thread.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace qor::core {
+
+namespace detail {
+inline std::uint64_t gBroadcastCount = 0;
+} // namespace detail
+
+/// @brief How many messages of any type were broadcast so far: a reader that
+/// saw the same count before knows the model announced nothing since.
+inline std::uint64_t gGetBroadcastCount() { return detail::gBroadcastCount; }
 
 template <class T>
 class TMessageBroadcaster;
@@ -58,6 +67,7 @@ public:
     /// removal; one added during it first hears the next broadcast.
     static void BroadcastMessage(const T& message)
     {
+        ++detail::gBroadcastCount;
         const std::vector<TMessageListener<T>*> snapshot = Listeners();
         for (TMessageListener<T>* listener : snapshot) {
             const auto& live = Listeners();

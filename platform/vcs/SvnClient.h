@@ -114,18 +114,30 @@ public:
     /// @brief Before the program deletes the folders: those under version
     /// control, each brought to the repository's revision (which changes no
     /// file), so that svn can delete it. Refused when others changed anything
-    /// inside them in the repository since the last update.
-    static QStringList PrepareDeletion(const QStringList& folders);
+    /// inside them in the repository since the last update, when a colleague
+    /// holds a lock on a file inside them, and when the repository cannot be
+    /// reached; each working copy is asked and brought to its own revision.
+    /// When svn cannot answer at all, nothing counts as versioned and
+    /// @p unanswered (if given) says why.
+    static QStringList PrepareDeletion(const QStringList& folders, QString* unanswered = nullptr);
     /// @brief After the program deleted the folders (versioned, see
     /// PrepareDeletion): svn schedules their deletion, for the next commit
     /// that takes them.
     static void ScheduleDeletion(const QStringList& folders);
+    /// @brief After the program deleted objects: those gone from disk that
+    /// svn holds as added (a move or copy not yet committed, a new object
+    /// added) leave svn's schedule: the addition is undone, and the place a
+    /// move left stays scheduled for deletion, so that the next commit of the
+    /// enclosing object takes the deletion. Outside a working copy nothing
+    /// runs. @return those paths.
+    static QStringList ForgetDeletedAdditions(const QStringList& paths);
     /// @brief The text of the file as last updated or committed (svn's
     /// BASE); empty when it has none (not versioned, newly added).
     static QByteArray CommittedText(const QString& file);
     /// @brief Of the absolute, clean paths, those gone from disk whose
-    /// deletion svn has scheduled or can schedule (deleted or missing).
-    static QStringList ScheduledDeletionsAmong(const QStringList& paths);
+    /// deletion svn has scheduled or can schedule (deleted or missing);
+    /// @p missing (if given) gets those not scheduled yet.
+    static QStringList ScheduledDeletionsAmong(const QStringList& paths, QStringList* missing = nullptr);
     /// @brief Locks / unlocks the versioned files inside the objects.
     static void Lock(const QStringList& paths, const QString& message);
     static void Unlock(const QStringList& paths);

@@ -91,6 +91,28 @@ void gForgetCopy(const QString& to)
     back();
 }
 
+/// Of the paths, those with none of the others above them, in their order.
+QStringList gTopmostPaths(const QStringList& paths)
+{
+    QSet<QString> all;
+    for (const QString& path : paths)
+        all.insert(QDir::cleanPath(path));
+    QStringList topmost;
+    for (const QString& path : paths) {
+        bool below = false;
+        for (QString parent = QFileInfo(QDir::cleanPath(path)).path(); !below;) {
+            below = all.contains(parent);
+            const QString next = QFileInfo(parent).path();
+            if (next == parent)
+                break;
+            parent = next;
+        }
+        if (!below)
+            topmost << path;
+    }
+    return topmost;
+}
+
 } // namespace
 
 void TSvnClient::Manage(const QStringList& paths, const QString& message, bool keepLock,
@@ -296,7 +318,18 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
     // is new, or was taken out, stays out.
     QStringList added, removed, deleted, replaced, leftOut;
     const std::vector<TSvnStatusEntry> before = Status(paths, false);
-    gRequireVersionedIn(paths, before);
+    // A target gone from disk that svn still holds (a library folder removed
+    // by hand or by a delete svn could not follow) is committed as its
+    // deletion.
+    QSet<QString> missingTargets;
+    for (const TSvnStatusEntry& entry : before)
+        if (entry.item == QLatin1String("missing"))
+            missingTargets.insert(QDir::cleanPath(entry.path));
+    QStringList present;
+    for (const QString& path : paths)
+        if (!missingTargets.contains(QDir::cleanPath(QFileInfo(path).absoluteFilePath())))
+            present << path;
+    gRequireVersionedIn(present, before);
     for (const TSvnStatusEntry& entry : before) {
         if (leftOutByCaller(entry))
             continue;
@@ -357,8 +390,13 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
                      QStringLiteral("infinity")},
                     added),
              QStringLiteral("cannot add the new files %1").arg(gQuoteAll(added)));
+    // A missing tree is deleted by its topmost path: svn takes what lies
+    // below with it, and would not find it again. For an object svn holds
+    // as added (a move or copy not yet committed) that delete undoes the
+    // addition and leaves the side it moved away from scheduled for deletion.
+    removed = gTopmostPaths(removed);
     if (!removed.isEmpty())
-        gRun(gWords({QStringLiteral("delete")}, removed),
+        gRun(gWords({QStringLiteral("delete"), QStringLiteral("--force")}, removed),
              QStringLiteral("cannot schedule the removed files %1").arg(gQuoteAll(removed)));
     // svn commits a move only with both its sides: the place a renamed
     // object left goes with it, wherever that is.

@@ -429,11 +429,11 @@ bool TSvnStatusScanner::StartElement(std::string_view name, const std::vector<TA
     if (m_inEntry && name == "wc-status") {
         m_inWc = true;
         QString treeConflicted, locked, copied;
-        const bool read = Value(attributes, "item", m_entry.item) && Value(attributes, "props", m_entry.props) &&
-                          Value(attributes, "revision", m_entry.revision) &&
-                          Value(attributes, "tree-conflicted", treeConflicted) &&
-                          Value(attributes, "wc-locked", locked) &&
-                          Value(attributes, "moved-from", m_entry.movedFrom) && Value(attributes, "copied", copied);
+        const bool read =
+            Value(attributes, "item", m_entry.item) && Value(attributes, "props", m_entry.props) &&
+            Value(attributes, "revision", m_entry.revision) && Value(attributes, "tree-conflicted", treeConflicted) &&
+            Value(attributes, "wc-locked", locked) && Value(attributes, "moved-from", m_entry.movedFrom) &&
+            Value(attributes, "moved-to", m_entry.movedTo) && Value(attributes, "copied", copied);
         m_entry.treeConflicted = treeConflicted == QLatin1String("true");
         m_entry.wcLocked = locked == QLatin1String("true");
         m_entry.copied = copied == QLatin1String("true");

@@ -25,6 +25,7 @@ struct TSvnStatusEntry {
     QString reposLockToken; ///< that lock's token: the copy's own lock only when it is ownLockToken
     QString reposRevision;  ///< the repository revision the entry was compared with (with -u)
     QString movedFrom;      ///< where svn moved the entry from, relative to it ("../old"); empty when not moved
+    QString movedTo;        ///< where svn moved the entry to, relative to it ("../new"); empty when not moved away
 
     bool IsConflicted() const { return item == "conflicted" || props == "conflicted" || treeConflicted; }
     bool IsVersioned() const { return item != "unversioned" && item != "ignored" && item != "external"; }

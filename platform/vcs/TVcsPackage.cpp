@@ -38,6 +38,14 @@ std::unique_ptr<TVcsPackage> gPackage;
 
 QString gPathOf(const TBaseObject& object) { return QDir::cleanPath(gToQString(object.GetPath())); }
 
+QString gQuotedList(const QStringList& paths)
+{
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << QLatin1Char('\'') + path + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
 QStringList gPaths(const TObjects& objects)
 {
     QStringList paths;
@@ -101,7 +109,61 @@ QStringList gDeletedLibraryFolders(const QString& file)
          qor::core::TCore::LibraryFoldersDefinedIn(path, std::string(committed.constData(), committed.size())))
         if (const QString clean = QDir::cleanPath(gToQString(folder)); !kept.contains(clean) && !gone.contains(clean))
             gone << clean;
-    return gone.isEmpty() ? QStringList() : TSvnClient::ScheduledDeletionsAmong(gone);
+    if (gone.isEmpty())
+        return {};
+    QStringList missing;
+    const QStringList deleted = TSvnClient::ScheduledDeletionsAmong(gone, &missing);
+    if (!missing.isEmpty())
+        TSvnClient::AddNote(QStringLiteral("%1 was gone from disk, but still in svn: svn deletes it from the "
+                                           "repository with this commit")
+                                .arg(gQuotedList(missing)));
+    return deleted;
+}
+
+/// Of the library folders a commit of the definitions file deletes, those
+/// that a rename moved: svn commits a move only with both its sides, so the
+/// new folder goes with them. One whose new folder holds changes of its own
+/// is refused before anything runs, naming the library commit to make first
+/// (it takes the rename along).
+QStringList gRenamedLibraryFolders(const QStringList& deleted)
+{
+    if (deleted.isEmpty())
+        return {};
+    QStringList destinations;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status(deleted, false)) {
+        const QString path = QDir::cleanPath(entry.path);
+        if (entry.movedTo.isEmpty() || !deleted.contains(path))
+            continue;
+        // svn writes it relative to the moved entry ("../new").
+        const QString to = QDir::cleanPath(path + QLatin1Char('/') + entry.movedTo);
+        if (!destinations.contains(to))
+            destinations << to;
+    }
+    if (destinations.isEmpty())
+        return {};
+    QStringList busy;
+    for (const TSvnStatusEntry& entry : TSvnClient::Status(destinations, false)) {
+        const QString path = QDir::cleanPath(entry.path);
+        if (!entry.IsChanged() || destinations.contains(path))
+            continue;
+        for (const QString& to : destinations)
+            if (path.startsWith(to + QLatin1Char('/')) && !busy.contains(to))
+                busy << to;
+    }
+    if (!busy.isEmpty()) {
+        QStringList commands;
+        for (const QString& folder : busy) {
+            const auto library = qor::core::TCore::GetInstance().FindLibraryOfFolder(gFromQString(folder));
+            commands << QStringLiteral("library commit -libraries %1")
+                            .arg(library ? gToQString(library->GetName()) : QFileInfo(folder).fileName());
+        }
+        throw TModelError(gFromQString(
+            QStringLiteral("%1 holds the rename of a library and changes of its own; svn commits a rename only "
+                           "with both its sides, so commit the library first (%2 takes the rename along), then "
+                           "the library definitions file; nothing was committed")
+                .arg(gQuotedList(busy), commands.join(QStringLiteral("; ")))));
+    }
+    return destinations;
 }
 
 } // namespace
@@ -168,10 +230,12 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
         leave << QDir::cleanPath(gToQString(path));
     QStringList paths = gPaths(objects);
     for (const auto& object : objects)
-        if (object && object->GetType() == qor::core::eLibDefsObject)
-            for (const QString& folder : gDeletedLibraryFolders(gPathOf(*object)))
+        if (object && object->GetType() == qor::core::eLibDefsObject) {
+            const QStringList deleted = gDeletedLibraryFolders(gPathOf(*object));
+            for (const QString& folder : deleted + gRenamedLibraryFolders(deleted))
                 if (!paths.contains(folder))
                     paths << folder;
+        }
     TSvnClient::Commit(paths, gToQString(message), keepLock, levels, gMustReadCleanly(objects), leave);
 }
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace e2e {
 namespace {
@@ -74,6 +78,51 @@ TEST(StartupE2eTest, TclTimersAndChannelHandlersRunFromTheEventLoop)
     TSandbox box;
     const TRunResult run = box.Run({"-t", box.Write("order.tcl", cases[1].script)});
     EXPECT_LT(run.transcript.find("\nfirst"), run.transcript.find("\nsecond")) << run.transcript;
+}
+
+// Tcl's worker threads and command pipelines do not hold the program, as in
+// tclsh: a worker's answer reaches a script's "vwait" with nothing else due,
+// and "exit" with a worker alive, busy or not, or with a blocking pipeline to
+// a long child open, ends the program at once and cleanly.
+TEST(StartupE2eTest, WorkersAndPipelinesDoNotHoldTheProgram)
+{
+    struct TCase {
+        const char* name;
+        std::string script;
+        int code;
+        const char* line; // a line the transcript must show; "" for none
+    };
+    TSandbox box;
+    const std::string childPid = box.Path("child.pid");
+    const std::string worker = "package require Thread\nset w [thread::create {thread::wait}]\n";
+    const TCase cases[] = {
+        {"a worker's answer",
+         worker + "thread::send -async $w {after 200; expr {6 * 7}} ::answer\nvwait ::answer\n"
+                  "puts \"answer $::answer\"\nexit 3\n",
+         3, "answer 42"},
+        {"exit with a worker at rest", worker + "thread::send $w {set ready 1}\nexit 4\n", 4, ""},
+        {"exit from the loop with a worker busy", worker + "thread::send -async $w {after 5000}\nafter 100 {exit 5}\n",
+         5, ""},
+        {"exit with a pipeline open",
+         "set f [open {|sleep 300}]\nset out [open {" + childPid + "} w]\nputs $out [pid $f]\nclose $out\nexit 6\n", 6,
+         ""},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult run = box.Run({"-t", box.Write("run.tcl", c.script)});
+        EXPECT_FALSE(run.hung) << c.name;
+        EXPECT_FALSE(run.crashed) << c.name << "\n" << run.transcript;
+        EXPECT_EQ(run.exitCode, c.code) << c.name << "\n" << run.transcript;
+        if (*c.line != '\0')
+            EXPECT_TRUE(run.HasLine(c.line)) << c.name << "\n" << run.transcript;
+        EXPECT_TRUE(run.Errors().empty()) << c.name << "\n" << run.transcript;
+    }
+    // The child the pipeline left goes on by itself, as after tclsh; the test
+    // ends it.
+    std::ifstream pidFile(childPid);
+    pid_t pid = 0;
+    ASSERT_TRUE(pidFile >> pid);
+    EXPECT_EQ(::kill(pid, 0), 0) << "the pipeline's child was not left to finish";
+    ::kill(pid, SIGKILL);
 }
 
 TEST(StartupE2eTest, FailingScriptIsReportedAndStartUpCompletes)

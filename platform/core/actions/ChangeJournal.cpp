@@ -13,6 +13,7 @@
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
+#include "platform/core/actions/RecoveredRemovals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -388,6 +389,16 @@ void CompleteSteps(const TParsedJournal& journal)
     }
 }
 
+// What the completed change removed, as absolute paths.
+std::vector<std::string> RemovedPaths(const TParsedJournal& journal, const std::vector<std::string>& paths)
+{
+    std::vector<std::string> removed;
+    for (const TJournalStep& step : journal.steps)
+        if (step.kind == kRemove && static_cast<std::size_t>(step.toK) < paths.size())
+            removed.push_back(detail::Join(paths[static_cast<std::size_t>(step.toK)], step.to));
+    return removed;
+}
+
 // Where the journal's folders are, for messages: each named as the change
 // named it, a folder it made below its parent.
 std::vector<std::string> JournalFolderPaths(const TParsedJournal& journal, const std::string& designFolder)
@@ -652,6 +663,8 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         // let go of its locks: only its lock files are left to remove.
         if (!parsed.ended && parsed.decision == 1) {
             CompleteSteps(parsed);
+            for (const std::string& line : recovered::AfterRemovals(RemovedPaths(parsed, paths)))
+                journal::AddNotice(line);
         } else if (const std::vector<std::string> left =
                        parsed.ended ? std::vector<std::string>() : RollBackSteps(parsed, paths);
                    !left.empty()) {

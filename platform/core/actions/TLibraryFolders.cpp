@@ -5,6 +5,10 @@
 #include "platform/core/TCore.h"
 
 #include <filesystem>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +71,47 @@ fs::path WorkingCopyRootOf(fs::path folder)
     }
 }
 
+// The folder's identity on disk (device and inode, links followed); false
+// when it cannot be read.
+bool IdentityOf(const fs::path& folder, std::pair<dev_t, ino_t>& id)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+// The spelling of @p folder relative to @p defsFolder when, with links
+// resolved, it lies inside the definitions file's folder or inside the
+// working copy holding it: the deepest existing folder above it is compared
+// by identity with the definitions file's folder and the folders above it up
+// to the working copy's root. Empty when it lies in neither.
+fs::path RelativeThroughLinks(const fs::path& folder, const fs::path& defsFolder)
+{
+    std::vector<std::pair<std::pair<dev_t, ino_t>, fs::path>> targets; // identity -> spelling from defsFolder
+    const fs::path root = WorkingCopyRootOf(defsFolder);
+    fs::path up;
+    for (fs::path at = defsFolder;; at = at.parent_path()) {
+        std::pair<dev_t, ino_t> id;
+        if (IdentityOf(at, id))
+            targets.push_back({id, up});
+        if (root.empty() || at == root || at == at.root_path() || at.empty())
+            break;
+        up /= "..";
+    }
+    fs::path below;
+    for (fs::path at = folder; !at.empty() && at != at.root_path(); at = at.parent_path()) {
+        std::pair<dev_t, ino_t> id;
+        if (IdentityOf(at, id))
+            for (const auto& [known, spelling] : targets)
+                if (known == id)
+                    return (spelling / below).lexically_normal();
+        below = below.empty() ? at.filename() : at.filename() / below;
+    }
+    return {};
+}
+
 } // namespace
 
 CStringU gNewLibraryPathText(const CStringU& pathText)
@@ -82,9 +127,13 @@ CStringU gNewLibraryPathText(const CStringU& pathText)
         const fs::path relative = folder.lexically_relative(outer);
         return !outer.empty() && !relative.empty() && *relative.begin() != "..";
     };
-    if (!inside(defsFolder) && !inside(WorkingCopyRootOf(defsFolder)))
-        return pathText;
-    const fs::path relative = folder.lexically_relative(defsFolder);
+    fs::path relative;
+    if (inside(defsFolder) || inside(WorkingCopyRootOf(defsFolder)))
+        relative = folder.lexically_relative(defsFolder);
+    else
+        // Reached through a link (or the design opened through one): the
+        // same folders by another spelling.
+        relative = RelativeThroughLinks(folder, defsFolder);
     if (relative.empty() || relative == ".")
         return pathText;
     return gFromNativePath(relative.string());

@@ -7,6 +7,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
 #include "app/frame/MainFrame.h"
+#include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "panes/CommandTable.h"
 #include "panes/GuiContext.h"
@@ -94,6 +95,11 @@ protected:
         int rules = 0;
         std::uint64_t reads = 0;
     };
+    int Ticks() const
+    {
+        const char* value = Tcl_GetVar(m_app->GetEngine()->GetInterp(), "::ticks", TCL_GLOBAL_ONLY);
+        return value ? std::stoi(value) : 0;
+    }
     TCounts Counts() const
     {
         return {Commands().GetUpdatePassCount(), Commands().GetRuleRunCount(),
@@ -119,6 +125,45 @@ TEST_F(AtRestTest, AWindowLeftAloneAsksNoRuleAndSleeps)
     EXPECT_EQ(after.rules - before.rules, 0);
     EXPECT_EQ(after.reads - before.reads, 0u);
     EXPECT_LE(waits, 3) << "the loop woke while nothing happened";
+}
+
+// Every view selected and a script's timer that re-arms itself (every 100 ms,
+// or at once): the timer keeps its pace, and as its script changes nothing in
+// the window, no rule is asked and the selection is not read again. A timer
+// whose script changes the model has the rules follow it, once.
+TEST_F(AtRestTest, ATclTimerThatChangesNothingCostsTheRulesNothing)
+{
+    struct TCase {
+        const char* name;
+        const char* script;
+        int minimumTicks; ///< in the second measured
+    };
+    const TCase cases[] = {
+        {"100 ms timer", "proc tick {} {incr ::ticks; set ::next [after 100 tick]}; tick", 7},
+        {"after 0 chain", "proc tick {} {incr ::ticks; set ::next [after 0 tick]}; tick", 100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run(std::string("set ::ticks 0; ") + c.script), 0);
+        Settle();
+        const TCounts before = Counts();
+        const int ticksBefore = Ticks();
+        gWaitsWhileRunning(1000);
+        const TCounts after = Counts();
+        EXPECT_GE(Ticks() - ticksBefore, c.minimumTicks) << "the timer lost its pace";
+        EXPECT_EQ(after.reads - before.reads, 0u) << "a tick walked the selection";
+        EXPECT_EQ(after.rules - before.rules, 0) << "a tick asked the rules";
+        ASSERT_EQ(Run("after cancel $::next"), 0);
+        Settle();
+    }
+
+    ASSERT_EQ(Run("after 700 {cell new -name from_a_timer -inlibrary lib0}"), 0);
+    Settle(); // the typed command's own pass
+    const TCounts before = Counts();
+    Settle();
+    EXPECT_TRUE(fs::is_directory(m_fixture.Path("lib0/from_a_timer")));
+    EXPECT_EQ(Counts().reads - before.reads, 1u) << "the rules did not follow the timer's change";
+    EXPECT_GE(Counts().passes - before.passes, 1);
 }
 
 // A change of the selection is read once for all the rules; the enable states
