@@ -186,13 +186,18 @@ TSpans gSpansAt(std::string_view text, std::size_t p, bool oneUrl)
     // before the line ends or the next URL starts. Only a ":" in what the
     // client reads as user information, or as the authority, makes that
     // reading one with a password.
-    std::size_t limit = start;
-    while (limit < text.size() && !gIsLineEnd(text[limit]))
-        ++limit;
-    if (const std::size_t next = text.find("://", start); next != std::string_view::npos && next < limit) {
+    // The next URL bounds the search first, so that a long line of URLs
+    // is read once, not once per URL.
+    std::size_t limit = text.size();
+    if (const std::size_t next = text.find("://", start); next != std::string_view::npos) {
         const std::size_t scheme = gSchemeStart(text, next);
-        limit = scheme == std::string_view::npos ? next : scheme;
+        limit = scheme == std::string_view::npos || scheme < start ? next : scheme;
     }
+    for (std::size_t i = start; i < limit; ++i)
+        if (gIsLineEnd(text[i])) {
+            limit = i;
+            break;
+        }
     const std::string_view readable = lastAt == std::string_view::npos ? authority : authority.substr(0, lastAt);
     const std::size_t farthest =
         readable.find(':') == std::string_view::npos ? std::string_view::npos : gLastHostAt(text, start, limit);

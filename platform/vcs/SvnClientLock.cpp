@@ -178,10 +178,11 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         const QHash<QString, QString> given =
             gRunLocking({QStringLiteral("unlock")}, taken, QStringLiteral("unlocked"),
                         QStringLiteral("cannot release %1").arg(gQuoteAll(taken)), releaseFailure);
+        const QSet<QString> wasBroken(broken.begin(), broken.end());
         QStringList back, kept, retaken;
         for (const QString& file : taken) {
             (given.contains(file) ? back : kept) << file;
-            if (given.contains(file) && broken.contains(file))
+            if (given.contains(file) && wasBroken.contains(file))
                 retaken << file;
         }
         QStringList said;

@@ -20,7 +20,8 @@ struct TUrlCredentials {
     bool hasQuery = false; ///< "?..." or "%3F..." after the host
     /// The user information cannot be read one way only: a password typed
     /// with "/", "#", "?" or a blank after what svn takes for a host and
-    /// port. url is then the URL as given, which must not reach svn.
+    /// port, or a path holding "@" after a port. url is then the URL as
+    /// given: a typed one must not reach svn.
     bool ambiguous = false;
 };
 

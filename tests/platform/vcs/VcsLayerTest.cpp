@@ -384,8 +384,9 @@ TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
     EXPECT_LT(clock.elapsed(), 20000);
 }
 
-// Every spelling of a password: split off where it can be read one way
-// only, or svn does not run at all.
+// Every spelling of a password typed into a URL: split off where it can be
+// read one way only, or svn does not run at all. A URL of svn's own whose
+// path holds "@" after a port goes to svn as it is.
 TEST(SvnProcess, NoPasswordOfAUrlReachesTheClientsCommandLine)
 {
     QTemporaryDir dir;
@@ -409,21 +410,26 @@ TEST(SvnProcess, NoPasswordOfAUrlReachesTheClientsCommandLine)
     };
     for (const auto& c : cases) {
         QFile::remove(runs);
-        const TSvnOutput output = gRunSvn({"info", "--", c.url});
+        const TSvnOutput output = gRunSvn({"checkout", "--", c.url, "/nowhere"});
         QFile file(runs);
         const QString words = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         EXPECT_FALSE(words.contains(QLatin1String(c.password))) << c.url << ": " << words.toStdString();
         if (c.passed) {
-            EXPECT_TRUE(words.endsWith(QStringLiteral("-- %1\n").arg(QLatin1String(c.passed))))
+            EXPECT_TRUE(words.endsWith(QStringLiteral("-- %1 /nowhere\n").arg(QLatin1String(c.passed))))
                 << c.url << ": " << words.toStdString();
         } else {
             EXPECT_EQ(words, QString()) << c.url;
             EXPECT_FALSE(output.Succeeded()) << c.url;
-            const std::string said = gToStandardUtf8(gFailureText(output, {"info"}));
+            const std::string said = gToStandardUtf8(gFailureText(output, {"checkout"}));
             EXPECT_NE(said.find("nothing was run"), std::string::npos) << said;
             EXPECT_EQ(said.find(c.password), std::string::npos) << said;
         }
     }
+    QFile::remove(runs);
+    gRunSvn({"log", "--", "svn://host:3690/r/trunk/notes@team.txt@"});
+    QFile file(runs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("-- svn://host:3690/r/trunk/notes@team.txt@\n"));
     qunsetenv("CELLARIUM_SVN");
 }
 
