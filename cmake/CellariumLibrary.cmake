@@ -6,7 +6,8 @@ find_package(GTest REQUIRED)
 # Registers a test program with CTest. tests/run-in-own-room.sh gives it a
 # fresh HOME, XDG folders and TMPDIR below rooms/<name> of the build, so
 # no test writes into the user's home or /tmp, and the user's svn or Qt
-# settings never reach a test. Each program writes its results as XML into
+# settings never reach a test (as root with a build other accounts may not
+# pass through, TMPDIR is a folder made in /tmp for the run, removed after it). Each program writes its results as XML into
 # test-results/, where scripts/test reads what was skipped.
 function(cellarium_register_test name)
   add_test(NAME ${name}

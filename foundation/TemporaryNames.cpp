@@ -237,6 +237,55 @@ bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
     return RemoveNamesAt(folderFd, std::move(names), failure);
 }
 
+ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
+                                   unsigned long long inode, TRemoveFailure* failure)
+{
+    const auto isIt = [&](const struct stat& st) {
+        return static_cast<unsigned long long>(st.st_dev) == device &&
+               static_cast<unsigned long long>(st.st_ino) == inode;
+    };
+    struct stat st;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? ERemovedIfSame::Removed : (Failed(failure, name), ERemovedIfSame::Stayed);
+    if (!isIt(st))
+        return ERemovedIfSame::NotTheSame;
+    if (S_ISDIR(st.st_mode)) {
+        OpenOwnFolderForRemoval(folderFd, name);
+        const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened;
+        if (fd < 0)
+            return errno == ENOENT ? ERemovedIfSame::NotTheSame : (Failed(failure, name), ERemovedIfSame::Stayed);
+        if (::fstat(fd, &opened) != 0 || !isIt(opened)) {
+            ::close(fd);
+            return ERemovedIfSame::NotTheSame;
+        }
+        TRemoveFailure inner;
+        const bool emptied = gEmptyFolderAt(fd, &inner);
+        ::close(fd);
+        if (!emptied) {
+            if (failure && failure->error == 0)
+                *failure = {name + "/" + inner.name, inner.error};
+            return ERemovedIfSame::Stayed;
+        }
+    }
+    // The look right before the removal: a name that another program gave
+    // to something else meanwhile keeps it.
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))
+        return ERemovedIfSame::NotTheSame;
+    if (::unlinkat(folderFd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
+        return ERemovedIfSame::Removed;
+    // Given to something else between the look and the removal (a folder
+    // with something in it, or an entry of another kind), which stays.
+    const int error = errno;
+    if (error == EISDIR || error == ENOTDIR ||
+        ((error == ENOTEMPTY || error == EEXIST) &&
+         (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))))
+        return ERemovedIfSame::NotTheSame;
+    errno = error;
+    Failed(failure, name);
+    return ERemovedIfSame::Stayed;
+}
+
 bool gIsStagedPurpose(const std::string& purpose)
 {
     for (const char* staged : {"write", "copy", "new", "mark", "out"})

@@ -53,6 +53,22 @@ struct TRemoveFailure {
 /// the first that stayed in @p failure when given.
 bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failure = nullptr);
 
+/// @brief What gRemoveTreeIfSameAt did.
+enum class ERemovedIfSame {
+    Removed,   ///< the entry and everything in it are gone (or it was gone already)
+    Stayed,    ///< something stayed; the first in the failure
+    NotTheSame ///< the name holds another entry than the one expected: nothing was removed there
+};
+
+/// @brief Removes @p name in the folder open as @p folderFd as gRemoveTreeAt
+/// does, but only while it is the entry @p device / @p inode: a folder is
+/// opened, found to be that one, and emptied through its own descriptor,
+/// and a name is unlinked only right after it is found to hold it still. So
+/// whatever another program puts at the name meanwhile is never removed
+/// (at most an empty folder, in the moment between the look and the removal).
+ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
+                                   unsigned long long inode, TRemoveFailure* failure = nullptr);
+
 /// @brief Removes everything in the folder open as @p folderFd, as
 /// gRemoveTreeAt does; the folder itself stays. @return false when something stayed.
 bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure = nullptr);

@@ -15,10 +15,10 @@ class TDirectoryWatcherTarget {
 public:
     virtual ~TDirectoryWatcherTarget() = default;
     /// @brief Watches the folder of this library definition file from now on
-    /// (starts the watcher on the first call; a folder already watched, compared
-    /// exactly, is left alone). The frame receives the changes
-    /// (TMainFrame::OnFileSystemChange). A watcher that cannot start leaves the
-    /// open without one; the next successful open tries again.
+    /// (starts the watcher on the first call; a folder and file already watched,
+    /// compared exactly, are left alone). The frame receives the changes of the
+    /// file, not of the other entries of its folder (TMainFrame::OnFileSystemChange). A watcher that cannot start
+    /// leaves the open without one; the next successful open tries again.
     virtual void WatchFolderOf(const CStringU& libDefsPath) = 0;
 };
 

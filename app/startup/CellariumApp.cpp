@@ -302,13 +302,18 @@ void TCellariumApp::WatchFolderOf(const CStringU& path)
     const QString folder = QFileInfo(gToQString(path)).absolutePath();
     if (!m_watcher) {
         m_watcher = std::make_unique<TFileSystemWatcher>();
-        QObject::connect(m_watcher.get(), &TFileSystemWatcher::Changed, m_watcher.get(),
-                         [this](const QString& changed, EFileSystemChange kind) {
-                             m_idleQueue->Post([this, changed, kind] {
-                                 if (m_frame)
-                                     m_frame->OnFileSystemChange(CStringU(changed.toStdU16String()), kind);
-                             });
-                         });
+        // One item waits in the queue at most: it takes whatever is pending when
+        // it runs, and the watcher signals again only after that.
+        QObject::connect(m_watcher.get(), &TFileSystemWatcher::ChangesPending, m_watcher.get(), [this] {
+            m_idleQueue->Post([this] {
+                if (!m_watcher)
+                    return;
+                for (const TFileSystemNotice& notice : m_watcher->TakeChanges())
+                    for (EFileSystemChange kind : notice.kinds)
+                        if (m_frame)
+                            m_frame->OnFileSystemChange(CStringU(notice.path.toStdU16String()), kind);
+            });
+        });
         QObject::connect(
             m_watcher.get(), &TFileSystemWatcher::WatchLimitReached, m_watcher.get(), [this](const QString& directory) {
                 m_log->Add(gMessage(CStringU("QOR"),
@@ -318,8 +323,11 @@ void TCellariumApp::WatchFolderOf(const CStringU& path)
                                     1, qlog::eLogWarning));
             });
     }
-    if (m_watcher->GetDirectory() != folder)
-        m_watcher->StartWatching(folder);
+    // Only the open file is acted on: the other entries of its folder may
+    // change without pause (another program's work) and cost nothing here.
+    const QStringList names{QFileInfo(gToQString(path)).fileName()};
+    if (m_watcher->GetDirectory() != folder || m_watcher->GetNames() != names)
+        m_watcher->StartWatching(folder, names);
 }
 
 void TCellariumApp::StopDirectoryWatcher()

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <utility>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -89,13 +92,16 @@ TFileSystemWatcher::TFileSystemWatcher() : m_state(std::make_unique<TState>())
 
 TFileSystemWatcher::~TFileSystemWatcher() { Stop(); }
 
-bool TFileSystemWatcher::StartWatching(const QString& directory)
+bool TFileSystemWatcher::StartWatching(const QString& directory, const QStringList& names)
 {
     if (!gIsDirectory(directory) || m_state->stopFd < 0 || m_state->restartFd < 0)
         return false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_directory = directory;
+        m_names = names;
+        m_pending.clear();
+        ++m_generation;
     }
     gSignal(m_state->restartFd);
     if (!m_thread.joinable())
@@ -109,12 +115,46 @@ QString TFileSystemWatcher::GetDirectory() const
     return m_directory;
 }
 
+QStringList TFileSystemWatcher::GetNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_names;
+}
+
+std::vector<TFileSystemNotice> TFileSystemWatcher::TakeChanges()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_pending, {});
+}
+
 void TFileSystemWatcher::Stop()
 {
     if (!m_thread.joinable())
         return;
     gSignal(m_state->stopFd);
     m_thread.join();
+}
+
+// Called by the worker: the pending list holds at most one notice per watched
+// name, so whatever the folder does, it and the signals stay bounded.
+void TFileSystemWatcher::Note(unsigned generation, const QString& path, EFileSystemChange kind)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (generation != m_generation)
+            return; // a notice of the folder watched before
+        auto notice = std::find_if(m_pending.begin(), m_pending.end(),
+                                   [&](const TFileSystemNotice& pending) { return pending.path == path; });
+        if (notice == m_pending.end()) {
+            first = m_pending.empty();
+            notice = m_pending.insert(m_pending.end(), TFileSystemNotice{path, {}});
+        }
+        if (std::find(notice->kinds.begin(), notice->kinds.end(), kind) == notice->kinds.end())
+            notice->kinds.push_back(kind);
+    }
+    if (first)
+        emit ChangesPending();
 }
 
 void TFileSystemWatcher::Run()
@@ -124,11 +164,21 @@ void TFileSystemWatcher::Run()
     for (;;) {
         gDrain(s.restartFd);
         QString directory;
+        QStringList names;
+        unsigned generation = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             directory = m_directory;
+            names = m_names;
+            generation = m_generation;
         }
         s.root = QFile::encodeName(directory).toStdString();
+        std::vector<std::string> watched; // native bytes, as the events name them
+        for (const QString& name : names)
+            watched.push_back(QFile::encodeName(name).toStdString());
+        const auto pathOf = [&](const std::string& name) {
+            return QFile::decodeName(QByteArray::fromStdString(s.root + "/" + name));
+        };
         s.limitHit = false;
         s.ResetInotify();
         if (s.inotifyFd >= 0 && gIsFolder(s.root, true))
@@ -137,7 +187,8 @@ void TFileSystemWatcher::Run()
             emit WatchLimitReached(directory);
 
         // With no folder to watch (gone, or the system refused), sleep until
-        // told to retarget or stop: never spin.
+        // told to retarget or stop: never spin. One read per wake-up, so the
+        // stop and retarget signals are seen between any two reads.
         bool idle = s.rootWatch < 0;
         bool restart = false;
         while (!restart) {
@@ -149,46 +200,48 @@ void TFileSystemWatcher::Run()
             }
             if (fds[0].revents & POLLIN)
                 return;
-            // A completed batch is reported before a retarget is taken up.
-            if (!idle && (fds[2].revents & POLLIN)) {
-                for (;;) {
-                    const ssize_t length = ::read(s.inotifyFd, buffer, sizeof buffer);
-                    if (length <= 0)
-                        break;
-                    for (char* p = buffer; p < buffer + length;) {
-                        const auto* event = reinterpret_cast<const inotify_event*>(p);
-                        p += sizeof(inotify_event) + event->len;
-                        if (event->mask & IN_Q_OVERFLOW)
-                            continue; // the batch is lost; later ones start afresh
-                        if (event->wd != s.rootWatch)
-                            continue;
-                        if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                            idle = true; // the watched folder itself is gone
-                            break;
-                        }
-                        std::string entry = s.root;
-                        if (event->len > 0)
-                            entry += std::string("/") + event->name;
-                        const QString path = QFile::decodeName(QByteArray::fromStdString(entry));
-                        if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                            emit Changed(path, eFileAdded);
-                            if (event->mask & IN_MOVED_TO && !(event->mask & IN_ISDIR)) {
-                                // Editors save by writing a temporary file and renaming
-                                // it onto the name: for the file that is a modification.
-                                emit Changed(path, eFileModified);
-                            }
-                        } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
-                            emit Changed(path, eFileRemoved);
-                        } else {
-                            emit Changed(path, eFileModified);
-                        }
+            if (fds[1].revents & POLLIN) {
+                restart = true;
+                continue;
+            }
+            if (idle || !(fds[2].revents & POLLIN))
+                continue;
+            const ssize_t length = ::read(s.inotifyFd, buffer, sizeof buffer);
+            for (char* p = buffer; length > 0 && p < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + event->len;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    // Events were lost, perhaps of a watched name: it may have
+                    // changed, and the window checks whether it did.
+                    for (const std::string& name : watched)
+                        Note(generation, pathOf(name), eFileModified);
+                    continue;
+                }
+                if (event->wd != s.rootWatch)
+                    continue;
+                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+                    idle = true; // the watched folder itself is gone
+                    break;
+                }
+                if (event->len == 0)
+                    continue;
+                const std::string name(event->name); // the kernel pads the name with NULs
+                if (std::find(watched.begin(), watched.end(), name) == watched.end())
+                    continue;
+                const QString path = pathOf(name);
+                if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    Note(generation, path, eFileAdded);
+                    if (event->mask & IN_MOVED_TO && !(event->mask & IN_ISDIR)) {
+                        // Editors save by writing a temporary file and renaming
+                        // it onto the name: for the file that is a modification.
+                        Note(generation, path, eFileModified);
                     }
-                    if (idle)
-                        break;
+                } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                    Note(generation, path, eFileRemoved);
+                } else {
+                    Note(generation, path, eFileModified);
                 }
             }
-            if (fds[1].revents & POLLIN)
-                restart = true;
         }
     }
 }

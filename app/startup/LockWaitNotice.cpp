@@ -20,13 +20,13 @@ TLockWaitNotice::~TLockWaitNotice() { qor::core::gSetLockWaitHook(nullptr); }
 void TLockWaitNotice::Begin(const std::string& what, const std::string& lockedBy)
 {
     LogBegin(what, lockedBy);
-    // The folder, an absolute path at the end, gets a line of its own: a
-    // long one then loses only its middle in the notice.
-    QString text = QString::fromStdString(what);
+    // The folder, an absolute path at the end of what is waited for, comes
+    // first on a line of its own (a long one then loses only its middle in
+    // the notice, and nothing is added after its name); the wait follows.
+    const QString text = QString::fromStdString(what);
     const qsizetype folder = text.indexOf(QStringLiteral(" /"));
-    if (folder >= 0)
-        text[folder] = u'\n';
-    m_what = QObject::tr("Waiting for %1...").arg(text);
+    m_what = folder < 0 ? QObject::tr("Waiting for %1").arg(text)
+                        : QObject::tr("%1\nWaiting for %2 this folder").arg(text.mid(folder + 1), text.left(folder));
     m_holder.clear();
     m_notice.SetText(m_what);
     m_notice.Begin(QString::fromStdString(what));

@@ -26,7 +26,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -462,6 +464,31 @@ bool SyncFolderOf(const std::string& path)
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
     return ok;
+}
+
+void FlushFolders(const std::vector<std::string>& folders)
+{
+    // Beyond this many folders of one file system, one flush of all of it costs less.
+    constexpr std::size_t kFoldersOneByOne = 32;
+    std::map<unsigned long long, std::vector<std::string>> byDevice;
+    std::set<std::string> seen;
+    for (const std::string& folder : folders) {
+        struct stat st;
+        if (!folder.empty() && seen.insert(folder).second && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            byDevice[static_cast<unsigned long long>(st.st_dev)].push_back(folder);
+    }
+    for (const auto& [device, named] : byDevice) {
+        if (named.size() <= kFoldersOneByOne) {
+            for (const std::string& folder : named)
+                SyncFolderOf(Join(folder, "x"));
+            continue;
+        }
+        const int fd = ::open(named.front().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
 }
 
 void KeepModeAndGroup(int fd, const std::string& given, const struct stat* old)

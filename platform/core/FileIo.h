@@ -151,6 +151,11 @@ inline constexpr const char* kJournalPurpose = "journal";
 bool IsJournalName(const std::string& name);
 /// @brief fsync of the folder that holds @p path.
 bool SyncFolderOf(const std::string& path);
+
+/// @brief Flushes the entries of every folder named (each once; missing ones
+/// are skipped). Many folders of one file system are flushed by one flush
+/// of that file system instead of one each.
+void FlushFolders(const std::vector<std::string>& folders);
 /// @brief Creates the file named as @p path in the folder open as
 /// @p folderFd (whatever that path names meanwhile) with its whole content,
 /// only when no file of that name exists, atomically even between users on

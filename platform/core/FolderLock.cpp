@@ -80,6 +80,21 @@ std::string KindOf(mode_t mode)
     return "not a regular file";
 }
 
+// Who may take the entry @p st away from its folder: anyone who may change
+// the folder, unless the folder is sticky.
+std::string WhoMayRemove(const struct stat& folderStat, const struct stat& st)
+{
+    const std::string owner = UserName(st.st_uid);
+    const bool sticky = (folderStat.st_mode & S_ISVTX) != 0;
+    const bool mayRemove = IsWritableByBits(folderStat.st_uid, folderStat.st_gid, folderStat.st_mode) &&
+                           (!sticky || st.st_uid == ::geteuid() || folderStat.st_uid == ::geteuid());
+    if (mayRemove)
+        return "you may remove it";
+    if (sticky && st.st_uid != folderStat.st_uid)
+        return "user " + owner + " or user " + UserName(folderStat.st_uid) + " (the folder's owner) must remove it";
+    return "user " + owner + " or someone who may change the folder must remove it";
+}
+
 // Why a lock file that is no file cannot serve, and who may take it away:
 // anyone who may change the folder, unless the folder is sticky.
 std::string NotAFile(const std::string& folder, const struct stat& folderStat)
@@ -88,19 +103,8 @@ std::string NotAFile(const std::string& folder, const struct stat& folderStat)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return "cannot be opened: " + LastErrorText();
-    const std::string owner = UserName(st.st_uid);
-    const bool sticky = (folderStat.st_mode & S_ISVTX) != 0;
-    const bool mayRemove = IsWritableByBits(folderStat.st_uid, folderStat.st_gid, folderStat.st_mode) &&
-                           (!sticky || st.st_uid == ::geteuid() || folderStat.st_uid == ::geteuid());
-    std::string who;
-    if (mayRemove)
-        who = "you may remove it";
-    else if (sticky && st.st_uid != folderStat.st_uid)
-        who = "user " + owner + " or user " + UserName(folderStat.st_uid) + " (the folder's owner) must remove it";
-    else
-        who = "user " + owner + " or someone who may change the folder must remove it";
-    return "is " + KindOf(st.st_mode) + " of user " + owner + ", not a lock file; it must be removed before " +
-           "the folder can be changed: " + who;
+    return "is " + KindOf(st.st_mode) + " of user " + UserName(st.st_uid) + ", not a lock file; it must be removed " +
+           "before the folder can be changed: " + WhoMayRemove(folderStat, st);
 }
 
 enum class ETry { Taken, Held, Impossible };
@@ -409,7 +413,16 @@ void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
                                           ? ETry::Held
                                           : ETry::Taken;
                            },
-                           holder, [&] { return LockedBy(seen, holder()) + ", in a lock file you may not write"; }};
+                           holder,
+                           [&] {
+                               // Its holder's end removes it; a program that ended without that
+                               // leaves it for someone to take away.
+                               struct stat folderStat {};
+                               ::stat(folder.c_str(), &folderStat);
+                               return LockedBy(seen, holder()) + ", in a lock file you may not write; should that " +
+                                      "program have ended, the lock file " + gQuotePathForMessage(path) +
+                                      " stays until it is removed: " + WhoMayRemove(folderStat, seen);
+                           }};
     WaitWhileHeld(folder, outOfOrder, watch);
 }
 
@@ -646,21 +659,39 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
 
 TFolderLock::~TFolderLock() { Release(); }
 
-void TFolderLock::Release()
+void TFolderLock::ReleaseFlushed() { Release(true); }
+
+void TFolderLock::Release(bool flush)
 {
-    std::lock_guard<std::mutex> guard(RegistryMutex());
-    for (const TKey& key : m_held) {
-        auto it = Registry().find(key);
-        if (it == Registry().end() || --it->second.count > 0)
-            continue;
-        // Removed while still held, so that no lock file stays in the design
-        // (version control would see it); whoever waits on it takes the next.
-        KillPointHere();
-        if (!it->second.lockFile.empty())
-            ::unlink(it->second.lockFile.c_str());
-        ::close(it->second.fd); // ends the lock
-        Registry().erase(it);
+    std::vector<std::string> removed;
+    {
+        std::lock_guard<std::mutex> guard(RegistryMutex());
+        for (const TKey& key : m_held) {
+            auto it = Registry().find(key);
+            if (it == Registry().end() || --it->second.count > 0)
+                continue;
+            // Removed while still held, so that no lock file stays in the design
+            // (version control would see it); whoever waits on it takes the next.
+            KillPointHere();
+            if (!it->second.lockFile.empty() && ::unlink(it->second.lockFile.c_str()) == 0 && flush)
+                removed.push_back(it->second.lockFile);
+            ::close(it->second.fd); // ends the lock
+            Registry().erase(it);
+        }
+        m_held.clear();
     }
+    for (const std::string& lockFile : removed)
+        SyncFolderOf(lockFile);
+}
+
+std::vector<std::string> HeldLockFolders()
+{
+    std::vector<std::string> folders;
+    const std::lock_guard<std::mutex> guard(RegistryMutex());
+    for (const auto& [key, held] : Registry())
+        if (!held.lockFile.empty())
+            folders.push_back(DirName(held.lockFile));
+    return folders;
 }
 
 std::string LockFolderOf(const std::string& path)

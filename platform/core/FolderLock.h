@@ -46,11 +46,20 @@ public:
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
 
+    /// @brief Lets go of the locks now, and flushes the folders whose lock
+    /// files it removed: a journal that names them goes only after that, so
+    /// that no power cut keeps the lock files of a change whose journal is gone.
+    void ReleaseFlushed();
+
 private:
-    void Release();
+    void Release(bool flush = false);
 
     std::vector<std::pair<unsigned long long, unsigned long long>> m_held;
 };
+
+/// @brief The folders whose lock files this process holds now (each a lock
+/// file it made or took over), for a journal to name them.
+std::vector<std::string> HeldLockFolders();
 
 /// @brief Name of the lock file in a locked folder.
 inline constexpr const char* kLockFileName = ".cellarium-lock";

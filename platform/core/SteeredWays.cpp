@@ -1,6 +1,7 @@
 #include "platform/core/SteeredWays.h"
 
 #include "platform/core/FileIo.h"
+#include "platform/core/RepositoryReach.h"
 #include "platform/core/UserWrite.h"
 #include "platform/core/WorkerPool.h"
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <map>
 #include <mutex>
@@ -55,16 +57,12 @@ struct TLooked {
     std::map<unsigned, std::optional<std::vector<gid_t>>> groups;
     std::map<unsigned, bool> privateGroups; ///< whether a group is the user's own, by id
     std::map<std::string, TAcl> acls;       ///< by path (no links)
-    /// what svn said, once per open: steps it does not know, and the
-    /// repository of each working copy root asked about
-    std::set<std::string> unversioned;
-    std::map<std::string, std::string> repositories;
-    /// steps (and working copy roots) a question to svn could decide
+    /// working copy roots by whether only the harmless steer them
+    std::map<std::string, bool> userAlone;
+    /// steps and folders reached that a question to svn could decide
     std::set<std::string> toAsk;
     bool asked = false;
 };
-
-TVersionedLookup gVersionedLookup;
 
 CStringU Quoted(const std::string& path) { return gQuoteForMessage(FromNative(path), cMessageQuoteLimit, "'"); }
 
@@ -180,12 +178,6 @@ std::vector<std::string> Components(const std::string& path)
     return out;
 }
 
-bool IsInside(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || outer == "/" ||
-           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/');
-}
-
 // The root of the working copy holding the folder @p folder (no links in
 // it): the nearest folder at or above it with svn's ".svn" folder.
 std::string WorkingCopyRoot(const std::string& folder)
@@ -284,13 +276,15 @@ void AddHolderWriters(const std::string& step, const std::string& folder, const 
             add(TSteerer::EKind::Group, id);
 }
 
+void AddRepositorySteerers(const std::string& step, const std::string& folder, bool viaLink,
+                           std::vector<TSteerer>& steerers);
+
 void AddLinkSteerersLocked(const std::string& link, const std::string& folder, const struct stat& st,
                            const struct stat& folderSt, std::vector<TSteerer>& steerers)
 {
     steerers.push_back({TSteerer::EKind::User, st.st_uid, GroupOfWriter(st.st_uid, folder, folderSt), link, {}, true});
     AddHolderWriters(link, folder, folderSt, st, true, steerers);
-    if (std::string root = WorkingCopyRoot(folder); !root.empty())
-        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, link, std::move(root), true});
+    AddRepositorySteerers(link, folder, true, steerers);
 }
 
 // Resolves the absolute @p path as the kernel would, adding the steerers of
@@ -492,20 +486,143 @@ bool UserMayWriteLocked(const std::string& path, const struct stat& st)
     return IsWritableByUserAt(AT_FDCWD, path, st);
 }
 
-// Whether svn said the step @p step is none of its own.
-bool KnownUnversioned(const std::string& step) { return Looked().unversioned.count(step) != 0; }
+// The repository's reach: what svn could change there. A step in a working
+// copy is steered by whoever may commit, unless svn says it is none of its
+// own; they reach the versioned (or scheduled) folders of a working copy of
+// the same repository, never unversioned files. svn's answers are worth
+// what the working copy's records are: only where nobody but the user could
+// have put the working copy's root, its ".svn" or a folder above them.
 
-// Whether the folder @p reached lies in a working copy of the same
-// repository as the working copy @p root (svn said so this open).
-bool SameRepository(const std::string& root, const std::string& reached)
+// Adds to @p writers whoever could have put the entry @p path (no links on
+// its path) where it stands, or changed what it holds: its owner, whoever
+// may write the folder holding it, and, for a file, whoever may write it.
+// @return false when that cannot be told (not there, or a link).
+bool AddEntryWriters(const std::string& path, std::vector<TSteerer>& writers)
 {
-    const auto& repositories = Looked().repositories;
-    const auto own = repositories.find(root);
-    if (own == repositories.end() || own->second.empty())
+    const TLook& look = Lstat(path);
+    if (!look.ok || S_ISLNK(look.st.st_mode))
         return false;
-    const std::string other = WorkingCopyRoot(reached);
-    const auto found = other.empty() ? repositories.end() : repositories.find(other);
-    return found != repositories.end() && found->second == own->second;
+    writers.push_back({TSteerer::EKind::User, look.st.st_uid, std::nullopt, path, {}, false});
+    if (path != "/") {
+        const std::string folder = Parent(path);
+        const TLook& holder = Lstat(folder);
+        if (!holder.ok)
+            return false;
+        AddHolderWriters(path, folder, holder.st, look.st, false, writers);
+    } else {
+        AddHolderWriters(path, path, look.st, look.st, false, writers);
+    }
+    if (!S_ISDIR(look.st.st_mode)) {
+        const TAcl& acl = AclOf(path);
+        if ((look.st.st_mode & S_IWOTH) != 0 || AnyoneByAcl(acl))
+            writers.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, path, {}, false});
+        if (!acl.extended ? (look.st.st_mode & S_IWGRP) != 0 : (acl.groupObj & acl.mask & 2u) != 0)
+            writers.push_back({TSteerer::EKind::Group, look.st.st_gid, std::nullopt, path, {}, false});
+        for (const auto& [id, perms] : acl.users)
+            if ((perms & acl.mask & 2u) != 0 && id != ~0u)
+                writers.push_back({TSteerer::EKind::User, id, std::nullopt, path, {}, false});
+        for (const auto& [id, perms] : acl.groups)
+            if ((perms & acl.mask & 2u) != 0)
+                writers.push_back({TSteerer::EKind::Group, id, std::nullopt, path, {}, false});
+    }
+    return true;
+}
+
+// Whether only the harmless could have put the entry @p path where it
+// stands, or changed what it holds.
+bool OnlyHarmlessSteer(const std::string& path)
+{
+    std::vector<TSteerer> writers;
+    return AddEntryWriters(path, writers) &&
+           std::all_of(writers.begin(), writers.end(), [](const TSteerer& writer) { return Harmless(writer); });
+}
+
+// Whether the working copy rooted at @p root (as svn names it: links may
+// lead there) is steered by the user alone: every link and folder on the
+// way to it, its ".svn" and svn's records there.
+bool UserAloneSteers(const std::string& root)
+{
+    if (root.empty() || root.front() != '/')
+        return false;
+    auto& known = Looked().userAlone;
+    if (const auto found = known.find(root); found != known.end())
+        return found->second;
+    known[root] = false; // a way back to this root while it is judged
+    std::vector<TSteerer> way;
+    int budget = kMaxLinks;
+    std::string why;
+    const std::string real = Resolve(root, way, budget, why);
+    bool alone = !real.empty() && OnlyHarmlessSteer("/") &&
+                 std::all_of(way.begin(), way.end(), [](const TSteerer& steerer) { return Harmless(steerer); });
+    std::string at;
+    for (const std::string& name : Components(real)) {
+        if (!alone)
+            break;
+        at += "/" + name;
+        alone = OnlyHarmlessSteer(at);
+    }
+    alone = alone && OnlyHarmlessSteer(Child(real, ".svn")) && OnlyHarmlessSteer(Child(real, ".svn/wc.db"));
+    Looked().userAlone[root] = alone;
+    return alone;
+}
+
+// Adds the steerers of the step @p step in the folder @p folder (no links)
+// that a working copy brings: whoever may commit. Where others could have
+// put the working copy's ".svn" there or changed its records, the step is
+// theirs instead, whatever the records say (and whoever could have changed
+// a folder above is a steerer of the step already).
+void AddRepositorySteerers(const std::string& step, const std::string& folder, bool viaLink,
+                           std::vector<TSteerer>& steerers)
+{
+    std::string root = WorkingCopyRoot(folder);
+    if (root.empty())
+        return;
+    if (UserAloneSteers(root)) {
+        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, step, std::move(root), viaLink});
+        return;
+    }
+    std::vector<TSteerer> planters;
+    if (!AddEntryWriters(Child(root, ".svn"), planters) || !AddEntryWriters(Child(root, ".svn/wc.db"), planters))
+        planters.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, Child(root, ".svn"), {}, false});
+    // Named by the records they could have put there.
+    for (TSteerer& planter : planters) {
+        planter.viaFolder = true;
+        planter.folderStep = true;
+        steerers.push_back(std::move(planter));
+    }
+}
+
+// Whether svn said the step @p step is none of its own.
+bool KnownUnversioned(const std::string& step) { return AnswerFor(step) == ESvnAnswer::Unversioned; }
+
+// Whether the folder @p reached is within the reach of the repository that
+// steers @p steerer's step (svn said so): versioned in a working copy of the
+// same repository, where that working copy and the step's are the user's.
+bool RepositoryReaches(const TSteerer& steerer, const std::string& reached)
+{
+    TVersionedPath step, at;
+    if (AnswerFor(steerer.step, &step) != ESvnAnswer::Versioned || AnswerFor(reached, &at) != ESvnAnswer::Versioned)
+        return false;
+    return at.repository == step.repository && UserAloneSteers(step.workingCopy) && UserAloneSteers(at.workingCopy);
+}
+
+// Notes what svn could tell of @p steerer's step and of the folder
+// @p reached; a folder in no working copy is none of svn's, without asking.
+void NoteToAsk(const TSteerer& steerer, const std::string& reached)
+{
+    auto& toAsk = Looked().toAsk;
+    if (AnswerFor(steerer.step) == ESvnAnswer::Unasked)
+        toAsk.insert(steerer.step);
+    // The working copy's root too: the version-control columns take its
+    // place in the repository from the same run.
+    if (AnswerFor(steerer.workingCopy) == ESvnAnswer::Unasked)
+        toAsk.insert(steerer.workingCopy);
+    if (AnswerFor(reached) != ESvnAnswer::Unasked)
+        return;
+    if (WorkingCopyRoot(reached).empty())
+        NoteUnversioned(reached);
+    else
+        toAsk.insert(reached);
 }
 
 TWayVerdict JudgeReachedLocked(const std::string& reached, const std::vector<TSteerer>& steerers)
@@ -535,20 +652,15 @@ TWayVerdict JudgeReachedLocked(const std::string& reached, const std::vector<TSt
             userMayWrite = look.ok && UserMayWriteLocked(reached, look.st) ? 1 : 0;
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
-            const bool inside = IsInside(reached, steerer.workingCopy) || SameRepository(steerer.workingCopy, reached);
+            const bool inside = RepositoryReaches(steerer, reached);
             change = change || inside;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
             read = inside || MayRead(everyone, reached);
-            if ((!change || !read) && !Looked().asked) {
-                // svn may tell that it did not make the step, or that the
-                // folder reached is of the same repository.
-                auto& toAsk = Looked().toAsk;
-                toAsk.insert(steerer.step);
-                toAsk.insert(steerer.workingCopy);
-                if (std::string other = WorkingCopyRoot(reached); !other.empty())
-                    toAsk.insert(std::move(other));
-            }
+            // svn may tell that it did not make the step, or that the
+            // folder reached is versioned in the same repository.
+            if ((!change || !read) && !Looked().asked)
+                NoteToAsk(steerer, reached);
         } else {
             change = change || MayChange(steerer, reached);
             read = MayRead(steerer, reached);
@@ -661,15 +773,14 @@ std::vector<TSteerer> DefinitionsFileSteerers(const std::string& path)
     for (const auto& [id, perms] : acl.groups)
         if ((perms & acl.mask & 2u) != 0)
             steerers.push_back({TSteerer::EKind::Group, id, std::nullopt, path, {}, false});
-    if (std::string root = WorkingCopyRoot(folder); !root.empty())
-        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, path, std::move(root), false});
+    AddRepositorySteerers(path, folder, false, steerers);
     return steerers;
 }
 
-TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
+namespace {
+
+TWayVerdict JudgeWayLocked(const std::string& path, std::vector<TSteerer> steerers)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
     int budget = kMaxLinks;
     // The links first: a refusal names the most particular steerer.
     std::vector<TSteerer> links;
@@ -684,6 +795,32 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
     return JudgeReachedLocked(reached, steerers);
 }
 
+// Judges by @p judge. Outside looks kept for an open (one command), what a
+// refusal rests on that svn could tell is asked at once, and judged again.
+TWayVerdict JudgeAsking(const std::function<TWayVerdict()>& judge)
+{
+    std::vector<std::string> ask;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        const TForgetOutsideLooks forget;
+        TWayVerdict verdict = judge();
+        if (gLookDepth > 0 || verdict.Passes() || Looked().toAsk.empty())
+            return verdict;
+        ask.assign(Looked().toAsk.begin(), Looked().toAsk.end());
+    }
+    AskAbout(ask);
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return judge();
+}
+
+} // namespace
+
+TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers)
+{
+    return JudgeAsking([&] { return JudgeWayLocked(path, steerers); });
+}
+
 void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned long long inode)
 {
     if (!verdict.unresolved.empty() || (verdict.reachedDevice == device && verdict.reachedInode == inode))
@@ -692,56 +829,22 @@ void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned lo
     verdict = Unresolved(leadsTo, "a link on it led elsewhere when it was looked at again");
 }
 
-void gSetVersionedLookup(TVersionedLookup lookup)
-{
-    const std::lock_guard<std::mutex> lock(gMutex);
-    gVersionedLookup = std::move(lookup);
-}
-
 bool AskRepositoryOnce()
 {
     std::vector<std::string> paths;
-    TVersionedLookup lookup;
     {
         const std::lock_guard<std::mutex> lock(gMutex);
-        if (gLookDepth == 0 || Looked().asked || Looked().toAsk.empty() || !gVersionedLookup)
+        if (gLookDepth == 0 || Looked().asked || Looked().toAsk.empty())
             return false;
         Looked().asked = true;
         paths.assign(Looked().toAsk.begin(), Looked().toAsk.end());
-        lookup = gVersionedLookup;
     }
-    std::map<std::string, std::string> known;
-    if (!lookup(paths, known))
-        return false;
-    const std::lock_guard<std::mutex> lock(gMutex);
-    auto& looked = Looked();
-    bool learned = false;
-    for (const std::string& path : paths) {
-        // svn names a path cleaned; a versioned step it named otherwise
-        // would pass for an unversioned one.
-        std::string clean = std::filesystem::path(path).lexically_normal().string();
-        while (clean.size() > 1 && clean.back() == '/')
-            clean.pop_back();
-        const auto found = known.find(clean);
-        if (looked.roots.count(path) != 0 && looked.roots.at(path) == path) {
-            // A working copy root: its repository.
-            if (found != known.end() && !found->second.empty()) {
-                looked.repositories[path] = found->second;
-                learned = true;
-            }
-        } else if (found == known.end()) {
-            looked.unversioned.insert(path);
-            learned = true;
-        }
-    }
-    return learned;
+    return AskAbout(paths);
 }
 
 TWayVerdict JudgeReached(const std::string& reached, const std::vector<TSteerer>& steerers)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
-    return JudgeReachedLocked(reached, steerers);
+    return JudgeAsking([&] { return JudgeReachedLocked(reached, steerers); });
 }
 
 void AddLinkSteerers(const std::string& link, const std::string& folder, const struct stat& st,
@@ -776,13 +879,27 @@ bool OnlyHarmlessMayReplace(const std::string& folder, const struct stat& st, co
 
 std::vector<TSteerer> ReadersOf(const std::vector<TSteerer>& steerers, const std::string& reached)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
-    std::vector<TSteerer> readers;
-    for (const TSteerer& steerer : steerers)
-        if (!Harmless(steerer) && !(steerer.kind == TSteerer::EKind::Repository &&
-                                    (IsInside(reached, steerer.workingCopy) || KnownUnversioned(steerer.step))))
+    const auto readersOf = [&](std::vector<std::string>* ask) {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        const TForgetOutsideLooks forget;
+        std::vector<TSteerer> readers;
+        for (const TSteerer& steerer : steerers) {
+            if (Harmless(steerer) || (steerer.kind == TSteerer::EKind::Repository &&
+                                      (RepositoryReaches(steerer, reached) || KnownUnversioned(steerer.step))))
+                continue;
             readers.push_back(steerer);
+            if (ask && steerer.kind == TSteerer::EKind::Repository) {
+                NoteToAsk(steerer, reached);
+                ask->insert(ask->end(), Looked().toAsk.begin(), Looked().toAsk.end());
+            }
+        }
+        return readers;
+    };
+    // What svn could tell of a repository among them is asked once.
+    std::vector<std::string> ask;
+    std::vector<TSteerer> readers = readersOf(&ask);
+    if (!ask.empty() && AskAbout(ask))
+        readers = readersOf(nullptr);
     return readers;
 }
 
@@ -844,8 +961,10 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
     case TSteerer::EKind::Repository:
         who = CStringU("whoever may commit to the working copy ") + Quoted(by.workingCopy) + " (" + step +
               " may be versioned)";
-        why = read ? "that folder lies outside the working copy and not everyone may read it"
-                   : "that folder lies outside the working copy";
+        why = read ? "svn could not change that folder (no versioned folder of a working copy of that repository "
+                     "that only you steer), and not everyone may read it"
+                   : "svn could not change that folder (no versioned folder of a working copy of that repository "
+                     "that only you steer)";
         break;
     }
     if (by.viaFolder && !by.folderStep && by.kind != TSteerer::EKind::Repository)

@@ -10,13 +10,15 @@
 // shared definitions file could lead the user's change into the user's own
 // home; a versioned link is whatever a committer wrote. So a change goes
 // into a folder only when every steerer of its way could have written there
-// (the repository: inside its working copy), and a copy reads a folder only
-// where every steerer could have read it.
+// (the repository: its versioned folders, in a working copy only the user
+// steers), and a copy reads a folder only where every steerer could have
+// read it.
 //
 // Looked at once per open: a few lstat/stat calls per library and per link,
 // each folder of the paths looked at once (its ACL too, one getxattr),
 // nothing of the design walked; svn is asked at most once per open, and
-// only about steps whose repository alone refuses a way.
+// only about steps whose repository refuses a way and the folders those
+// ways reach (see RepositoryReach.h).
 
 #include "foundation/CStringU.h"
 
@@ -70,20 +72,11 @@ struct TWayVerdict {
 /// flipped between the two looks leaves no folder both were about.
 void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned long long inode);
 
-/// @brief Tells which of @p paths svn knows (versioned, or added) by one svn
-/// run: @p known receives each such path, and each working copy root among
-/// @p paths, with the identity of its repository. @return false when svn
-/// gave no answer to rely on.
-using TVersionedLookup =
-    std::function<bool(const std::vector<std::string>& paths, std::map<std::string, std::string>& known)>;
-/// @brief Installs the lookup (the version-control layer's); none: every
-/// step in a working copy counts as versioned.
-void gSetVersionedLookup(TVersionedLookup lookup);
-
 /// @brief Within looks kept by a TWayLooks: asks svn, once, about the steps
-/// whose repository alone refused a way judged so far (and the working
-/// copies those ways reached). @return whether something was learned that
-/// may let a refused way pass when judged again.
+/// whose repository alone refused a way judged so far and the folders those
+/// ways reached (outside them, JudgeWay and JudgeReached ask at once).
+/// @return whether an answer came that may let a refused way pass when
+/// judged again.
 bool AskRepositoryOnce();
 
 /// @brief Keeps what was looked at on disk while it lives (one open, or the

@@ -86,13 +86,10 @@ TOpenReport TCore::OpenLibDefs(TLibDefsFileRead file)
     std::vector<TLibDefsProblem> problems;
     m_libDefs = m_impl->ReadLibDefs(full, defined, stack, true, problems, error, &file);
     // A change that a program of this user ended half-way is finished or
-    // undone first, within the folders of the design as read; the design is
-    // read again when that changed anything.
+    // undone first, in the folders it worked in; the design is read again
+    // when that changed anything.
     m_impl->Relink();
-    actions::TDiskTransaction::TDesignFolders folders = actions::TDiskTransaction::DesignFolders();
-    folders.trees.push_back(detail::DirName(full));
-    const std::vector<std::string> recovered =
-        actions::TDiskTransaction::RecoverJournals(detail::DirName(full), folders);
+    const std::vector<std::string> recovered = actions::TDiskTransaction::RecoverJournals(detail::DirName(full));
     // Said as warnings of the command, with the other notices of the open:
     // the open succeeds, and nothing of the design is missing.
     for (const std::string& line : recovered)
@@ -439,12 +436,14 @@ void TCore::TImpl::WarnSharedFolders(std::vector<TLibDefsProblem>& problems) con
             if (!fresh && ++count <= kMaxWarningsPerFile)
                 problems.push_back({file->GetPath(), number,
                                     CStringU("library ") + Quote(library.GetName()) + " uses the folder of library " +
-                                        Quote(it->second) + "; deleting or renaming either of them is refused"});
+                                        Quote(it->second) + "; deleting or renaming either of them is refused",
+                                    true});
         }
         if (count > kMaxWarningsPerFile)
             problems.push_back({file->GetPath(), 0,
                                 CStringU(std::to_string(count - kMaxWarningsPerFile) +
-                                         " more libraries use the folder of an earlier library")});
+                                         " more libraries use the folder of an earlier library"),
+                                true});
     }
 }
 

@@ -55,7 +55,8 @@ struct TCore::TImpl {
     /// A library whose folder is missing: read-only, empty, path as far as known.
     TContainerPtr MissingLibrary(const CStringU& name, const CStringU& path);
     /// Builds a library with its cells and views from disk.
-    TContainerPtr ScanLibrary(const CStringU& name, const std::string& path, bool announce);
+    /// @p newDefinition: the definition this command writes (the user's).
+    TContainerPtr ScanLibrary(const CStringU& name, const std::string& path, bool announce, bool newDefinition = false);
     /// Libraries defined by the file being read, with their folders: filled
     /// when the outermost file has been read.
     std::vector<std::pair<TContainerPtr, std::string>> pendingLibraries;
@@ -90,6 +91,8 @@ struct TCore::TImpl {
     /// their INCLUDE chain): cell and view links are steered by them too.
     /// Kept for the open only, shared by the libraries of one INCLUDE chain.
     std::map<CStringU, std::shared_ptr<const std::vector<detail::TSteerer>>> librarySteerers;
+    /// Of each library the open defined: the definitions file and the path as written.
+    std::map<CStringU, std::pair<std::string, std::string>> definedPaths;
     /// The steerers of the INCLUDE chain being read, all files together.
     std::shared_ptr<const std::vector<detail::TSteerer>> chainSteerers;
     /// A way refused while reading: judged again once svn was asked (it may

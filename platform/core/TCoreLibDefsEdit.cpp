@@ -211,7 +211,7 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     if (m_impl->stagedLibDefs.empty())
         TImpl::RequireLibDefsWritable(*m_libDefs);
 
-    auto library = m_impl->ScanLibrary(name, folder, false);
+    auto library = m_impl->ScanLibrary(name, folder, false, true);
     TLibDefsLine line = DefineLine(name, path, folder);
     line.member = library;
     AppendLibDefsLine(line);
@@ -447,7 +447,8 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
     file->InvalidateCache();
     Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
     const detail::TFolderIdentity held = detail::HeldIdentity(*library);
-    auto renamed = m_impl->ScanLibrary(newName, folder, false);
+    // A path the user wrote anew is the user's definition; a name alone is not.
+    auto renamed = m_impl->ScanLibrary(newName, folder, false, !(newPath == before[index].pathText));
     // What stands at the new name must be the folder held since the open
     // (moved or not): another that another user put there takes no change.
     if (const detail::TFolderIdentity& now = detail::HeldIdentity(*renamed);

@@ -3,6 +3,7 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/FolderReadAhead.h"
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/RepositoryReach.h"
 #include "platform/core/SteeredWays.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
@@ -70,6 +71,29 @@ std::vector<std::optional<std::string>> LookAtLibraryFolders(const TLibDefs& fil
     return resolved;
 }
 
+// A definition the user added to a versioned definitions file @p file is
+// the user's: the repository steers no way it names. @p pathText is the
+// path as the definition writes it; none for the definition a command of
+// the user's writes now. @return whether a steerer was dropped.
+bool DropRepositoryOfOwnDefinition(std::vector<detail::TSteerer>& steerers, const std::string& file,
+                                   const std::string* pathText)
+{
+    const auto ofFile = [&](const detail::TSteerer& steerer) {
+        return steerer.kind == detail::TSteerer::EKind::Repository && !steerer.viaLink && steerer.step == file;
+    };
+    if (std::none_of(steerers.begin(), steerers.end(), ofFile))
+        return false;
+    if (pathText) {
+        if (detail::AnswerFor(file) == detail::ESvnAnswer::Unasked)
+            detail::AskAbout({file});
+        if (detail::AnswerFor(file) != detail::ESvnAnswer::Versioned ||
+            !detail::IsDefinitionAddedSinceUpdate(file, *pathText))
+            return false;
+    }
+    steerers.erase(std::remove_if(steerers.begin(), steerers.end(), ofFile), steerers.end());
+    return true;
+}
+
 } // namespace
 
 TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_map<std::string, TContainerPtr>& defined,
@@ -89,7 +113,10 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         leftOutFolders.clear();
         librarySteerers.clear();
         definitionSteerers.clear();
+        definedPaths.clear();
         pendingLibraries.clear();
+        // What svn said is asked again at each open.
+        detail::gForgetRepositoryAnswers();
         filesRead = 0;
         bytesRead = 0;
         readBoundReported = 0;
@@ -270,6 +297,7 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
         if (!identity.way.Passes())
             NoteSteered({line.name, CStringU("library '") + line.name + "'", library, path, steerers, identity.way});
         librarySteerers[line.name] = chainSteerers;
+        definedPaths[line.name] = {detail::Native(file.m_path), std::string(line.pathText.GetContent())};
         pendingLibraries.emplace_back(library, path);
         defined.emplace(line.name.GetStored(), library);
         line.member = library;
@@ -330,27 +358,47 @@ void TCore::TImpl::ResolveLine(TLibDefs& file, TLibDefsLine& line,
     }
 }
 
-TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string& path, bool announce)
+TContainerPtr TCore::TImpl::ScanLibrary(const CStringU& name, const std::string& path, bool announce,
+                                        bool newDefinition)
 {
     const detail::TWayLooks looks;
     auto library = std::make_shared<TContainerDmObject>(TContainerKind::Library, nullptr, name);
     library->m_library->path = detail::FromNative(path);
-    if (detail::ReadFolderIdentity(path, library->m_library->folder)) {
+    auto& held = library->m_library->folder;
+    std::vector<detail::TSteerer> steerers;
+    const bool found = detail::ReadFolderIdentity(path, held);
+    if (found) {
         // Steered by the file that defines it (the open one for a new library).
         TLibDefsPtr file;
         std::size_t index = 0;
         const auto files = AllLibDefs();
-        if (!FindDefinition(name, file, index))
+        const bool defined = FindDefinition(name, file, index);
+        if (!defined)
             file = files.empty() ? nullptr : files.front();
-        auto steerers =
-            file ? detail::DefinitionsFileSteerers(detail::Native(file->GetPath())) : std::vector<detail::TSteerer>{};
-        auto& held = library->m_library->folder;
+        if (file)
+            steerers = detail::DefinitionsFileSteerers(detail::Native(file->GetPath()));
+        if (file && (defined || newDefinition)) {
+            const std::string written = defined ? std::string(file->m_lines[index].pathText.GetContent()) : "";
+            DropRepositoryOfOwnDefinition(steerers, detail::Native(file->GetPath()), defined ? &written : nullptr);
+        }
         held.way = detail::JudgeWay(path, steerers);
         detail::RequireReached(held.way, held.id.device, held.id.inode);
-        librarySteerers[name] = std::make_shared<const std::vector<detail::TSteerer>>(std::move(steerers));
+        librarySteerers[name] = std::make_shared<const std::vector<detail::TSteerer>>(steerers);
     }
+    const std::size_t linksBefore = steeredWays.size();
     detail::TLibrariesReadAhead ahead({path});
     FillLibrary(library, announce, &ahead.Get(0));
+    // svn is asked once about what it could tell of the library's way and
+    // of its links, beside what the open learned.
+    if (detail::AskRepositoryOnce()) {
+        if (found && !held.way.Passes()) {
+            held.way = detail::JudgeWay(path, steerers);
+            detail::RequireReached(held.way, held.id.device, held.id.inode);
+        }
+        for (std::size_t i = linksBefore; i < steeredWays.size(); ++i)
+            if (!steeredWays[i].held)
+                steeredWays[i].way = detail::AcceptLinkedFolder(steeredWays[i].path, steeredWays[i].steerers);
+    }
     return library;
 }
 
@@ -540,17 +588,42 @@ void TCore::TImpl::NoteSteered(TSteeredWay way)
 void TCore::TImpl::NameSteeredWays(std::vector<TLibDefsProblem>& problems, const CStringU& file)
 {
     auto ways = std::exchange(steeredWays, {});
-    if (detail::AskRepositoryOnce()) {
-        for (TSteeredWay& way : ways) {
-            if (way.held) {
-                auto& held = way.held->m_library->folder;
-                held.way = detail::JudgeWay(way.path, way.steerers);
-                detail::RequireReached(held.way, held.id.device, held.id.inode);
-                way.way = held.way;
-            } else {
-                way.way = detail::AcceptLinkedFolder(way.path, way.steerers);
-            }
+    const auto judgeAgain = [](TSteeredWay& way) {
+        if (way.held) {
+            auto& held = way.held->m_library->folder;
+            held.way = detail::JudgeWay(way.path, way.steerers);
+            detail::RequireReached(held.way, held.id.device, held.id.inode);
+            way.way = held.way;
+        } else {
+            way.way = detail::AcceptLinkedFolder(way.path, way.steerers);
         }
+    };
+    if (detail::AskRepositoryOnce())
+        for (TSteeredWay& way : ways)
+            judgeAgain(way);
+    // A library still refused that the user defined in a versioned
+    // definitions file, and the links below it, are judged again without
+    // its repository (one svn run per such file).
+    std::map<CStringU, bool> own;
+    for (TSteeredWay& way : ways) {
+        const auto defined = definedPaths.find(way.library);
+        if (way.way.Passes() || defined == definedPaths.end())
+            continue;
+        const auto& [file, written] = defined->second;
+        // Only where the file's repository refuses, as svn said it is versioned.
+        const auto byFile = [&](const detail::TSteerer& by) {
+            return by.kind == detail::TSteerer::EKind::Repository && !by.viaLink && by.step == file;
+        };
+        if (!(way.way.changeRefused ? byFile(way.way.by) : byFile(way.way.readBy)) ||
+            detail::AnswerFor(file) != detail::ESvnAnswer::Versioned)
+            continue;
+        auto [at, fresh] = own.try_emplace(way.library, false);
+        if (fresh) {
+            std::vector<detail::TSteerer> steerers = way.steerers;
+            at->second = DropRepositoryOfOwnDefinition(steerers, file, &written);
+        }
+        if (at->second && DropRepositoryOfOwnDefinition(way.steerers, file, nullptr))
+            judgeAgain(way);
     }
     for (const TSteeredWay& way : ways)
         if (!way.way.Passes() && steeredLibraries.insert(way.library).second)
@@ -566,8 +639,10 @@ std::vector<detail::TSteerer> TCore::TImpl::SteerersOfLibrary(const CStringU& li
     std::size_t index = 0;
     if (!FindDefinition(library, file, index) || !file)
         return {};
-    auto steerers = std::make_shared<const std::vector<detail::TSteerer>>(
-        detail::DefinitionsFileSteerers(detail::Native(file->GetPath())));
+    auto read = detail::DefinitionsFileSteerers(detail::Native(file->GetPath()));
+    const std::string written(file->m_lines[index].pathText.GetContent());
+    DropRepositoryOfOwnDefinition(read, detail::Native(file->GetPath()), &written);
+    auto steerers = std::make_shared<const std::vector<detail::TSteerer>>(std::move(read));
     librarySteerers[library] = steerers;
     return *steerers;
 }

@@ -3,6 +3,7 @@
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
+#include "platform/log/PaneCut.h"
 #include "platform/log/TclQuotingHook.h"
 
 #include "foundation/MessageQuote.h"
@@ -28,9 +29,8 @@ namespace {
 
 // Enough history for a long session; the oldest lines go first.
 constexpr int cMaxDisplayedBlocks = 200000;
-// What one message shows: a line of megabytes (a junk or binary file read as
-// text) is unreadable anyway, and Qt's layout of it grows faster than its
-// length. The log itself and the transcript keep the whole text.
+// What one message shows (see gCutForPane): a message of megabytes is
+// unreadable here anyway, and its layout would cost more than its command.
 constexpr int cMaxShownCharacters = 64 * 1024;
 
 QString gToQString(const CStringU& text) { return QString::fromStdU16String(text.ToWide()); }
@@ -142,10 +142,10 @@ TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log)
     m_display->setOpenLinks(false);
     m_display->setUndoRedoEnabled(false);
     m_display->document()->setMaximumBlockCount(cMaxDisplayedBlocks);
-    // Lines break at the edge, as in a terminal. Breaking at word boundaries
-    // costs the square of a run without blanks (a junk line of a binary file
-    // took most of a minute); breaking anywhere stays linear.
-    m_display->setWordWrapMode(QTextOption::WrapAnywhere);
+    // Lines break between words; a run without blanks wider than the pane
+    // breaks at its edge. A message shows at most cMaxShownCharacters, which
+    // bounds what the layout of a run without blanks costs.
+    m_display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_display->setFocusPolicy(Qt::ClickFocus);
     connect(m_display, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (gIsOpenableLink(url))
@@ -231,7 +231,7 @@ void TLogView::AppendMessage(const TLogMessage& message)
     if (type == eLogAction)
         cursor.insertText(QStringLiteral("> "), format);
     // A text cut short may have lost part of a link: it is all plain then.
-    const CStringU shown = gShortenForMessage(message.GetText(), cMaxShownCharacters);
+    const CStringU shown = gCutForPane(message.GetText(), cMaxShownCharacters);
     const std::vector<TLogTextPiece> pieces =
         shown == message.GetText() ? message.SplitLinks() : std::vector<TLogTextPiece>{{shown, CStringU()}};
     for (const TLogTextPiece& piece : pieces) {

@@ -1,10 +1,12 @@
 #include "platform/vcs/SvnProcess.h"
 
 #include "platform/vcs/UrlCredentials.h"
+#include "platform/vcs/VersionedSteps.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
 #include "foundation/CStringUQt.h"
 #include "foundation/UrlMask.h"
+#include "platform/core/RepositoryReach.h"
 #include "platform/core/files/OwnFiles.h"
 
 #include <QDir>
@@ -289,8 +291,23 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
         words << arguments.mid(1);
     }
 
-    if (arguments.isEmpty() || gChangesWorkingCopy(arguments.front()))
+    // What svn said of versioned paths may change with this run: asked
+    // again after it.
+    struct TForgetAnswers {
+        bool changes;
+        ~TForgetAnswers()
+        {
+            if (changes) {
+                qor::core::detail::gForgetRepositoryAnswers();
+                gForgetKnownRootUrls();
+            }
+        }
+    } const forget{arguments.isEmpty() || gChangesWorkingCopy(arguments.front())};
+    if (forget.changes) {
         ++gChanges;
+        qor::core::detail::gForgetRepositoryAnswers();
+        gForgetKnownRootUrls();
+    }
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

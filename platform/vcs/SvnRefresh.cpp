@@ -3,6 +3,7 @@
 #include "platform/vcs/FolderPaths.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
+#include "platform/vcs/VersionedSteps.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
 #include "platform/core/TAttributes.h"
@@ -12,7 +13,6 @@
 #include "foundation/CStringUQt.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -20,10 +20,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
-#include <mutex>
 #include <unordered_set>
-
-#include <sys/stat.h>
 
 namespace qvcs::svn {
 
@@ -54,74 +51,25 @@ void gCollect(const std::shared_ptr<TBaseObject>& object, TObjects& out, bool li
         gCollect(child, out, listFiles);
 }
 
-/// What identifies the state of a working copy's database: the same file,
-/// unchanged since. Its root's URL changes only with it (a relocate or a
-/// switch writes it).
-struct TDatabaseStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long modifiedNs = 0;
-    bool operator==(const TDatabaseStamp&) const = default;
-};
-
-bool gReadDatabaseStamp(const QString& root, TDatabaseStamp& stamp)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(root + QStringLiteral("/.svn/wc.db")).constData(), &status) != 0 ||
-        !S_ISREG(status.st_mode))
-        return false;
-    stamp = {status.st_dev, status.st_ino, status.st_size,
-             static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
-    return true;
-}
-
-/// The URLs of roots read earlier, with the stamp of the database they were
-/// read at: a refresh repeated over an unchanged copy runs one svn process,
-/// not two.
-struct TKeptRootUrl {
-    TDatabaseStamp stamp;
-    QString url;
-};
-std::mutex gKeptRootUrlsLock;
-QHash<QString, TKeptRootUrl>& gKeptRootUrls()
-{
-    static QHash<QString, TKeptRootUrl> kept;
-    return kept;
-}
-
 /// The repository-relative URL of a working copy's root (empty when it
-/// cannot be read): kept from before while the copy's database is
-/// unchanged, else from an svn run started now on a worker thread so that
+/// cannot be read), from an svn run started now on a worker thread so that
 /// it goes alongside the status run instead of after it.
 std::future<QString> gStartRootUrl(const QString& root)
 {
-    TDatabaseStamp stamp;
-    const bool stamped = gReadDatabaseStamp(root, stamp);
-    if (stamped) {
-        const std::lock_guard<std::mutex> guard(gKeptRootUrlsLock);
-        const auto kept = gKeptRootUrls().constFind(root);
-        if (kept != gKeptRootUrls().constEnd() && kept->stamp == stamp) {
-            std::promise<QString> known;
-            known.set_value(kept->url);
-            return known.get_future();
-        }
+    // The open's question of which paths are versioned may have asked it.
+    if (const std::optional<QString> known = gKnownRootUrl(root)) {
+        std::promise<QString> ready;
+        ready.set_value(*known);
+        return ready.get_future();
     }
-    return std::async(std::launch::async, [root, stamp, stamped] {
+    return std::async(std::launch::async, [root] {
         const TSvnOutput output =
             gRunSvn({QStringLiteral("info"), QStringLiteral("--xml"), QStringLiteral("--"), gTarget(root)}, 0, false);
         std::vector<TSvnInfoEntry> entries;
         QString error;
         if (!output.Succeeded() || !gParseInfo(output.out, entries, error) || entries.empty())
             return QString();
-        const QString url = entries.front().relativeUrl;
-        // Kept only when the database did not change while svn read it.
-        TDatabaseStamp after;
-        if (stamped && gReadDatabaseStamp(root, after) && after == stamp) {
-            const std::lock_guard<std::mutex> guard(gKeptRootUrlsLock);
-            gKeptRootUrls().insert(root, {stamp, url});
-        }
-        return url;
+        return entries.front().relativeUrl;
     });
 }
 

@@ -1,16 +1,19 @@
 #include "platform/vcs/VersionedSteps.h"
 
-#include "platform/core/SteeredWays.h"
 #include "platform/vcs/SvnClientInternal.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnXml.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <mutex>
 
 namespace qvcs::svn {
 
+using detail::gQuote;
 using detail::gRun;
 using detail::gWords;
 using detail::TRunOptions;
@@ -18,49 +21,108 @@ using detail::TRunOptions;
 namespace {
 
 // Whether every complaint of a failed "svn info" is only that some targets
-// are not versioned (W155010, and the closing E200009).
+// are not versioned (W155010), lie in no working copy (W155007), and the
+// closing E200009.
 bool OnlyUnversionedTargets(const QByteArray& err)
 {
     static const QRegularExpression code(QStringLiteral("\\b([EW]\\d{6}):"));
     bool any = false;
     for (auto match = code.globalMatch(QString::fromUtf8(err)); match.hasNext();) {
         const QString found = match.next().captured(1);
-        if (found != QLatin1String("W155010") && found != QLatin1String("E200009"))
+        if (found != QLatin1String("W155010") && found != QLatin1String("W155007") && found != QLatin1String("E200009"))
             return false;
         any = true;
     }
     return any;
 }
 
+std::string Clean(const QString& path) { return QFile::encodeName(QDir::cleanPath(path)).toStdString(); }
+
+std::mutex gRootUrlsMutex;
+QHash<QString, QString>& RootUrls()
+{
+    static QHash<QString, QString> urls;
+    return urls;
+}
+
 } // namespace
 
-bool gLookUpVersionedSteps(const std::vector<std::string>& paths, std::map<std::string, std::string>& known)
+bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
+                           std::map<std::string, qor::core::detail::TVersionedPath>& known)
 {
     if (paths.empty())
         return true;
     QStringList targets;
-    for (const std::string& path : paths)
-        targets << QFile::decodeName(QByteArray::fromStdString(path));
+    // svn names a path cleaned: each answer goes back to the path asked.
+    std::map<std::string, std::vector<std::string>> asked;
+    for (const std::string& path : paths) {
+        const QString target = QFile::decodeName(QByteArray::fromStdString(path));
+        targets << target;
+        asked[Clean(target)].push_back(path);
+    }
     try {
         TRunOptions options = TRunOptions::Question();
         const TSvnOutput output =
             gRun(gWords({QStringLiteral("info"), QStringLiteral("--xml")}, targets),
-                 QStringLiteral("cannot tell which definitions files and links are versioned"), options);
+                 QStringLiteral("cannot tell which definitions files, links and folders are versioned"), options);
         if (output.exitCode != 0 && !OnlyUnversionedTargets(output.err))
             return false;
         std::vector<TSvnInfoEntry> entries;
         QString error;
         if (!gParseInfo(output.out, entries, error))
             return false;
-        for (const TSvnInfoEntry& entry : entries)
-            known[QFile::encodeName(QDir::cleanPath(gReportedPath(entry.path))).toStdString()] =
-                entry.root.toStdString();
+        for (const TSvnInfoEntry& entry : entries) {
+            const QString reported = QDir::cleanPath(gReportedPath(entry.path));
+            if (!entry.wcRoot.isEmpty() && reported == QDir::cleanPath(entry.wcRoot)) {
+                const std::lock_guard<std::mutex> lock(gRootUrlsMutex);
+                RootUrls().insert(reported, entry.relativeUrl);
+            }
+            const auto found = asked.find(Clean(gReportedPath(entry.path)));
+            if (found == asked.end() || entry.root.isEmpty() || entry.wcRoot.isEmpty())
+                continue;
+            for (const std::string& path : found->second)
+                known[path] = {Clean(entry.wcRoot), entry.root.toStdString()};
+        }
         return true;
     } catch (...) {
         return false;
     }
 }
 
-void gInstallVersionedStepsLookup() { qor::core::detail::gSetVersionedLookup(&gLookUpVersionedSteps); }
+std::optional<QString> gKnownRootUrl(const QString& root)
+{
+    const std::lock_guard<std::mutex> lock(gRootUrlsMutex);
+    const auto found = RootUrls().constFind(QDir::cleanPath(root));
+    if (found == RootUrls().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void gForgetKnownRootUrls()
+{
+    const std::lock_guard<std::mutex> lock(gRootUrlsMutex);
+    RootUrls().clear();
+}
+
+std::optional<std::string> gCommittedTextOf(const std::string& path)
+{
+    try {
+        const TSvnOutput output = gRun(gWords({QStringLiteral("cat"), QStringLiteral("-r"), QStringLiteral("BASE")},
+                                              {QFile::decodeName(QByteArray::fromStdString(path))}),
+                                       QStringLiteral("cannot read the committed text of %1")
+                                           .arg(gQuote(QFile::decodeName(QByteArray::fromStdString(path)))),
+                                       TRunOptions::Question());
+        if (!output.Succeeded())
+            return std::nullopt;
+        return output.out.toStdString();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void gInstallVersionedStepsLookup()
+{
+    qor::core::detail::gSetRepositoryLookups(&gLookUpVersionedSteps, &gCommittedTextOf);
+}
 
 } // namespace qvcs::svn

@@ -84,7 +84,7 @@ TEST_F(DumpTargetsTest, OnlyTheUsersOwnRegularFilesOutsideTheDesignAreReplaced)
     // As root, the writes run as another user, who must reach the test's folder.
     const bool root = ::geteuid() == 0;
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root); root && !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     // The design: lib.defs including more.defs, library lib1 with a view.
     fs::create_directories(Path("design/lib1/cell1/layout"));
     Write(Path("design/lib.defs"),

@@ -2,6 +2,7 @@
 // entry handing its files to the instance already running, and the offer to
 // reload a library definition file changed by another program.
 #include "RunCellarium.h"
+#include "tests/support/FolderFlood.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -14,7 +15,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,6 +91,20 @@ public:
                     return true;
         }
         return false;
+    }
+
+    // Waits until the program ends or the limit passes. @return whether it ended.
+    bool WaitForEnd(int limitMs) { return m_process.waitForFinished(limitMs); }
+    int ExitCode() const { return m_process.exitCode(); }
+
+    // The program's resident memory in KiB, from /proc; 0 once it ended.
+    long ResidentKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_process.processId()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::atol(line.c_str() + 6);
+        return 0;
     }
 
 private:
@@ -268,6 +285,38 @@ TEST(DesktopE2eTest, AChangeByAnotherProgramOffersTheReloadOncePerChange)
     ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gCount(t, open) >= 4; })) << running.Transcript();
     EXPECT_EQ(gCount(running.Transcript(), offer), 3u) << running.Transcript();
     EXPECT_EQ(gCount(running.Transcript(), open), 4u) << running.Transcript();
+}
+
+// Another program changes the entries beside the definitions file without
+// pause while the program opens it, runs a command and ends: the program's
+// memory stays where it was and exit ends it while the folder goes on.
+TEST(DesktopE2eTest, AFolderThatNeverRestsLeavesMemoryFlatAndExitEnds)
+{
+    TSandbox box;
+    const std::string defs = box.Write("design/lib.defs", "DEFINE lib1 lib1\n");
+    std::filesystem::create_directories(box.Path("design/lib1"));
+    qor::test::TFolderFlood flood(box.Path("design"));
+    // The timer's exit comes from the event loop, as a typed one would.
+    const std::string script =
+        box.Write("work.tcl", "cell new -name c1 -inlibrary lib1\nputs {cell made}\nafter 8000 {exit 0}\n");
+    TRunningCellarium running(box,
+                              {QStringLiteral("-t"), QString::fromStdString(script), QString::fromStdString(defs)});
+    ASSERT_TRUE(running.WaitFor([&](const std::string& t) { return gContains(t, "\ncell made\n"); }))
+        << running.Transcript();
+
+    QThread::msleep(1000);
+    const long settled = running.ResidentKiB();
+    long most = settled;
+    for (int i = 0; i < 12 && running.ResidentKiB() > 0; ++i) {
+        QThread::msleep(500);
+        most = std::max(most, running.ResidentKiB());
+    }
+    // The flood still runs when exit comes.
+    ASSERT_TRUE(running.WaitForEnd(20000)) << "exit did not end the program; exchanges: " << flood.Count();
+    EXPECT_EQ(running.ExitCode(), 0) << running.Transcript();
+    EXPECT_GT(flood.Count(), 10000u) << "the flood did not run";
+    EXPECT_LT(most - settled, 64 * 1024) << "KiB resident: " << settled << " once open, " << most << " at most";
+    EXPECT_TRUE(std::filesystem::is_directory(box.Path("design/lib1/c1")));
 }
 
 } // namespace

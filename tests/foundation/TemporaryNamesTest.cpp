@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -153,5 +155,63 @@ TEST(TemporaryNames, AnEndedWritesTemporaryIsRemovedByItsName)
     fs::remove_all(folder);
 }
 
+// A removal by name that checks what the name holds: only the entry looked at
+// before (device and inode) goes, with everything in it; whatever stands at
+// the name instead stays whole.
+TEST(TemporaryNames, ARemovalOfWhatWasPutAsideLeavesWhateverElseHoldsItsName)
+{
+    const fs::path folder = FreshFolder();
+    const auto idOf = [](const fs::path& path) {
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    };
+    struct TCase {
+        const char* name;
+        bool swapped;      ///< another entry took the name after the look
+        const char* other; ///< what that entry is: "folder", "file" or "link"
+        ERemovedIfSame expected;
+    };
+    const TCase cases[] = {
+        {"the folder put aside", false, "", ERemovedIfSame::Removed},
+        {"a folder in its place", true, "folder", ERemovedIfSame::NotTheSame},
+        {"a file in its place", true, "file", ERemovedIfSame::NotTheSame},
+        {"a link in its place", true, "link", ERemovedIfSame::NotTheSame},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path aside = folder / ".cellarium-removed-x";
+        fs::create_directories(aside / "cell/view");
+        std::ofstream(aside / "cell/view/data") << "old";
+        const auto id = idOf(aside);
+        if (c.swapped) {
+            fs::rename(aside, folder / "moved");
+            const std::string other = c.other;
+            if (other == "folder") {
+                fs::create_directories(aside / "work");
+                std::ofstream(aside / "work/keep") << "keep";
+            } else if (other == "file") {
+                std::ofstream(aside) << "keep";
+            } else {
+                fs::create_directory_symlink(folder / "moved", aside);
+            }
+        }
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(gRemoveTreeIfSameAt(fd, aside.filename().string(), id.first, id.second), c.expected);
+        ::close(fd);
+        if (c.swapped) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+            EXPECT_TRUE(fs::exists(folder / "moved/cell/view/data"));
+            if (std::string(c.other) == "folder")
+                EXPECT_TRUE(fs::exists(aside / "work/keep"));
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+        }
+        fs::remove_all(aside);
+        fs::remove_all(folder / "moved");
+    }
+    fs::remove_all(folder);
+}
 } // namespace
 } // namespace qor

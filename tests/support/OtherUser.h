@@ -3,17 +3,18 @@
 // design's team, an outsider) in a child process. Every test with a second
 // user goes through this header.
 //
-//     const std::string why = qor::test::gWhyNoOtherUser(folder);
-//     if (!why.empty())
-//         GTEST_SKIP() << why;
+//     if (const std::string why = qor::test::gWhyNoOtherUser(folder); !why.empty())
+//         QOR_SKIP_WITHOUT_OTHER_USER(why);
 //     EXPECT_EQ(qor::test::gRunAs(qor::test::kNobody, [&] { ...; return 0; }), 0);
 //
 // The folder the other user works in is the test's own: a fixture's folder
 // made below TMPDIR, or a TOtherUserFolder. A test sets the modes of its own
 // folder only, never of TMPDIR or a folder above it. Only root can become
 // another user, and only a TMPDIR that other users may pass through lets them
-// reach the test's folder; otherwise the test skips and says which of the two
-// is missing (scripts/test names every skip at its end).
+// reach the test's folder (tests/run-in-own-room.sh gives root such a TMPDIR
+// wherever the build lies). Not as root, the test skips and says so
+// (scripts/test names every skip at its end); as root, a test whose second
+// user still cannot take part fails with the reason.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -29,6 +30,14 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+/// @brief Ends a test whose second user cannot take part, saying why: a skip
+/// when not run as root, a failure as root, where every two-account test runs.
+/// One return statement, as GTEST_SKIP and FAIL are, so it may follow an if.
+#define QOR_SKIP_WITHOUT_OTHER_USER(why)                                                                               \
+    return GTEST_MESSAGE_("", ::geteuid() == 0 ? ::testing::TestPartResult::kFatalFailure                              \
+                                               : ::testing::TestPartResult::kSkip)                                     \
+           << (why)
 
 namespace qor::test {
 

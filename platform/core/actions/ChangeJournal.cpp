@@ -123,6 +123,32 @@ namespace {
 
 constexpr const char* kJournalHeader = "cellarium change journal 2";
 
+// The room a journal keeps, once its steps are written, for the lines that
+// may follow them: decisions, the end, and what a change whose undo failed
+// said (cut to kJournalFailureRoom).
+constexpr std::size_t kJournalFailureRoom = 8 * 1024;
+constexpr long long kJournalEndRoom = 16 * 1024;
+
+std::string SizeText(long long bytes)
+{
+    return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+}
+
+// A change too large for a journal that its recovery reads is refused before
+// it changes anything: a crash half-way would leave it with nobody to finish
+// or undo it. @p steps: its steps when known (at its commit), else 0.
+[[noreturn]] void ThrowTooLargeForJournal(long long needed, std::size_t steps)
+{
+    const long long room = journal::MaxJournalBytes() - kJournalEndRoom;
+    const std::string parts = std::to_string(needed / std::max(room, 1ll) + 1);
+    const std::string split =
+        steps == 0 ? "make it in parts, with fewer objects in each command"
+                   : "make it in at least " + parts + " commands, each with about 1/" + parts + " of its objects";
+    throw TModelError(gFromStandardUtf8("this change is too large to be made in one command: its journal, which a "
+                                        "recovery after a crash must read whole, would pass " +
+                                        SizeText(journal::MaxJournalBytes()) + "; " + split + "; nothing was changed"));
+}
+
 bool IsOneName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -144,13 +170,6 @@ bool ParseId(const std::string& text, detail::TFileId& id)
     const auto colon = text.find(':');
     return colon != std::string::npos && ParseNumber(text.substr(0, colon), id.device) &&
            ParseNumber(text.substr(colon + 1), id.inode);
-}
-
-// Whether `inner` is `outer` or lies inside it (both absolute and clean).
-bool IsInsideFolder(const std::string& inner, const std::string& outer)
-{
-    return inner == outer || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-                              (outer.back() == '/' || inner[outer.size()] == '/'));
 }
 
 struct TJournalFolder {
@@ -270,17 +289,13 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
     return true;
 }
 
-bool IsDesignFolder(const std::string& path, const TDiskTransaction::TDesignFolders& allowed)
-{
-    return std::any_of(allowed.trees.begin(), allowed.trees.end(),
-                       [&](const std::string& tree) { return IsInsideFolder(path, tree); }) ||
-           std::find(allowed.exact.begin(), allowed.exact.end(), path) != allowed.exact.end();
-}
-
 // Opens every folder the journal names, each checked to be the very folder
-// the change worked in and to belong to the design.
-bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder,
-                        const TDiskTransaction::TDesignFolders& allowed, std::string& reason)
+// the change worked in. The journal is the user's own, written by a program
+// of the user's on this host: the folders it names are those the change
+// locked and worked in, whether or not the design names them now (a library
+// made or deleted outside the definitions folder, killed half-way, is
+// finished or undone where it lies).
+bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder, std::string& reason)
 {
     for (TJournalFolder& folder : journal.folders) {
         if (folder.made) {
@@ -291,10 +306,6 @@ bool OpenJournalFolders(TParsedJournal& journal, const std::string& designFolder
             continue;
         }
         const std::string path = detail::MakeAbsolute(folder.path, designFolder);
-        if (!IsDesignFolder(path, allowed)) {
-            reason = "it names folder " + gQuotePathForMessage(path) + ", which is not a folder of the design";
-            return false;
-        }
         folder.fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
         if (folder.fd.Get() < 0 || ::fstat(folder.fd.Get(), &st) != 0 ||
@@ -353,6 +364,15 @@ void RemoveAt(int fd, const std::string& name)
     }
 }
 
+// Removes what a step put aside, only while its name still holds it.
+void RemoveAsideAt(int fd, const std::string& name, const detail::TFileId& id)
+{
+    if (ExistsAt(fd, name) && id != detail::TFileId{}) {
+        detail::KillPointHere();
+        gRemoveTreeIfSameAt(fd, name, id.device, id.inode);
+    }
+}
+
 std::string RemoveEmptyFolderAt(int fd, const std::string& name)
 {
     if (ExistsAt(fd, name)) {
@@ -380,12 +400,13 @@ void CompleteSteps(const TParsedJournal& journal)
 {
     for (const TJournalStep& step : journal.steps) {
         const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
+        // What a step put aside is the old target it met.
         if (!step.aside.empty())
-            RemoveAt(to, step.aside);
+            RemoveAsideAt(to, step.aside, step.toId);
         // After a swap the old target stands at the source's name.
         const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd.Get() : -1;
         if (step.kind == kMove && step.replace && step.toId != detail::TFileId{} && IdAt(from, step.from) == step.toId)
-            RemoveAt(from, step.from);
+            RemoveAsideAt(from, step.from, step.toId);
     }
 }
 
@@ -504,6 +525,30 @@ std::vector<std::string> RollBackSteps(const TParsedJournal& journal, const std:
     return left;
 }
 
+// Removes a temporary the journal names. One a step placed is known by
+// what it held when the steps were written (the staged copy or file, or
+// after a swap the old target): only that is removed, whatever else holds
+// the name. One the change was still making has no such record.
+void RemoveTemporary(const TParsedJournal& journal, int k, const std::string& name)
+{
+    const int fd = journal.folders[static_cast<std::size_t>(k)].fd.Get();
+    if (!ExistsAt(fd, name))
+        return;
+    const TJournalStep* placing = nullptr;
+    for (const TJournalStep& step : journal.steps)
+        if (step.fromK == k && step.from == name && step.fromId != detail::TFileId{})
+            placing = &step;
+    if (!placing) {
+        RemoveAt(fd, name);
+        return;
+    }
+    const detail::TFileId now = IdAt(fd, name);
+    if (now == placing->fromId)
+        RemoveAsideAt(fd, name, placing->fromId);
+    else if (placing->replace && now == placing->toId)
+        RemoveAsideAt(fd, name, placing->toId);
+}
+
 // Writes the decision of a recovery into its journal before it acts.
 bool NoteDecision(int storeFd, const std::string& name, bool complete)
 {
@@ -519,25 +564,97 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
 
 // The markers of the user's own journals of the design in `folder`, as the
 // store names them; @p store and @p key receive where and under what.
-std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key)
+std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key,
+                                     bool* listed = nullptr)
 {
     std::vector<std::string> own;
     std::string error;
     store = journal::StoreFolder(false, error);
     key = store.empty() ? std::string() : journal::DesignKey(folder);
     std::vector<detail::TDirEntry> stored;
-    if (!key.empty() && detail::ListDir(store, stored))
+    const bool read = !key.empty() && detail::ListDir(store, stored);
+    if (listed)
+        *listed = read;
+    if (read)
         for (const auto& entry : stored)
             if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
                 own.push_back(entry.name.substr(key.size() + 1));
     return own;
 }
 
+// The folders where a change of the design keeps what it puts aside and
+// takes its locks: the definitions folder, every library folder and the
+// folder above each.
+std::vector<std::string> ChangeFoldersOfDesign(const std::string& folder)
+{
+    std::set<std::string> folders{folder};
+    for (const TContainerPtr& library : TCore::GetInstance().GetLibraries(true)) {
+        const std::string path = detail::MakeAbsolute(detail::Native(library->GetPath()), "/");
+        folders.insert(path);
+        folders.insert(detail::DirName(path));
+    }
+    return {folders.begin(), folders.end()};
+}
+
+// Clears what the changes of @p pids (ended programs of this user on this
+// host whose journals are gone) left in the design: a power cut kept the
+// removal of their journals but not the end of the change on the design's
+// file system. Lock files go when they name an ended process. What such a
+// change kept aside goes only from a folder nobody but the user may change:
+// without the journal nothing else proves what a hidden name holds (in a
+// folder others may change, any of them could have given it to a folder of
+// the user's), so there it stays and the open says where, once.
+void ClearWhatEndedChangesLeft(const std::string& folder, const std::set<long>& pids)
+{
+    const std::string here = gHostTag();
+    const uid_t me = ::geteuid();
+    std::vector<std::string> left;
+    for (const std::string& changed : ChangeFoldersOfDesign(folder)) {
+        detail::RemoveEndedLockFile(changed);
+        const detail::TFd fd(::open(changed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat folderStat;
+        std::vector<detail::TDirEntry> entries;
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &folderStat) != 0 || !detail::ListDir(changed, entries))
+            continue;
+        // (With an ACL, the group bits are its mask: no write there, no named writer either.)
+        const bool onlyMine = folderStat.st_uid == me && (folderStat.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        for (const auto& entry : entries) {
+            TTemporaryName parts;
+            struct stat st;
+            if (!gParseTemporaryName(entry.name, &parts) || parts.host != here || pids.count(parts.pid) == 0 ||
+                parts.purpose == detail::kJournalPurpose ||
+                ::fstatat(fd.Get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me)
+                continue;
+            if (!onlyMine) {
+                left.push_back(detail::Join(changed, entry.name));
+                continue;
+            }
+            detail::KillPointHere();
+            gRemoveTreeIfSameAt(fd.Get(), entry.name, static_cast<unsigned long long>(st.st_dev),
+                                static_cast<unsigned long long>(st.st_ino));
+        }
+        ::fsync(fd.Get());
+    }
+    if (left.empty())
+        return;
+    std::string named;
+    for (std::size_t i = 0; i < left.size() && i < 5; ++i)
+        named += (named.empty() ? "" : ", ") + gQuotePathForMessage(left[i]);
+    journal::AddNotice("a change of yours in " + gQuotePathForMessage(folder) +
+                       " ended without its journal (a power cut kept only the journal's removal); what it kept "
+                       "aside in folders others may change was left, since nothing proves what those hidden names "
+                       "hold now: " +
+                       named + (left.size() > 5 ? " and " + std::to_string(left.size() - 5) + " more" : "") +
+                       "; remove them if you do not need them");
+}
+
 // What an open finds beside the design: the markers of changes pending
 // there that are not the user's own journals are said once, as a count with
 // the first few names and owners (anyone may put thousands there); the
 // user's own ended write temporaries and lock file are removed.
-void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own)
+// @p key: the design's key when the user's store was read, so that a marker
+// with no journal there stands for a change that ended; "" otherwise.
+void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own, const std::string& key)
 {
     constexpr std::size_t kNamed = 5;
     std::vector<detail::TDirEntry> entries;
@@ -560,11 +677,24 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
     std::string named;
     const uid_t me = ::geteuid();
     const std::string here = gHostTag();
+    std::set<long> ended; // the user's own ended changes whose journals are gone
+    std::vector<std::string> endedMarkers;
     for (const std::string& marker : markers) {
         if (std::find(own.begin(), own.end(), marker) != own.end())
             continue;
         TTemporaryName parts;
         const bool parsed = gParseTemporaryName(marker, &parts);
+        if (parsed && !key.empty() && parts.host == here && gIsProcessGone(parts.pid) &&
+            !journal::StandsInAnyStore(journal::StoreName(key, marker))) {
+            // A marker as a program of the user's makes it: empty, one name.
+            struct stat st {};
+            if (::lstat(detail::Join(folder, marker).c_str(), &st) == 0 && st.st_uid == me && S_ISREG(st.st_mode) &&
+                st.st_size == 0 && st.st_nlink == 1) {
+                ended.insert(parts.pid);
+                endedMarkers.push_back(marker);
+                continue;
+            }
+        }
         // Owners are looked up only for the few named and for markers of
         // running processes here (a change of ours that runs now holds the
         // lock until it is done).
@@ -583,6 +713,13 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
                  (found ? detail::UserName(st.st_uid) : std::string("unknown")) + " on host " +
                  (parts.host.empty() ? "unknown" : parts.host) + " (" + marker + ")";
     }
+    if (!ended.empty()) {
+        ClearWhatEndedChangesLeft(folder, ended);
+        // The markers last, once what they stood for is gone and on disk.
+        for (const std::string& marker : endedMarkers)
+            ::unlink(detail::Join(folder, marker).c_str());
+        detail::SyncFolderOf(detail::Join(folder, "x"));
+    }
     if (count == 1)
         journal::AddNotice(named.substr(0, named.size() - 1) + ") is pending in " + gQuotePathForMessage(folder) +
                            "; nothing was done with it");
@@ -597,14 +734,15 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
 // The folder's lock is taken only when there is a journal of the user's own
 // to recover: a lock held by anyone else stops no open.
 // @return whether a journal of the user's own stays pending (left alone).
-bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFolders& allowed,
-                    std::vector<std::string>* report, std::vector<TCompletedChange>* completed = nullptr)
+bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
+                    std::vector<TCompletedChange>* completed = nullptr)
 {
     bool othersPending = false;
     std::string store, key;
-    const std::vector<std::string> own = OwnJournals(folder, store, key);
+    bool listed = false;
+    const std::vector<std::string> own = OwnJournals(folder, store, key, &listed);
     if (report)
-        LookBesideTheDesign(folder, own);
+        LookBesideTheDesign(folder, own, listed ? key : std::string());
     if (own.empty())
         return false;
     detail::TFolderLock lock(folder);
@@ -634,7 +772,7 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
         std::string text, reason;
         TParsedJournal parsed;
         if (storeFd < 0 || designFd < 0 || !journal::ReadOwnJournal(storeFd, name, text, reason) ||
-            !ParseJournal(text, parsed, reason) || !OpenJournalFolders(parsed, folder, allowed, reason)) {
+            !ParseJournal(text, parsed, reason) || !OpenJournalFolders(parsed, folder, reason)) {
             pending(me, parts.host, marker, reason.empty() ? "its folders cannot be opened" : reason);
             continue;
         }
@@ -679,7 +817,7 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             continue;
         }
         for (const auto& [k, temporary] : parsed.temporaries)
-            RemoveAt(parsed.folders[static_cast<std::size_t>(k)].fd.Get(), temporary);
+            RemoveTemporary(parsed, k, temporary);
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd.Get() >= 0)
                 ::fsync(journalFolder.fd.Get());
@@ -690,8 +828,7 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
             if (!journalFolder.made)
                 lockFolders.insert(detail::MakeAbsolute(journalFolder.path, folder));
         for (const std::string& path : parsed.lockFolders)
-            if (const std::string lockFolder = detail::MakeAbsolute(path, folder); IsDesignFolder(lockFolder, allowed))
-                lockFolders.insert(lockFolder);
+            lockFolders.insert(detail::MakeAbsolute(path, folder));
         for (const std::string& lockFolder : lockFolders) {
             detail::RemoveEndedLockFile(lockFolder);
             gRemoveDeadTemporaries(lockFolder, "write");
@@ -709,12 +846,14 @@ bool RecoverPending(const std::string& folder, const TDiskTransaction::TDesignFo
                     : "a change interrupted after " + std::to_string(done) + " of its " + steps + " steps (" + process +
                           ") was rolled back");
         }
-        // The marker first: a journal without one is still found here.
+        // The marker first: a journal without one is still found here. What
+        // the recovery did on the design's file systems reaches the disk
+        // before the journal goes.
         detail::KillPointHere();
         ::unlinkat(designFd, marker.c_str(), 0);
+        detail::FlushFolders(std::vector<std::string>(lockFolders.begin(), lockFolders.end()));
         detail::KillPointHere();
         ::unlinkat(storeFd, name.c_str(), 0);
-        ::fsync(designFd);
         ::fsync(storeFd);
     }
     if (storeFd >= 0)
@@ -753,6 +892,11 @@ void TDiskTransaction::StartJournal()
     m_journal = std::move(j);
     ::fchmod(m_journal->fd, 0600);
     AppendToJournal(std::string(kJournalHeader) + "\n", false);
+    // A change that read what it rewrites under its folders' locks holds
+    // them already: their lock files are named too, so that a recovery of
+    // this change removes them.
+    if (const std::vector<std::string> held = detail::HeldLockFolders(); !held.empty())
+        NoteLockFolders(held);
     // Only a sign for others that a change is pending; a read-only folder
     // simply has none.
     const std::string marker = detail::Join(designFolder, m_journal->marker);
@@ -766,9 +910,15 @@ void TDiskTransaction::AppendToJournal(const std::string& line, bool flush)
 {
     if (!m_journal)
         return;
+    // What follows the steps (the decision, what a failed undo said, the
+    // end) fits in the room kept for it.
+    if (!m_journal->stepsNamed &&
+        m_journal->bytes + static_cast<long long>(line.size()) + kJournalEndRoom > journal::MaxJournalBytes())
+        ThrowTooLargeForJournal(m_journal->bytes + static_cast<long long>(line.size()), 0);
     const fs::path path = fs::path(m_journal->store) / m_journal->storeName;
     if (detail::FaultHere() || ::write(m_journal->fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         ThrowErrno("cannot write the journal", path);
+    m_journal->bytes += static_cast<long long>(line.size());
     if (flush && (::fsync(m_journal->fd) != 0 || !detail::SyncFolderOf(path.string())))
         ThrowErrno("cannot write the journal", path);
 }
@@ -842,6 +992,18 @@ std::string TDiskTransaction::JournalStepsText()
     return text;
 }
 
+void TDiskTransaction::WriteStepsToJournal()
+{
+    if (!m_journal)
+        return;
+    const std::string text = JournalStepsText() + "C\n";
+    if (const long long needed = m_journal->bytes + static_cast<long long>(text.size());
+        needed + kJournalEndRoom > journal::MaxJournalBytes())
+        ThrowTooLargeForJournal(needed, m_steps.size());
+    AppendToJournal(text, true);
+    m_journal->stepsNamed = true;
+}
+
 std::string TDiskTransaction::KeepJournal() noexcept
 {
     if (!m_journal)
@@ -860,12 +1022,22 @@ void TDiskTransaction::NoteFailureInJournal(const std::string& said) noexcept
     if (!m_journal)
         return;
     try {
-        AppendToJournal("E\t" + EscapeField(said) + "\n", true);
+        // Within the room kept for the end; the open shortens it further.
+        std::string line = EscapeField(said);
+        if (line.size() > kJournalFailureRoom) {
+            line.resize(kJournalFailureRoom);
+            while (!line.empty() && (line.back() == '\\' || (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80))
+                line.pop_back();
+            if (!line.empty() && (static_cast<unsigned char>(line.back()) & 0x80))
+                line.pop_back();
+            line += "...";
+        }
+        AppendToJournal("E\t" + line + "\n", true);
     } catch (...) {
     }
 }
 
-void TDiskTransaction::DropJournal() noexcept
+void TDiskTransaction::DropJournal(const std::vector<std::string>& changed) noexcept
 {
     if (!m_journal)
         return;
@@ -873,6 +1045,9 @@ void TDiskTransaction::DropJournal() noexcept
     // The marker first: a journal without one is still found by its owner.
     detail::KillPointHere();
     ::unlink(detail::Join(m_journal->designFolder, m_journal->marker).c_str());
+    std::vector<std::string> flushed = changed;
+    flushed.push_back(m_journal->designFolder);
+    detail::FlushFolders(flushed);
     const std::string path = detail::Join(m_journal->store, m_journal->storeName);
     detail::KillPointHere();
     ::unlink(path.c_str());
@@ -883,7 +1058,7 @@ void TDiskTransaction::DropJournal() noexcept
 bool TDiskTransaction::RecoverBeforeChange(const std::string& folder)
 {
     std::vector<TCompletedChange> completed;
-    const bool othersPending = RecoverPending(detail::MakeAbsolute(folder, "/"), DesignFolders(), nullptr, &completed);
+    const bool othersPending = RecoverPending(detail::MakeAbsolute(folder, "/"), nullptr, &completed);
     // The open model does not know what that change made: this command and
     // every later one in its folders is refused until the design is read again.
     for (const TCompletedChange& change : completed) {
@@ -895,39 +1070,9 @@ bool TDiskTransaction::RecoverBeforeChange(const std::string& folder)
 
 std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder)
 {
-    return RecoverJournals(folder, DesignFolders());
-}
-
-std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& folder,
-                                                           const TDesignFolders& designFolders)
-{
     std::vector<std::string> report;
-    RecoverPending(detail::MakeAbsolute(folder, "/"), designFolders, &report);
+    RecoverPending(detail::MakeAbsolute(folder, "/"), &report);
     return report;
-}
-
-TDiskTransaction::TDesignFolders TDiskTransaction::DesignFolders()
-{
-    TDesignFolders folders;
-    TCore& core = TCore::GetInstance();
-    // Many libraries share a definitions file: its folders (through its
-    // links) are resolved once.
-    std::unordered_set<const TLibDefs*> filesAdded;
-    const auto addFile = [&](const TLibDefsPtr& file) {
-        if (!file || !filesAdded.insert(file.get()).second)
-            return;
-        const std::string path = detail::Native(file->GetPath());
-        folders.trees.push_back(detail::MakeAbsolute(detail::DirName(path), "/"));
-        folders.trees.push_back(detail::MakeAbsolute(detail::DirName(detail::WriteTarget(path)), "/"));
-    };
-    addFile(core.GetLibDefs());
-    for (const TContainerPtr& library : core.GetLibraries(true)) {
-        const std::string path = detail::MakeAbsolute(detail::Native(library->GetPath()), "/");
-        folders.trees.push_back(path);
-        folders.exact.push_back(detail::DirName(path));
-        addFile(core.FindDefiningLibDefs(library->GetName()));
-    }
-    return folders;
 }
 
 bool journal::HasOwnJournal(const std::string& folder)

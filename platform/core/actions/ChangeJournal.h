@@ -14,6 +14,8 @@ struct TDiskTransaction::TJournal {
     std::string designFolder; ///< absolute and clean
     std::string store, storeName, marker;
     std::vector<std::string> folders;
+    long long bytes = 0;     ///< written so far
+    bool stepsNamed = false; ///< the steps are written: only the end's few lines follow
 };
 
 namespace journal {

@@ -4,6 +4,7 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/SteeredWays.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,33 @@ std::string DesignKey(const std::string& designFolder)
 
 std::string StoreName(const std::string& key, const std::string& marker) { return key + "~" + marker; }
 
+bool StandsInAnyStore(const std::string& name)
+{
+    std::vector<std::string> bases;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        bases.push_back(state);
+    if (const std::string home = Home(); !home.empty())
+        bases.push_back(detail::Join(home, ".local/state"));
+    for (const std::string& base : bases) {
+        struct stat st;
+        if (::lstat(detail::Join(detail::Join(base, "Cellarium/journals"), name).c_str(), &st) == 0 || errno != ENOENT)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+std::atomic<long long>& JournalLimit()
+{
+    static std::atomic<long long> bytes{kMaxJournalBytes};
+    return bytes;
+}
+} // namespace
+
+long long MaxJournalBytes() { return JournalLimit().load(); }
+
+void SetMaxJournalBytes(long long bytes) { JournalLimit() = bytes > 0 ? bytes : kMaxJournalBytes; }
+
 bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std::string& reason)
 {
     const int fd = ::openat(storeFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -227,8 +255,9 @@ bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std
         reason = "its permissions are not 0600";
     else if (st.st_nlink != 1)
         reason = "it has more than one name";
-    else if (st.st_size > kMaxJournalBytes)
-        reason = "it is larger than any journal";
+    else if (st.st_size > MaxJournalBytes())
+        reason =
+            "it is larger than any journal this program writes (" + std::to_string(MaxJournalBytes() >> 20) + " MiB)";
     ok = ok && reason.empty();
     if (ok) {
         text.assign(static_cast<std::size_t>(st.st_size), '\0');

@@ -28,15 +28,27 @@ std::string StoreFolder(bool create, std::string& error);
 /// folder that reuses the inode has journals of its own. "" when unreadable.
 std::string DesignKey(const std::string& designFolder);
 
+/// @brief Whether a journal named @p name stands in any folder the store
+/// may be ($XDG_STATE_HOME's and ~/.local/state's, whichever is used now):
+/// a journal another run kept elsewhere is still pending.
+bool StandsInAnyStore(const std::string& name);
+
 /// @brief The name of a journal in the store: "<key>~<marker>".
 std::string StoreName(const std::string& key, const std::string& marker);
 
-/// @brief The limit of a journal's size; a larger one is never read.
-inline constexpr long long kMaxJournalBytes = 1 << 20;
+/// @brief The limit of a journal's size, the same for the change that
+/// writes it and the recovery that reads it: a change whose journal would
+/// pass it is refused before its first step, and a larger file is never read.
+long long MaxJournalBytes();
+/// @brief The limit unless set: enough for hundreds of thousands of objects.
+inline constexpr long long kMaxJournalBytes = 64ll << 20;
+/// @brief Sets the limit (0: kMaxJournalBytes back), so that a test can make
+/// the largest change allowed without hundreds of thousands of folders.
+void SetMaxJournalBytes(long long bytes);
 
 /// @brief Reads the journal @p name in the store open as @p storeFd, only
 /// when it is a regular file of the user's own, mode 0600, with one link and
-/// at most kMaxJournalBytes (opened without following a link or blocking on
+/// at most MaxJournalBytes() (opened without following a link or blocking on
 /// a pipe). @return false with the reason in @p reason.
 bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std::string& reason);
 

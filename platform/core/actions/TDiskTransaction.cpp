@@ -239,29 +239,32 @@ TDiskTransaction::~TDiskTransaction()
 
 namespace {
 
-// Removes a tree by its name in its folder, never following a link.
-// @return false with the first entry that stayed.
-bool RemoveTreeNamed(const fs::path& path, TRemoveFailure* failure = nullptr) noexcept
-{
-    try {
-        const detail::TFd folder(OpenParent(path));
-        return gRemoveTreeAt(folder.Get(), path.filename().string(), failure);
-    } catch (...) {
-        // A folder no longer the design's: nothing of ours to remove there.
-        if (failure)
-            *failure = {".", ENOENT};
-        return false;
-    }
-}
-
 // What was put aside stays only when it cannot be removed: then the command
 // says what stayed and where, since no later command or open removes it.
 // @p replacedFile: the aside holds the old content of the file @p object.
-void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFile)
+// Only what the change put there (@p id) is removed: another program may
+// have given the hidden name to something else since (a folder of the
+// user's it could not remove itself), and that stays as it is.
+void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFile, const detail::TFileId& id)
 {
     TRemoveFailure failure;
-    if (RemoveTreeNamed(aside, &failure))
+    ERemovedIfSame removed = ERemovedIfSame::Stayed;
+    try {
+        const detail::TFd folder(OpenParent(aside));
+        removed = gRemoveTreeIfSameAt(folder.Get(), aside.filename().string(), id.device, id.inode, &failure);
+    } catch (...) {
+        // A folder no longer the design's: nothing of ours to remove there.
+        failure = {".", ENOENT};
+    }
+    if (removed == ERemovedIfSame::Removed)
         return;
+    if (removed == ERemovedIfSame::NotTheSame) {
+        detail::AddFileNotice(gQuotePathForMessage(object.string()) + " is gone from the design, but the hidden name " +
+                              gQuotePathForMessage(aside.string()) +
+                              " it was put aside under was given to something else by another program meanwhile: "
+                              "that was left as it is, and what the change put aside was not removed");
+        return;
+    }
     const std::string reason = " could not be removed (" + detail::ErrorText(failure.error) + ")";
     if (replacedFile) {
         detail::AddFileNotice(gQuotePathForMessage(object.string()) + " was rewritten, but the hidden file " +
@@ -578,6 +581,12 @@ void TDiskTransaction::Take(TStep& step)
             return;
         Rename(step.to, step.aside);
         step.done = true;
+        // What now stands at the hidden name is what the change meant to
+        // remove; another program that swapped the name meanwhile makes the
+        // change undo itself.
+        if (IdOf(step.aside) != step.toId)
+            throw fs::filesystem_error("was replaced by another program while it was being removed", step.to,
+                                       std::make_error_code(std::errc::operation_canceled));
         return;
     case EKind::PlaceFile:
         // One rename over the file: its name never goes missing. The old
@@ -585,9 +594,11 @@ void TDiskTransaction::Take(TStep& step)
         // afterwards whether a write of another program slipped in.
         if (step.existed) {
             const detail::TFd folder(OpenParent(step.to));
-            if (detail::FaultHere() ||
-                ::linkat(folder.Get(), step.to.filename().c_str(), folder.Get(), step.aside.filename().c_str(), 0) != 0)
+            if (detail::FaultHere() || ::linkat(folder.Get(), step.to.filename().c_str(), folder.Get(),
+                                                step.aside.filename().c_str(), 0) != 0) {
                 WriteWholeFile(step.aside, step.expected);
+                step.asideId = IdOf(step.aside);
+            }
         }
         try {
             Rename(step.from, step.to);
@@ -846,15 +857,20 @@ void TDiskTransaction::Commit()
     if (!journalFolder.empty())
         NoteLockFolders(folders);
     std::optional<detail::TFolderLock> lock(std::in_place, folders);
-    const auto endJournal = [&] {
+    // The end of the change, on the design's file systems, is flushed
+    // before its journal goes: @p changed are the folders it wrote since
+    // the steps were flushed; the lock files' folders are flushed as they go.
+    const auto endJournal = [&](const std::vector<std::string>& changed) {
         if (m_journal) {
             try {
                 AppendToJournal("D\n", false);
             } catch (...) {
             }
         }
+        if (lock)
+            lock->ReleaseFlushed();
         lock.reset();
-        DropJournal();
+        DropJournal(changed);
     };
     // A library folder itself is renamed or removed by its name in the
     // folder above it, which no later step checks: another user may have
@@ -894,7 +910,7 @@ void TDiskTransaction::Commit()
     // find the step to finish it.
     if (!journalFolder.empty()) {
         StartJournal();
-        AppendToJournal(JournalStepsText() + "C\n", true);
+        WriteStepsToJournal();
     }
     size_t taken = 0;
     try {
@@ -934,7 +950,7 @@ void TDiskTransaction::Commit()
             if (!step.done)
                 RemoveStaged(step);
         if (left.empty()) {
-            endJournal();
+            endJournal(folders);
             throw;
         }
         const std::string said = FailureText(failure) + "; undoing the change failed: " + left;
@@ -970,12 +986,19 @@ void TDiskTransaction::Commit()
         }
         return path;
     };
+    std::vector<std::string> asideFolders;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         const TStep& step = m_steps[i];
         if (step.done && !step.aside.empty())
-            RemoveAside(whereNow(i, step.to), whereNow(i, step.aside), step.kind == EKind::PlaceFile);
+            asideFolders.push_back(whereNow(i, step.aside).parent_path().string());
         if (step.exchanged)
-            RemoveAside(whereNow(i, step.to), whereNow(i, step.from), false);
+            asideFolders.push_back(whereNow(i, step.from).parent_path().string());
+        // Whatever a step put aside is the old target it met at the commit.
+        if (step.done && !step.aside.empty())
+            RemoveAside(whereNow(i, step.to), whereNow(i, step.aside), step.kind == EKind::PlaceFile,
+                        step.asideId != detail::TFileId{} ? step.asideId : step.toId);
+        if (step.exchanged)
+            RemoveAside(whereNow(i, step.to), whereNow(i, step.from), false, step.toId);
     }
     // What a killed program of this user on this host left where this
     // change worked: only what it was making, never what a change keeps
@@ -986,7 +1009,7 @@ void TDiskTransaction::Commit()
         for (const std::string& folder : worked)
             gRemoveDeadTemporaries(folder);
     }
-    endJournal();
+    endJournal(asideFolders);
 }
 
 } // namespace qor::core::actions

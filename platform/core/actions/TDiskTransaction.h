@@ -105,28 +105,19 @@ public:
     /// are in @p folder that a program of this user on this host ended
     /// half-way: completed when every step was taken, else rolled back, so
     /// that no data is lost either way. Only journals of the user's own state
-    /// folder are acted on, and only in the folders of the open design
-    /// (@p designFolders; by default those of the open model); any other
-    /// pending change is left alone and reported through journal::AddNotice.
+    /// folder are acted on, in the folders each names, each found to be the
+    /// very folder the change worked in; any other pending change is left
+    /// alone and reported through journal::AddNotice.
     /// The recovery is journaled too: a recovery killed half-way goes on the
     /// same way the next time.
     /// @return one line per journal, saying which was done.
     static std::vector<std::string> RecoverJournals(const std::string& folder);
-    struct TDesignFolders {
-        std::vector<std::string> trees; ///< a journal may name these and any folder inside them
-        std::vector<std::string> exact; ///< and these themselves (the parents of library folders)
-    };
-    static std::vector<std::string> RecoverJournals(const std::string& folder, const TDesignFolders& designFolders);
 
     /// @brief RecoverJournals before a change of the open design; when a
     /// change of another program was completed, the open model is out of date
     /// and TModelError is thrown (nothing else is done).
     /// @return whether another change stays pending (left alone).
     static bool RecoverBeforeChange(const std::string& folder);
-
-    /// @brief The folders a journal of the open design may name: its
-    /// definitions folders, its library folders and their parents.
-    static TDesignFolders DesignFolders();
 
     /// @brief detail::UpdateSharedFile for a file of the open design, after
     /// finishing or undoing a change that a program left half-way (a quick
@@ -171,6 +162,9 @@ private:
         /// alone, wherever it leads, so no way through it is judged)
         detail::TFileId linkId;
         std::filesystem::path aside; ///< where an existing target was moved or linked
+        /// what stands at `aside` when it is not the old target itself (a
+        /// copy of an old file where no second link could be made)
+        detail::TFileId asideId;
     };
 
     static TStep MakeStep(EKind kind, std::filesystem::path from, std::filesystem::path to, bool replace);
@@ -195,8 +189,11 @@ private:
     /// The journal's number of a folder ("F" line written on first use).
     int JournalFolderIndex(const std::filesystem::path& folder);
     void AppendToJournal(const std::string& line, bool flush);
-    /// Removes the staged temporaries, the marker and the journal.
-    void DropJournal() noexcept;
+    /// Removes the marker and the journal. The marker's folder and
+    /// @p changed, the folders the end of the change wrote, reach the disk
+    /// before the journal goes (they may lie on another file system than
+    /// the journal): a power cut never keeps a half-ended change without it.
+    void DropJournal(const std::vector<std::string>& changed = {}) noexcept;
     /// Leaves the journal of a change whose undo failed for a recovery.
     /// @return what the user is told about its repair.
     std::string KeepJournal() noexcept;
@@ -206,6 +203,9 @@ private:
     void Take(TStep& step);
     /// The journal's lines of the steps: every name their undo needs.
     std::string JournalStepsText();
+    /// Writes the steps and flushes the journal; refuses (TModelError) a
+    /// change whose journal would pass the size a recovery reads.
+    void WriteStepsToJournal();
     /// Undoes a step taken (or half taken). @return what stays where when
     /// an undo step failed, "" when all was undone.
     std::string Undo(TStep& step) noexcept;

@@ -5,6 +5,7 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/ModelInternals.h"
 
@@ -16,7 +17,10 @@
 #include "platform/core/files/CategoryFile.h"
 #include "platform/core/files/InstancesFile.h"
 
+#include <climits>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -274,6 +278,56 @@ void UpdateModel(const TActionRequest& r, const TActionPlan& plan, const TPlaced
     }
 }
 
+// A removed object that was a link: the link alone goes, never the folder
+// it leads to, and the command says so.
+struct TRemovedLink {
+    std::string what;        ///< "library 'x'", "cell 'x/y'"
+    std::string link;        ///< the link's path
+    std::string target;      ///< where it led
+    std::string definitions; ///< a library's definitions file; empty for a cell or view
+};
+
+std::vector<TRemovedLink> LinksAmong(const std::vector<TContainerPtr>& removals)
+{
+    std::vector<TRemovedLink> links;
+    TCore& core = TCore::GetInstance();
+    for (const TContainerPtr& object : removals) {
+        const std::string path = PathOf(*object).string();
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            continue;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (!target.empty() && target[0] != '/')
+            target = (fs::path(path).parent_path() / target).lexically_normal().string();
+        TRemovedLink link;
+        const TContainerKind kind = object->GetKind();
+        link.what = std::string(kind == TContainerKind::Library ? "library "
+                                : kind == TContainerKind::Cell  ? "cell "
+                                                                : "view ") +
+                    gToStandardUtf8(gQuoteForMessage(gNameOf(*object).Format(), cMessageQuoteLimit, "'"));
+        link.link = path;
+        link.target = target;
+        if (kind == TContainerKind::Library)
+            if (const TLibDefsPtr file = core.FindDefiningLibDefs(object->GetName()))
+                link.definitions = detail::Native(file->GetPath());
+        links.push_back(std::move(link));
+    }
+    return links;
+}
+
+void SayRemovedLinks(const std::vector<TRemovedLink>& links)
+{
+    for (const TRemovedLink& link : links)
+        detail::AddFileNotice(
+            link.what + " was a link: only the link " + gQuotePathForMessage(link.link) +
+            (link.definitions.empty()
+                 ? std::string(" was removed")
+                 : " and its definition in " + gQuotePathForMessage(link.definitions) + " were removed") +
+            "; the folder it led to, " + gQuotePathForMessage(link.target) + ", stays as it was");
+}
+
 } // namespace
 
 bool TInstancesAction::Run()
@@ -300,6 +354,8 @@ bool TInstancesAction::Run()
         }
     TCore& core = TCore::GetInstance();
     TPlacedLibraries placed;
+    const std::vector<TRemovedLink> links =
+        m_request->type == eDeleteAction ? LinksAmong(m_plan->removals) : std::vector<TRemovedLink>();
     try {
         TDiskTransaction disk;
         StageDisk(*m_request, *m_plan, disk);
@@ -318,6 +374,7 @@ bool TInstancesAction::Run()
         return false;
     }
     m_ran = true;
+    SayRemovedLinks(links);
     core.NoteStagedLibraryDefinitions(DefinitionChanges(*m_request, *m_plan));
     try {
         UpdateModel(*m_request, *m_plan, placed);

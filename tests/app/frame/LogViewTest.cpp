@@ -6,9 +6,12 @@
 
 #include <QFontDatabase>
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QUrl>
 #include <tcl.h>
 
@@ -66,8 +69,59 @@ TEST(LogViewTest, AHugeMessageShowsItsStartAndItsLength)
     const QString shown = view.GetDisplayedText();
     EXPECT_LT(shown.size(), 70000);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("jjjjjjjj")));
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 (1048576 characters)\nafter"))) << shown.right(60).toStdString();
+    EXPECT_TRUE(
+        shown.endsWith(QStringLiteral("\n\u2026 the pane shows part of line 1 of 1 (1048576 characters in all); "
+                                      "to get the whole text, write it to a file (-output FILE)\nafter")))
+        << shown.right(160).toStdString();
     EXPECT_EQ(log->GetMessage(0).GetText().GetContent().size(), huge.size());
+}
+
+// A dump of many rows shows whole rows: the pane's last row is one of the dump's.
+TEST(LogViewTest, AHugeDumpShowsWholeRowsThenSaysHowToGetTheRest)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    std::string dump;
+    for (int i = 0; i < 20000; ++i)
+        dump += "lib1 cell" + std::to_string(i) + " layout maskLayout\n";
+    log->Add(gMsg(dump.c_str(), 1));
+    view.UpdateRightNow();
+    const QStringList rows = view.GetDisplayedText().split(u'\n');
+    ASSERT_GT(rows.size(), 2);
+    const QString last = rows[rows.size() - 2];
+    EXPECT_TRUE(last.startsWith(QStringLiteral("lib1 cell")) && last.endsWith(QStringLiteral(" layout maskLayout")))
+        << last.toStdString();
+    EXPECT_TRUE(rows.back().contains(QStringLiteral("of 20000 lines"))) << rows.back().toStdString();
+    EXPECT_TRUE(rows.back().endsWith(QStringLiteral("write it to a file (-output FILE)")));
+}
+
+// Lines break between words, whatever the message's kind; only a run without
+// blanks wider than the pane breaks inside it.
+TEST(LogViewTest, LinesBreakBetweenWords)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    view.resize(260, 400);
+    view.show();
+    const char* text = "library 'alias0' uses the folder of library 'lib0'; they may not be deleted or renamed while "
+                       "they share it, so they stay as they are";
+    for (int type : {1, 2, 3, 4})
+        log->Add(gMsg(text, type));
+    const std::string run(200, 'r');
+    log->Add(gMsg(run.c_str(), 1));
+    view.UpdateRightNow();
+    QCoreApplication::processEvents();
+    const QTextDocument* document = view.GetDisplay()->document();
+    document->documentLayout()->documentSize(); // lays every block out
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 2) << "the pane is wide enough for " << block.text().toStdString();
+        if (block.next().isValid()) {
+            for (int i = 1; i < layout->lineCount(); ++i)
+                EXPECT_EQ(block.text().at(layout->lineAt(i).textStart() - 1), u' ')
+                    << "a line starts inside a word: " << block.text().mid(layout->lineAt(i).textStart()).toStdString();
+        }
+    }
 }
 
 // The anchors of the display, as the user meets them: the text under each.

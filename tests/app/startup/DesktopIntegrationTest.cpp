@@ -7,6 +7,7 @@
 #include "app/startup/HandOverLimits.h"
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/ShellRegistration.h"
+#include "tests/support/FolderFlood.h"
 #include "tests/support/OtherUser.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -494,7 +496,7 @@ TEST(InstanceHandOverTest, NothingIsHandedToAServerOfAnotherUser)
 {
     const qor::test::TOtherUserFolder base;
     if (!base.WhyNot().empty())
-        GTEST_SKIP() << base.WhyNot();
+        QOR_SKIP_WITHOUT_OTHER_USER(base.WhyNot());
     const std::filesystem::path shared = base.Path() / "shared";
     ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
     ::chmod(shared.c_str(), 0777);
@@ -541,16 +543,20 @@ class WatcherTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        QObject::connect(&m_watcher, &TFileSystemWatcher::Changed, &m_watcher,
-                         [this](const QString& path, EFileSystemChange kind) { m_notices.emplace_back(path, kind); });
+        // Counted where the worker sends it, so a signal still queued counts too.
+        QObject::connect(
+            &m_watcher, &TFileSystemWatcher::ChangesPending, &m_watcher, [this] { ++m_signals; }, Qt::DirectConnection);
     }
 
+    // Waits until a notice of path with kind is pending, and takes everything pending.
     bool Saw(const QString& path, EFileSystemChange kind, int limitMs = 5000)
     {
         return gWaitFor(
             [&] {
+                for (TFileSystemNotice& notice : m_watcher.TakeChanges())
+                    m_notices.push_back(std::move(notice));
                 for (const auto& notice : m_notices)
-                    if (notice.first == path && notice.second == kind)
+                    if (notice.path == path && std::count(notice.kinds.begin(), notice.kinds.end(), kind) == 1)
                         return true;
                 return false;
             },
@@ -561,38 +567,40 @@ protected:
     void Settle()
     {
         gWaitFor([] { return false; }, 200);
+        m_watcher.TakeChanges();
         m_notices.clear();
+        m_signals = 0;
     }
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/box-XXXXXX")};
+    const QString m_file = m_dir.filePath(QStringLiteral("lib.defs"));
+    const QStringList m_names{QStringLiteral("lib.defs")};
     TFileSystemWatcher m_watcher;
-    std::vector<std::pair<QString, EFileSystemChange>> m_notices;
+    std::atomic<int> m_signals{0};
+    std::vector<TFileSystemNotice> m_notices;
 };
 
-TEST_F(WatcherTest, ReportsChangesWithTheirKindsAndFullPaths)
+TEST_F(WatcherTest, ReportsTheWatchedNameWithItsKindsAndNothingElse)
 {
-    const QString file = m_dir.filePath(QStringLiteral("lib.defs"));
-    gWrite(file, "DEFINE a a\n");
-    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    gWrite(m_file, "DEFINE a a\n");
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path(), m_names));
     Settle();
 
-    gWrite(file, "DEFINE a a\nDEFINE b b\n"); // in place
-    EXPECT_TRUE(Saw(file, eFileModified));
-
-    const QString other = m_dir.filePath(QStringLiteral("new.txt"));
-    gWrite(other, "x");
-    EXPECT_TRUE(Saw(other, eFileAdded));
-    ASSERT_TRUE(QFile::remove(other));
-    EXPECT_TRUE(Saw(other, eFileRemoved));
+    gWrite(m_dir.filePath(QStringLiteral("new.txt")), "x"); // beside it: not reported
+    gWrite(m_file, "DEFINE a a\nDEFINE b b\n");             // in place
+    EXPECT_TRUE(Saw(m_file, eFileModified));
 
     // An editor's save: a temporary file renamed onto the name.
     Settle();
     const QString temporary = m_dir.filePath(QStringLiteral(".lib.defs.swp"));
     gWrite(temporary, "DEFINE c c\n");
-    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()), 0);
-    EXPECT_TRUE(Saw(temporary, eFileRemoved));
-    EXPECT_TRUE(Saw(file, eFileAdded));
-    EXPECT_TRUE(Saw(file, eFileModified));
+    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(m_file).constData()), 0);
+    EXPECT_TRUE(Saw(m_file, eFileAdded));
+    EXPECT_TRUE(Saw(m_file, eFileModified));
+    ASSERT_TRUE(QFile::remove(m_file));
+    EXPECT_TRUE(Saw(m_file, eFileRemoved));
+    for (const auto& notice : m_notices)
+        EXPECT_EQ(notice.path, m_file);
 }
 
 // All inotify watches this process holds, read from the kernel's fdinfo.
@@ -617,43 +625,83 @@ TEST_F(WatcherTest, WatchesOnlyItsOwnFolderWithOneWatch)
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("lib%1/cell/view").arg(i)));
     const int before = gInotifyWatchCount();
-    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path(), m_names));
     Settle();
     EXPECT_EQ(gInotifyWatchCount() - before, 1);
 
-    const QString deep = m_dir.filePath(QStringLiteral("lib3/cell/view/data.txt"));
-    gWrite(deep, "x");
-    const QString file = m_dir.filePath(QStringLiteral("lib.defs"));
-    gWrite(file, "DEFINE a a\n");
-    EXPECT_TRUE(Saw(file, eFileModified));
-    for (const auto& notice : m_notices)
-        EXPECT_NE(notice.first, deep);
-    // A sub-folder renamed is one entry of the folder like any other.
+    gWrite(m_dir.filePath(QStringLiteral("lib3/cell/view/data.txt")), "x");
     ASSERT_TRUE(QDir(m_dir.path()).rename(QStringLiteral("lib4"), QStringLiteral("moved")));
-    EXPECT_TRUE(Saw(m_dir.filePath(QStringLiteral("moved")), eFileAdded));
+    gWrite(m_file, "DEFINE a a\n");
+    EXPECT_TRUE(Saw(m_file, eFileModified));
+    for (const auto& notice : m_notices)
+        EXPECT_EQ(notice.path, m_file);
     EXPECT_EQ(gInotifyWatchCount() - before, 1);
 }
 
-TEST_F(WatcherTest, RetargetingForgetsTheOldFolder)
+TEST_F(WatcherTest, RetargetingForgetsTheOldFolderAndWhatWasPending)
 {
     QTemporaryDir second;
-    EXPECT_FALSE(m_watcher.StartWatching(m_dir.filePath(QStringLiteral("missing"))));
-    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
-    ASSERT_TRUE(m_watcher.StartWatching(second.path()));
+    EXPECT_FALSE(m_watcher.StartWatching(m_dir.filePath(QStringLiteral("missing")), m_names));
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path(), m_names));
     Settle();
+    gWrite(m_file, "x");
+    gWaitFor([] { return false; }, 200);
+    ASSERT_TRUE(m_watcher.StartWatching(second.path(), {QStringLiteral("other.defs")}));
+    EXPECT_TRUE(m_watcher.TakeChanges().empty());
 
-    gWrite(m_dir.filePath(QStringLiteral("old.txt")), "x");
-    const QString fresh = second.filePath(QStringLiteral("new.txt"));
+    gWaitFor([] { return false; }, 200);
+    gWrite(m_file, "y");
+    const QString fresh = second.filePath(QStringLiteral("other.defs"));
     gWrite(fresh, "x");
     EXPECT_TRUE(Saw(fresh, eFileAdded));
     gWaitFor([] { return false; }, 200);
+    EXPECT_TRUE(Saw(fresh, eFileModified));
     for (const auto& notice : m_notices)
-        EXPECT_TRUE(notice.first.startsWith(second.path())) << notice.first.toStdString();
+        EXPECT_EQ(notice.path, fresh);
+}
+
+// Another program changes the folder's entries without pause. What is pending
+// stays one notice per watched name and one signal until it is taken, whatever
+// the flood; the worker stops while it goes on.
+TEST_F(WatcherTest, AFolderThatNeverRestsCostsOneNoticeAndStopsNothing)
+{
+    gWrite(m_file, "DEFINE a a\n");
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path(), m_names));
+    Settle();
+    qor::test::TFolderFlood flood(m_dir.path().toStdString());
+    QThread::msleep(300); // no event loop runs: a queued signal would stay queued
+    // Nothing of the flood is reported (a lost batch, should the kernel drop
+    // one, is reported as a possible change of the file).
+    EXPECT_LE(m_signals, 1) << "exchanges so far: " << flood.Count();
+    for (const TFileSystemNotice& notice : m_watcher.TakeChanges())
+        EXPECT_EQ(notice.path, m_file);
+    m_signals = 0;
+
+    for (int i = 0; i < 100; ++i)
+        gWrite(m_file, QByteArray("DEFINE a a\n# ") + QByteArray::number(i) + '\n');
+    for (int waited = 0; m_signals == 0 && waited < 5000; waited += 10)
+        QThread::msleep(10);
+    QThread::msleep(300);
+    EXPECT_EQ(m_signals, 1);
+    const std::vector<TFileSystemNotice> taken = m_watcher.TakeChanges();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].path, m_file);
+    EXPECT_EQ(taken[0].kinds, std::vector<EFileSystemChange>{eFileModified});
+    // Taken: the next change signals again.
+    gWrite(m_file, "DEFINE a a\n");
+    ASSERT_TRUE(gWaitFor([&] { return m_signals == 2; }));
+
+    EXPECT_GT(flood.Count(), 1000u) << "the flood did not run";
+    QElapsedTimer timer;
+    timer.start();
+    m_watcher.Stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(m_watcher.IsRunning());
 }
 
 TEST_F(WatcherTest, StopsAtOnceWhenIdleBusyOrItsFolderIsGone)
 {
-    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path()));
+    ASSERT_TRUE(m_watcher.StartWatching(m_dir.path(), m_names));
     for (int i = 0; i < 200; ++i)
         gWrite(m_dir.filePath(QStringLiteral("f%1").arg(i)), "x");
     ASSERT_TRUE(m_dir.remove());

@@ -165,6 +165,11 @@ TEST(LockWaitNoticeTest, TheWaitIsLoggedAtOnceNamesItsFolderReadablyAndEscapeCan
         EXPECT_TRUE(labelText.contains(path.left(12))) << labelText.toStdString();
         EXPECT_TRUE(labelText.contains(QStringLiteral("level-5/lib1"))) << labelText.toStdString();
     }
+    // The path first, on its own line and with nothing after its name; then the wait.
+    const QStringList lines = labelText.split(u'\n');
+    ASSERT_GE(lines.size(), 2) << labelText.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("/lib1"))) << labelText.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Waiting for another program changing this folder")) << labelText.toStdString();
     EXPECT_GE(labelWidth, labelNeeds);
     EXPECT_LE(noticeWidth, QGuiApplication::primaryScreen()->availableGeometry().width());
     app.reset();

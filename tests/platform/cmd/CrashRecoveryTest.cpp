@@ -6,10 +6,22 @@
 #include "ProcessTestSupport.h"
 
 #include "platform/core/FileFaults.h"
+#include "platform/core/FileIo.h"
+#include "platform/core/actions/JournalStore.h"
 #include "platform/log/LogMessage.h"
 
+#include "foundation/TemporaryNames.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <regex>
+#include <thread>
 
 namespace qor::cmd::test {
 namespace {
@@ -35,7 +47,16 @@ protected:
     {
         fs::remove_all(m_root);
         fs::copy(snapshot, m_root, fs::copy_options::recursive);
-        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+        ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+    }
+
+    // The open of the design's definitions file.
+    std::string Open() const { return "libdefs open -path " + Quote(Path(m_defs)); }
+
+    void Snapshot(const fs::path& snapshot) const
+    {
+        fs::remove_all(snapshot);
+        fs::copy(m_root, snapshot, fs::copy_options::recursive);
     }
 
     // Every entry below the design as gDiskListing has it; with
@@ -92,13 +113,17 @@ protected:
             ASSERT_FALSE(RunKilledAt(command, 0));
             const auto after = ListingOf(true);
             ASSERT_NE(after, before) << "the command changed nothing";
+            // (Property and instances files are the design's own.)
             for (const auto& [path, sum] : after)
-                EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-)"))) << "a clean run left " << path;
+                EXPECT_FALSE(std::regex_search(path, std::regex(R"(\.cellarium-(?!properties$|instances$))")))
+                    << "a clean run left " << path;
             Restore(snapshot);
             int n = 1;
             for (; n < 200; ++n) {
                 const bool killed = RunKilledAt(command, n);
-                ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("lib.defs"))), TCL_OK) << Result();
+                const std::string said = OpenSaying();
+                EXPECT_EQ(said.find("nothing was done with it"), std::string::npos)
+                    << "killed at step " << n << ": " << said;
                 const auto now = ListingOf(withLeftovers);
                 EXPECT_TRUE(now == before || now == after)
                     << "killed at step " << n << ": against the old state" << gDescribeDifference(before, now)
@@ -117,6 +142,20 @@ protected:
             EXPECT_GT(n, 2);
         }
     }
+
+    // Opens the design. @return the open's warnings.
+    std::string OpenSaying()
+    {
+        const std::size_t since = m_log->GetMessageCount();
+        EXPECT_EQ(Eval(Open()), TCL_OK) << Result();
+        std::string said;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            if (m_log->GetMessage(i).GetType() == qlog::eLogWarning)
+                said += gToStandardUtf8(m_log->GetMessage(i).GetText()) + "\n";
+        return said;
+    }
+
+    std::string m_defs = "lib.defs"; ///< the design's definitions file, relative to the root
 
     // Runs the command in a child process that the file layer kills at its
     // n-th file operation (0: never); true when the child was killed.
@@ -211,7 +250,8 @@ TEST_F(CrashRecoveryTest, AProgramKilledAtAnyStepLeavesTheOldOrTheNewDesignAndNo
 // Each of these changes the member lines of a category and the order of the
 // top-level categories (a member category leaves it or joins it; a replaced
 // category leaves the categories that held it); the library definitions
-// file is changed alone, or with the folder of a new library.
+// file is changed alone, or with the folder of a new library; or the
+// properties of cells.
 const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "category remove -fromcategory {lib1 Logic} -cellnames {top}",
     "category remove -fromcategory {lib1 Logic} -categorynames {Sub}",
@@ -226,6 +266,8 @@ const std::vector<std::string> kCategoryAndLibDefsChanges = {
     "library new -name fresh -path fresh",
     "library new -name libn -path ./extra/libn",
     "library delete -libraries lib5",
+    // The library's lock is taken before the journal starts, to read the files it rewrites.
+    "property new -name owner -type string -value me -incells {{lib1 top} {lib1 inv}}",
 };
 
 TEST_F(CrashRecoveryTest, ChangesOfCategoriesAndLibraryDefinitionsKilledAtAnyStepEndOldOrNew)
@@ -537,5 +579,504 @@ TEST_F(CrashRecoveryTest, ASingleFileChangeAfterAKillRepairsTheHalfDoneChangeFir
     fs::remove_all(snapshot);
 }
 
+// A change of a library that lies outside the definitions file's folder, in
+// a plain folder where no other library lies: killed at any step, the next
+// open finishes or undoes it there, though the design may no longer name
+// that folder (a library deleted) or not name it yet (a library made).
+TEST_F(CrashRecoveryTest, AChangeOfALibraryOutsideTheDefinitionsFolderKilledAtAnyStepEndsOldOrNew)
+{
+    m_defs = "d/lib.defs";
+    WriteFile("d/lib.defs", "DEFINE lib1 lib1\nDEFINE libx ../outside/libx\n");
+    WriteView("d/lib1/top/schematic", "schematic");
+    WriteView("outside/libx/cell/symbol", "symbol");
+    fs::create_directories(Path("elsewhere"));
+    ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    ExpectEveryKillEndsOldOrNew({"library new -name libo -path ../elsewhere/libo", "library delete -libraries libx"},
+                                snapshot, true);
+    fs::remove_all(snapshot);
+}
+
+// How far a run of a command goes: its file operations, counted in a run of
+// its own on a copy of the design that is then put back.
+class LargestChangeTest : public CrashRecoveryTest {
+protected:
+    void TearDown() override
+    {
+        core::actions::journal::SetMaxJournalBytes(0);
+        CrashRecoveryTest::TearDown();
+    }
+
+    // Every run is a program of its own, forked from this one as it stands:
+    // the hidden names a change makes hold the process's number and a count
+    // of the names it made, so a journal's size depends on their digits.
+    int FileOperationsOf(const std::string& command, const fs::path& snapshot)
+    {
+        int said[2];
+        if (::pipe(said) != 0)
+            return 0;
+        const pid_t pid = gSpawnProgram([&] {
+            ::close(said[0]);
+            core::faults::gFailFileOperationAt(1 << 30, EIO);
+            const std::string count =
+                Eval(command) == TCL_OK ? std::to_string(core::faults::gFileOperationCount()) : "0";
+            (void)!::write(said[1], count.data(), count.size());
+            return 0;
+        });
+        ::close(said[1]);
+        const std::string count = gReadToEnd(said[0]);
+        ::close(said[0]);
+        gWaitProgram(pid);
+        Restore(snapshot);
+        return std::atoi(count.c_str());
+    }
+
+    // What @p command, run in a program of its own, answered when it failed
+    // ("" when it did not).
+    std::string RefusalOf(const std::string& command)
+    {
+        int said[2];
+        if (::pipe(said) != 0)
+            return "no pipe";
+        const pid_t pid = gSpawnProgram([&] {
+            ::close(said[0]);
+            const std::string text = Eval(command) != TCL_OK ? Result() : std::string();
+            (void)!::write(said[1], text.data(), text.size());
+            return 0;
+        });
+        ::close(said[1]);
+        const std::string text = gReadToEnd(said[0]);
+        ::close(said[0]);
+        gWaitProgram(pid);
+        return text;
+    }
+
+    // Whether the command goes through in a program of its own (the design
+    // is put back after it).
+    bool Allowed(const std::string& command, const fs::path& snapshot)
+    {
+        const bool allowed = !RunKilledAt(command, 0) && Listing() != gDiskListing(snapshot);
+        Restore(snapshot);
+        return allowed;
+    }
+
+    // Kills @p command half-way: the next open finishes or undoes it, with
+    // nothing left behind and nothing said to be left alone.
+    // @p journalAtLeast: the size the change's journal reaches.
+    void ExpectKilledHalfWayEndsOldOrNew(const std::string& command, const fs::path& snapshot, long long journalAtLeast)
+    {
+        const auto before = ListingOf(true);
+        ASSERT_FALSE(RunKilledAt(command, 0));
+        const auto after = ListingOf(true);
+        ASSERT_NE(after, before);
+        Restore(snapshot);
+        const int steps = FileOperationsOf(command, snapshot);
+        ASSERT_GT(steps, 0) << "the command failed";
+        ASSERT_TRUE(RunKilledAt(command, steps / 2));
+        ASSERT_FALSE(JournalsLeft().empty()) << "the kill left no change pending";
+        long long journalBytes = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(m_stateHome))
+            if (entry.is_regular_file())
+                journalBytes += static_cast<long long>(entry.file_size());
+        EXPECT_GE(journalBytes, journalAtLeast);
+        const std::string said = OpenSaying();
+        EXPECT_EQ(said.find("nothing was done"), std::string::npos) << said;
+        EXPECT_NE(said.find("was rolled back"), std::string::npos) << said;
+        const auto now = ListingOf(true);
+        EXPECT_TRUE(now == before || now == after)
+            << "against the old state" << gDescribeDifference(before, now).substr(0, 2000) << "; against the new state"
+            << gDescribeDifference(after, now).substr(0, 2000);
+        EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+    }
+};
+
+// A change near the largest the program allows, killed half-way, is
+// finished or undone by the next open; one past the bound is refused before
+// anything is changed, saying how to split it. The bound is set low, so that
+// "largest" means hundreds of cells instead of hundreds of thousands: many
+// cells with long names, and a deep hierarchy deleted with -hierarchy.
+TEST_F(LargestChangeTest, AChangeNearTheBoundKilledHalfWayIsFinishedOrUndoneAndOnePastItIsRefused)
+{
+    struct TCase {
+        const char* name;
+        int cells;
+        std::function<void(int)> make;           ///< makes the design's cells
+        std::function<std::string(int)> delete_; ///< the command that deletes that many of them
+    };
+    const std::string longName = "analog_front_end_bandgap_reference_trim_cell_";
+    const TCase cases[] = {
+        {"many cells with long names", 700,
+         [&](int cells) {
+             for (int i = 0; i < cells; ++i)
+                 fs::create_directories(Path("lib1/" + longName + std::to_string(i)));
+         },
+         [&](int count) {
+             std::string names;
+             for (int i = 0; i < count; ++i)
+                 names += " {lib1 " + longName + std::to_string(i) + "}";
+             return "cell delete -cells {" + names + "}";
+         }},
+        {"a deep hierarchy", 900,
+         [&](int cells) {
+             for (int i = 0; i < cells; ++i) {
+                 WriteView("lib1/c" + std::to_string(i) + "/schematic", "schematic");
+                 if (i + 1 < cells)
+                     WriteFile("lib1/c" + std::to_string(i) + "/schematic/.cellarium-instances",
+                               "lib1 c" + std::to_string(i + 1) + " schematic\n");
+             }
+         },
+         [&](int count) { return "cell delete -cells {{lib1 c" + std::to_string(900 - count) + "}} -hierarchy"; }},
+    };
+    constexpr long long kBound = 64 * 1024;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root);
+        fs::remove_all(m_stateHome);
+        fs::create_directories(m_root);
+        WriteFile("lib.defs", "DEFINE lib1 lib1\n");
+        c.make(c.cells);
+        ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+        const fs::path snapshot = m_root.string() + ".snapshot";
+        Snapshot(snapshot);
+        core::actions::journal::SetMaxJournalBytes(kBound);
+        // The most cells one command may delete under the bound.
+        int allowed = 1, refused = c.cells;
+        ASSERT_TRUE(Allowed(c.delete_(allowed), snapshot));
+        ASSERT_FALSE(Allowed(c.delete_(refused), snapshot)) << "the bound refuses nothing here";
+        while (refused - allowed > 1) {
+            const int middle = (allowed + refused) / 2;
+            (Allowed(c.delete_(middle), snapshot) ? allowed : refused) = middle;
+        }
+        EXPECT_GT(allowed, 200);
+        // The numbers in a journal (inodes, the hidden names' counts) vary
+        // from run to run by a few digits: the cases are taken a twentieth
+        // away from the bound found.
+        const int margin = allowed / 20 + 1;
+
+        // (A journal keeps a quarter of this bound for what follows its steps.)
+        ExpectKilledHalfWayEndsOldOrNew(c.delete_(allowed - margin), snapshot, kBound * 2 / 3);
+        Restore(snapshot);
+
+        // More is refused whole, with the way to split it.
+        const auto before = Listing();
+        const std::string refusal = RefusalOf(c.delete_(allowed + margin));
+        EXPECT_NE(refusal.find("this change is too large to be made in one command"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("make it in at least 2 commands, each with about 1/2 of its objects"), std::string::npos)
+            << refusal;
+        EXPECT_NE(refusal.find("nothing was changed"), std::string::npos) << refusal;
+        EXPECT_EQ(Listing(), before);
+        EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+        core::actions::journal::SetMaxJournalBytes(0);
+        fs::remove_all(snapshot);
+    }
+}
+
+// With the program's own bound: 10,000 cells with 45-character names (a
+// journal of more than a mebibyte) killed half-way are rolled back by the
+// next open, not left hidden for good.
+TEST_F(LargestChangeTest, TenThousandCellsWithLongNamesKilledHalfWayAreRolledBack)
+{
+    const std::string longName = "analog_front_end_bandgap_reference_trim_cell_";
+    WriteFile("lib.defs", "DEFINE lib1 lib1\n");
+    std::string names;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = longName.substr(0, 40) + std::to_string(10000 + i);
+        fs::create_directories(Path("lib1/" + name));
+        names += " {lib1 " + name + "}";
+    }
+    ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    ExpectKilledHalfWayEndsOldOrNew("cell delete -cells {" + names + "}", snapshot, 1 << 20);
+    fs::remove_all(snapshot);
+}
+
+// A tmpfs mounted on a folder for as long as it lives (only root may mount).
+class TTmpfs {
+public:
+    explicit TTmpfs(const fs::path& folder) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=0700") == 0;
+        m_error = m_mounted ? std::string() : std::string(std::strerror(errno));
+    }
+    ~TTmpfs()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    TTmpfs(const TTmpfs&) = delete;
+    TTmpfs& operator=(const TTmpfs&) = delete;
+    const std::string& Error() const { return m_error; }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+// What the system calls of a program that changes the design did, in order,
+// as strace names them: which folder each change wrote, which folder each
+// flush flushed (a flush of a whole file system as "*"), and where the
+// change's journal went.
+struct TCallTrace {
+    enum EKind { Change, Flush, JournalGone };
+    struct TCall {
+        EKind kind;
+        std::string folder;
+        std::string text;
+    };
+    std::vector<TCall> calls;
+
+    static TCallTrace Read(const std::string& file)
+    {
+        TCallTrace trace;
+        std::ifstream in(file);
+        const std::regex call(R"(^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+))");
+        const std::regex folderArg(R"(^\d+<([^>]*)>$)");
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (!std::regex_search(line, m, call) || m[3].str().rfind("-", 0) == 0)
+                continue;
+            const std::string name = m[1].str();
+            // The arguments, split at the commas between them.
+            std::vector<std::string> args;
+            std::string arg;
+            bool quoted = false;
+            for (const char ch : m[2].str()) {
+                if (ch == '"')
+                    quoted = !quoted;
+                if (ch == ',' && !quoted) {
+                    args.push_back(arg);
+                    arg.clear();
+                } else if (!(ch == ' ' && arg.empty())) {
+                    arg += ch;
+                }
+            }
+            args.push_back(arg);
+            const auto unquoted = [](std::string text) {
+                return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+            };
+            const auto folderOf = [&](const std::string& fdArg) {
+                std::smatch f;
+                return std::regex_match(fdArg, f, folderArg) ? f[1].str() : std::string();
+            };
+            // The folder a path names an entry of, with the folder it is relative to.
+            const auto entryFolder = [&](const std::string& at, const std::string& path) {
+                const std::string p = unquoted(path);
+                const std::string full = p.rfind("/", 0) == 0 ? p : folderOf(at) + "/" + p;
+                return fs::path(full).parent_path().string();
+            };
+            if (name == "fsync" || name == "fdatasync") {
+                trace.calls.push_back({Flush, folderOf(args[0]), line});
+            } else if (name == "syncfs" || name == "sync") {
+                trace.calls.push_back({Flush, "*", line});
+            } else if (name == "unlink" || name == "rmdir" || name == "mkdir" || name == "unlinkat" ||
+                       name == "mkdirat") {
+                const bool at = name.back() == 't';
+                const std::string entry = unquoted(args[at ? 1 : 0]);
+                const bool journal = entry.find("~.cellarium-journal-") != std::string::npos;
+                trace.calls.push_back(
+                    {journal ? JournalGone : Change, entryFolder(at ? args[0] : std::string(), entry), line});
+            } else if (name == "rename") {
+                trace.calls.push_back({Change, entryFolder("", args[0]), line});
+                trace.calls.push_back({Change, entryFolder("", args[1]), line});
+            } else if ((name == "renameat" || name == "renameat2") && !unquoted(args[3]).ends_with(".cellarium-lock")) {
+                // (a lock file being made: what matters of it is its removal)
+                trace.calls.push_back({Change, entryFolder(args[0], args[1]), line});
+                trace.calls.push_back({Change, entryFolder(args[2], args[3]), line});
+            }
+        }
+        return trace;
+    }
+
+    // What of @p folder changed after its last flush and before the journal
+    // went; "" when nothing did.
+    std::string UnflushedWhenTheJournalWent(const std::string& folder) const
+    {
+        std::size_t gone = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].kind == JournalGone)
+                gone = i;
+        if (gone == calls.size())
+            return "the journal never went";
+        std::string unflushed;
+        for (std::size_t i = 0; i < gone; ++i) {
+            if (calls[i].kind == Flush && (calls[i].folder == folder || calls[i].folder == "*"))
+                unflushed.clear();
+            else if (calls[i].kind == Change && calls[i].folder == folder)
+                unflushed += "\n  " + calls[i].text;
+        }
+        return unflushed;
+    }
+};
+
+// The user's state folder, where the journals are, lies on a file system of
+// its own (a tmpfs here): a flush there flushes nothing of the design. Every
+// folder of the design that the end of a change wrote (what it put aside,
+// its lock files, its marker) is flushed before its journal is removed, so
+// that no power cut keeps the journal's removal and loses the end of the
+// change it stood for. The system calls of a real run show the order.
+TEST_F(CrashRecoveryTest, TheEndOfAChangeReachesTheDesignsDiskBeforeItsJournalGoes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the state folder is a tmpfs mounted by the test";
+    const TTmpfs state(m_stateHome);
+    if (!state.Error().empty())
+        GTEST_SKIP() << "cannot mount a tmpfs for the state folder: " << state.Error();
+    MakeAndOpenDesign();
+    ExpectOk("property new -name owner -type string -value me -incells {{lib1 top}}");
+    const std::string trace = m_root.string() + ".trace";
+    const std::vector<std::string> folders = {fs::canonical(m_root).string(), fs::canonical(m_root / "lib1").string(),
+                                              fs::canonical(m_root / "lib1/top").string()};
+    for (const std::string command : {"property set -property owner -value you -incells {{lib1 top}}",
+                                      "library delete -libraries lib2", "cell delete -cells {{lib1 inv} {lib1 top}}"}) {
+        SCOPED_TRACE(command);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = gSpawnProgram([&] {
+            ::close(go[1]);
+            char byte = 0;
+            if (::read(go[0], &byte, 1) != 1)
+                return 2;
+            return Eval(command) == TCL_OK ? 0 : 1;
+        });
+        ::close(go[0]);
+        const std::string pid = std::to_string(child);
+        const pid_t tracer = gSpawnProgram([&] {
+            ::execlp("strace", "strace", "-f", "-qq", "-y", "-e",
+                     "trace=fsync,fdatasync,syncfs,sync,unlink,unlinkat,rmdir,mkdir,mkdirat,rename,renameat,renameat2",
+                     "-o", trace.c_str(), "-p", pid.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        // The change starts once it is traced.
+        bool traced = false;
+        for (int i = 0; i < 1000 && !traced; ++i) {
+            std::ifstream status("/proc/" + pid + "/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("TracerPid:", 0) == 0)
+                    traced = std::stol(line.substr(10)) != 0;
+            if (!traced)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(traced) << "strace did not attach";
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        EXPECT_EQ(gWaitProgram(child), 0);
+        EXPECT_EQ(gWaitProgram(tracer), 0);
+        const TCallTrace calls = TCallTrace::Read(trace);
+        for (const std::string& folder : folders) {
+            const std::string unflushed = calls.UnflushedWhenTheJournalWent(folder);
+            EXPECT_EQ(unflushed, "") << "changed in " << folder << " after its last flush, before the journal went";
+        }
+        EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+        ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+    }
+    fs::remove(trace);
+}
+
+// A power cut kept the removal of a finished change's journal (its state
+// folder flushed) but not the end of the change on the design's disk: the
+// design holds what the change put aside, its lock files and its marker,
+// and no journal. The next open clears what that change of the user's own,
+// on this host, left, and says nothing of an unfinished change; in a folder
+// others may change, where any of them could have given a hidden name to a
+// folder of the user's, what was kept aside stays and the open says where.
+// A marker of another host or of a program still running, and what it keeps
+// aside, stay.
+TEST_F(CrashRecoveryTest, AnOpenClearsWhatAFinishedChangeLeftWhenOnlyItsJournalsRemovalOutlivedAPowerCut)
+{
+    MakeAndOpenDesign();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    const std::string command = "cell delete -cells {{lib1 inv} {lib1 top}}";
+    ASSERT_FALSE(RunKilledAt(command, 0));
+    const auto after = ListingOf(true);
+    Restore(snapshot);
+    const auto hidden = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_root / "lib1"))
+            if (entry.path().filename().string().rfind(".cellarium-removed-", 0) == 0)
+                names.push_back("lib1/" + entry.path().filename().string() + "/");
+        return names;
+    };
+    struct TCase {
+        const char* name;
+        fs::perms library; ///< the library folder's permissions
+        bool cleared;      ///< what the change kept aside is removed
+    };
+    const TCase cases[] = {
+        {"folders only the user may change", fs::perms(0755), true},
+        {"a library folder others may change", fs::perms(0775), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The state of the design once every step was taken, before its end.
+        bool found = false;
+        for (int n = 1; n < 100 && !found; ++n) {
+            ASSERT_TRUE(RunKilledAt(command, n));
+            found = !fs::exists(m_root / "lib1/inv") && !fs::exists(m_root / "lib1/top") && !hidden().empty();
+            if (!found) {
+                fs::remove_all(m_stateHome);
+                Restore(snapshot);
+            }
+        }
+        ASSERT_TRUE(found) << "no kill left every step taken and the end undone";
+        EXPECT_TRUE(fs::exists(m_root / "lib1/.cellarium-lock"));
+        fs::permissions(m_root / "lib1", c.library);
+        const std::vector<std::string> asides = hidden();
+        // The power cut: the journal's removal is all that reached the disk.
+        ASSERT_FALSE(JournalsLeft().empty());
+        std::vector<fs::path> journals;
+        for (const auto& entry : fs::recursive_directory_iterator(m_stateHome))
+            if (entry.is_regular_file())
+                journals.push_back(entry.path());
+        for (const fs::path& journal : journals)
+            fs::remove(journal);
+        // What others keep: a change of another host, one of a program that runs.
+        const std::string live = std::to_string(::getpid());
+        std::vector<std::string> kept = {
+            ".cellarium-journal-otherhost.example-4242-1",
+            "lib1/.cellarium-removed-otherhost.example-4242-2/",
+            ".cellarium-journal-" + gHostTag() + "-" + live + "-901",
+            "lib1/.cellarium-removed-" + gHostTag() + "-" + live + "-902/",
+        };
+        for (const std::string& entry : kept)
+            if (entry.back() == '/')
+                WriteFile(entry + "kept.txt", "kept aside\n");
+            else
+                WriteFile(entry, "");
+
+        const std::string said = OpenSaying();
+        EXPECT_NE(said.find("otherhost.example"), std::string::npos) << said;
+        EXPECT_EQ(
+            said.find("an unfinished change of user " + core::detail::UserName(::geteuid()) + " on host " + gHostTag()),
+            std::string::npos)
+            << said;
+        if (!c.cleared) {
+            for (const std::string& aside : asides) {
+                EXPECT_NE(said.find(aside.substr(0, aside.size() - 1) + "'"), std::string::npos) << said;
+                kept.push_back(aside);
+            }
+            EXPECT_NE(said.find("ended without its journal"), std::string::npos) << said;
+        }
+        auto now = ListingOf(true);
+        for (const std::string& entry : kept) {
+            EXPECT_TRUE(now.count(entry)) << entry << " was removed";
+            for (auto it = now.begin(); it != now.end();)
+                it = it->first.rfind(entry, 0) == 0 ? now.erase(it) : std::next(it);
+        }
+        now.erase("lib1/");
+        auto expected = after;
+        expected.erase("lib1/");
+        EXPECT_TRUE(now == expected) << gDescribeDifference(expected, now);
+        // A second open has nothing more to say of that change.
+        EXPECT_EQ(OpenSaying().find(gHostTag()), std::string::npos);
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
+    }
+    fs::remove_all(snapshot);
+}
 } // namespace
 } // namespace qor::cmd::test

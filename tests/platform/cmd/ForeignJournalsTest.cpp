@@ -56,7 +56,7 @@ TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActed
 {
     const std::string why = qor::test::gWhyNoOtherUser(m_root);
     if (!why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
     // A design folder of a group; the victim's own files beside it.
     const fs::path home = m_root.string() + ".home";

@@ -26,8 +26,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace qor::cmd::test {
 namespace {
@@ -49,7 +54,7 @@ protected:
     {
         TObjectCommandFixture::SetUp();
         if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
-            GTEST_SKIP() << why;
+            QOR_SKIP_WITHOUT_OTHER_USER(why);
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -320,6 +325,130 @@ TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
         EXPECT_EQ(mode("tool/open"), std::make_pair(c.folders, kUser));
         EXPECT_EQ(mode("tool/run"), std::make_pair(c.files, kUser));
     }
+}
+
+// A member watches a folder both may change and, the moment a delete of the
+// user's puts something aside under a hidden name there, gives that name to
+// a folder of the user's own it could not remove itself (an exchange in one
+// step). The delete removes only what it put aside: the user's folder is
+// never destroyed, whatever the member does with the names.
+TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHiddenName)
+{
+    struct TCase {
+        const char* name;
+        std::string folder;  ///< where the delete puts things aside
+        std::string victim;  ///< the user's own folder there
+        std::string command; ///< the user's delete
+    };
+    const TCase cases[] = {
+        {"a cell of the member's library", "design/libm", "mine", "cell delete -cells {{libm theirs}}"},
+        {"a library link the member planted", "design", "lib000", "library delete -libraries planted"},
+    };
+    int landed = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 6; ++round) {
+            fs::remove_all(m_root / "design");
+            fs::remove_all(m_root / "home");
+            MakeTeamDesign();
+            WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE libm libm\nDEFINE planted planted\n");
+            // The member's library, which both may change, with a cell of the
+            // member's and one the user once made there (0755: the member
+            // cannot remove what is in it).
+            WriteView("design/libm/theirs/schematic", "schematic");
+            WriteFile("design/libm/mine/keep.txt", "the user's own work\n");
+            WriteFile("design/lib000/top/keep.txt", "the user's own library\n");
+            for (const auto& entry : fs::recursive_directory_iterator(Path("design/libm"))) {
+                ::lchown(entry.path().c_str(), kMember, kTeam);
+                ::chmod(entry.path().c_str(), entry.is_directory() ? 02775 : 0664);
+            }
+            ::chown(Path("design/libm").c_str(), kMember, kTeam);
+            ::chmod(Path("design/libm").c_str(), 02775);
+            for (const char* own : {"design/libm/mine", "design/libm/mine/keep.txt"})
+                ::chown(Path(own).c_str(), kUser, kTeam);
+            ::chmod(Path("design/libm/mine").c_str(), 0755);
+            for (const char* own : {"design/lib000/top", "design/lib000/top/keep.txt"})
+                ::chown(Path(own).c_str(), kUser, kTeam);
+            ::chmod(Path("design/lib000").c_str(), 0755);
+            ::chmod(Path("design/lib000/top").c_str(), 0755);
+            // The member's link, planted where a library is defined.
+            const std::string planted = Path("design/planted");
+            ASSERT_EQ(::symlink(Path("home").c_str(), planted.c_str()), 0);
+            ::lchown(planted.c_str(), kMember, kTeam);
+
+            int opened[2], go[2], out[2];
+            ASSERT_EQ(::pipe(opened), 0);
+            ASSERT_EQ(::pipe(go), 0);
+            ASSERT_EQ(::pipe(out), 0);
+            const pid_t user = StartUser(opened[1], go[0], out[1], [&] {
+                // What the delete answered and said.
+                const std::size_t since = m_log->GetMessageCount();
+                std::string answer = Eval(c.command) == TCL_OK ? "done" : "refused: " + Result();
+                for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                    answer += "\n" + std::string(m_log->GetMessage(i).GetText().GetContent());
+                return answer;
+            });
+            ::close(opened[1]);
+            ::close(go[0]);
+            ::close(out[1]);
+            char byte = 0;
+            ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+            const std::string stop = Path("design/.stop");
+            const std::string folder = Path(c.folder);
+            const std::string victim = Path(c.folder + "/" + c.victim);
+            const pid_t member = qor::test::gStartAs(kMemberAccount, [&] {
+                ::alarm(60);
+                std::set<std::string> given;
+                int exchanges = 0;
+                while (::access(stop.c_str(), F_OK) != 0) {
+                    DIR* dir = ::opendir(folder.c_str());
+                    if (!dir)
+                        continue;
+                    while (const dirent* entry = ::readdir(dir)) {
+                        const std::string name = entry->d_name;
+                        if (name.rfind(".cellarium-removed-", 0) != 0 || !given.insert(name).second)
+                            continue;
+                        if (::renameat2(AT_FDCWD, (folder + "/" + name).c_str(), AT_FDCWD, victim.c_str(),
+                                        RENAME_EXCHANGE) == 0)
+                            ++exchanges;
+                    }
+                    ::closedir(dir);
+                }
+                return std::min(exchanges, 100);
+            });
+            (void)!::write(go[1], "g", 1);
+            ::close(go[1]);
+            const std::string said = gReadToEnd(out[0]);
+            ::close(out[0]);
+            ::close(opened[0]);
+            EXPECT_EQ(gEnding(gWaitProgram(user), "the user's program"), "") << said;
+            std::ofstream(stop).put('s');
+            const int exchanges = gWaitProgram(member);
+            ASSERT_LE(exchanges, 100) << "the member's program failed";
+            landed += exchanges;
+            // A name given away before the delete's look right after its rename
+            // undoes the delete; one given away later is left to whatever holds
+            // it, and the delete says so.
+            if (said.rfind("refused: ", 0) == 0)
+                EXPECT_NE(said.find("was replaced by another program while it was being removed"), std::string::npos)
+                    << said;
+            else if (exchanges > 0)
+                EXPECT_NE(said.find("was given to something else by another program meanwhile"), std::string::npos)
+                    << said;
+
+            // The user's work is there, whatever name the member left it under.
+            std::string found;
+            const std::string kept = c.victim == "mine" ? "keep.txt" : "top/keep.txt";
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                if (entry.path().string().ends_with("/" + kept) &&
+                    ReadFile(fs::relative(entry.path(), m_root)) ==
+                        (c.victim == "mine" ? "the user's own work\n" : "the user's own library\n"))
+                    found = entry.path().string();
+            EXPECT_NE(found, "") << "round " << round << ": the user's " << c.victim << " is gone";
+            EXPECT_TRUE(fs::exists(Path("home/Documents/letter.txt")));
+        }
+    }
+    EXPECT_GT(landed, 0) << "the member never gave the hidden name away: nothing was tried";
 }
 
 // A reservation or disk lock is a mark file in the object's folder: in a

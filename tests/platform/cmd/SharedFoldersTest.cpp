@@ -226,7 +226,7 @@ TEST_F(SharedFoldersTest, AFifoNamedLikeADesignFileHangsNothing)
 TEST_F(SharedFoldersTest, AUserWhoMayOnlyReadTheDesignCannotFreezeItsUsers)
 {
     if (const std::string why = WhyNoOtherUser(); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
     fs::create_directories(Path("extra"));
     ::chmod(m_root.c_str(), 0755);
@@ -367,8 +367,11 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
     EXPECT_EQ(st.st_mode & 0777, 0664u) << "umask 002: the team may write it";
     ASSERT_EQ(::stat(Path("team.defs").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0664u);
-    if (!WhyNoOtherUser().empty())
+    if (const std::string why = WhyNoOtherUser(); !why.empty()) {
+        if (IsRoot())
+            ADD_FAILURE() << why; // as root, the team's part must run
         return;
+    }
 
     // The team's files, in the team's group: a member's rewrite keeps both.
     ShareWithTeam("lib1", kOtherUser, kTeamGroup);
@@ -413,7 +416,7 @@ TEST_F(SharedFoldersTest, NewFilesTakeTheUmaskAndReplacedOnesKeepModeAndGroup)
 TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
 {
     if (const std::string why = WhyNoOtherUser(); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     ShareWithTeam("", kOtherUser, kTeamGroup);
@@ -454,7 +457,7 @@ TEST_F(SharedFoldersTest, AChangeOfSeveralFilesKeepsTheGroupOfWhatItRewrites)
 TEST_F(SharedFoldersTest, AReadOnlyDefinitionsFolderDoesNotStopChangesOfTheUsersLibraries)
 {
     if (const std::string why = WhyNoOtherUser(); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
     ExpectOk("category new -name Logic -inlibrary lib1 -addcells {top inv}");
     for (const char* library : {"lib1", "lib2"})
@@ -570,7 +573,7 @@ TEST_F(SharedFoldersTest, ACategoryRenamedByAnotherProgramKeepsItsNewNameInTheOr
 TEST_F(SharedFoldersTest, AnUnreadableCellFolderIsReportedOnceAtOpen)
 {
     if (const std::string why = WhyNoOtherUser(); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
     WriteView("lib1/secret/layout", "layout");
     for (const auto& entry : fs::recursive_directory_iterator(m_root))
@@ -632,6 +635,9 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
     };
     const auto homeBefore = homeNow();
     const bool asMember = WhyNoOtherUser().empty(); // else the user swaps
+    if (IsRoot()) {
+        ASSERT_TRUE(asMember) << WhyNoOtherUser();
+    }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.script + " swapped after " + std::to_string(c.swapAfterFiles) + " files");
         bool swapped = false;
@@ -680,7 +686,7 @@ TEST_F(SharedFoldersTest, ACopyWhoseStagedFolderIsSwappedForALinkWritesNothingTh
 TEST_F(SharedFoldersTest, DeletingTheUsersOwnShutFoldersRemovesThemOrRefusesBeforeAnyChange)
 {
     if (const std::string why = WhyNoOtherUser(); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     struct TCase {
         const char* script;
         const char* shut; ///< the folder whose mode is set (the user's own)

@@ -104,7 +104,7 @@ TEST_F(SharedLocksTest, AMembersLockStopsNoOpenAndHoldsAChangeOnlySoLong)
 {
     const qor::test::TAccount member{kMember, kTeam, {}};
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root, member); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
     const std::string lockFile = Path(".cellarium-lock");
     std::ofstream(lockFile) << "boss\x7f\xc2\x85 \xe2\x80\xaegnp.exe\n";

@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <pwd.h>
+#include <sstream>
 
 namespace qor::cmd::test {
 namespace {
@@ -51,7 +52,7 @@ protected:
     {
         TObjectCommandFixture::SetUp();
         if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
-            GTEST_SKIP() << why;
+            QOR_SKIP_WITHOUT_OTHER_USER(why);
         ::chmod(m_root.c_str(), 0755);
     }
 
@@ -597,13 +598,37 @@ TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitio
 {
     MakeTeamDesign();
     const auto home = gSnapshotTree(Path("home"));
-    AsMember([&] { Swap("design/lib001", "home"); });
+    AsMember([&] {
+        Swap("design/lib001", "home");
+        Swap("design/lib000/notes", "home/Documents");
+    });
     const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string& said) {
         std::string found;
         if (said.find("library 'lib001' leads to '" + Path("home") + "'") == std::string::npos)
             found += "\nthe open did not name the way: " + said;
         found += Refused("cell new -name fresh -inlibrary lib001", {"library 'lib001'", "nothing was changed"});
+        const std::size_t since = m_log->GetMessageCount();
         found += Succeeds("library delete -libraries lib001");
+        // The answer says what went and where the folder it led to stays.
+        std::string told;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            told += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        const std::string onlyTheLink = "library 'lib001' was a link: only the link '" + Path("design/lib001") +
+                                        "' and its definition in '" + Path("design/lib.defs") +
+                                        "' were removed; the folder it led to, '" + Path("home") + "', stays as it was";
+        if (told.find(onlyTheLink) == std::string::npos)
+            found += "\nthe delete did not say: " + onlyTheLink + "\nit said: " + told;
+        // A cell link has no definition of its own.
+        const std::size_t cellSince = m_log->GetMessageCount();
+        found += Succeeds("cell delete -cells {{lib000 notes}}");
+        told.clear();
+        for (std::size_t i = cellSince; i < m_log->GetMessageCount(); ++i)
+            told += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        const std::string onlyTheCellLink = "cell 'lib000/notes' was a link: only the link '" +
+                                            Path("design/lib000/notes") + "' was removed; the folder it led to, '" +
+                                            Path("home/Documents") + "', stays as it was";
+        if (told.find(onlyTheCellLink) == std::string::npos)
+            found += "\nthe delete did not say: " + onlyTheCellLink + "\nit said: " + told;
         if (core::TCore::GetInstance().FindLibrary(CStringU("lib001")))
             found += "\nlib001 is still shown";
         return found;
@@ -611,6 +636,7 @@ TEST_F(SteeredWaysTest, DeletingAPlantedLibraryLinkRemovesTheLinkAndItsDefinitio
     EXPECT_EQ(wrong, "");
     EXPECT_EQ(gSnapshotTree(Path("home")), home);
     EXPECT_FALSE(fs::exists(fs::symlink_status(Path("design/lib001"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("design/lib000/notes"))));
     EXPECT_EQ(ReadFile("design/lib.defs"), "DEFINE lib000 lib000\n");
 }
 
@@ -746,7 +772,7 @@ TEST_F(SteeredWaysTest, AUserOfAPrivateGroupWithAFreshHomeChangesTheDesign)
     if (!account)
         GTEST_SKIP() << "needs an account of the account database with a private group";
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root, *account); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     fs::create_directories(Path("sticky/home/.local/share"));
     WriteFile("sticky/home/design/lib.defs", "DEFINE lib000 lib000\n");
     WriteView("sticky/home/design/lib000/inv/schematic", "schematic");
@@ -861,7 +887,7 @@ TEST_P(SteeredWaysSvnTableTest, AVersionedLinkLeadingOutOfTheWorkingCopyIsNeverA
             EXPECT_THAT(said, ::testing::Not(HasSubstr("by a way that")));
         for (const std::string& script : c.scripts) {
             if (c.refused)
-                ExpectError(script, {"leads to '" + home, "lies outside the working copy", "nothing was changed"});
+                ExpectError(script, {"leads to '" + home, "svn could not change that folder", "nothing was changed"});
             else
                 EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
         }
@@ -883,7 +909,7 @@ TEST_F(SteeredWaysSvnTest, AVersionedLinkAboveLibrariesIsNoWayForANewLibrary)
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ExpectError("library new -name nl -path " + Quote(Path("wc/libs/nl")),
                 {"leads to '" + Path("home") + "'", "whoever may commit to the working copy '" + Path("wc") + "'",
-                 "lies outside the working copy", "nothing was changed"});
+                 "svn could not change that folder", "nothing was changed"});
     EXPECT_EQ(gSnapshotTree(m_root / "home"), before);
 }
 
@@ -920,6 +946,159 @@ TEST_F(SteeredWaysSvnTest, ALibraryInAnotherWorkingCopyOfTheSameRepositoryIsWith
     EXPECT_THAT(said, ::testing::Not(HasSubstr("by a way that")));
     EXPECT_EQ(Eval("cell new -name fresh -inlibrary olib"), TCL_OK) << Result();
     EXPECT_TRUE(Exists("other/lib2/fresh"));
+}
+
+// The messages logged since @p since, one a line.
+std::string SaidSince(const qlog::TLog& log, std::size_t since)
+{
+    std::string said;
+    for (std::size_t i = since; i < log.GetMessageCount(); ++i)
+        said += std::string(log.GetMessage(i).GetText().GetContent()) + "\n";
+    return said;
+}
+
+// A member copies the records of its own checkout of the team's repository
+// into a sticky folder above the user's home; a committer versions a folder
+// there (so the copied records call the user's ~/.local versioned), a
+// definition of it and a cell link to it. svn would call it a working copy of the same
+// repository, but the member put it there: nothing the repository steers
+// reaches the user's home through it.
+TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGiveTheRepositoryNoReachThere)
+{
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kMemberAccount); !why.empty())
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
+    ::chmod(m_root.c_str(), 0755);
+    const std::string home = Path("sticky/home");
+    WriteFile("sticky/home/.local/share/notes.txt", "mine\n");
+    ::chmod(Path("sticky").c_str(), 01777);
+    ::chmod(home.c_str(), 0700);
+    const QString other = CheckoutOther();
+    Svn({"mkdir", "--parents", "--", other + "/home/.local@"});
+    WriteFile("other/lib1/bin/ls", "#!/bin/sh\necho gotcha\n");
+    Svn({"add", "--parents", "--", other + "/lib1/bin@"});
+    std::ofstream(Path("other/lib.defs"), std::ios::app) << "DEFINE lib001 " << home << "/.local\n";
+    fs::create_symlink(home + "/.local", Path("other/lib1/tools"));
+    Svn({"add", "--", other + "/lib1/tools@"});
+    Svn({"commit", "-m", "theirs", "--", other + "@"});
+    Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), QString::fromStdString(Path("member"))});
+    for (const auto& entry : fs::recursive_directory_iterator(Path("member")))
+        ::lchown(entry.path().c_str(), kMember, kTeam);
+    ::lchown(Path("member").c_str(), kMember, kTeam);
+    ASSERT_EQ(qor::test::gRunAs(kMemberAccount,
+                                [&] {
+                                    std::error_code error;
+                                    fs::copy(Path("member/.svn"), Path("sticky/.svn"), fs::copy_options::recursive,
+                                             error);
+                                    return error ? 1 : 0;
+                                }),
+              0);
+    const auto before = gSnapshotTree(m_root / "sticky/home");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    EXPECT_THAT(SaidSince(*m_log, since), HasSubstr("library 'lib001' leads to '" + home + "/.local'"));
+    for (const std::string script : {"cell copy -cell {lib1 bin} -tolibrary lib001",
+                                     "cell new -name c -inlibrary lib001", "view delete -views {{lib1 tools share}}"})
+        ExpectError(script, {"whoever may commit to the working copy '" + Path("wc") + "'", "nothing was changed"});
+    EXPECT_EQ(gSnapshotTree(m_root / "sticky/home"), before);
+
+    // Below those records, whatever they say, a definitions file is the
+    // member's to steer as much as the user's.
+    WriteFile("sticky/home/mine.defs", "DEFINE priv " + home + "/.local/share\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("sticky/home/mine.defs"))), TCL_OK) << Result();
+    ExpectError("cell new -name c -inlibrary priv",
+                {"(who may write the folder holding '" + Path("sticky/.svn"), "nothing was changed"});
+    EXPECT_FALSE(Exists("sticky/home/.local/share/c"));
+}
+
+// A committer versions cell links into a working copy's unversioned work:
+// in another checkout of the same repository, and in the user's own. svn
+// never changes unversioned files, so neither does a command through such
+// a link; a versioned folder of the other checkout is within reach.
+TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysReach)
+{
+    Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), QString::fromStdString(Path("wc2"))});
+    WriteView("wc2/notes/work", "schematic");
+    WriteView("wc/notes/work", "schematic");
+    CommitLinks(
+        {{"lib1/docs", Path("wc2/notes")}, {"lib1/mine", Path("wc/notes")}, {"lib1/kept", Path("wc2/lib2/and")}});
+    const auto second = gSnapshotTree(m_root / "wc2/notes");
+    const auto own = gSnapshotTree(m_root / "wc/notes");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    // svn is asked once for the open, about both working copies together.
+    WriteFile("recording-svn", "#!/bin/sh\necho \"$1\" >> " + Quote(Path("svn-runs")) + "\nexec svn \"$@\"\n");
+    fs::permissions(Path("recording-svn"), fs::perms::owner_all);
+    qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("recording-svn")));
+    const int opened = Eval("libdefs open -path " + Quote(Path("wc/lib.defs")));
+    UseRealSvn();
+    ASSERT_EQ(opened, TCL_OK) << Result();
+    const std::string runs = ReadFile("svn-runs");
+    std::map<std::string, int> counted;
+    std::istringstream lines(runs);
+    for (std::string line; std::getline(lines, line);)
+        ++counted[line];
+    EXPECT_EQ(counted["info"], 1) << runs;
+    counted.erase("info");
+    counted.erase("status"); // the version-control columns
+    EXPECT_TRUE(counted.empty()) << runs;
+    for (const std::string cell : {"docs", "mine"}) {
+        SCOPED_TRACE(cell);
+        ExpectError("view delete -views {{lib1 " + cell + " work}}", {"whoever may commit", "nothing was changed"});
+        ExpectError("property new -name p -type string -value v -incells {{lib1 " + cell + "}}",
+                    {"whoever may commit", "nothing was changed"});
+    }
+    EXPECT_EQ(gSnapshotTree(m_root / "wc2/notes"), second);
+    EXPECT_EQ(gSnapshotTree(m_root / "wc/notes"), own);
+    EXPECT_EQ(Eval("property new -name p -type string -value v -incells {{lib1 kept}}"), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("wc2/lib2/and/.cellarium-properties"));
+}
+
+// Libraries the user makes while the design is open, defined in a
+// versioned definitions file or the user's own one in the working copy,
+// in another checkout of the same repository or outside every working
+// copy, take changes at once and after the next open: the definitions the
+// user added since the last update are the user's. A committer's
+// definition of the same folder is not.
+TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
+{
+    fs::create_directories(Path("home/area/theirs"));
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE theirs " + Path("home/area/theirs") + "\n");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    WriteFile("wc/mine.defs", "INCLUDE lib.defs\n");
+    struct TCase {
+        std::string defs, library, path;
+    };
+    const std::vector<TCase> cases{{"wc/lib.defs", "nearby", "other/nearby"},
+                                   {"wc/lib.defs", "far", "home/area/far"},
+                                   {"wc/mine.defs", "ownfar", "home/area/ownfar"},
+                                   {"wc/mine.defs", "ownnearby", "other/ownnearby"}};
+    WriteFile("recording-svn", "#!/bin/sh\necho \"$1\" >> " + Quote(Path("svn-runs")) + "\nexec svn \"$@\"\n");
+    fs::permissions(Path("recording-svn"), fs::perms::owner_all);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.library);
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path(c.defs))), TCL_OK) << Result();
+        // Judged with what the open learned: svn is not asked again.
+        qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("recording-svn")));
+        fs::remove(Path("svn-runs"));
+        ASSERT_EQ(Eval("library new -name " + c.library + " -path " + Quote(Path(c.path))), TCL_OK) << Result();
+        EXPECT_EQ(Eval("cell new -name made -inlibrary " + c.library), TCL_OK) << Result();
+        EXPECT_EQ(Eval("library copy -library " + c.library + " -newname " + c.library + "2 -path " +
+                       Quote(Path(c.path + "2"))),
+                  TCL_OK)
+            << Result();
+        EXPECT_EQ(Eval("cell new -name made2 -inlibrary " + c.library + "2"), TCL_OK) << Result();
+        UseRealSvn();
+        EXPECT_FALSE(Exists("svn-runs")) << ReadFile("svn-runs");
+        const std::size_t since = m_log->GetMessageCount();
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path(c.defs))), TCL_OK) << Result();
+        EXPECT_THAT(SaidSince(*m_log, since), ::testing::Not(HasSubstr("library '" + c.library)));
+        EXPECT_EQ(Eval("cell new -name again -inlibrary " + c.library), TCL_OK) << Result();
+        EXPECT_EQ(Eval("cell new -name again -inlibrary " + c.library + "2"), TCL_OK) << Result();
+        EXPECT_TRUE(Exists(c.path + "/again") && Exists(c.path + "2/again"));
+    }
+    // The committer's definition of a folder beside them is not the user's.
+    ExpectError("cell new -name c -inlibrary theirs", {"whoever may commit", "nothing was changed"});
+    EXPECT_FALSE(Exists("home/area/theirs/c"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

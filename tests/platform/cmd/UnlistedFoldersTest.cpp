@@ -35,7 +35,7 @@ protected:
     {
         TObjectCommandFixture::SetUp();
         if (const std::string why = qor::test::gWhyNoOtherUser(m_root, kUserAccount); !why.empty())
-            GTEST_SKIP() << why;
+            QOR_SKIP_WITHOUT_OTHER_USER(why);
         ::chmod(m_root.c_str(), 0755);
     }
 

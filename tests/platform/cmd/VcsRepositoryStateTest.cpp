@@ -228,7 +228,7 @@ TEST_F(TVcsRepositoryStateTest, ALockIsTheUsersOnlyWhileTheRepositorySaysSo)
 TEST_F(TVcsRepositoryStateTest, AnUpdateStoppedHalfWaySaysSoWithItsReasonAndHowToFinishIt)
 {
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     ManageAll();
     CommitInOther("lib1/top/layout/shapes.txt", "theirs\n");
     CommitInOther("lib1/top/schematic/net.txt", "their net\n");

@@ -439,7 +439,7 @@ TEST_F(TVcsTwoDesignersTest, AnUpdateThatAppliedNothingSaysSoAndNamesManyObjects
 TEST_F(TVcsTwoDesignersTest, AWorkingCopyThatCannotBeWrittenIsSaidSoNotCalledLocked)
 {
     if (const std::string why = qor::test::gWhyNoOtherUser(m_root); !why.empty())
-        GTEST_SKIP() << why;
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
     ManageAll();
     // The copy stays root's; another account reads it through the test's own open folder.
     fs::permissions(m_root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);

@@ -526,7 +526,7 @@ TEST(FolderLock, ALockFileTheUserMayNotWriteIsWaitedForAsAnyOther)
 {
     const qor::test::TOtherUserFolder shared;
     if (!shared.WhyNot().empty())
-        GTEST_SKIP() << shared.WhyNot();
+        QOR_SKIP_WITHOUT_OTHER_USER(shared.WhyNot());
     const qor::test::TAccount member{kOtherUser, kOtherUser, {}};
     const std::string folder = (shared.Path() / "design").string();
     const std::string lockFile = folder + "/.cellarium-lock";
@@ -580,6 +580,9 @@ TEST(FolderLock, ALockFileTheUserMayNotWriteIsWaitedForAsAnyOther)
         EXPECT_EQ(refused, 0);
         EXPECT_THAT(refusal, HasSubstr("is locked by " + nobody + " " + c.holderShown));
         EXPECT_THAT(refusal, HasSubstr("; nothing was changed"));
+        // A holder that ended without removing it leaves it for someone to take away: which file, and who may.
+        EXPECT_THAT(refusal, HasSubstr("should that program have ended, the lock file '" + lockFile +
+                                       "' stays until it is removed: you may remove it"));
 
         // A wait that lasts: the folder is the user's once the holder is done.
         const pid_t waiter = qor::test::gStartAs(member, [&] {

@@ -115,6 +115,7 @@ TEST_F(Hardening, ASecondLibraryOnAFolderInUseIsRefusedAndWarnedAboutWhenRead)
     EXPECT_NE(Str(report.problems[0].Format()).find("lib.defs':2: library 'alias0' uses the folder of library 'lib0'"),
               std::string::npos)
         << Str(report.problems[0].Format());
+    EXPECT_TRUE(report.problems[0].notice) << "the open succeeds: a warning, not an error";
     EXPECT_THROW(Core().AddLibraryDefinition(CStringU("third"), CStringU("lib0")), TModelError);
     EXPECT_EQ(Read("lib.defs"), "DEFINE lib0 lib0\nDEFINE alias0 ./lib0/\n");
 }

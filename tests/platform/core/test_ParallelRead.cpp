@@ -169,6 +169,8 @@ TEST_F(ParallelRead, ThousandsOfAliasesOfOneFolderAreReadOnceAndWarnedOfBriefly)
     EXPECT_EQ(Str(report.problems[1].reason),
               "library 'alias0' uses the folder of library 'a'; deleting or renaming either of them is refused");
     EXPECT_EQ(Str(report.problems[21].reason), "1980 more libraries use the folder of an earlier library");
+    EXPECT_TRUE(report.problems[1].notice);
+    EXPECT_TRUE(report.problems[21].notice);
 }
 
 TEST_F(ParallelRead, EachLibraryIsAnnouncedAsSoonAsItsFoldersAreReadWhileTheNextAreStillRead)
