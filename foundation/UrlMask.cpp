@@ -105,39 +105,110 @@ std::pair<std::size_t, std::size_t> gQuerySpan(std::string_view text, std::size_
     return {begin, end};
 }
 
+/// Whether the text from @p from reads as the host a client connects to:
+/// a name or address (an IPv6 one in brackets), an optional numeric port,
+/// then the end of the authority. A peg revision ("@5", "@HEAD", "@{...}")
+/// and a name holding no letter ("@1.2") do not.
+bool gReadsAsHost(std::string_view text, std::size_t from, std::size_t limit)
+{
+    std::size_t i = from;
+    if (i < limit && text[i] == '[') {
+        const std::size_t close = text.substr(0, limit).find(']', i);
+        if (close == std::string_view::npos)
+            return false;
+        i = close + 1;
+    } else {
+        bool letter = false;
+        std::size_t dots = 0;
+        while (i < limit && (gIsSchemeChar(text[i]) || text[i] == '_')) {
+            letter = letter || gIsLetter(text[i]);
+            dots += text[i] == '.';
+            ++i;
+        }
+        const std::string_view name = text.substr(from, i - from);
+        if (name.empty() || (!letter && dots != 3) || name == "HEAD" || name == "BASE" || name == "PREV" ||
+            name == "COMMITTED")
+            return false;
+    }
+    if (i < limit && text[i] == ':')
+        for (++i; i < limit && text[i] >= '0' && text[i] <= '9';)
+            ++i;
+    if (i >= limit)
+        return true;
+    const char c = text[i];
+    return c == '/' || c == '?' || c == '#' || gEndsAuthority(c) || c == '\'' || c == '"' || c == '}' || c == ')' ||
+           c == '>' || c == ']' || c == ',' || c == ';';
+}
+
+/// The last "@" in [from, limit) that a host follows; npos when none does.
+std::size_t gLastHostAt(std::string_view text, std::size_t from, std::size_t limit)
+{
+    for (std::size_t at = limit; at > from;) {
+        at = text.substr(0, at).rfind('@');
+        if (at == std::string_view::npos || at < from)
+            return std::string_view::npos;
+        if (at > from && gReadsAsHost(text, at + 1, limit))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 /// The secrets of the URL whose "://" stands at @p p (its scheme checked):
 /// where its user information starts and the "@" (or the end of the cut
 /// authority) that ends it, npos when it has none; its query, npos when it
-/// has none.
+/// has none. @p oneUrl: the text is one URL, a blank is part of it.
 struct TSpans {
     std::size_t start = 0;
     std::size_t hideEnd = std::string_view::npos;
     std::size_t queryBegin = std::string_view::npos;
     std::size_t queryEnd = std::string_view::npos;
+    /// A client reads another user information than the farthest reading
+    /// does, and one of them holds a password.
+    bool ambiguous = false;
 };
 
-TSpans gSpansAt(std::string_view text, std::size_t p)
+TSpans gSpansAt(std::string_view text, std::size_t p, bool oneUrl)
 {
     TSpans spans;
     const std::size_t start = p + 3;
     spans.start = start;
+    // The authority as a client reads it: up to the first "/", "?" or "#";
+    // in running text a blank ends it too.
     std::size_t end = start;
-    while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' && !gEndsAuthority(text[end]))
+    while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != '#' &&
+           !(oneUrl ? gIsLineEnd(text[end]) : gEndsAuthority(text[end])))
         ++end;
     const std::string_view authority = text.substr(start, end - start);
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-        spans.hideEnd = start + at;
-    } else if (gHasBadPort(authority)) {
-        std::size_t limit = start;
-        while (limit < text.size() && !gIsLineEnd(text[limit]))
-            ++limit;
-        const std::size_t next = text.find("://", start);
-        if (next != std::string_view::npos && next < limit) {
-            const std::size_t scheme = gSchemeStart(text, next);
-            limit = scheme == std::string_view::npos ? next : scheme;
+    const std::size_t lastAt = authority.rfind('@');
+    const std::size_t clientEnd = lastAt == std::string_view::npos ? std::string_view::npos : start + lastAt;
+    // A password may hold "/", "#", "?", "@" or a blank typed as they are:
+    // the user information then reaches the last "@" that a host follows,
+    // before the line ends or the next URL starts. Only a ":" in what the
+    // client reads as user information, or as the authority, makes that
+    // reading one with a password.
+    // The next URL bounds the search first, so that a long line of URLs
+    // is read once, not once per URL.
+    std::size_t limit = text.size();
+    if (const std::size_t next = text.find("://", start); next != std::string_view::npos) {
+        const std::size_t scheme = gSchemeStart(text, next);
+        limit = scheme == std::string_view::npos || scheme < start ? next : scheme;
+    }
+    for (std::size_t i = start; i < limit; ++i)
+        if (gIsLineEnd(text[i])) {
+            limit = i;
+            break;
         }
-        const std::size_t at = text.substr(start, limit - start).rfind('@');
-        spans.hideEnd = at == std::string_view::npos ? end : start + at;
+    const std::string_view readable = lastAt == std::string_view::npos ? authority : authority.substr(0, lastAt);
+    const std::size_t farthest =
+        readable.find(':') == std::string_view::npos ? std::string_view::npos : gLastHostAt(text, start, limit);
+    if (farthest != std::string_view::npos && (clientEnd == std::string_view::npos || farthest > clientEnd)) {
+        spans.hideEnd = farthest;
+        // A client would read a host (and port) of its own here: two readings.
+        spans.ambiguous = clientEnd != std::string_view::npos || !gHasBadPort(authority);
+    } else if (clientEnd != std::string_view::npos) {
+        spans.hideEnd = clientEnd;
+    } else if (gHasBadPort(authority)) {
+        spans.hideEnd = end;
     }
     if (spans.hideEnd != std::string_view::npos && spans.hideEnd <= start)
         spans.hideEnd = std::string_view::npos;
@@ -161,11 +232,12 @@ TUrlSecrets gFindUrlSecrets(std::string_view url)
     for (std::size_t p = url.find("://"); p != std::string_view::npos; p = url.find("://", p + 3)) {
         if (gSchemeStart(url, p) == std::string_view::npos)
             continue;
-        const TSpans spans = gSpansAt(url, p);
+        const TSpans spans = gSpansAt(url, p, true);
         if (spans.hideEnd != std::string_view::npos && spans.hideEnd < url.size() && url[spans.hideEnd] == '@') {
             secrets.userInfoBegin = spans.start;
             secrets.userInfoEnd = spans.hideEnd;
         }
+        secrets.ambiguous = spans.ambiguous;
         secrets.queryBegin = spans.queryBegin;
         secrets.queryEnd = spans.queryEnd;
         break;
@@ -185,7 +257,7 @@ std::string gMaskUrlUserInfo(std::string_view text)
             p = text.find("://", start);
             continue;
         }
-        const TSpans spans = gSpansAt(text, p);
+        const TSpans spans = gSpansAt(text, p, false);
         if (spans.hideEnd != std::string_view::npos) {
             out.append(text.substr(copied, start - copied));
             out.append("***");

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qor::cmd {
 
@@ -455,7 +456,14 @@ private:
         }
         if (objects.empty())
             throw TModelError(CStringU("no object given"));
-        return objects;
+        // An object named twice is done once: a second pass would find the
+        // first one's result (an object read again from disk) gone.
+        TObjects once;
+        std::unordered_set<const TBaseObject*> seen;
+        for (const auto& object : objects)
+            if (seen.insert(object.get()).second)
+                once.push_back(object);
+        return once;
     }
 
     std::shared_ptr<TBaseObject> OneFile() const
@@ -996,6 +1004,32 @@ void gShowWorkingCopyStateOfOpenDesign()
     }
 }
 
+namespace {
+
+/// After a failed commit of copies that svn made: what became of their
+/// scheduling, as "; ..." to follow the failure. A copy still scheduled
+/// ("A +") would go with the designer's next commit unasked.
+CStringU gForgetUncommittedCopies(const TObjects& copies)
+{
+    QStringList paths;
+    for (const auto& copy : copies)
+        paths << gToQString(copy->GetPath());
+    try {
+        const QStringList forgotten = qvcs::svn::TSvnClient::ForgetUncommittedCopies(paths);
+        if (forgotten.isEmpty())
+            return CStringU();
+        return gFromQString(QStringLiteral("; svn no longer holds '%1' as a copy to add: the files stay, outside "
+                                           "version control (Manage puts them there)")
+                                .arg(forgotten.join(QStringLiteral("', '"))));
+    } catch (const std::exception& failure) {
+        return gFormat("; svn still holds them scheduled as copies to add, and a later commit takes them (svn "
+                       "revert undoes that): %s",
+                       gFromStandardUtf8(failure.what()));
+    }
+}
+
+} // namespace
+
 bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const std::set<CStringU>& copiedPaths,
                     const std::vector<CStringU>& leftOut)
 {
@@ -1031,8 +1065,13 @@ bool gManageCreated(bool manage, const TObjects& objects, CStringU& error, const
             return true;
         if (!fresh.empty())
             gVcs().Manage(fresh, CStringU("New objects."), false);
-        if (!copied.empty())
-            gVcs().Commit(copied, CStringU("New objects."), false, leftOut);
+        if (!copied.empty()) {
+            try {
+                gVcs().Commit(copied, CStringU("New objects."), false, leftOut);
+            } catch (const std::exception& failure) {
+                throw TModelError(gFromStandardUtf8(failure.what()) + gForgetUncommittedCopies(copied));
+            }
+        }
         fresh.insert(fresh.end(), copied.begin(), copied.end());
         gRefreshQuietly(fresh);
     } catch (const std::exception& failure) {

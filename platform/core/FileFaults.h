@@ -25,6 +25,11 @@ void gFailUndoStepAt(int n, int error);
 /// that cannot be read), as a disk or a server failing half-way would; an
 /// empty path turns the seam off.
 void gFailListingOf(const std::string& path, int reads, int error);
+/// @brief Makes every read of the POSIX ACL of the file or folder @p path
+/// (absolute, links resolved) fail with @p error, as a server that keeps
+/// ACLs the system's ACL library cannot read would; an empty path turns the
+/// seam off.
+void gFailAclReadOf(const std::string& path, int error);
 
 } // namespace qor::core::faults
 
@@ -41,5 +46,7 @@ bool UndoFaultHere();
 /// @brief Whether the listing of @p path, after @p reads batches, fails
 /// here (with errno set). Safe on any thread.
 bool ListingFaultHere(const std::string& path, int reads);
+/// @brief Whether the read of the ACL of @p path fails here (with errno set).
+bool AclReadFaultHere(const std::string& path);
 
 } // namespace qor::core::detail

@@ -1,4 +1,6 @@
 #include "platform/core/FileIo.h"
+
+#include "platform/core/SteeredWays.h"
 #include "platform/core/UserWrite.h"
 
 #include "foundation/MessageQuote.h"
@@ -48,6 +50,9 @@ std::mutex gListingMutex;
 std::string gListingPath;
 int gListingReads = 0;
 int gListingError = 0;
+std::mutex gAclMutex;
+std::string gAclPath;
+int gAclError = 0;
 } // namespace
 
 void gFailFileOperationAt(int n, int error)
@@ -74,9 +79,25 @@ void gFailListingOf(const std::string& path, int reads, int error)
     gListingArmed = !path.empty();
 }
 
+void gFailAclReadOf(const std::string& path, int error)
+{
+    const std::lock_guard<std::mutex> lock(gAclMutex);
+    gAclPath = path;
+    gAclError = error;
+}
+
 } // namespace qor::core::faults
 
 namespace qor::core::detail {
+
+bool AclReadFaultHere(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(faults::gAclMutex);
+    if (faults::gAclPath.empty() || path != faults::gAclPath)
+        return false;
+    errno = faults::gAclError;
+    return true;
+}
 
 bool FaultHere()
 {
@@ -389,12 +410,15 @@ bool ReadFileHead(const std::string& path, std::string& content, std::size_t lim
 
 bool IsTrustedLink(const std::string& link, const struct stat& st)
 {
+    // A link another account made steers, even in that account's own folder;
+    // the user's own (or root's) only where nobody else could have put it.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return false;
     std::string dir = DirName(link);
     struct stat folder;
     if (::stat(dir.empty() ? "." : dir.c_str(), &folder) != 0)
         return false;
-    const bool ownerTrusted = st.st_uid == ::geteuid() || st.st_uid == folder.st_uid;
-    return ownerTrusted && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return OnlyHarmlessMayReplace(dir.empty() ? "." : dir, folder, &st);
 }
 
 std::string WriteTarget(const std::string& path)

@@ -130,8 +130,9 @@ std::string WriteTemporaryAt(int folderFd, const std::string& folder, const std:
                              const std::string& content, const struct stat* old, std::string& error);
 /// @brief The file a write of @p path changes: @p path itself, or the end of
 /// the chain of symbolic links it starts where every link of it can be
-/// trusted: it belongs to the user or to the owner of its folder, and no one
-/// else may write that folder. At the first other link the chain stops, and
+/// trusted: it belongs to the user (or root), and only they may put another
+/// entry in its place (by the folder's bits and ACL; a sticky folder keeps
+/// others' renames out). At the first other link the chain stops, and
 /// a write there is refused as a link.
 std::string WriteTarget(const std::string& path);
 /// @brief Whether the link @p link (as lstat gave @p st) may be followed

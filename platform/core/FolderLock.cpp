@@ -2,6 +2,7 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/HeldFolders.h"
 #include "platform/core/OwnedFd.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/TModelError.h"
@@ -15,12 +16,14 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace qor::core::detail {
 
@@ -134,14 +137,14 @@ void GiveFolderAccess(int fd, const struct stat& folderStat)
 // replacing, a link) that never replaces one standing there, so no lock file
 // is ever seen empty, not even after a power cut.
 // @return the descriptor; -1 with errno (EEXIST: a lock file stands there).
-int MakeLockFile(const std::string& folder, const struct stat& folderStat)
+int MakeLockFile(int folderFd, const std::string& folder, const struct stat& folderStat)
 {
     const std::string path = Join(folder, kLockFileName);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = TemporarySibling(path, "write");
-        fd = ::open(temporary.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+        temporary = BaseName(TemporarySibling(path, "write"));
+        fd = ::openat(folderFd, temporary.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
         if (fd < 0 && errno != EEXIST)
             return -1;
     }
@@ -154,18 +157,18 @@ int MakeLockFile(const std::string& folder, const struct stat& folderStat)
     bool placed = false;
     if (::fsync(fd) == 0) {
         KillPointHere();
-        placed = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+        placed = ::renameat2(folderFd, temporary.c_str(), folderFd, kLockFileName, RENAME_NOREPLACE) == 0;
         if (!placed && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            placed = ::link(temporary.c_str(), path.c_str()) == 0;
+            placed = ::linkat(folderFd, temporary.c_str(), folderFd, kLockFileName, 0) == 0;
             const int saved = errno;
-            ::unlink(temporary.c_str());
+            ::unlinkat(folderFd, temporary.c_str(), 0);
             errno = saved;
         }
     }
     if (placed)
         return fd;
     const int saved = errno;
-    ::unlink(temporary.c_str());
+    ::unlinkat(folderFd, temporary.c_str(), 0);
     ::close(fd);
     errno = saved;
     return -1;
@@ -176,20 +179,20 @@ int MakeLockFile(const std::string& folder, const struct stat& folderStat)
 // locked: not into a file made here (it has the name), only into a plain
 // file of the user's or the folder owner's with no other name (a lock file
 // linked to another file of the user must not rewrite that file).
-EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, int& fd, bool& nameIt, std::string& why)
+EOpened OpenLockFile(int folderFd, const std::string& folder, const struct stat& folderStat, int& fd, bool& nameIt,
+                     std::string& why)
 {
-    const std::string path = Join(folder, kLockFileName);
     // Its holder removes it when done, so mostly it is made here; one that is
     // there belongs to a holder (or a waiter) and is opened as it is.
     bool made = false, standing = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fd = MakeLockFile(folder, folderStat);
+        fd = MakeLockFile(folderFd, folder, folderStat);
         made = fd >= 0;
         standing = false;
         if (made || errno != EEXIST)
             break;
         standing = true;
-        fd = ::open(path.c_str(), kLockFileFlags);
+        fd = ::openat(folderFd, kLockFileName, kLockFileFlags);
         if (fd >= 0 || errno != ENOENT)
             break; // else its holder removed it meanwhile
     }
@@ -199,12 +202,12 @@ EOpened OpenLockFile(const std::string& folder, const struct stat& folderStat, i
         return EOpened::NotOurs;
     if (fd < 0 && (errno == EINVAL || errno == ENOTSUP || errno == EPERM || errno == ENOSYS)) {
         // A file system that can neither link nor rename without replacing.
-        fd = ::open(path.c_str(), kLockFileFlags | O_CREAT | O_EXCL, 0600);
+        fd = ::openat(folderFd, kLockFileName, kLockFileFlags | O_CREAT | O_EXCL, 0600);
         made = fd >= 0;
         if (made)
             GiveFolderAccess(fd, folderStat);
         else if (errno == EEXIST)
-            fd = ::open(path.c_str(), kLockFileFlags);
+            fd = ::openat(folderFd, kLockFileName, kLockFileFlags);
     }
     if (fd < 0) {
         if (errno == EMFILE)
@@ -396,20 +399,19 @@ bool LockFolder(int fd, const std::string& folder, bool outOfOrder)
 // holder removes it when done, so the change waits until it is gone or
 // another file stands at its name (and then tries again). Whoever may read
 // it learns who holds it.
-void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
+void WaitForLockFileOfOthers(int folderFd, const std::string& folder, bool outOfOrder)
 {
-    const std::string path = Join(folder, kLockFileName);
     struct stat seen;
-    if (::lstat(path.c_str(), &seen) != 0)
+    if (::fstatat(folderFd, kLockFileName, &seen, AT_SYMLINK_NOFOLLOW) != 0)
         return;
-    const TFd readable(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    const TFd readable(::openat(folderFd, kLockFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     const auto holder = [&] {
         return readable.Get() >= 0 ? HolderOf(readable.Get()) : std::string("its lock file may not be read");
     };
     const TLockWatch watch{[&] {
                                struct stat now;
-                               return ::lstat(path.c_str(), &now) == 0 && now.st_dev == seen.st_dev &&
-                                              now.st_ino == seen.st_ino
+                               return ::fstatat(folderFd, kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                              now.st_dev == seen.st_dev && now.st_ino == seen.st_ino
                                           ? ETry::Held
                                           : ETry::Taken;
                            },
@@ -418,9 +420,10 @@ void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
                                // Its holder's end removes it; a program that ended without that
                                // leaves it for someone to take away.
                                struct stat folderStat {};
-                               ::stat(folder.c_str(), &folderStat);
+                               ::fstat(folderFd, &folderStat);
                                return LockedBy(seen, holder()) + ", in a lock file you may not write; should that " +
-                                      "program have ended, the lock file " + gQuotePathForMessage(path) +
+                                      "program have ended, the lock file " +
+                                      gQuotePathForMessage(Join(folder, kLockFileName)) +
                                       " stays until it is removed: " + WhoMayRemove(folderStat, seen);
                            }};
     WaitWhileHeld(folder, outOfOrder, watch);
@@ -428,11 +431,11 @@ void WaitForLockFileOfOthers(const std::string& folder, bool outOfOrder)
 
 // Whether fd is still the folder's lock file: each holder removes it when it
 // is done, so a lock taken on a file removed meanwhile guards nothing.
-bool IsCurrent(int fd, const std::string& lockFile)
+bool IsCurrent(int fd, int folderFd)
 {
     struct stat open, named;
-    return ::fstat(fd, &open) == 0 && ::lstat(lockFile.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    return ::fstat(fd, &open) == 0 && ::fstatat(folderFd, kLockFileName, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::mutex& LibrariesMutex()
@@ -464,6 +467,13 @@ std::string GuardingFolder(const std::string& folder)
         candidate = DirName(candidate);
     }
     return folder;
+}
+
+// Whether @p folder is a library folder of the open design.
+bool GuardsLibrary(const std::string& folder)
+{
+    const std::lock_guard<std::mutex> guard(LibrariesMutex());
+    return !folder.empty() && folder[0] == '/' && Libraries().count(MakeAbsolute(folder, "/")) != 0;
 }
 
 std::atomic<int>& HeadlessWait()
@@ -573,8 +583,10 @@ bool RemoveEndedLockFile(const std::string& folder)
         const bool emptyAndOld = st.st_size == 0 && st.st_mtime < std::time(nullptr) - kEmptyLockFileAge;
         // Taken, it is nobody's: a waiter that opened it meanwhile finds it
         // gone once it has the lock, and takes the next.
-        if (((pid > 0 && gIsProcessGone(pid)) || emptyAndOld) && TryLock(fd) == ETry::Taken && IsCurrent(fd, path))
-            removed = ::unlink(path.c_str()) == 0;
+        const TFd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (((pid > 0 && gIsProcessGone(pid)) || emptyAndOld) && TryLock(fd) == ETry::Taken && folderFd.Get() >= 0 &&
+            IsCurrent(fd, folderFd.Get()))
+            removed = ::unlinkat(folderFd.Get(), kLockFileName, 0) == 0;
     }
     ::close(fd);
     return removed;
@@ -590,9 +602,16 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         const std::string folder = GuardingFolder(given);
         if (!seen.insert(folder).second)
             continue;
+        const TFd looked(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat st;
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
+        if (looked.Get() < 0 || ::fstat(looked.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        // No lock file goes into what stands at a library's name in place of
+        // the folder held for it.
+        if (GuardsLibrary(folder))
+            RequireHeldLibraryFolder(
+                folder, {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+        wanted.emplace(TKey{st.st_dev, st.st_ino}, std::make_pair(folder, st));
     }
     std::unique_lock<std::mutex> guard(RegistryMutex());
     for (const auto& [key, entry] : wanted) {
@@ -604,17 +623,34 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
             continue;
         }
         const bool outOfOrder = Registry().rbegin()->first > key;
-        const std::string lockFile = Join(folder, kLockFileName);
         int fd = -1;
         bool taken = false, nameIt = false;
+        // The folder looked at is held while its lock file is made: the file
+        // and its temporary go into that folder whatever its name leads to
+        // meanwhile; a folder replaced since the look is not locked (the
+        // change's own checks refuse it).
+        const TFd looked(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const int folderFd = looked.Get();
+        struct stat now;
+        if (folderFd < 0 && errno == EMFILE) {
+            const std::size_t lockedSoFar = m_held.size();
+            Registry().erase(key);
+            guard.unlock();
+            Release();
+            ThrowTooManyFolders(folder, wanted.size(), lockedSoFar);
+        }
+        if (folderFd < 0 || ::fstat(folderFd, &now) != 0 || TKey{now.st_dev, now.st_ino} != key) {
+            Registry().erase(key);
+            continue;
+        }
         for (;;) {
             std::string why;
-            const EOpened opened = OpenLockFile(folder, folderStat, fd, nameIt, why);
+            const EOpened opened = OpenLockFile(folderFd, folder, folderStat, fd, nameIt, why);
             if (opened == EOpened::NotWritable)
                 break; // a folder the user may not write is not written; its reads need no lock
             if (opened == EOpened::NotOurs) {
                 try {
-                    WaitForLockFileOfOthers(folder, outOfOrder);
+                    WaitForLockFileOfOthers(folderFd, folder, outOfOrder);
                 } catch (...) {
                     Registry().erase(key);
                     guard.unlock();
@@ -641,7 +677,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
                 Release();
                 throw;
             }
-            if (!taken || IsCurrent(fd, lockFile))
+            if (!taken || IsCurrent(fd, folderFd))
                 break;
             ::close(fd); // its holder removed it meanwhile: the lock is on the file that stands there now
             fd = -1;
@@ -652,7 +688,7 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
         }
         if (taken && nameIt)
             NameHolder(fd);
-        held = {fd, 1, taken ? lockFile : std::string()};
+        held = {fd, 1, taken ? Join(folder, kLockFileName) : std::string()};
         m_held.push_back(key);
     }
 }
@@ -673,9 +709,24 @@ void TFolderLock::Release(bool flush)
             // Removed while still held, so that no lock file stays in the design
             // (version control would see it); whoever waits on it takes the next.
             KillPointHere();
-            if (!it->second.lockFile.empty() && ::unlink(it->second.lockFile.c_str()) == 0 && flush)
-                removed.push_back(it->second.lockFile);
-            ::close(it->second.fd); // ends the lock
+            // Only the lock file this lock holds, in the folder it was made in.
+            const std::string& lockFile = it->second.lockFile;
+            struct stat own {};
+            const bool named = !lockFile.empty() && ::fstat(it->second.fd, &own) == 0;
+            const std::string folderName = named ? DirName(lockFile) : std::string();
+            TFd folder(named ? ::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1);
+            if (named && folder.Get() < 0 && errno == EMFILE) {
+                // Out of descriptors: the lock's own gives way first.
+                ::close(std::exchange(it->second.fd, -1));
+                folder.Reset(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            }
+            struct stat st, now;
+            if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && TKey{st.st_dev, st.st_ino} == key &&
+                ::fstatat(folder.Get(), kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == own.st_dev &&
+                now.st_ino == own.st_ino && ::unlinkat(folder.Get(), kLockFileName, 0) == 0 && flush)
+                removed.push_back(lockFile);
+            if (it->second.fd >= 0)
+                ::close(it->second.fd); // ends the lock
             Registry().erase(it);
         }
         m_held.clear();

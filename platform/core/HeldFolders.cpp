@@ -176,37 +176,33 @@ int OpenBeneath(int, const std::string&)
 
 bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity)
 {
-    // The path itself first: only a link is followed by a second look, and
-    // the way's judgement that follows takes this look again.
-    struct stat link;
-    if (!LookedLstat(path, link))
-        return false;
-    struct stat st = link;
-    const bool throughLink = S_ISLNK(link.st_mode);
-    if ((throughLink && ::stat(path.c_str(), &st) != 0) || !S_ISDIR(st.st_mode))
+    // The walk the way's judgement takes too: what is held is what it reached.
+    struct stat st;
+    bool throughLink = false;
+    unsigned linkOwner = 0;
+    if (!LookAtWay(path, st, throughLink, linkOwner) || !S_ISDIR(st.st_mode))
         return false;
     identity.id = IdOf(st);
     identity.throughLink = throughLink;
-    identity.linkOwner = throughLink ? link.st_uid : 0;
+    identity.linkOwner = linkOwner;
     return true;
 }
 
 TWayVerdict AcceptLinkedFolder(const std::string& path, const std::vector<TSteerer>& library)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return {};
     // Its own steerers and those of the way to its library: whoever could
     // have put its library in place could have put this link there.
     const std::string clean = Clean(path);
     TWayVerdict way = JudgeWay(clean, library);
+    if (!way.unresolved.empty() || !way.reachedFolder)
+        return {};
     // What is held is what was judged.
-    RequireReached(way, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    const TFileId reached{way.reachedDevice, way.reachedInode};
     const std::lock_guard<std::mutex> lock(gLinksMutex);
     auto& accepted = AcceptedLinks()[clean];
     if (!accepted.way.Passes())
         --gSteeredLinks;
-    accepted = {IdOf(st), way};
+    accepted = {reached, way};
     if (!way.Passes())
         ++gSteeredLinks;
     return way;
@@ -297,6 +293,19 @@ void CheckHeldPath(const fs::path& given, EHeldFor purpose)
     }
     const fs::path parent = fs::path(path).parent_path();
     OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose);
+}
+
+void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id)
+{
+    const std::string path = Clean(folder);
+    for (const auto& library : TCore::GetInstance().GetLibraries(true)) {
+        const TFolderIdentity& held = HeldIdentity(*library);
+        if (library->IsMissing() || held.id == TFileId{} || Clean(Native(library->GetPath())) != path)
+            continue;
+        if (held.id != id)
+            ThrowLibraryReplaced(library->GetName());
+        return;
+    }
 }
 
 std::shared_ptr<TContainerDmObject> LibraryHolding(const std::string& given, std::string& below)

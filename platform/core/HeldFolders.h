@@ -118,6 +118,11 @@ bool LeadsOutsideDesign(const std::filesystem::path& link, const std::string& ta
 /// Failure: TModelError as OpenHeldFolder.
 void CheckHeldLibraryFolders(const std::vector<std::filesystem::path>& names);
 
+/// @brief Refuses, when @p folder is the folder of a library of the open
+/// design, anything at its name but the folder held for it (@p id: what the
+/// name reaches now). Failure: TModelError as ThrowLibraryReplaced.
+void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id);
+
 /// @brief The innermost library of the open design whose folder holds
 /// @p path, with the path below that folder in @p below ("" for the folder
 /// itself); null when no library holds it.

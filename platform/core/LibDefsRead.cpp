@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,26 +19,22 @@ std::string SizeText(long long bytes) { return std::to_string(bytes / (1024 * 10
 
 } // namespace
 
-int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error)
+int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error, const std::vector<TSteerer>* steerers)
 {
-    // Through a link only where a write would go through it too: a link
-    // someone else could have put in place of a definitions file may lead to
-    // a private file of the user's, whose text must not reach the design.
-    const std::string target = WriteTarget(path);
-    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    // Through a link at its name only where a write would go through it
+    // too, and along the rest of its way only where everyone who steers
+    // that way (and @p steerers, who named it) may read it: a link someone
+    // else could have put on the way may lead to a private file of the
+    // user's, whose text must not reach the design.
+    const std::string target = std::filesystem::absolute(WriteTarget(path)).string();
+    static const std::vector<TSteerer> none;
+    const int fd = OpenSteeredFile(target, steerers ? *steerers : none, false, error);
     st = {};
-    if (fd < 0 && errno == ELOOP) {
-        // Links the chain may follow that end in a link again: a loop.
-        if (struct stat link; ::lstat(target.c_str(), &link) == 0 && IsTrustedLink(target, link)) {
-            error = "is a loop of symbolic links";
-            return -1;
-        }
-        error = "is a symbolic link that someone else could have put there; nothing is read through it: open "
-                "the file it names itself, or keep such a link in a folder only you may change";
-        return -1;
-    }
     if (fd < 0) {
-        error = errno == ENOENT ? "does not exist" : "cannot be read: " + LastErrorText();
+        // Links the chain may follow that end in a link again: a loop.
+        if (struct stat link; errno == ELOOP && ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                              IsTrustedLink(target, link))
+            error = "is a loop of symbolic links";
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -63,10 +60,11 @@ bool ReadLibDefsText(const std::string& path, std::string& content, std::string&
     return read;
 }
 
-bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id)
+bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id,
+                     const std::vector<TSteerer>* steerers)
 {
     struct stat st;
-    const int fd = OpenLibDefsFile(path, st, error);
+    const int fd = OpenLibDefsFile(path, st, error, steerers);
     if (fd < 0)
         return false;
     const auto fail = [&](std::string why) {

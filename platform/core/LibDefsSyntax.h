@@ -2,6 +2,7 @@
 // The line syntax of library definitions files. Internal to the model.
 
 #include "platform/core/FileIo.h"
+#include "platform/core/SteeredWays.h"
 #include "platform/core/TLibDefs.h"
 
 #include <string>
@@ -41,10 +42,13 @@ inline constexpr long long kMaxLibDefsFileSize = 64LL * 1024 * 1024;
 inline constexpr long long kMaxLibDefsLines = 1000000;
 
 /// @brief Opens a library definitions file for reading as ReadRegularFile
-/// does, through a symbolic link only where WriteTarget writes through it:
-/// a link someone else could have put there is refused, nothing is read
-/// through it. @return the descriptor, or -1 with the reason in error.
-int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error);
+/// does, through a symbolic link at its name only where WriteTarget writes
+/// through it (a link someone else could have put there is refused, nothing
+/// is read through it), and only where everyone who steers its way, and
+/// @p steerers (of the files that name it), may read it.
+/// @return the descriptor, or -1 with the reason in error.
+int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error,
+                    const std::vector<TSteerer>* steerers = nullptr);
 
 /// @brief The whole text of a library definitions file, opened by
 /// OpenLibDefsFile (to compare with what was read).
@@ -56,6 +60,7 @@ bool ReadLibDefsText(const std::string& path, std::string& content, std::string&
 /// lines, or holding a NUL byte (binary data, or UTF-16 text, which
 /// definitions files never are).
 /// @return false with the reason in error (as ReadRegularFile gives it).
-bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id = nullptr);
+bool ReadLibDefsFile(const std::string& path, std::string& content, std::string& error, TFileId* id = nullptr,
+                     const std::vector<TSteerer>* steerers = nullptr);
 
 } // namespace qor::core::detail

@@ -6,19 +6,34 @@
 // steered by its owner and by whoever could have put it where it stands:
 // whoever may write the folder holding it (by permission bits and POSIX
 // ACLs; in a sticky folder only the folder's owner and the entry's), since
-// a member may rename even the user's own file or link into its place. A colleague's link or a
-// shared definitions file could lead the user's change into the user's own
-// home; a versioned link is whatever a committer wrote. So a change goes
-// into a folder only when every steerer of its way could have written there
-// (the repository: its versioned folders, in a working copy only the user
-// steers), and a copy reads a folder only where every steerer could have
-// read it.
+// a member may rename even the user's own file or link into its place. A
+// colleague's link or a shared definitions file could lead the user's change
+// into the user's own home; a versioned link is whatever a committer wrote.
+// So a change goes into a folder only when every steerer of its way may
+// write that very folder (the repository: its versioned folders, in a
+// working copy only the user steers), and a copy reads a folder only where
+// every steerer may read it.
 //
-// Looked at once per open: a few lstat/stat calls per library and per link,
-// each folder of the paths looked at once (its ACL too, one getxattr),
-// nothing of the design walked; svn is asked at most once per open, and
+// A way is walked on descriptors, one name at a time from the folder held
+// before it: each name is opened without following it, a link is read from
+// what was opened and followed from the folder holding it, and each step is
+// judged on what was opened and on the folder holding it (owner, bits, ACL
+// read through the descriptor). What a way reaches is the descriptor its
+// walk ended on; nothing is looked up again by a path of several names.
+// Within one open (a TWayLooks) a name met again in a folder already held
+// is taken as that walk took it, so every way through a shared folder sees
+// one folder, and the open costs a few calls per library and per link, the
+// ACL of each folder read once. svn is asked at most once per open, and
 // only about steps whose repository refuses a way and the folders those
 // ways reach (see RepositoryReach.h).
+//
+// Rights are each steerer's exact ones, by the ACL access check: the owner;
+// a named user alone; the owning group and named groups for their members
+// (the account database's member list and every account whose primary
+// group it is); others. An account the database does not know counts as a
+// member of the owning group of the folder holding its step, and of no
+// other. An ACL that cannot be read gives no right at the folder reached and
+// every right to whoever could have written a step there.
 
 #include "foundation/CStringU.h"
 
@@ -31,13 +46,15 @@
 
 namespace qor::core::detail {
 
+class TFd;
+
 /// @brief One who may have chosen a step of a way.
 struct TSteerer {
     enum class EKind { User, Group, Everyone, Repository };
     EKind kind = EKind::User;
     unsigned id = 0; ///< the user or the group
-    /// a group a user is known to belong to beyond the account database: the
-    /// step lies in a folder that only its owner and that group may write
+    /// the one group of a user the account database does not know: the
+    /// owning group of the folder holding its step
     std::optional<unsigned> memberOf;
     std::string step;        ///< the link or definitions file they could write
     std::string workingCopy; ///< the repository's reach: the root of the working copy holding the step
@@ -63,6 +80,7 @@ struct TWayVerdict {
     /// identity held must be this one
     unsigned long long reachedDevice = 0;
     unsigned long long reachedInode = 0;
+    bool reachedFolder = false; ///< what the way reached is a folder
 
     bool Passes() const { return !changeRefused && !readRefused; }
 };
@@ -90,15 +108,17 @@ public:
     TWayLooks& operator=(const TWayLooks&) = delete;
 };
 
-/// @brief lstat of @p path. Within looks kept by a TWayLooks it is the look
-/// a judgement of a way through @p path takes as well, so that a library
-/// path read for its identity is not looked at again for its way.
-/// @return false when @p path cannot be looked at (@p st then unset).
-bool LookedLstat(const std::string& path, struct stat& st);
-
-/// @brief Takes the looks of LookedLstat at each of @p paths, spread over
-/// the workers, while looks are kept (else it does nothing).
+/// @brief Within looks kept by a TWayLooks: takes the look at the last name
+/// of each of @p paths (absolute) from its folder, walked as a way, spread
+/// over the workers; the walks of those ways then take that look.
 void LookAtOnce(const std::vector<std::string>& paths);
+
+/// @brief Walks the way @p path (absolute) as a judgement does: @p reached
+/// receives what it reached, @p throughLink whether its last name is a link
+/// (@p linkOwner that link's owner). Within looks kept by a TWayLooks the
+/// judgement of the same way takes this walk. @return false when the way
+/// cannot be followed to anything.
+bool LookAtWay(const std::string& path, struct stat& reached, bool& throughLink, unsigned& linkOwner);
 
 /// @brief The steerers of the definitions file @p path: its owner, its group
 /// and everyone where they may write it, the owner of a link in its place,
@@ -115,15 +135,29 @@ void AddLinkSteerers(const std::string& link, const std::string& folder, const s
 /// @brief Judges the way to the folder @p path (absolute): the steerers
 /// @p steerers (of the definitions that name it) and those of every link and
 /// folder met on the path, the links' own targets included. A way that
-/// cannot be followed (a loop, a link that cannot be read) is refused.
-TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers);
+/// cannot be followed (a loop, a link that cannot be read, a missing name)
+/// is refused. With @p reached, it receives a path-only descriptor of what
+/// the walk ended on (none when it ended nowhere), and @p error the reason
+/// (an errno value) when it ended nowhere.
+TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TFd* reached = nullptr,
+                     int* error = nullptr);
 
-/// @brief Judges the folder @p reached (absolute, no links on its path),
-/// reached by a way that @p steerers steer.
-TWayVerdict JudgeReached(const std::string& reached, const std::vector<TSteerer>& steerers);
+/// @brief Opens the file @p path (absolute) for reading, walked as a way,
+/// where every one who steers it may read it: the steerers @p chain (of the
+/// definitions files that name it) and those of every link and folder met
+/// on its way. A link at its last name is refused unless @p followLast.
+/// @return the descriptor, or -1 with the reason (a sentence to follow the
+/// file's quoted name) in @p error.
+int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain, bool followLast, std::string& error);
+
+/// @brief The first link on the way to the folder @p folder (absolute) that
+/// someone other than the user (a user, a group, everyone; the repository
+/// aside) steers: a file reached through it is never rewritten. "" when
+/// none (or when the way cannot be followed: the write then fails itself).
+std::string LinkOthersSteer(const std::string& folder);
 
 /// @brief Whether @p steerer steers nothing against the user: the user, the
-/// superuser, the user's private group.
+/// superuser, a group whose only member is the user.
 bool IsHarmless(const TSteerer& steerer);
 
 /// @brief Whether only the harmless may put another entry in place of the

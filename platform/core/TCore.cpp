@@ -2,6 +2,7 @@
 
 #include "platform/core/FolderLock.h"
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/SteeredWays.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
@@ -541,6 +542,13 @@ void TCore::TImpl::RequireLibDefsAsRead(const TLibDefs& file, const std::string*
     if (struct stat st; ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         throw TModelError(CStringU("cannot write ") + Quote(detail::FromNative(target)) +
                           ": it is a symbolic link, which is not written through; nothing was changed");
+    // Nor a file reached through a link on its way that someone else steers.
+    if (const std::string link = detail::LinkOthersSteer(std::filesystem::absolute(detail::DirName(target)).string());
+        !link.empty())
+        throw TModelError(CStringU("cannot write ") + Quote(detail::FromNative(target)) + ": it is reached through " +
+                          Quote(detail::FromNative(link)) +
+                          ", a symbolic link someone else could have put there, which is not written through; "
+                          "nothing was changed");
     if (!detail::Exists(target))
         throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) +
                           " no longer exists; nothing was changed: open it again to see the design as it is");

@@ -131,8 +131,13 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
     if (preread) {
         text = preread->text;
         id = {preread->device, preread->inode};
-    } else if (!detail::ReadLibDefsFile(path, text, error, &id)) {
-        return nullptr;
+    } else {
+        // An included file is steered by whoever wrote the files that name it too.
+        std::vector<detail::TSteerer> includers;
+        for (const auto& ofFile : definitionSteerers)
+            includers.insert(includers.end(), ofFile.begin(), ofFile.end());
+        if (!detail::ReadLibDefsFile(path, text, error, &id, &includers))
+            return nullptr;
     }
     ++filesRead;
     bytesRead += static_cast<long long>(text.size());

@@ -3,10 +3,9 @@
 // folder, the folders above libraries (where a new library is made), and
 // folders the user names elsewhere. The design's folders are shared, so a
 // member may swap such a folder for a link to the user's home after the
-// open. Such a folder is reached by descriptor, folder by folder: from the
-// definitions file's folder when it lies there, else from the root. A link
-// on the way is followed only when each who steers it could have written
-// the folder reached (see SteeredWays.h).
+// open. Such a folder is reached by descriptor, name by name from the root,
+// as every way is walked, and a change goes there only when each who steers
+// its way may write the folder reached (see SteeredWays.h).
 
 #include "platform/core/OwnedFd.h"
 

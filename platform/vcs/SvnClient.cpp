@@ -306,7 +306,8 @@ void gRequireNoConflictLeftovers(const QStringList& paths, const std::function<b
                                : QString()));
     if (!found.conflictFiles.isEmpty())
         parts << QStringLiteral("these are svn's files of an unresolved conflict, not design files: %1; resolve "
-                                "the conflict in the file beside each, then delete them")
+                                "the conflict where it arose (svn resolve removes them there), and delete those "
+                                "that a copy took along")
                      .arg(gQuoteAll(found.conflictFiles));
     if (!parts.isEmpty())
         gThrow(parts.join(QStringLiteral("; ")) + QStringLiteral("; ") + after);

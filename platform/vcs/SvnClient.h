@@ -106,6 +106,11 @@ public:
     /// a shallower file is its folder's; with 0, `to` is). @return those
     /// objects' paths.
     static QStringList LeaveConflictsOutOfCopy(const QString& from, const QString& to, int objectLevels);
+    /// @brief After a commit of copies failed: those of the paths that svn
+    /// still holds as copies to add ("A +") leave version control again,
+    /// their files staying as they are. @return the paths svn forgot.
+    /// @throws std::runtime_error naming those that stay scheduled.
+    static QStringList ForgetUncommittedCopies(const QStringList& paths);
     /// @brief Before the program deletes the folders: those under version
     /// control, each brought to the repository's revision (which changes no
     /// file), so that svn can delete it. Refused when others changed anything

@@ -65,6 +65,32 @@ bool gByEachWorkingCopy(const QStringList& paths, const std::function<void(const
     return true;
 }
 
+/// svn forgets the copy at @p to, scheduled and not committed; its files
+/// stay. svn's revert would remove a copy's files, so they step aside
+/// meanwhile.
+void gForgetCopy(const QString& to)
+{
+    const QFileInfo target(to);
+    const QString aside =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".svn-leave");
+    if (QFileInfo::exists(aside) || !QDir().rename(to, aside))
+        gThrow(QStringLiteral("cannot leave %1 out of version control: it could not be moved out of the way")
+                   .arg(gQuote(to)));
+    const auto back = [&] {
+        if (QFileInfo::exists(to) || !QDir().rename(aside, to))
+            gThrow(QStringLiteral("cannot leave %1 out of version control: its files stay at %2")
+                       .arg(gQuote(to), gQuote(aside)));
+    };
+    try {
+        gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, {to}),
+             QStringLiteral("cannot leave %1 out of version control").arg(gQuote(to)));
+    } catch (...) {
+        back();
+        throw;
+    }
+    back();
+}
+
 /// Of the paths, those with none of the others above them, in their order.
 QStringList gTopmostPaths(const QStringList& paths)
 {
@@ -522,33 +548,38 @@ QStringList TSvnClient::LeaveConflictsOutOfCopy(const QString& from, const QStri
     }
     if (objects.isEmpty())
         return objects;
-    // The copy as a whole: svn forgets it, the files stay. svn's revert
-    // would remove a copy's files, so they step aside meanwhile.
+    // The copy as a whole: svn forgets it, the files stay.
     if (objects.contains(to)) {
-        const QFileInfo target(to);
-        const QString aside =
-            target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".svn-leave");
-        if (QFileInfo::exists(aside) || !QDir().rename(to, aside))
-            gThrow(QStringLiteral("cannot leave %1 out of version control: it could not be moved out of the way")
-                       .arg(gQuote(to)));
-        const auto back = [&] {
-            if (QFileInfo::exists(to) || !QDir().rename(aside, to))
-                gThrow(QStringLiteral("cannot leave %1 out of version control: its files stay at %2")
-                           .arg(gQuote(to), gQuote(aside)));
-        };
-        try {
-            gRun(gWords({QStringLiteral("revert"), QStringLiteral("--depth"), QStringLiteral("infinity")}, {to}),
-                 QStringLiteral("cannot leave %1 out of version control").arg(gQuote(to)));
-        } catch (...) {
-            back();
-            throw;
-        }
-        back();
+        gForgetCopy(to);
         return {to};
     }
     gRun(gWords({QStringLiteral("delete"), QStringLiteral("--keep-local"), QStringLiteral("--force")}, objects),
          QStringLiteral("cannot leave %1 out of version control").arg(gQuoteAll(objects)));
     return objects;
+}
+
+QStringList TSvnClient::ForgetUncommittedCopies(const QStringList& paths)
+{
+    QSet<QString> wanted;
+    for (const QString& path : paths)
+        wanted.insert(QDir::cleanPath(path));
+    QStringList scheduled;
+    for (const TSvnStatusEntry& entry : Status(paths, false))
+        if (entry.copied && entry.item == QLatin1String("added") && wanted.contains(QDir::cleanPath(entry.path)) &&
+            !scheduled.contains(QDir::cleanPath(entry.path)))
+            scheduled << QDir::cleanPath(entry.path);
+    QStringList forgotten, failures;
+    for (const QString& path : scheduled) {
+        try {
+            gForgetCopy(path);
+            forgotten << path;
+        } catch (const std::exception& failure) {
+            failures << QString::fromUtf8(failure.what());
+        }
+    }
+    if (!failures.isEmpty())
+        gThrow(failures.join(QStringLiteral("; ")));
+    return forgotten;
 }
 
 } // namespace qvcs::svn

@@ -170,17 +170,37 @@ void TSvnClient::Lock(const QStringList& paths, const QString& message)
         });
         return;
     }
-    // The ones taken given back.
-    QString released;
+    // The ones taken given back, each named: a lock taken again after a
+    // colleague broke it is not the designer's any more either.
+    QString released = QStringLiteral("nothing was locked");
     if (!taken.isEmpty()) {
         QString releaseFailure;
-        gRunLocking({QStringLiteral("unlock")}, taken, QStringLiteral("unlocked"),
-                    QStringLiteral("cannot release %1").arg(gQuoteAll(taken)), releaseFailure);
-        released = releaseFailure.isEmpty()
-                       ? QStringLiteral("the locks taken meanwhile were released, nothing was locked")
-                       : QStringLiteral("locked: %1 (releasing them failed: %2)").arg(gQuoteAll(taken), releaseFailure);
-    } else {
-        released = QStringLiteral("nothing was locked");
+        const QHash<QString, QString> given =
+            gRunLocking({QStringLiteral("unlock")}, taken, QStringLiteral("unlocked"),
+                        QStringLiteral("cannot release %1").arg(gQuoteAll(taken)), releaseFailure);
+        const QSet<QString> wasBroken(broken.begin(), broken.end());
+        QStringList back, kept, retaken;
+        for (const QString& file : taken) {
+            (given.contains(file) ? back : kept) << file;
+            if (given.contains(file) && wasBroken.contains(file))
+                retaken << file;
+        }
+        QStringList said;
+        if (!back.isEmpty())
+            said << QStringLiteral("the locks taken meanwhile were given back: %1 %2 not locked now")
+                        .arg(gQuoteAll(back), back.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+        if (!retaken.isEmpty())
+            said << QStringLiteral("your locks of %1 had been broken (released by someone else) and were given back "
+                                   "after being taken again: they are not yours now")
+                        .arg(gQuoteAll(retaken));
+        if (!kept.isEmpty())
+            said << QStringLiteral("locked: %1 (releasing them failed: %2)")
+                        .arg(gQuoteAll(kept), releaseFailure.isEmpty()
+                                                  ? QStringLiteral("svn did not say it released them")
+                                                  : releaseFailure);
+        else
+            said << released;
+        released = said.join(QStringLiteral("; "));
     }
     // svn's own words only where the repository's answer does not say why.
     QStringList why;

@@ -244,12 +244,27 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     // Every local user reads a process's command line, and svn keeps the
     // URL it checked out in the working copy: no password goes there.
     QStringList arguments = argumentsGiven;
+    // A URL a person typed reaches svn through these; the URLs of other
+    // runs are svn's own answers (never with a password), whose path may
+    // hold "@" in a file's name ("svn://host:3690/r/notes@team.txt").
+    static const QStringList typedUrls{"checkout", "relocate", "switch", "import"};
+    const bool typed = !arguments.isEmpty() && typedUrls.contains(arguments.front());
     for (QString& word : arguments) {
         if (!word.contains(QLatin1String("://")))
             continue;
         // A target's "@" at the end is no part of the URL's user information.
         const bool target = word.endsWith(QLatin1Char('@'));
-        if (const TUrlCredentials split = gSplitUrlCredentials(target ? word.chopped(1) : word); split.hasPassword)
+        const TUrlCredentials split = gSplitUrlCredentials(target ? word.chopped(1) : word);
+        if (split.ambiguous && typed) {
+            // Where the password ends is unknown, so it cannot be taken
+            // out: svn does not run at all.
+            TSvnOutput refused;
+            refused.started = true;
+            refused.exitCode = 1;
+            refused.err = (gAmbiguousUrlRefusal() + QStringLiteral("; nothing was run")).toUtf8();
+            return refused;
+        }
+        if (split.hasPassword)
             word = split.url + (target ? QStringLiteral("@") : QString());
     }
     QStringList words;

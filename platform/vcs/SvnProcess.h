@@ -106,7 +106,9 @@ using TSvnOutputSink = std::function<void(QByteArrayView piece)>;
 /// @param input when given, svn's standard input (a password for
 /// --password-from-stdin); else it reads nothing
 /// A password in a URL among the arguments never reaches the command line:
-/// it is taken out, the user name kept.
+/// it is taken out, the user name kept; a run that takes a typed URL
+/// (checkout, relocate, switch, import) whose password cannot be told from
+/// a host and port is not started, and fails saying so.
 /// @param folder when given, the folder svn runs in instead of
 /// gSvnRunFolder (svn merge takes no name holding "@" as its target, only
 /// the folder it runs in)

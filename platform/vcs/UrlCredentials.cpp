@@ -15,6 +15,9 @@ TUrlCredentials gSplitUrlCredentials(const QString& url)
     const QByteArray bytes = url.toUtf8();
     const TUrlSecrets secrets = gFindUrlSecrets(std::string_view(bytes.constData(), bytes.size()));
     split.hasQuery = secrets.queryBegin != std::string_view::npos;
+    split.ambiguous = secrets.ambiguous;
+    if (split.ambiguous)
+        return split;
     if (secrets.userInfoEnd == std::string_view::npos)
         return split;
     const qsizetype begin = static_cast<qsizetype>(secrets.userInfoBegin);
@@ -31,9 +34,20 @@ TUrlCredentials gSplitUrlCredentials(const QString& url)
     return split;
 }
 
+QString gAmbiguousUrlRefusal()
+{
+    return QStringLiteral("the user name and password of the URL cannot be read one way only (svn would read a "
+                          "host and port inside them): write the password percent-encoded, \"/\" as %2F, \"#\" as "
+                          "%23, \"?\" as %3F, \"@\" as %40, \":\" as %3A and a blank as %20, or give it to "
+                          "Subversion's credential store, not in the URL");
+}
+
 QString gRepositoryUrlRefusal(const QString& url)
 {
-    if (!gSplitUrlCredentials(url).hasQuery)
+    const TUrlCredentials split = gSplitUrlCredentials(url);
+    if (split.ambiguous)
+        return gAmbiguousUrlRefusal();
+    if (!split.hasQuery)
         return QString();
     return QStringLiteral("a repository URL holds no query (\"?...\", or \"%3F...\" as svn writes it), and one may "
                           "hold a password that svn would show on its command line: write the URL without it, and "

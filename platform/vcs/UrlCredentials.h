@@ -4,7 +4,9 @@
 // nor a working copy (svn keeps the URL it checked out). The URL is split
 // by the grammar the masking of messages uses: the user name stays in it,
 // the password goes to svn on its standard input. A query may hold a
-// password too and means nothing to svn: such a URL is refused.
+// password too and means nothing to svn: such a URL is refused, and so is
+// one whose user information svn would read otherwise than the user meant
+// ("svn://alice:2024/summer@host": svn connects to "alice", port 2024).
 
 #include <QString>
 
@@ -16,6 +18,11 @@ struct TUrlCredentials {
     QString password; ///< the password of the URL; empty when none
     bool hasPassword = false;
     bool hasQuery = false; ///< "?..." or "%3F..." after the host
+    /// The user information cannot be read one way only: a password typed
+    /// with "/", "#", "?" or a blank after what svn takes for a host and
+    /// port, or a path holding "@" after a port. url is then the URL as
+    /// given: a typed one must not reach svn.
+    bool ambiguous = false;
 };
 
 /// @brief Splits the password off a URL ("scheme://user:password@host...",
@@ -26,5 +33,9 @@ TUrlCredentials gSplitUrlCredentials(const QString& url);
 /// @brief Why a repository URL given by the user is not taken, before any
 /// svn run; empty when it is taken.
 QString gRepositoryUrlRefusal(const QString& url);
+
+/// @brief Why a URL whose user information cannot be read one way only is
+/// not given to svn: what to write instead.
+QString gAmbiguousUrlRefusal();
 
 } // namespace qvcs::svn

@@ -11,6 +11,8 @@
 #include "SvnRepositoryFixture.h"
 #include "TreeSnapshot.h"
 
+#include "platform/core/FileFaults.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
 #include "platform/log/Log.h"
@@ -21,8 +23,13 @@
 
 #include <sys/acl.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <functional>
@@ -189,6 +196,56 @@ protected:
         std::ofstream(Path("design/lib.defs"), std::ios::app) << lines;
     }
 
+    // A folder of users' own folders in the team's folder, and in it the
+    // user's private folder (0700) with a cell c1.
+    void MakePrivateFolderInTeamFolder() const
+    {
+        WriteView("design/users/user/priv/c1/schematic", "schematic");
+        OwnTree("design/users/user", kUser, kUser, 0755, 0644);
+        ::chmod(Path("design/users/user/priv").c_str(), 0700);
+        ::chown(Path("design/users").c_str(), kUser, kTeam);
+        ::chmod(Path("design/users").c_str(), 02775);
+    }
+
+    // A private key of the user's: 0600 in ~/.ssh (0700) in the home (0700).
+    void MakePrivateKey() const
+    {
+        WriteFile("home/.ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\n"
+                                          "-----END OPENSSH PRIVATE KEY-----\n");
+        OwnTree("home/.ssh", kUser, kUser, 0700, 0600);
+    }
+
+    static bool HoldsKey(const std::string& text)
+    {
+        return text.find("OPENSSH") != std::string::npos || text.find("b3BlbnNzaC1rZXkt") != std::string::npos;
+    }
+
+    // The member's program that keeps exchanging @p a and @p b (made by
+    // @p make, as the member) with renameat2(RENAME_EXCHANGE) until
+    // StopExchanger. @return its id.
+    pid_t StartExchanger(const std::string& a, const std::string& b, const std::function<void()>& make) const
+    {
+        ::unlink(Path("design/.stop").c_str());
+        AsMember(make);
+        const std::string first = Path(a), second = Path(b), stop = Path("design/.stop");
+        return qor::test::gStartAs(kMemberAccount, [=] {
+            ::alarm(300);
+            for (unsigned long i = 0;; ++i) {
+                if (::syscall(SYS_renameat2, AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0)
+                    return 4;
+                if (i % 64 == 0 && ::access(stop.c_str(), F_OK) == 0)
+                    return 0;
+            }
+        });
+    }
+
+    // Stops the exchanger @p pid. @return its exit code.
+    int StopExchanger(pid_t pid) const
+    {
+        WriteFile("design/.stop", "");
+        return qor::test::gExitCode(pid);
+    }
+
     std::map<std::string, std::string> m_before; ///< everything once the member is done
 };
 
@@ -340,15 +397,17 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          "design/lib.defs",
          {},
          [&] { UsersLink("design/scratch", "home/Documents/thesis"); }},
+        // The team may not write the folder itself: what it holds takes no
+        // change, whatever the team may write above it.
         {"a folder of the user's own holding the user's own cell link, renamed into a library's place",
          [&] { RenameOver("design/mine", "design/lib001"); },
          nullptr,
          {"view delete -views {{lib001 docs thesis}}"},
-         {"'lib001/docs' of library 'lib001'", team},
-         "'lib001/docs' of library 'lib001' leads to '" + Path("home/Documents") + "'",
+         {"library 'lib001'", team},
+         "library 'lib001' leads to '" + Path("design/lib001") + "' by a way that " + team,
          "",
          "design/lib.defs",
-         {},
+         {"lib001"},
          [&] {
              fs::create_directories(Path("design/mine"));
              ::chown(Path("design/mine").c_str(), kUser, kUser);
@@ -382,6 +441,59 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
              ::chmod(Path("own/user.defs").c_str(), 0664);
              SetAcl("own/user.defs", "u::rw-,g::rw-,g:" + std::to_string(kTeam) + ":rw-,m::rw-,o::r--");
          }},
+        // A steerer reaches exactly the folders it may write: the team may
+        // write the folder above the user's private one, not that folder.
+        {"the team's definitions file names a private folder of the user's below the team's folder",
+         [&] { AddToTeamDefinitions("DEFINE scratch users/user/priv\n"); },
+         nullptr,
+         {"cell delete -cell {scratch c1}"},
+         {"library 'scratch'", team, shown},
+         "library 'scratch' leads to '" + Path("design/users/user/priv") + "' by a way that " + team,
+         "",
+         "design/lib.defs",
+         {"scratch"},
+         [&] { MakePrivateFolderInTeamFolder(); }},
+        {"a cell link into a private folder of the user's below the team's folder",
+         [&] { Swap("design/lib000/pv", "design/users/user/priv/c1"); },
+         nullptr,
+         {"view delete -views {{lib000 pv schematic}}"},
+         {"'lib000/pv' of library 'lib000'", user},
+         "'lib000/pv' of library 'lib000' leads to '" + Path("design/users/user/priv/c1") + "'",
+         "",
+         "design/lib.defs",
+         {"lib000", "pv"},
+         [&] { MakePrivateFolderInTeamFolder(); }},
+        // An ACL that cannot be read grants nothing where the way leads, and
+        // lets anyone put a step where it stands.
+        {"an ACL that cannot be read on the folder a member's link leads to",
+         [&] { Swap("design/lib001", "own/priv"); },
+         nullptr,
+         {"cell new -name fresh -inlibrary lib001"},
+         {"library 'lib001'", user, shown},
+         "library 'lib001' leads to '" + Path("own/priv") + "' by a way that " + user,
+         "",
+         "design/lib.defs",
+         {"lib001"},
+         [&] {
+             fs::create_directories(Path("own/priv"));
+             OwnTree("own", kUser, kUser, 0755, 0644);
+             SetAcl("own/priv", "u::rwx,g::r-x,g:" + std::to_string(kTeam) + ":r-x,m::r-x,o::r-x");
+             core::faults::gFailAclReadOf(fs::canonical(Path("own/priv")).string(), EIO);
+         }},
+        {"an ACL that cannot be read on the folder holding a library",
+         [&] { AddToTeamDefinitions("DEFINE far " + Path("own/far") + "\n"); },
+         nullptr,
+         {"cell new -name fresh -inlibrary far"},
+         {"library 'far'", "everyone on this host", shown},
+         "library 'far' leads to '" + Path("own/far") + "' by a way that everyone on this host",
+         "",
+         "design/lib.defs",
+         {"far"},
+         [&] {
+             fs::create_directories(Path("own/far"));
+             OwnTree("own", kUser, kTeam, 02775, 0664);
+             core::faults::gFailAclReadOf(fs::canonical(Path("own")).string(), EIO);
+         }},
         // What changes on purpose: a scratch link of the user's kept in the
         // team's folder leads a change only where the team could go.
         {"the user's own scratch link in the team's folder",
@@ -390,7 +502,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          {"cell new -name fresh -inlibrary scratch"},
          {"library 'scratch'", team, "keep such a link in a folder only you may change, or in a sticky one"},
          "library 'scratch' leads to '" + Path("home/area/mine") + "' by a way that " + team +
-             " (who may write the folder holding '" + Path("design/scratch") + "')",
+             " (who may write the folder holding '" + Path("design/scratch") + "') steer, and they may not write there",
          "",
          "design/lib.defs",
          {"scratch"},
@@ -453,6 +565,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     };
     for (const TLocalCase& c : cases) {
         SCOPED_TRACE(c.name);
+        core::faults::gFailAclReadOf("", 0);
         for (const char* folder : {"design", "home", "colleague", "pdk", "own"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
@@ -498,6 +611,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
             if (path.rfind("state", 0) != 0 && m_before.count(path) == 0)
                 ADD_FAILURE() << path << " was made";
     }
+    core::faults::gFailAclReadOf("", 0);
 }
 
 // A link's group is no proof of its owner's: in a set-group-ID folder that
@@ -528,67 +642,142 @@ TEST_F(SteeredWaysTest, ALinkOfTheTeamsGroupMadeByAStrangerIsTheStrangersAlone)
 }
 
 // A member replaces the team's definitions file by a link to a private file
-// of the user's (a key, 0600 in a home only the user may enter). Nothing is
-// read through the link, whether it stands before the open or comes after
-// it: no line of the key reaches a message, and no rewrite of the
-// definitions file (the single-file one of libdefs add, the staged one of
-// library new) writes through the link or replaces it.
+// of the user's (a key, 0600 in a home only the user may enter), or puts one
+// in its own folder, or leads an INCLUDE there. Nothing is read through such
+// a way, whether it stands before the open or comes after it: no line of
+// the key reaches a message, and no rewrite of the definitions file (the
+// single-file one of libdefs add, the staged one of library new) writes
+// through the link or replaces it.
 TEST_F(SteeredWaysTest, ADefinitionsFileLinkedToAPrivateFileIsNeitherReadNorRewritten)
 {
-    const std::string key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmU\n"
-                            "-----END OPENSSH PRIVATE KEY-----\n";
-    const auto holdsKey = [](const std::string& text) {
-        return text.find("OPENSSH") != std::string::npos || text.find("b3BlbnNzaC1rZXkt") != std::string::npos;
-    };
     const std::string newLibrary = "library new -name nl -path " + Quote(Path("design/nl"));
     const std::string add = "libdefs add -namealias extra -path " + Quote(Path("design/extra"));
+    const std::string linkRefused = "is a symbolic link that someone else could have put there; "
+                                    "nothing is read through it";
     struct TCase {
         std::string name;
-        bool before; ///< the link stands before the open (else it comes after it)
+        std::function<void()> plant; ///< as the member
+        bool before;                 ///< the way stands before the open (else it comes after it)
+        std::string defs;            ///< the file the user opens
+        std::string openRefused;     ///< why the open fails; "" when it opens
+        std::string said;            ///< what the open says instead of the key
+        std::string rewrite;         ///< part of every rewrite's refusal
     };
-    for (const TCase& c : {TCase{"link planted between runs", true}, TCase{"link planted after the open", false}}) {
+    const std::vector<TCase> cases = {
+        {"link planted between runs", [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); }, true, "design/lib.defs",
+         "'" + Path("design/lib.defs") + "' " + linkRefused},
+        {"link planted after the open", [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); }, false,
+         "design/lib.defs", "", "", "symbolic link, which is not written through"},
+        // Read where the member may read too, never rewritten.
+        {"definitions file reached through a member's link to a folder",
+         [&] {
+             fs::create_directories(Path("design/theirs"));
+             std::ofstream(Path("design/theirs/lib.defs")) << "DEFINE lib000 " + Path("design/lib000") + "\n";
+             ::symlink(Path("design/theirs").c_str(), Path("design/via").c_str());
+         },
+         true, "design/via/lib.defs", "", "",
+         "it is reached through '" + Path("design/via") +
+             "', a symbolic link someone else could have put there, which is not written through"},
+        // A link another account made steers in that account's own folder too.
+        {"link in the colleague's own folder",
+         [&] { ::symlink(Path("home/.ssh/id_ed25519").c_str(), Path("colleague/lib.defs").c_str()); }, true,
+         "colleague/lib.defs", "'" + Path("colleague/lib.defs") + "' " + linkRefused},
+        {"INCLUDE through a member's link to a folder of the home",
+         [&] {
+             ::symlink(Path("home/.ssh").c_str(), Path("design/k").c_str());
+             AddToTeamDefinitions("INCLUDE k/id_ed25519\n");
+         },
+         true, "design/lib.defs", "",
+         "user " + std::to_string(kMember) + " (who owns the link '" + Path("design/k") +
+             "') steers, and that user may not read there: nothing is read through it"},
+        {"INCLUDE of a private file named in the team's definitions file",
+         [&] { AddToTeamDefinitions("INCLUDE " + Path("home/.ssh/id_ed25519") + "\n"); }, true, "design/lib.defs", "",
+         "the members of group " + std::to_string(kTeam)},
+    };
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"design", "home", "state"})
+        for (const char* folder : {"design", "home", "state", "colleague"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
+        MakePrivateKey();
         fs::create_directories(Path("design/extra"));
-        WriteFile("home/.ssh/id_ed25519", key);
-        OwnTree("home/.ssh", kUser, kUser, 0700, 0600);
+        fs::create_directories(Path("colleague"));
+        ::chown(Path("colleague").c_str(), kMember, kTeam);
+        ::chmod(Path("colleague").c_str(), 0755);
         const auto home = gSnapshotTree(Path("home"));
-        const std::function<void()> plant = [&] { Swap("design/lib.defs", "home/.ssh/id_ed25519"); };
         if (c.before)
-            AsMember(plant);
+            AsMember(c.plant);
         const std::string wrong =
-            AsUser("design/lib.defs", c.before ? std::function<void()>() : plant, [&](const std::string& said) {
+            AsUser(c.defs, c.before ? std::function<void()>() : c.plant, [&](const std::string& said) {
                 std::string found;
-                if (holdsKey(said))
+                if (HoldsKey(said))
                     found += "\nthe open's messages hold the key: " + said;
+                if (!c.said.empty() && said.find(c.said) == std::string::npos)
+                    found += "\nthe open did not say '" + c.said + "': " + said;
+                if (!c.said.empty())
+                    return found; // the design opened; the INCLUDE was not read
                 for (const std::string& script : {newLibrary, add}) {
                     // Not open (the link stood at the open), or open and the rewrite refused.
                     found += Refused(script, {});
-                    if (holdsKey(Result()))
+                    if (HoldsKey(Result()))
                         found += "\n" + script + " answered the key: " + Result();
-                    if (!c.before && Result().find("symbolic link, which is not written through") == std::string::npos)
+                    if (!c.rewrite.empty() && Result().find(c.rewrite) == std::string::npos)
                         found += "\n" + script + " did not refuse the link: " + Result();
                 }
                 return found;
             });
-        if (c.before) {
+        if (!c.openRefused.empty()) {
             EXPECT_THAT(wrong, HasSubstr("the open failed: "));
-            EXPECT_THAT(wrong, HasSubstr("'" + Path("design/lib.defs") +
-                                         "' is a symbolic link that someone else could have put there; "
-                                         "nothing is read through it"));
-            EXPECT_FALSE(holdsKey(wrong)) << wrong;
+            EXPECT_THAT(wrong, HasSubstr(c.openRefused));
+            EXPECT_FALSE(HoldsKey(wrong)) << wrong;
         } else {
             EXPECT_EQ(wrong, "");
         }
         EXPECT_EQ(gSnapshotTree(Path("home")), home);
-        EXPECT_TRUE(fs::is_symlink(Path("design/lib.defs")));
         EXPECT_FALSE(Exists("design/nl"));
         for (const auto& [path, line] : gSnapshotTree(m_root))
             if (path != "home/.ssh/id_ed25519")
-                EXPECT_FALSE(holdsKey(line)) << path << " holds the key's text";
+                EXPECT_FALSE(HoldsKey(line)) << path << " holds the key's text";
     }
+}
+
+// The member keeps exchanging a folder of its own (holding a definitions
+// file) with a link to the user's ~/.ssh, on the way of an INCLUDE, while
+// the user's program opens the design again and again: each open reads the
+// member's file or nothing, never the key.
+TEST_F(SteeredWaysTest, AnIncludeWhoseWayIsExchangedDuringTheOpenNeverReadsThePrivateFile)
+{
+    MakeTeamDesign();
+    MakePrivateKey();
+    AddToTeamDefinitions("INCLUDE k/id_ed25519\n");
+    const auto home = gSnapshotTree(Path("home"));
+    const pid_t exchanger = StartExchanger("design/k", "design/k2", [&] {
+        fs::create_directories(Path("design/k"));
+        std::ofstream(Path("design/k/id_ed25519")) << "DEFINE kept lib000\n";
+        ::symlink(Path("home/.ssh").c_str(), Path("design/k2").c_str());
+    });
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int user = qor::test::gRunAs(kUserAccount, [&] {
+        ::alarm(300);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string said;
+        for (int i = 0; i < 60; ++i) {
+            const std::size_t since = m_log->GetMessageCount();
+            Eval("libdefs open -path " + Quote(Path("design/lib.defs")));
+            said += Result() + "\n";
+            for (std::size_t m = since; m < m_log->GetMessageCount(); ++m)
+                said += std::string(m_log->GetMessage(m).GetText().GetContent()) + "\n";
+        }
+        const std::string wrong = HoldsKey(said) ? "the key was read: " + said : std::string();
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(StopExchanger(exchanger), 0) << "the member's exchanger";
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(user, 0);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
 }
 
 // A member plants a link to the user's folder in place of a library. The
@@ -748,18 +937,25 @@ TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
     EXPECT_TRUE(Exists("lead/leadlib/inv2/schematic"));
 }
 
-// An account of the account database whose primary group is its own
-// private group (of its name, with no other members): none when the
+// Accounts of the account database whose primary group is their own
+// private group (of their name, with no other members): none when the
 // system has none.
-std::optional<qor::test::TAccount> PrivateGroupAccount()
+std::vector<qor::test::TAccount> PrivateGroupAccounts()
 {
+    std::vector<qor::test::TAccount> accounts;
     for (const char* name : {"daemon", "bin", "sys", "lp", "mail", "news", "uucp", "proxy", "backup"}) {
         const passwd* user = ::getpwnam(name);
         const group* own = user ? ::getgrgid(user->pw_gid) : nullptr;
         if (user && own && user->pw_uid != 0 && std::string(own->gr_name) == name && (!own->gr_mem || !own->gr_mem[0]))
-            return qor::test::TAccount{user->pw_uid, user->pw_gid, {user->pw_gid}};
+            accounts.push_back(qor::test::TAccount{user->pw_uid, user->pw_gid, {user->pw_gid}});
     }
-    return std::nullopt;
+    return accounts;
+}
+
+std::optional<qor::test::TAccount> PrivateGroupAccount()
+{
+    const auto accounts = PrivateGroupAccounts();
+    return accounts.empty() ? std::nullopt : std::optional<qor::test::TAccount>(accounts.front());
 }
 
 // A user of a private group (umask 002, the default of common desktops)
@@ -798,6 +994,184 @@ TEST_F(SteeredWaysTest, AUserOfAPrivateGroupWithAFreshHomeChangesTheDesign)
     EXPECT_EQ(gReadToEnd(out[0]), "");
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(Exists("sticky/home/design/lib001"));
+}
+
+// The user (umask 002, a private group) lets one colleague add cells to one
+// library with a named ACL entry. The colleague plants cell links to
+// folders of the user's home there: the colleague steers them as the
+// colleague alone, not as a member of the library's owning group (the
+// user's private group), so nothing of the user's is removed or made
+// through them, while the library itself keeps taking changes.
+TEST_F(SteeredWaysTest, AColleagueNamedInALibrarysAclSteersItsLinksAsThatColleagueAlone)
+{
+    const auto accounts = PrivateGroupAccounts();
+    if (accounts.size() < 2)
+        GTEST_SKIP() << "needs two accounts of the account database with private groups";
+    const qor::test::TAccount& user = accounts[0];
+    const qor::test::TAccount& colleague = accounts[1];
+    for (const auto& account : {user, colleague})
+        if (const std::string why = qor::test::gWhyNoOtherUser(m_root, account); !why.empty())
+            GTEST_SKIP() << why;
+    WriteView("home/Documents/thesis", "schematic");
+    WriteFile("home/.local/share/recent", "thesis\n");
+    WriteFile("home/design/lib.defs", "DEFINE lib001 lib001\n");
+    WriteView("home/design/lib001/tools/bin", "schematic");
+    OwnTree("home", user.uid, user.gid, 0775, 0664);
+    ::chmod(Path("home").c_str(), 0755);
+    const std::string acl = "u::rwx,g::rwx,u:" + std::to_string(colleague.uid) + ":rwx,m::rwx,o::r-x";
+    SetAcl("home/design/lib001", acl);
+    SetAcl("home/design/lib001", acl, ACL_TYPE_DEFAULT);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), user.uid, user.gid);
+    ::chmod(Path("state").c_str(), 0700);
+    ASSERT_EQ(qor::test::gRunAs(
+                  colleague,
+                  [&] {
+                      return ::symlink(Path("home/Documents").c_str(), Path("home/design/lib001/notes").c_str()) == 0 &&
+                                     ::symlink(Path("home/.local").c_str(), Path("home/design/lib001/c").c_str()) == 0
+                                 ? 0
+                                 : 4;
+                  }),
+              0);
+    const auto home = gSnapshotTree(Path("home"));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = qor::test::gRunAs(user, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string wrong;
+        if (Eval("libdefs open -path " + Quote(Path("home/design/lib.defs"))) != TCL_OK)
+            wrong += "the open failed: " + Result();
+        const std::string who = "user " + core::detail::UserName(colleague.uid);
+        wrong += Refused("view delete -views {{lib001 notes thesis}}", {"'lib001/notes' of library 'lib001'", who});
+        wrong += Refused("view copy -views {{lib001 tools bin}} -tocell {lib001 c}",
+                         {"'lib001/c' of library 'lib001'", who});
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
+    // The library itself, which the colleague may write, takes the user's changes.
+    const int again = qor::test::gRunAs(user, [&] {
+        ::alarm(60);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        if (Eval("libdefs open -path " + Quote(Path("home/design/lib.defs"))) != TCL_OK)
+            return 5;
+        return Eval("cell copy -cell {lib001 tools} -tolibrary lib001 -newname tools2") == TCL_OK ? 0 : 6;
+    });
+    EXPECT_EQ(again, 0) << "a copy within the shared library";
+    EXPECT_TRUE(Exists("home/design/lib001/tools2/bin"));
+}
+
+// Runs @p body as @p who in a program whose account database is @p passwd
+// and @p group (files bound over the system's in a mount namespace of the
+// program's own; nothing outside it changes). @return body's result; 7 when
+// the namespace cannot be made, kCouldNotBecomeAccount when the switch failed.
+template <class TBody>
+int RunWithAccountDatabase(const qor::test::TAccount& who, const std::string& passwd, const std::string& group,
+                           TBody body)
+{
+    return gWaitProgram(gSpawnProgram([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(group.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            return 7;
+        if (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 || ::setuid(who.uid) != 0)
+            return qor::test::kCouldNotBecomeAccount;
+        return body();
+    }));
+}
+
+// The user's private group is the primary group of another account too,
+// which no member list names. That account renames the user's own scratch
+// link (to a private folder) over a library of the user's design, which the
+// group may write: the group is no longer the user's alone, so the library
+// takes no change and the private folder stays whole.
+TEST_F(SteeredWaysTest, APrivateGroupThatIsAnotherAccountsPrimaryGroupSteers)
+{
+    constexpr uid_t kAlice = 4271, kMallory = 4272;
+    constexpr gid_t kAlices = 4271;
+    const qor::test::TAccount alice{kAlice, kAlices, {kAlices}}, mallory{kMallory, kAlices, {kAlices}};
+    WriteFile("accounts/passwd", "root:x:0:0:root:/root:/bin/sh\nalice:x:4271:4271::" + Path("home") +
+                                     ":/bin/sh\nmallory:x:4272:4271::/nonexistent:/bin/sh\n");
+    WriteFile("accounts/group", "root:x:0:\nalice:x:4271:\n");
+    WriteFile("home/design/lib.defs", "DEFINE lib001 lib001\n");
+    WriteView("home/design/lib001/c1/schematic", "schematic");
+    WriteView("home/private/c1/schematic", "schematic");
+    OwnTree("home", kAlice, kAlices, 0775, 0664);
+    ::chmod(Path("home").c_str(), 0755);
+    ::chmod(Path("home/private").c_str(), 0700);
+    UsersLink("home/design/scratch", "home/private");
+    ::lchown(Path("home/design/scratch").c_str(), kAlice, kAlices);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kAlice, kAlices);
+    ::chmod(Path("state").c_str(), 0700);
+    const std::string passwd = Path("accounts/passwd"), group = Path("accounts/group");
+    if (RunWithAccountDatabase(alice, passwd, group, [] { return 0; }) == 7)
+        GTEST_SKIP() << "needs a mount namespace of its own (run as root)";
+    ASSERT_EQ(qor::test::gRunAs(mallory,
+                                [&] {
+                                    RenameOver("home/design/scratch", "home/design/lib001");
+                                    return fs::is_symlink(Path("home/design/lib001")) ? 0 : 4;
+                                }),
+              0);
+    const auto home = gSnapshotTree(Path("home"));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = RunWithAccountDatabase(alice, passwd, group, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string wrong;
+        if (Eval("libdefs open -path " + Quote(Path("home/design/lib.defs"))) != TCL_OK)
+            wrong += "the open failed: " + Result();
+        wrong += Refused("cell delete -cell {lib001 c1}", {"library 'lib001'", "the members of group alice"});
+        (void)!::write(out[1], wrong.data(), wrong.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
+    EXPECT_TRUE(Exists("home/private/c1/schematic"));
+}
+
+// The team's definitions file names a library below a folder x of the
+// design; a member keeps exchanging x (a folder of its own) with a link to
+// the user's home while the user's program opens the design and copies a
+// cell into the library. The library is held as the folder its judged way
+// reached: nothing lands in the home.
+TEST_F(SteeredWaysTest, AFolderOnALibrarysWayExchangedDuringTheOpenNeverLeadsIntoTheHome)
+{
+    MakeTeamDesign();
+    fs::create_directories(Path("home/.local/bin"));
+    OwnTree("home/.local", kUser, kUser, 0755, 0644);
+    AddToTeamDefinitions("DEFINE lib002 x/.local\n");
+    const auto home = gSnapshotTree(Path("home"));
+    const pid_t exchanger = StartExchanger("design/x", "design/x2", [&] {
+        fs::create_directories(Path("design/x/.local"));
+        ::symlink(Path("home").c_str(), Path("design/x2").c_str());
+    });
+    constexpr int kOpens = 90;
+    const int user = qor::test::gRunAs(kUserAccount, [&] {
+        ::alarm(300);
+        ::umask(022);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        for (int i = 0; i < kOpens; ++i) {
+            if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+                return 5;
+            Eval("cell copy -cell {lib000 bin} -tolibrary lib002 -newname b" + std::to_string(i));
+            if (fs::exists(Path("home/.local/b" + std::to_string(i))))
+                return 6;
+        }
+        return 0;
+    });
+    EXPECT_EQ(StopExchanger(exchanger), 0) << "the member's exchanger";
+    EXPECT_EQ(user, 0) << "the user's program (6: a cell was copied into the home)";
+    EXPECT_EQ(gSnapshotTree(Path("home")), home);
 }
 
 class SteeredWaysSvnTest : public TSvnRepositoryFixture {

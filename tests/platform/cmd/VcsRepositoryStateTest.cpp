@@ -201,9 +201,12 @@ TEST_F(TVcsRepositoryStateTest, ALockIsTheUsersOnlyWhileTheRepositorySaysSo)
         EXPECT_TRUE(gHas(Result(), part)) << part << ": " << Result();
     EXPECT_EQ(ServedLockOwner("lib1/top/schematic/master.tag"), "alice");
 
-    // A stolen one is refused naming its holder; nothing else is locked.
+    // A stolen one is refused naming its holder; nothing else is locked, and
+    // the broken lock taken again on the way is named as given back.
     ExpectError("view repolock -views {{lib1 top layout}}",
-                {"stolen", "layout/shapes.txt", "bob", "nothing was locked"});
+                {"stolen", "layout/shapes.txt", "bob", "nothing was locked",
+                 "given back: '" + Path("wc/lib1/top/layout/master.tag") + "' is not locked now",
+                 "your locks of '" + Path("wc/lib1/top/layout/master.tag") + "' had been broken"});
     EXPECT_FALSE(gHas(Result(), "already locked by you")) << Result();
     EXPECT_EQ(ServedLockOwner("lib1/top/layout/master.tag"), "");
     EXPECT_EQ(ServedLockOwner("lib1/top/layout/shapes.txt"), "bob");

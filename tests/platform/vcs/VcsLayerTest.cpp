@@ -1,6 +1,7 @@
 // The parts of the version-control layer that need no repository: masking,
 // target words, reading the client's XML, revisions, branch names, quoting.
 
+#include "platform/vcs/ConflictLeftovers.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnXml.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -61,6 +63,19 @@ TEST(SvnText, UserInformationOfUrlsIsMaskedWhereverItStands)
         {"-url {http://a:b@h/r?pw=it's} -x", "-url {http://***@h/r?***} -x"},
         {"svn://h/r?pw=s3cret#top and svn://h/s", "svn://h/r?***#top and svn://h/s"},
         {"is 'svn://h/r' there?", "is 'svn://h/r' there?"},
+        // A password typed with "/", "#" or a blank after digits, or starting
+        // with "/" or "#", whatever a client would read as host and port.
+        {"cannot check out 'svn://alice:2024/summer@host/r': x", "cannot check out 'svn://***@host/r': x"},
+        {"-url {svn://alice:12#pw@127.0.0.1:3690/r} -username alice",
+         "-url {svn://***@127.0.0.1:3690/r} -username alice"},
+        {"-url {svn://alice:12 34@host/r}", "-url {svn://***@host/r}"},
+        {"svn://alice:/pw@host/r", "svn://***@host/r"},
+        {"svn://alice:#pw@host/r", "svn://***@host/r"},
+        {"http://carol:8080/pw@h2:81/r and http://b@h3/s", "http://***@h2:81/r and http://***@h3/s"},
+        {"svn://a:p@ss/w@host/r", "svn://***@host/r"},
+        // Peg revisions and names with "@" in a path are no hosts.
+        {"svn://host:3690/r/a.txt@5 and svn://h:1/r@HEAD", "svn://host:3690/r/a.txt@5 and svn://h:1/r@HEAD"},
+        {"svn://host:3690/r/lib@1.2/c", "svn://host:3690/r/lib@1.2/c"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(gMaskUrlUserInfo(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
@@ -89,6 +104,11 @@ TEST(SvnText, PasswordsAreSplitOffUrlsByTheGrammarThatMasksThem)
         {"svn://host/r%3Fpw=x", "svn://host/r%3Fpw=x", "", nullptr, true},
         {"file:///tmp/r", "file:///tmp/r", "", nullptr, false},
         {"svn://host:3690/r", "svn://host:3690/r", "", nullptr, false},
+        // A blank is part of one URL; "@" in a path is no user information.
+        {"svn://alice:12 34@host/r", "svn://alice@host/r", "alice", "12 34", false},
+        {"svn://host:3690/r/a@5", "svn://host:3690/r/a@5", "", nullptr, false},
+        {"svn://host/r/a@b/c", "svn://host/r/a@b/c", "", nullptr, false},
+        {"svn://alice:p%2Fw@host:3690/r", "svn://alice@host:3690/r", "alice", "p/w", false},
     };
     for (const auto& c : cases) {
         const TUrlCredentials split = gSplitUrlCredentials(QString::fromUtf8(c.in));
@@ -99,6 +119,30 @@ TEST(SvnText, PasswordsAreSplitOffUrlsByTheGrammarThatMasksThem)
             EXPECT_EQ(split.password.toStdString(), c.password) << c.in;
         EXPECT_EQ(split.hasQuery, c.query) << c.in;
         EXPECT_EQ(gRepositoryUrlRefusal(QString::fromUtf8(c.in)).isEmpty(), !c.query) << c.in;
+    }
+}
+
+// svn reads the authority up to the first "/", "#" or "?": where what comes
+// before reads as a host and port, the password's end is unknown and the
+// URL is refused before any run, the whole user information masked.
+TEST(SvnText, AUrlWhoseUserInformationReadsTwoWaysIsRefusedAndMaskedWhole)
+{
+    const char* const urls[] = {
+        "svn://alice:2024/summer@host/r", "svn://alice:12#pw@host/r",    "svn://alice:/pw@host:3690/r",
+        "svn://alice:#pw@host/r",         "http://carol:8080/pw@host/r", "svn://alice:p@ss/w@host/r",
+        "svn://alice:12?pw@10.0.0.1/r",   "svn://alice:1/x y@host/r",
+    };
+    for (const char* url : urls) {
+        const TUrlCredentials split = gSplitUrlCredentials(QString::fromUtf8(url));
+        EXPECT_TRUE(split.ambiguous) << url;
+        EXPECT_FALSE(split.hasPassword) << url;
+        const QString refusal = gRepositoryUrlRefusal(QString::fromUtf8(url));
+        EXPECT_TRUE(refusal.contains(QLatin1String("%2F"))) << url << ": " << refusal.toStdString();
+        const std::string text(url);
+        const std::string masked = text.substr(0, text.find("://") + 3) + "***" + text.substr(text.rfind('@'));
+        EXPECT_EQ(gMaskUrlUserInfo(QStringLiteral("'%1' x").arg(QString::fromUtf8(url))).toStdString(),
+                  "'" + masked + "' x")
+            << url;
     }
 }
 
@@ -123,6 +167,60 @@ TEST(SvnText, OwnFilesAreNeverVersioned)
     };
     for (const auto& c : cases)
         EXPECT_EQ(gIsOwnFile(QString::fromUtf8(c.name)), c.own) << c.name;
+}
+
+// Which files of a folder are svn's for a conflict: the set svn leaves, a
+// file beside one holding markers, every "*.prej"; a lone name like svn's
+// is a design file.
+TEST(ConflictLeftovers, TheSetSvnLeavesIsSvnsALoneNameIsADesignFile)
+{
+    const QByteArray marked = "<<<<<<< .mine\nmine\n=======\ntheirs\n>>>>>>> .r3\n";
+    const struct {
+        std::vector<std::pair<const char*, QByteArray>> files;
+        QStringList svns; // sorted
+    } cases[] = {
+        // A binary conflict writes no markers; a text one merged by hand
+        // without marking it resolved has none left.
+        {{{"layout.oa", "binary mine"}, {"layout.oa.r2", "binary base"}, {"layout.oa.r3", "binary theirs"}},
+         {"layout.oa.r2", "layout.oa.r3"}},
+        {{{"net.txt", "merged\n"}, {"net.txt.mine", "m"}, {"net.txt.r1", "b"}, {"net.txt.r3", "t"}},
+         {"net.txt.mine", "net.txt.r1", "net.txt.r3"}},
+        {{{"x", "merged\n"}, {"x.working", "w"}, {"x.merge-left.r2", "l"}, {"x.merge-right.r4", "r"}},
+         {"x.merge-left.r2", "x.merge-right.r4", "x.working"}},
+        {{{"a.2.mine", "m"}, {"a.r3", "t"}}, {"a.2.mine", "a.r3"}},
+        // Property conflicts: every rejects file, whatever stands beside it.
+        {{{"sch.oa", "s"}, {"sch.oa.prej", "<<<<<<< (local property value)\n"}, {"dir_conflicts.prej", "x"}},
+         {"dir_conflicts.prej", "sch.oa.prej"}},
+        // The file beside holds the markers.
+        {{{"notes", marked}, {"notes.mine", "m"}}, {"notes.mine"}},
+        // Lone names, or two that are no set svn leaves: design files.
+        {{{"notes", "n\n=======\n"}, {"notes.r12", "kept"}}, {}},
+        {{{"run", "r"}, {"run.working", "w"}, {"run.mine", "m"}}, {}},
+        {{{"sch.oa.mine", "m"}, {"layout.oa.r2", "b"}}, {}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList names;
+        for (const auto& [name, content] : c.files) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            names << QString::fromLatin1(name);
+        }
+        const TConflictLeftovers found = gFindConflictLeftovers({dir.path()}, {});
+        QStringList svns;
+        for (const QString& path : found.conflictFiles)
+            svns << QFileInfo(path).fileName();
+        svns.sort();
+        EXPECT_EQ(svns, c.svns) << names.join(' ').toStdString();
+        // Named one by one, as a commit names the files it would add.
+        QStringList paths;
+        for (const QString& name : names)
+            paths << dir.filePath(name);
+        EXPECT_EQ(gFindConflictLeftovers(paths, {}).conflictFiles.size(), c.svns.size())
+            << names.join(' ').toStdString();
+    }
 }
 
 TEST(SvnText, RevisionsAreNumbersOrHead)
@@ -286,22 +384,53 @@ TEST(SvnProcess, AStreamedAnswerArrivesWhileTheClientRunsAndCancelEndsIt)
     EXPECT_LT(clock.elapsed(), 20000);
 }
 
+// Every spelling of a password typed into a URL: split off where it can be
+// read one way only, or svn does not run at all. A URL of svn's own whose
+// path holds "@" after a port goes to svn as it is.
 TEST(SvnProcess, NoPasswordOfAUrlReachesTheClientsCommandLine)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString runs = dir.filePath("runs");
     qputenv("CELLARIUM_SVN", gWriteClient(dir, "svn-records", "echo \"$*\" >> '" + runs.toUtf8() + "'\n").toUtf8());
-    for (const char* url : {"svn://alice:pa/ss@host/r@", "svn://alice:pa#ss@host/r", "svn://alice:pa?ss@host/r@"})
-        gRunSvn({"info", "--", url});
-    qunsetenv("CELLARIUM_SVN");
+    const struct {
+        const char* url;
+        const char* password;
+        const char* passed; // the target svn is given; nullptr: svn does not run
+    } cases[] = {
+        {"svn://alice:pa/ss@host/r@", "pa/ss", "svn://alice@host/r@"},
+        {"svn://alice:pa#ss@host/r", "pa#ss", "svn://alice@host/r"},
+        {"svn://alice:pa?ss@host/r@", "pa?ss", "svn://alice@host/r@"},
+        {"svn://alice:12 34@host/r@", "12 34", "svn://alice@host/r@"},
+        {"svn://alice:2024/summer@host/r@", "summer", nullptr},
+        {"svn://alice:12#hush@host/r", "hush", nullptr},
+        {"svn://alice:/hush@host/r@", "hush", nullptr},
+        {"svn://alice:#hush@host/r@", "hush", nullptr},
+        {"http://carol:8080/hush@host/r@", "hush", nullptr},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(runs);
+        const TSvnOutput output = gRunSvn({"checkout", "--", c.url, "/nowhere"});
+        QFile file(runs);
+        const QString words = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        EXPECT_FALSE(words.contains(QLatin1String(c.password))) << c.url << ": " << words.toStdString();
+        if (c.passed) {
+            EXPECT_TRUE(words.endsWith(QStringLiteral("-- %1 /nowhere\n").arg(QLatin1String(c.passed))))
+                << c.url << ": " << words.toStdString();
+        } else {
+            EXPECT_EQ(words, QString()) << c.url;
+            EXPECT_FALSE(output.Succeeded()) << c.url;
+            const std::string said = gToStandardUtf8(gFailureText(output, {"checkout"}));
+            EXPECT_NE(said.find("nothing was run"), std::string::npos) << said;
+            EXPECT_EQ(said.find(c.password), std::string::npos) << said;
+        }
+    }
+    QFile::remove(runs);
+    gRunSvn({"log", "--", "svn://host:3690/r/trunk/notes@team.txt@"});
     QFile file(runs);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString words = QString::fromUtf8(file.readAll());
-    for (const char* password : {"pa/ss", "pa#ss", "pa?ss"})
-        EXPECT_FALSE(words.contains(password)) << words.toStdString();
-    EXPECT_EQ(words.count("-- svn://alice@host/r@\n"), 2) << words.toStdString();
-    EXPECT_EQ(words.count("-- svn://alice@host/r\n"), 1) << words.toStdString();
+    EXPECT_TRUE(file.readAll().endsWith("-- svn://host:3690/r/trunk/notes@team.txt@\n"));
+    qunsetenv("CELLARIUM_SVN");
 }
 
 TEST(SvnClient, ACancelledQuestionIsReportedAsCancelledNeverTakenForAnAnswer)

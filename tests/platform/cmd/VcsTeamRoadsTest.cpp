@@ -1,0 +1,292 @@
+// The roads by which a designer's work reaches a team's repository: svn's
+// files of a conflict never reach the head by any of them (a plain copy, a
+// folder copied in the shell, a managed copy, Manage, a commit, a library
+// copy); a password in a URL never reaches svn's command line or a message,
+// however it is spelled; a managed copy whose commit fails is not left
+// scheduled; an object named twice is done once. "wc" is this program's
+// copy; "other" the colleague's, changed with the real svn.
+
+#include "SvnRepositoryFixture.h"
+#include "SvnServer.h"
+
+#include "platform/log/Log.h"
+#include "platform/log/LogMessage.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qor::cmd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+/// The lines of `svn status` that schedule something (added, deleted,
+/// replaced, modified); conflicted, unversioned ones and the summary are
+/// not among them.
+std::string gScheduled(const std::string& status)
+{
+    std::istringstream lines(status);
+    std::string scheduled;
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() > 8 && gHas(line, "/") && (line[0] == 'A' || line[0] == 'D' || line[0] == 'R'))
+            scheduled += line + "\n";
+    return scheduled;
+}
+
+class TVcsTeamRoadsTest : public TSvnRepositoryFixture {
+protected:
+    /// What of the head is svn's of a conflict: files named so, and files
+    /// holding a line that opens svn's markers.
+    std::string ConflictLeftoversAtHead()
+    {
+        std::string found;
+        static const std::regex svns(R"(\.(mine|working|r[0-9]+|prej)$)");
+        std::istringstream lines(Listing());
+        for (std::string line; std::getline(lines, line);)
+            if (std::regex_search(line, svns))
+                found += line + "\n";
+        fs::remove_all(Path("head"));
+        Svn({"export", "--", QString::fromStdString(m_url + "/trunk@"), QString::fromStdString(Path("head"))});
+        for (const auto& entry : fs::recursive_directory_iterator(Path("head"))) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream file(entry.path());
+            for (std::string line; std::getline(file, line);)
+                if (line.rfind("<<<<<<<", 0) == 0) {
+                    found += entry.path().string() + " holds markers\n";
+                    break;
+                }
+        }
+        return found;
+    }
+    /// The log's text from index @p since on, a line each.
+    std::string LogText(std::size_t since) const
+    {
+        std::string texts;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            texts += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+        return texts;
+    }
+    void OpenAgain() { ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result(); }
+
+    TSvnServer m_server;
+};
+
+// A colleague's commit and the designer's own changes leave, by a real
+// update, a binary conflict (layout.oa.r2, .r3, no markers), a text conflict
+// merged by hand without svn resolve (.mine, .r2, .r3, no markers left) and
+// property conflicts of a file and of the view's folder (.prej files holding
+// svn's marker lines). Whichever road the designer takes afterwards, none
+// of svn's files reaches the head.
+TEST_F(TVcsTeamRoadsTest, NoConflictFileReachesTheHeadByAnyRoad)
+{
+    WriteFile("wc/lib1/top/layout/layout.oa", std::string("oa\0base", 7));
+    WriteFile("wc/lib1/top/layout/net.txt", "base\n");
+    WriteFile("wc/lib1/top/schematic/sch.oa", "sch\n");
+    ManageAll();
+    ASSERT_TRUE(gHas(Svn({"proplist", "--", QString::fromStdString(Path("wc/lib1/top/layout/layout.oa")) + "@"}),
+                     "svn:mime-type"));
+    const QString other = CheckoutOther();
+    WriteFile("other/lib1/top/layout/layout.oa", std::string("oa\0theirs", 9));
+    WriteFile("other/lib1/top/layout/net.txt", "theirs\n");
+    Svn({"propset", "owner", "colleague", "--", other + "/lib1/top/schematic/sch.oa@", other + "/lib1/top/schematic@"});
+    Svn({"commit", "-m", "theirs", "--", other + "@"});
+    WriteFile("wc/lib1/top/layout/layout.oa", std::string("oa\0mine", 7));
+    WriteFile("wc/lib1/top/layout/net.txt", "mine\n");
+    const QString wc = QString::fromStdString(Path("wc"));
+    Svn({"propset", "owner", "me", "--", wc + "/lib1/top/schematic/sch.oa@", wc + "/lib1/top/schematic@"});
+    Svn({"update", "--accept", "postpone", "--", wc + "@"});
+    // svn's files, named by the revisions: two of the binary file, three of
+    // the text file, one per property conflict.
+    std::vector<std::string> leftovers;
+    for (const char* view : {"layout", "schematic"})
+        for (const auto& entry : fs::directory_iterator(Path("wc/lib1/top/" + std::string(view))))
+            if (std::regex_search(entry.path().filename().string(), std::regex(R"(\.(mine|r[0-9]+|prej)$)")))
+                leftovers.push_back(std::string(view) + "/" + entry.path().filename().string());
+    std::sort(leftovers.begin(), leftovers.end());
+    ASSERT_EQ(leftovers.size(), 7u);
+    ASSERT_EQ(leftovers[2], "layout/net.txt.mine");
+    ASSERT_EQ(leftovers[5], "schematic/dir_conflicts.prej");
+    // Merged by hand, never marked resolved.
+    WriteFile("wc/lib1/top/layout/net.txt", "merged\n");
+    OpenAgain();
+    ASSERT_EQ(ConflictLeftoversAtHead(), "");
+    const std::string conflicted = gScheduled(Status("wc"));
+
+    // A plain copy takes svn's files along; Manage of the copy refuses them.
+    ExpectOk("cell copy -cell {lib1 top} -newname top2 -tolibrary lib1");
+    std::vector<std::string> named{"svn's files of an unresolved conflict", "nothing was put under"};
+    for (const std::string& file : leftovers)
+        named.push_back("top2/" + file + "'");
+    ExpectError("cell manage -cells {{lib1 top2}}", named);
+    // A view folder copied in the shell, then Manage.
+    fs::copy(Path("wc/lib1/top/layout"), Path("wc/lib1/top/lay3"), fs::copy_options::recursive);
+    OpenAgain();
+    named = {"nothing was put under"};
+    for (const std::string& file : leftovers)
+        if (file.rfind("layout/", 0) == 0)
+            named.push_back("lay3/" + file.substr(7) + "'");
+    ExpectError("view manage -views {{lib1 top lay3}}", named);
+    // svn's files put into a managed view by hand, then a commit.
+    ExpectOk("view new -name plan -incell {lib1 top} -type schematic");
+    ASSERT_EQ(Eval("view manage -views {{lib1 top plan}} -description plan"), TCL_OK) << Result();
+    for (const std::string& file : {leftovers[0], leftovers[1], leftovers[6]})
+        fs::copy(Path("wc/lib1/top/" + file), Path("wc/lib1/top/plan"));
+    ExpectError("view commit -views {{lib1 top plan}} -description x",
+                {"plan/" + leftovers[0].substr(7) + "'", "plan/" + leftovers[1].substr(7) + "'", "plan/sch.oa.prej'",
+                 "nothing was committed"});
+    EXPECT_EQ(ConflictLeftoversAtHead(), "");
+    EXPECT_EQ(gScheduled(Status("wc")), conflicted);
+
+    // Managed copies: of the conflicted cell, and of the library holding
+    // the plain copy: whatever they commit, none of svn's files.
+    for (const std::string& script :
+         {std::string("cell copy -cell {lib1 top} -newname top4 -tolibrary lib1 -manage"),
+          std::string("cell copy -cell {lib1 top2} -newname top5 -tolibrary lib1 -manage"),
+          "library copy -library lib1 -newname lib1c -path " + Quote(Path("wc/lib1c")) + " -manage"}) {
+        Eval(script);
+        EXPECT_EQ(ConflictLeftoversAtHead(), "") << script << ": " << Result();
+    }
+}
+
+// A commit of a managed copy that the repository refuses: svn does not keep
+// the copy scheduled ("A +") for the designer's next commit to take
+// unasked; the answer says so, and Manage puts it there later.
+TEST_F(TVcsTeamRoadsTest, AManagedCopyWhoseCommitFailsIsNotLeftScheduled)
+{
+    ManageAll();
+    WriteFile("repo/hooks/pre-commit", "#!/bin/sh\necho 'the repository is frozen for the tape-out' >&2\nexit 1\n");
+    fs::permissions(Path("repo/hooks/pre-commit"), fs::perms::owner_all);
+    const struct {
+        std::string script;
+        std::string copy; // below wc
+    } cases[] = {
+        {"cell copy -cell {lib1 top} -newname top2 -tolibrary lib1 -manage", "lib1/top2"},
+        {"view copy -view {lib1 top layout} -newname lay2 -tocell {lib1 top} -manage", "lib1/top/lay2"},
+        {"library copy -library lib1 -newname lib1c -path " + Quote(Path("wc/lib1c")) + " -manage", "lib1c"},
+    };
+    const std::string listing = Listing();
+    for (const auto& c : cases) {
+        ExpectError(c.script, {"created, but not put under version control", "frozen for the tape-out",
+                               "svn no longer holds '" + Path("wc/" + c.copy) + "' as a copy to add"});
+        EXPECT_EQ(gScheduled(Status("wc")), "") << c.script;
+        EXPECT_TRUE(gHas(Status("wc/" + c.copy), "?       " + Path("wc/" + c.copy))) << c.script;
+        EXPECT_TRUE(Exists("wc/" + c.copy)) << c.script;
+        EXPECT_EQ(Listing(), listing) << c.script;
+    }
+    fs::remove(Path("repo/hooks/pre-commit"));
+    ASSERT_EQ(Eval("cell manage -cells {{lib1 top2}} -description later"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Listing(), "lib1/top2/layout/shapes.txt"));
+}
+
+// A name given twice is one object: the verb is done once and its answer
+// is that of one success, never a failure for what was done.
+TEST_F(TVcsTeamRoadsTest, AnObjectNamedTwiceIsDoneOnce)
+{
+    ManageAll();
+    CheckoutOther();
+    const struct {
+        std::string script;
+        std::string changed; // a file below wc the verb brings back or takes; empty: none
+        std::string expected;
+    } cases[] = {
+        {"library discard -libraries {lib1 lib1}", "lib1/top/layout/shapes.txt", "rectangle 0 0 1 1\n"},
+        {"library update -libraries {lib1 lib1}", "", ""},
+        {"cell discard -cells {{lib1 top} {lib1 top}}", "lib1/top/layout/shapes.txt", "rectangle 0 0 1 1\n"},
+        {"view commit -views {{lib1 top layout} {lib1 top layout}} -description twice", "", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFile("wc/lib1/top/layout/shapes.txt", c.changed.empty() ? "twice\n" : "edited\n");
+        if (gHas(c.script, "update"))
+            CommitInOther("lib1/top/schematic/master.tag", "theirs\n");
+        ASSERT_EQ(Eval(c.script), TCL_OK) << c.script << ": " << Result();
+        EXPECT_FALSE(gHas(Result(), "not part of the open design")) << Result();
+        if (!c.changed.empty())
+            EXPECT_EQ(ReadFile("wc/" + c.changed), c.expected) << c.script;
+        if (gHas(c.script, "update"))
+            EXPECT_EQ(ReadFile("wc/lib1/top/schematic/master.tag"), "theirs\n");
+        if (gHas(c.script, "commit"))
+            EXPECT_EQ(Svn({"cat", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/shapes.txt@")}),
+                      "twice\n");
+    }
+    // One row for the view (and one per file inside it), not two.
+    ASSERT_EQ(Eval("view refresh -views {{lib1 top layout} {lib1 top layout}}"), TCL_OK) << Result();
+    const std::string rows = Result();
+    EXPECT_EQ(rows.find("{lib1/top/layout "), rows.rfind("{lib1/top/layout ")) << rows;
+    EXPECT_TRUE(gHas(rows, "{lib1/top/layout ")) << rows;
+}
+
+// The password of a URL in every spelling, with a recording svn first on
+// PATH: split off and given on svn's standard input where the URL reads one
+// way only, else refused before any run; never in svn's words, the answer
+// or the log.
+TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpelling)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("HOME", QByteArray::fromStdString(Path("")));
+    ManageAll();
+    WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
+    WriteFile("repo/conf/passwd", "[users]\ncarol = 12 hushQ\ngrace = pa/hushQ\nheidi = p/hushQ\nivan = p@hushQ\n"
+                                  "judy = p?hushQ\n");
+    ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+    const std::string real = QStandardPaths::findExecutable("svn").toStdString();
+    ASSERT_FALSE(real.empty());
+    WriteFile("bin/svn",
+              "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexec " + Quote(real) + " \"$@\"\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    qputenv("PATH", QByteArray::fromStdString(Path("bin")) + ":" + path);
+
+    const struct {
+        const char* userInfo; // as typed into the URL
+        bool taken;           // checked out, or refused before any run
+    } cases[] = {
+        {"alice:2024/summer/hushQ", false},
+        {"bob:12#hushQ", false},
+        {"carol:12 hushQ", true},
+        {"dave:/hushQ", false},
+        {"erin:#hushQ", false},
+        {"frank:8080/hushQ", false},
+        {"grace:pa/hushQ", true},
+        {"heidi:p%2FhushQ", true},
+        {"ivan:p@hushQ", true},
+        {"judy:p?hushQ", true},
+        {"mallory:12?hushQ", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "wc" + std::to_string(++n);
+        const std::string url = m_server.Url("repo/trunk").replace(6, 0, std::string(c.userInfo) + "@");
+        fs::remove(Path("svn-runs"));
+        const std::size_t since = m_log->GetMessageCount();
+        const int code = Eval("workingcopy new -path " + Quote(Path(folder)) + " -vcstype svn -url " + Quote(url));
+        const std::string runs = Exists("svn-runs") ? ReadFile("svn-runs") : std::string();
+        EXPECT_FALSE(gHas(runs, "hushQ")) << c.userInfo << ": " << runs;
+        EXPECT_FALSE(gHas(Result(), "hushQ")) << c.userInfo << ": " << Result();
+        EXPECT_FALSE(gHas(LogText(since), "hushQ")) << c.userInfo << ": " << LogText(since);
+        if (c.taken) {
+            EXPECT_EQ(code, TCL_OK) << c.userInfo << ": " << Result();
+            EXPECT_TRUE(Exists(folder + "/lib1/top/layout/shapes.txt")) << c.userInfo;
+        } else {
+            EXPECT_EQ(code, TCL_ERROR) << c.userInfo;
+            for (const char* part : {"cannot be read one way only", "%2F", "nothing was run", "svn://***@127.0.0.1"})
+                EXPECT_TRUE(gHas(Result(), part)) << c.userInfo << ": " << part << ": " << Result();
+            EXPECT_FALSE(gHas(runs, "checkout")) << c.userInfo << ": " << runs;
+            EXPECT_FALSE(Exists(folder)) << c.userInfo;
+        }
+    }
+    qputenv("PATH", path);
+    qputenv("HOME", home);
+}
+
+} // namespace
+} // namespace qor::cmd::test
