@@ -544,11 +544,9 @@ TEST_F(ReplacedFoldersTest, AnEndedProgramsTemporariesGoOnlyFromFoldersNobodyEls
         {"design/notes.txt", "design/" + temporary("write", 2)},
         {"design/lib000/Documents/todo.txt", "design/lib000/Documents/" + temporary("write", 3)},
     };
-    // Genuine leftovers of the user's own, in the user's own library.
-    const std::vector<std::string> leftovers = {"design/lib001/" + temporary("copy", 4) + "/cell/file",
-                                                "design/lib001/" + temporary("write", 5)};
-    for (const std::string& leftover : leftovers)
-        WriteFile(leftover, "left by a killed program\n");
+    // A genuine leftover of the user's own, in the user's own library (read-only
+    // in the design, since the team steers its way, but listed by the open).
+    WriteFile("design/lib001/" + temporary("write", 5), "left by a killed program\n");
     for (const auto& entry : fs::recursive_directory_iterator(Path("design/lib001")))
         ::lchown(entry.path().c_str(), kUser, kTeam);
     std::string said;
@@ -559,12 +557,11 @@ TEST_F(ReplacedFoldersTest, AnEndedProgramsTemporariesGoOnlyFromFoldersNobodyEls
                     throw std::runtime_error("the member could not rename " + g.what);
         },
         [&] {
-            // The open lists every folder; the copies change lib000 (twice) and lib001.
+            // The open lists every folder; the copies change lib000, twice.
             const std::size_t since = m_log->GetMessageCount();
             std::string found = Succeeds("libdefs open -path " + Quote(Path("design/lib.defs"))) +
                                 Succeeds("cell copy -cell {lib000 bin} -tolibrary lib000 -newname bin2") +
-                                Succeeds("cell copy -cell {lib000 bin} -tolibrary lib000 -newname bin3") +
-                                Succeeds("cell copy -cell {lib000 bin} -tolibrary lib001");
+                                Succeeds("cell copy -cell {lib000 bin} -tolibrary lib000 -newname bin3");
             for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
                 said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
             // Named once, by the first change that met it.
@@ -578,9 +575,7 @@ TEST_F(ReplacedFoldersTest, AnEndedProgramsTemporariesGoOnlyFromFoldersNobodyEls
     EXPECT_EQ(ReadFile(given[0].to + "/keep.txt"), "the user's own work\n");
     EXPECT_EQ(ReadFile(given[1].to), "the user's notes\n");
     EXPECT_EQ(ReadFile(given[2].to), "the user's list\n");
-    EXPECT_FALSE(fs::exists(Path("design/lib001/" + temporary("copy", 4))));
     EXPECT_FALSE(fs::exists(Path("design/lib001/" + temporary("write", 5))));
-    EXPECT_TRUE(fs::exists(Path("design/lib001/bin/ls")));
 }
 
 // A reservation or disk lock is a mark file in the object's folder: in a
