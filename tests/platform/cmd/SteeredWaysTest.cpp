@@ -1429,6 +1429,7 @@ TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysR
     Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), QString::fromStdString(Path("wc2"))});
     WriteView("wc2/notes/work", "schematic");
     WriteView("wc/notes/work", "schematic");
+    WriteView("wc2/lib2/and/draft", "schematic"); // the user's unversioned view in a versioned cell
     CommitLinks(
         {{"lib1/docs", Path("wc2/notes")}, {"lib1/mine", Path("wc/notes")}, {"lib1/kept", Path("wc2/lib2/and")}});
     const auto second = gSnapshotTree(m_root / "wc2/notes");
@@ -1458,6 +1459,11 @@ TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysR
     }
     EXPECT_EQ(gSnapshotTree(m_root / "wc2/notes"), second);
     EXPECT_EQ(gSnapshotTree(m_root / "wc/notes"), own);
+    // Within reach is the versioned cell, not the unversioned work in it.
+    ExpectError("view delete -views {{lib1 kept draft}}", {"whoever may commit", "nothing was changed"});
+    EXPECT_TRUE(Exists("wc2/lib2/and/draft/cellview.cvw"));
+    EXPECT_EQ(Eval("view delete -views {{lib1 kept schematic}}"), TCL_OK) << Result();
+    EXPECT_FALSE(Exists("wc2/lib2/and/schematic"));
     EXPECT_EQ(Eval("property new -name p -type string -value v -incells {{lib1 kept}}"), TCL_OK) << Result();
     EXPECT_TRUE(Exists("wc2/lib2/and/.cellarium-properties"));
 }
