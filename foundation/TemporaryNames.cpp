@@ -2,6 +2,7 @@
 
 #include "foundation/FolderStack.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -237,6 +238,90 @@ bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure)
     return RemoveNamesAt(folderFd, std::move(names), failure);
 }
 
+namespace {
+
+// Puts the entry @p from of the folder @p fromFd back at @p to in @p toFd,
+// never over whatever holds that name now. @return whether it went back.
+bool PutBack(int fromFd, const char* from, int toFd, const std::string& to)
+{
+    if (::renameat2(fromFd, from, toFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename (NFS): a second name, then the first goes.
+    struct stat st;
+    return ::fstatat(fromFd, from, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+           ::linkat(fromFd, from, toFd, to.c_str(), 0) == 0 && ::unlinkat(fromFd, from, 0) == 0;
+}
+
+// Removes the entry @p name (no folder when looked at) of the folder
+// @p folderFd when it is the one @p isIt accepts. Between a look at a name
+// and the unlink of it, another user who may change the folder could put a
+// file of the user's there; so the entry is first moved into a folder this
+// program makes beside it (0700: nobody else can change what a name there
+// holds), looked at there and unlinked there. Anything else moved in gets
+// its name back; when that name was taken again meanwhile, it stays whole
+// in the hidden folder, which the failure names.
+template <class TIsIt>
+ERemovedIfSame RemoveNonFolderIfSame(int folderFd, const std::string& name, const TIsIt& isIt, TRemoveFailure* failure)
+{
+    static std::atomic<unsigned long> next{0};
+    std::string room;
+    for (int tries = 0; room.empty() && tries < 64; ++tries) {
+        room = gTemporaryName("removed", next++);
+        if (::mkdirat(folderFd, room.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                return Failed(failure, name), ERemovedIfSame::Stayed;
+            room.clear();
+        }
+    }
+    if (room.empty())
+        return Failed(failure, name), ERemovedIfSame::Stayed;
+    const int roomFd = ::openat(folderFd, room.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat roomStat;
+    if (roomFd < 0 || ::fstat(roomFd, &roomStat) != 0 || roomStat.st_uid != ::geteuid() ||
+        (roomStat.st_mode & 077) != 0) {
+        if (roomFd >= 0)
+            ::close(roomFd);
+        return Failed(failure, name), ERemovedIfSame::Stayed;
+    }
+    constexpr const char* kEntry = "entry";
+    ERemovedIfSame result = ERemovedIfSame::NotTheSame;
+    bool roomHoldsIt = false;
+    struct stat st;
+    if (::renameat(folderFd, name.c_str(), roomFd, kEntry) != 0) {
+        // Gone from the name meanwhile: nothing of it is removed here.
+        if (errno != ENOENT) {
+            Failed(failure, name);
+            result = ERemovedIfSame::Stayed;
+        }
+    } else if (::fstatat(roomFd, kEntry, &st, AT_SYMLINK_NOFOLLOW) == 0 && isIt(st)) {
+        if (::unlinkat(roomFd, kEntry, 0) == 0) {
+            result = ERemovedIfSame::Removed;
+        } else {
+            Failed(failure, name);
+            result = ERemovedIfSame::Stayed;
+            roomHoldsIt = !PutBack(roomFd, kEntry, folderFd, name);
+        }
+    } else if (!PutBack(roomFd, kEntry, folderFd, name)) {
+        errno = EEXIST;
+        Failed(failure, room + "/" + kEntry);
+        result = ERemovedIfSame::Stayed;
+        roomHoldsIt = true;
+    }
+    // The room goes by its name only while that name still holds it (and
+    // only empty: at most an empty folder given that name in the moment
+    // between the look and the removal).
+    struct stat now;
+    if (!roomHoldsIt && ::fstatat(folderFd, room.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == roomStat.st_dev && now.st_ino == roomStat.st_ino)
+        ::unlinkat(folderFd, room.c_str(), AT_REMOVEDIR);
+    ::close(roomFd);
+    return result;
+}
+
+} // namespace
+
 ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
                                    unsigned long long inode, TRemoveFailure* failure)
 {
@@ -272,6 +357,12 @@ ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsign
     // to something else meanwhile keeps it.
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !isIt(st))
         return ERemovedIfSame::NotTheSame;
+    // Where another user may rename entries, a file is unlinked only where
+    // nobody else can give its name to something else.
+    struct stat folder;
+    const bool onlyMine = ::fstat(folderFd, &folder) == 0 && gIsFolderOnlyMine(folder);
+    if (!S_ISDIR(st.st_mode) && !onlyMine)
+        return RemoveNonFolderIfSame(folderFd, name, isIt, failure);
     if (::unlinkat(folderFd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0 || errno == ENOENT)
         return ERemovedIfSame::Removed;
     // Given to something else between the look and the removal (a folder
@@ -294,41 +385,42 @@ bool gIsStagedPurpose(const std::string& purpose)
     return false;
 }
 
-namespace {
-
-// Whether the entry is the user's own: another user's temporary is never
-// removed, whatever its name says.
-bool IsOwnEntry(int folderFd, const std::string& name, bool fileOnly)
+bool gIsFolderOnlyMine(const struct stat& folder)
 {
-    struct stat st;
-    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == ::geteuid() &&
-           (!fileOnly || S_ISREG(st.st_mode));
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-} // namespace
-
-void gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose)
+std::vector<std::string> gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose)
 {
+    std::vector<std::string> stayed;
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
+        return stayed;
+    // The folder is judged as opened: whichever folder the path led to,
+    // its own owner and bits say who could have named what is in it.
+    struct stat folderStat;
     std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
+    const bool listed = ::fstat(fd, &folderStat) == 0 && NamesIn(fd, names);
+    const bool onlyMine = listed && gIsFolderOnlyMine(folderStat);
+    for (const std::string& name : names) {
         TTemporaryName parts;
-        const std::string name = entry->d_name;
-        if (gParseTemporaryName(name, &parts) &&
-            (onlyPurpose ? parts.purpose == onlyPurpose : gIsStagedPurpose(parts.purpose)) &&
-            gIsOwnDeadTemporary(name) && IsOwnEntry(::dirfd(dir), name, false))
-            names.push_back(name);
+        struct stat st;
+        if (!gParseTemporaryName(name, &parts) ||
+            !(onlyPurpose ? parts.purpose == onlyPurpose : gIsStagedPurpose(parts.purpose)) ||
+            !gIsOwnDeadTemporary(name) || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            st.st_uid != ::geteuid())
+            continue;
+        // Another user may have renamed a cell or file of the user's to this
+        // name: there its owner and name prove nothing, and it stays.
+        if (!onlyMine) {
+            stayed.push_back(folder.empty() ? name : folder + "/" + name);
+            continue;
+        }
+        gRemoveTreeIfSameAt(fd, name, static_cast<unsigned long long>(st.st_dev),
+                            static_cast<unsigned long long>(st.st_ino));
     }
-    for (const std::string& name : names)
-        gRemoveTreeAt(::dirfd(dir), name);
-    ::closedir(dir);
+    ::close(fd);
+    return stayed;
 }
 
 bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& name)
@@ -341,7 +433,13 @@ bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& na
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool removed = IsOwnEntry(fd, name, true) && ::unlinkat(fd, name.c_str(), 0) == 0;
+    struct stat folderStat;
+    struct stat st;
+    const bool removed = ::fstat(fd, &folderStat) == 0 && gIsFolderOnlyMine(folderStat) &&
+                         ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                         st.st_uid == ::geteuid() &&
+                         gRemoveTreeIfSameAt(fd, name, static_cast<unsigned long long>(st.st_dev),
+                                             static_cast<unsigned long long>(st.st_ino)) == ERemovedIfSame::Removed;
     ::close(fd);
     return removed;
 }

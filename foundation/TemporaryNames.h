@@ -6,6 +6,9 @@
 // host whose process is gone may be taken for a leftover.
 
 #include <string>
+#include <vector>
+
+struct stat;
 
 namespace qor {
 
@@ -63,9 +66,12 @@ enum class ERemovedIfSame {
 /// @brief Removes @p name in the folder open as @p folderFd as gRemoveTreeAt
 /// does, but only while it is the entry @p device / @p inode: a folder is
 /// opened, found to be that one, and emptied through its own descriptor,
-/// and a name is unlinked only right after it is found to hold it still. So
-/// whatever another program puts at the name meanwhile is never removed
-/// (at most an empty folder, in the moment between the look and the removal).
+/// and removed right after it is found to hold it still; any other entry,
+/// in a folder others may change, is first moved into a hidden 0700 folder
+/// made beside it and unlinked there only when it is that one (else it gets
+/// its name back). So whatever
+/// another program puts at the name meanwhile is never removed (at most an
+/// empty folder, in the moment between the look and the removal).
 ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
                                    unsigned long long inode, TRemoveFailure* failure = nullptr);
 
@@ -80,16 +86,26 @@ bool gEmptyFolderAt(int folderFd, TRemoveFailure* failure = nullptr);
 /// remove it, whoever owns it.
 bool gIsStagedPurpose(const std::string& purpose);
 
+/// @brief Whether only the user may add, remove or rename entries in the
+/// folder of @p folder (its own stat): the user's own, with no write for its
+/// group or others (with an ACL the group bits are its mask, so no named
+/// entry may write either). A name there is one the user gave.
+bool gIsFolderOnlyMine(const struct stat& folder);
+
 /// @brief Removes the temporaries in @p folder that gIsOwnDeadTemporary
 /// finds, whose purpose is a staged one (only @p onlyPurpose when given) and
 /// whose owner is the user: another user's leftovers are theirs to recover.
-/// Only the folder itself is listed, never below it.
-void gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose = nullptr);
+/// Only the folder itself is listed, never below it. A name proves nothing
+/// where others may rename the user's own files and folders, so they are
+/// removed only from a folder gIsFolderOnlyMine finds, each through the
+/// folder's descriptor while its name still holds what was looked at.
+/// @return the paths of those that stayed in a folder others may change.
+std::vector<std::string> gRemoveDeadTemporaries(const std::string& folder, const char* onlyPurpose = nullptr);
 
 /// @brief Removes @p name in @p folder when it is the temporary of a
 /// whole-file write ("write") that an ended process of this host left, and
-/// a regular file of the user's own; for a listing that is made anyway.
-/// @return whether it was removed.
+/// a regular file of the user's own, in a folder gIsFolderOnlyMine finds;
+/// for a listing that is made anyway. @return whether it was removed.
 bool gRemoveEndedWriteTemporary(const std::string& folder, const std::string& name);
 
 } // namespace qor

@@ -2,12 +2,14 @@
 // whose process is gone count as leftovers.
 
 #include "foundation/TemporaryNames.h"
+#include "tests/support/OtherUser.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +157,47 @@ TEST(TemporaryNames, AnEndedWritesTemporaryIsRemovedByItsName)
     fs::remove_all(folder);
 }
 
+// A leftover's name proves what it holds only where nobody but the user
+// could have given it: in a folder others may change (group or other write,
+// an ACL's mask, another owner) it stays, and the removal says where.
+TEST(TemporaryNames, LeftoversGoOnlyFromFoldersOnlyTheUserMayChange)
+{
+    const std::string dead = EndedProcess();
+    struct TCase {
+        const char* name;
+        mode_t mode;
+        bool othersOwnIt;
+        bool removed;
+    };
+    const bool root = ::geteuid() == 0;
+    const std::vector<TCase> cases = {
+        {"the user's, 0755", 0755, false, true},     {"the user's, 0700", 0700, false, true},
+        {"group-writable", 02775, false, false},     {"writable by others", 01777, false, false},
+        {"another user's, 0755", 0755, true, !root},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = FreshFolder();
+        const std::string copy = ".cellarium-copy-" + gHostTag() + "-" + dead + "-1";
+        const std::string write = ".cellarium-write-" + gHostTag() + "-" + dead + "-2";
+        fs::create_directories(folder / copy / "cell");
+        std::ofstream(folder / copy / "cell" / "file") << "x";
+        std::ofstream(folder / write) << "x";
+        ::chmod(folder.c_str(), c.mode);
+        if (c.othersOwnIt && root)
+            ::chown(folder.c_str(), 4242, 4242);
+        const std::vector<std::string> stayed = gRemoveDeadTemporaries(folder.string(), "copy");
+        EXPECT_EQ(fs::exists(folder / copy), !c.removed);
+        EXPECT_EQ(gRemoveEndedWriteTemporary(folder.string(), write), c.removed);
+        EXPECT_EQ(fs::exists(folder / write), !c.removed);
+        if (c.removed)
+            EXPECT_TRUE(stayed.empty());
+        else
+            EXPECT_EQ(stayed, std::vector<std::string>{(folder / copy).string()});
+        fs::remove_all(folder);
+    }
+}
+
 // A removal by name that checks what the name holds: only the entry looked at
 // before (device and inode) goes, with everything in it; whatever stands at
 // the name instead stays whole.
@@ -213,5 +256,60 @@ TEST(TemporaryNames, ARemovalOfWhatWasPutAsideLeavesWhateverElseHoldsItsName)
     }
     fs::remove_all(folder);
 }
+// Another user who may change the folder exchanges a file of the user's
+// with the file put aside, again and again (one step each), while the
+// removal runs: the user's file is never removed, whatever name it is left
+// under; the file put aside goes when the removal meets it.
+TEST(TemporaryNames, AFileExchangedWithThePutAsideOneWhileItIsRemovedStays)
+{
+    const qor::test::TOtherUserFolder shared;
+    if (!shared.WhyNot().empty())
+        QOR_SKIP_WITHOUT_OTHER_USER(shared.WhyNot());
+    const fs::path folder = shared.Path() / "design";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777); // the other user may rename what is in it
+    const std::string aside = (folder / ".cellarium-removed-x").string();
+    const std::string mine = (folder / "notes.txt").string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int removed = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::ofstream(aside) << "old";
+        std::ofstream(mine) << "the user's";
+        struct stat st {};
+        ASSERT_EQ(::lstat(aside.c_str(), &st), 0);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t member = qor::test::gStartAs(qor::test::kNobody, [&] {
+            ::close(started[0]);
+            for (int i = 0; i < 3000; ++i) {
+                ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE);
+                if (i == 10)
+                    (void)!::write(started[1], "s", 1);
+            }
+            return 0;
+        });
+        ::close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        if (gRemoveTreeIfSameAt(fd, ".cellarium-removed-x", st.st_dev, st.st_ino) == ERemovedIfSame::Removed)
+            ++removed;
+        ASSERT_EQ(qor::test::gExitCode(member), 0);
+        int kept = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path());
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                kept += text == "the user's" ? 1 : 0;
+            }
+        ASSERT_EQ(kept, 1) << "round " << round << ": the user's file is gone";
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+    }
+    ::close(fd);
+    EXPECT_GT(removed, 0) << "the file put aside was never removed";
+}
+
 } // namespace
 } // namespace qor

@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -110,6 +112,7 @@ std::vector<std::string> SplitTabs(const std::string& line)
 //   F <k> <device>:<inode> <path>   folder k, relative to the definitions folder
 //   F <k> made <parent k> <name>    folder k, made by this change in folder parent k
 //   T <k> <name>                    a temporary about to be made in folder k
+//   M <k> <name> <device>:<inode>   that temporary, just made (before anything goes into it)
 //   L <path>                        a folder about to be locked, relative to the definitions folder
 //   S <kind> <replace> <existed> <from id> <old to id> <from k> <from> <to k> <to> <aside>
 //                                   (ids as <device>:<inode>)
@@ -192,7 +195,8 @@ struct TJournalStep {
 struct TParsedJournal {
     std::vector<TJournalFolder> folders;
     std::vector<std::pair<int, std::string>> temporaries;
-    std::vector<std::string> lockFolders; ///< relative to the definitions folder
+    std::map<std::pair<int, std::string>, detail::TFileId> made; ///< the temporaries' identities, once made
+    std::vector<std::string> lockFolders;                        ///< relative to the definitions folder
     std::vector<TJournalStep> steps;
     bool committed = false;
     bool ended = false;  ///< "D": nothing is left to complete or undo
@@ -244,6 +248,12 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
             if (!ParseNumber(f[1], k) || !folderOk(k) || !IsTemporary(f[2]))
                 return false;
             journal.temporaries.emplace_back(k, f[2]);
+        } else if (what == "M" && f.size() == 4) {
+            int k = -1;
+            detail::TFileId id;
+            if (!ParseNumber(f[1], k) || !folderOk(k) || !IsTemporary(f[2]) || !ParseId(f[3], id))
+                return false;
+            journal.made[{k, f[2]}] = id;
         } else if (what == "S" && f.size() == 11 && !journal.committed) {
             TJournalStep step;
             if (!ParseNumber(f[1], step.kind) || step.kind < kPlaceCopy || step.kind > kRemove ||
@@ -527,26 +537,45 @@ std::vector<std::string> RollBackSteps(const TParsedJournal& journal, const std:
 
 // Removes a temporary the journal names. One a step placed is known by
 // what it held when the steps were written (the staged copy or file, or
-// after a swap the old target): only that is removed, whatever else holds
-// the name. One the change was still making has no such record.
-void RemoveTemporary(const TParsedJournal& journal, int k, const std::string& name)
+// after a swap the old target), one the change was still making by the
+// identity it had when made: only that is removed, whatever else holds the
+// name. One killed between its making and that record is proved by nothing
+// but its name, which another user may have given to a folder or file of
+// the user's: it goes only from a folder nobody else may change, and
+// elsewhere its path is returned, to be named.
+std::optional<std::string> RemoveTemporary(const TParsedJournal& journal, int k, const std::string& name,
+                                           const std::vector<std::string>& paths)
 {
     const int fd = journal.folders[static_cast<std::size_t>(k)].fd.Get();
     if (!ExistsAt(fd, name))
-        return;
+        return std::nullopt;
     const TJournalStep* placing = nullptr;
     for (const TJournalStep& step : journal.steps)
         if (step.fromK == k && step.from == name && step.fromId != detail::TFileId{})
             placing = &step;
     if (!placing) {
-        RemoveAt(fd, name);
-        return;
+        if (const auto made = journal.made.find({k, name}); made != journal.made.end()) {
+            RemoveAsideAt(fd, name, made->second);
+            return std::nullopt;
+        }
+        struct stat folder;
+        struct stat st;
+        if (::fstat(fd, &folder) != 0 || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            st.st_uid != ::geteuid())
+            return std::nullopt;
+        if (!gIsFolderOnlyMine(folder))
+            return static_cast<std::size_t>(k) < paths.size() ? detail::Join(paths[static_cast<std::size_t>(k)], name)
+                                                              : name;
+        RemoveAsideAt(fd, name,
+                      {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+        return std::nullopt;
     }
     const detail::TFileId now = IdAt(fd, name);
     if (now == placing->fromId)
         RemoveAsideAt(fd, name, placing->fromId);
     else if (placing->replace && now == placing->toId)
         RemoveAsideAt(fd, name, placing->toId);
+    return std::nullopt;
 }
 
 // Writes the decision of a recovery into its journal before it acts.
@@ -816,8 +845,11 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
                                marker + ") did not finish: " + stays + "; the next open tries again" + said);
             continue;
         }
+        std::vector<std::string> unproved;
         for (const auto& [k, temporary] : parsed.temporaries)
-            RemoveTemporary(parsed, k, temporary);
+            if (auto left = RemoveTemporary(parsed, k, temporary, paths))
+                unproved.push_back(std::move(*left));
+        journal::AddNoticeOfLeftTemporaries(unproved);
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd.Get() >= 0)
                 ::fsync(journalFolder.fd.Get());
@@ -831,7 +863,7 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
             lockFolders.insert(detail::MakeAbsolute(path, folder));
         for (const std::string& lockFolder : lockFolders) {
             detail::RemoveEndedLockFile(lockFolder);
-            gRemoveDeadTemporaries(lockFolder, "write");
+            journal::AddNoticeOfLeftTemporaries(gRemoveDeadTemporaries(lockFolder, "write"));
         }
         if (report && !parsed.ended) {
             const std::string steps = std::to_string(parsed.steps.size());
@@ -973,6 +1005,16 @@ void TDiskTransaction::NoteTemporary(const fs::path& path)
         return;
     const int k = JournalFolderIndex(path.parent_path());
     AppendToJournal("T\t" + std::to_string(k) + "\t" + EscapeField(path.filename().string()) + "\n", false);
+}
+
+void TDiskTransaction::NoteTemporaryMade(const fs::path& path, const detail::TFileId& id)
+{
+    if (!m_journal)
+        return;
+    const int k = JournalFolderIndex(path.parent_path());
+    AppendToJournal("M\t" + std::to_string(k) + "\t" + EscapeField(path.filename().string()) + "\t" +
+                        std::to_string(id.device) + ":" + std::to_string(id.inode) + "\n",
+                    false);
 }
 
 std::string TDiskTransaction::JournalStepsText()

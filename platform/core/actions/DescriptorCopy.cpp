@@ -513,7 +513,16 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
                                                         nullptr, detail::EHeldFor::Read));
         if (!copier.CopyNonFolder(source.Get(), from.filename().string(), DT_UNKNOWN, from, folderFd, name, shown))
             throw fs::filesystem_error("cannot copy", from, std::make_error_code(std::errc::is_a_directory));
-        return IdAt(folderFd, name);
+        const detail::TFileId copied = IdAt(folderFd, name);
+        if (rules.made) {
+            try {
+                rules.made(copied);
+            } catch (...) {
+                RemoveMadeAt(folderFd, name, copied);
+                throw;
+            }
+        }
+        return copied;
     }
     const detail::TFd source(detail::OpenHeldFolder(from, nullptr, detail::EHeldFor::Read));
     if (::fstat(source.Get(), &st) != 0)
@@ -531,6 +540,8 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
         struct stat mine;
         ::fstat(made, &mine);
         id = IdOf(mine);
+        if (rules.made)
+            rules.made(id);
         copier.Hook();
         copier.CopyEntries(source.Get(), from, made, shown);
         copier.SetMode(made, st.st_mode, shown);

@@ -28,6 +28,10 @@ struct TCopyRules {
     std::function<std::optional<std::string>(const std::string& text)> instances;
     /// The copied folder is a library's: the category files in it are design files too.
     bool libraryFolder = false;
+    /// Called with the copy's identity once its folder is made, before
+    /// anything goes into it (a file or link: once made), so that a journal
+    /// knows it.
+    std::function<void(const detail::TFileId& id)> made;
 };
 
 /// @brief A test's seam in the copies and made folders: called with the

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +281,29 @@ void AddNotice(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(NoticeMutex());
     Notices().push_back(text);
+}
+
+void AddNoticeOfLeftTemporaries(const std::vector<std::string>& left)
+{
+    static std::mutex mutex;
+    static std::set<std::string> named;
+    std::vector<std::string> fresh;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string& path : left)
+            if (named.insert(path).second)
+                fresh.push_back(path);
+    }
+    if (fresh.empty())
+        return;
+    constexpr std::size_t kNamed = 5;
+    std::string names;
+    for (std::size_t i = 0; i < fresh.size() && i < kNamed; ++i)
+        names += (names.empty() ? "" : ", ") + gQuotePathForMessage(fresh[i]);
+    AddNotice("temporaries a program of yours left when it ended stay in folders others may change, since there "
+              "another user could have given a temporary's name to a file or folder of yours: " +
+              names + (fresh.size() > kNamed ? " and " + std::to_string(fresh.size() - kNamed) + " more" : "") +
+              "; look at them and remove those you do not need");
 }
 
 std::vector<std::string> TakeNotices()

@@ -55,6 +55,11 @@ bool ReadOwnJournal(int storeFd, const std::string& name, std::string& text, std
 /// @brief Adds a warning about a pending change that was left alone, for the
 /// command that found it to show.
 void AddNotice(const std::string& text);
+/// @brief Adds one warning naming the temporaries an ended program of the
+/// user's left in folders others may change (paths in @p left), which stay
+/// since nothing proves what their names hold now. Each path is named once
+/// in a session.
+void AddNoticeOfLeftTemporaries(const std::vector<std::string>& left);
 /// @brief The warnings added since the last call.
 std::vector<std::string> TakeNotices();
 

@@ -10,12 +10,14 @@
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/ChangeJournal.h"
 #include "platform/core/actions/CompletedChanges.h"
+#include "platform/core/actions/JournalStore.h"
 
 #include "foundation/TemporaryNames.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
@@ -43,7 +45,7 @@ detail::TFd OpenParent(const fs::path& path)
 
 // A file that replaces @p old (when given) takes its mode and group; a new one the umask's.
 void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::path& shown = {},
-                    const struct stat* old = nullptr)
+                    const struct stat* old = nullptr, const std::function<void(const detail::TFileId&)>& made = nullptr)
 {
     const detail::TFd folder(OpenParent(path));
     const std::string name = path.filename().string();
@@ -52,6 +54,17 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes, const fs::pa
                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, old ? 0600 : 0666);
     if (fd < 0)
         ThrowErrno("cannot create the file", path);
+    if (made) {
+        struct stat st;
+        ::fstat(fd, &st);
+        try {
+            made({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
+        } catch (...) {
+            ::close(fd);
+            ::unlinkat(folder.Get(), name.c_str(), 0);
+            throw;
+        }
+    }
     detail::KeepModeAndGroup(fd, shown.string(), old);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -422,7 +435,9 @@ fs::path TDiskTransaction::StageFolderCopy(const fs::path& from, const fs::path&
     if (detail::FaultHere())
         ThrowErrno("cannot copy", from);
     KeepStagingFolder(folder.Get(), step.parentId);
-    step.madeId = staging::CopyTreeAt(from, folder.Get(), temporary.filename().string(), temporary, rules);
+    TCopyRules noted = rules;
+    noted.made = [&](const detail::TFileId& id) { NoteTemporaryMade(temporary, id); };
+    step.madeId = staging::CopyTreeAt(from, folder.Get(), temporary.filename().string(), temporary, noted);
     m_steps.push_back(std::move(step));
     return temporary;
 }
@@ -435,6 +450,12 @@ fs::path TDiskTransaction::StageNewFolder(const fs::path& to)
     const detail::TFd folder(detail::OpenHeldFolder(temporary.parent_path(), &step.parentId));
     KeepStagingFolder(folder.Get(), step.parentId);
     step.madeId = staging::MakeFolderAt(folder.Get(), temporary.filename().string(), temporary);
+    try {
+        NoteTemporaryMade(temporary, step.madeId);
+    } catch (...) {
+        staging::RemoveMadeAt(folder.Get(), temporary.filename().string(), step.madeId, true);
+        throw;
+    }
     m_steps.push_back(std::move(step));
     return temporary;
 }
@@ -522,7 +543,8 @@ void TDiskTransaction::StageFile(const fs::path& given, const std::string& bytes
     const bool replaces = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     fs::path temporary = HiddenSibling(path, "write");
     NoteTemporary(temporary);
-    WriteWholeFile(temporary, bytes, given, replaces ? &old : nullptr);
+    WriteWholeFile(temporary, bytes, given, replaces ? &old : nullptr,
+                   [&](const detail::TFileId& id) { NoteTemporaryMade(temporary, id); });
     TStep step = MakeStep(EKind::PlaceFile, temporary, path, true);
     step.existed = existed;
     step.expected = std::move(current);
@@ -1008,7 +1030,7 @@ void TDiskTransaction::Commit()
         std::sort(worked.begin(), worked.end());
         worked.erase(std::unique(worked.begin(), worked.end()), worked.end());
         for (const std::string& folder : worked)
-            gRemoveDeadTemporaries(folder);
+            journal::AddNoticeOfLeftTemporaries(gRemoveDeadTemporaries(folder));
     }
     endJournal(asideFolders);
 }

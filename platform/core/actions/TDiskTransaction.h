@@ -183,6 +183,9 @@ private:
     void StartJournal();
     /// Names a temporary in the journal before it is made.
     void NoteTemporary(const std::filesystem::path& path);
+    /// Names in the journal the identity a temporary has once made, so that
+    /// the recovery removes that temporary only, whatever else takes its name.
+    void NoteTemporaryMade(const std::filesystem::path& path, const detail::TFileId& id);
     /// Names the folders whose lock files are about to be made, so that the
     /// recovery of a change killed before its end removes them.
     void NoteLockFolders(const std::vector<std::string>& folders);

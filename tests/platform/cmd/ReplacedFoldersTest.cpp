@@ -9,6 +9,7 @@
 #include "ProcessTestSupport.h"
 #include "SvnRepositoryFixture.h"
 #include "TreeSnapshot.h"
+#include "foundation/TemporaryNames.h"
 #include "platform/core/LockWaitHook.h"
 #include "platform/core/TCore.h"
 #include "platform/core/actions/DescriptorCopy.h"
@@ -24,6 +25,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -33,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace qor::cmd::test {
 namespace {
@@ -449,6 +452,130 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
         }
     }
     EXPECT_GT(landed, 0) << "the member never gave the hidden name away: nothing was tried";
+}
+
+// A change killed while it copies leaves its staged copy under a hidden
+// name; the next open removes it. A member who may change the library gives
+// that name to a cell of the user's own in the meantime (an exchange in one
+// step): the open removes only the copy the change made, wherever it is.
+TEST_F(ReplacedFoldersTest, AKilledCopysTemporaryIsRemovedOnlyWhileItHoldsTheCopy)
+{
+    for (const bool exchanged : {false, true}) {
+        SCOPED_TRACE(exchanged ? "the member gave the name to the user's cell" : "nobody touched the name");
+        fs::remove_all(m_root / "design");
+        fs::remove_all(m_root / "home");
+        fs::remove_all(m_root / "state");
+        MakeTeamDesign();
+        // The user's own cell in the shared library: the member may rename it, not empty it.
+        WriteFile("design/lib000/mine/keep.txt", "the user's own work\n");
+        for (const char* own : {"design/lib000/mine", "design/lib000/mine/keep.txt"})
+            ::chown(Path(own).c_str(), kUser, kTeam);
+        ::chmod(Path("design/lib000/mine").c_str(), 0755);
+        const std::string open = "libdefs open -path " + Quote(Path("design/lib.defs"));
+        const pid_t killed = qor::test::gStartAs(kUserAccount, [&] {
+            ::alarm(60);
+            ::umask(022);
+            ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+            if (Eval(open) != TCL_OK)
+                return 1;
+            core::actions::gSetStagingHook([](const fs::path& made, int files) {
+                if (files == 1 && made.filename().string().rfind(".cellarium-copy-", 0) == 0)
+                    ::raise(SIGKILL);
+            });
+            Eval("cell copy -cell {lib000 Documents} -tolibrary lib000 -newname docs2");
+            return 2;
+        });
+        ASSERT_EQ(gWaitProgram(killed), 128 + SIGKILL);
+        std::string staged;
+        for (const auto& entry : fs::directory_iterator(Path("design/lib000")))
+            if (entry.path().filename().string().rfind(".cellarium-copy-", 0) == 0)
+                staged = entry.path().string();
+        ASSERT_NE(staged, "") << "the change left no staged copy";
+        // The member's exchange: the user's cell under the hidden name, the copy as "mine".
+        const std::string mine = Path("design/lib000/mine");
+        const auto exchange = [&] {
+            return ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE) == 0 ? 0 : 1;
+        };
+        if (exchanged) {
+            ASSERT_EQ(qor::test::gRunAs(kMemberAccount, exchange), 0);
+        }
+        ASSERT_EQ(UserAfterMember(nullptr, [] { return std::string(); }), "");
+        // The user's work, under whatever name the member left it.
+        const std::string kept = exchanged ? staged : Path("design/lib000/mine");
+        EXPECT_EQ(ReadFile(fs::relative(fs::path(kept) / "keep.txt", m_root).string()), "the user's own work\n");
+        // Untouched, the half-made copy is gone.
+        EXPECT_EQ(fs::exists(fs::symlink_status(staged)), exchanged);
+    }
+}
+
+// Temporaries that an ended program of the user's left are removed by the
+// next change or open where they lie. Where others may change the folder,
+// a member can give such a name to a cell or file of the user's own (its
+// owner is still the user): there nothing proves what the name holds, so it
+// stays and is named once; in a folder only the user may change, they go.
+TEST_F(ReplacedFoldersTest, AnEndedProgramsTemporariesGoOnlyFromFoldersNobodyElseMayChange)
+{
+    MakeTeamDesign();
+    // lib001 is the user's alone; the design folder, lib000 and its cells are the team's.
+    ::chmod(Path("design/lib001").c_str(), 0755);
+    WriteFile("design/notes.txt", "the user's notes\n");
+    WriteFile("design/lib000/mine/keep.txt", "the user's own work\n");
+    WriteFile("design/lib000/Documents/todo.txt", "the user's list\n");
+    for (const char* own :
+         {"design/notes.txt", "design/lib000/mine", "design/lib000/mine/keep.txt", "design/lib000/Documents/todo.txt"})
+        ::chown(Path(own).c_str(), kUser, kTeam);
+    ::chmod(Path("design/lib000/mine").c_str(), 0755);
+    const pid_t ended = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    const auto temporary = [&](const char* purpose, int n) {
+        return ".cellarium-" + std::string(purpose) + "-" + gHostTag() + "-" + std::to_string(ended) + "-" +
+               std::to_string(n);
+    };
+    struct TGiven {
+        std::string what, to; ///< the user's own, and the temporary's name the member gives it
+    };
+    const std::vector<TGiven> given = {
+        {"design/lib000/mine", "design/lib000/" + temporary("copy", 1)},
+        {"design/notes.txt", "design/" + temporary("write", 2)},
+        {"design/lib000/Documents/todo.txt", "design/lib000/Documents/" + temporary("write", 3)},
+    };
+    // A genuine leftover of the user's own, in the user's own library (read-only
+    // in the design, since the team steers its way, but listed by the open).
+    WriteFile("design/lib001/" + temporary("write", 5), "left by a killed program\n");
+    for (const auto& entry : fs::recursive_directory_iterator(Path("design/lib001")))
+        ::lchown(entry.path().c_str(), kUser, kTeam);
+    std::string said;
+    const std::string wrong = UserAfterMember(
+        [&] {
+            for (const TGiven& g : given)
+                if (::rename(Path(g.what).c_str(), Path(g.to).c_str()) != 0)
+                    throw std::runtime_error("the member could not rename " + g.what);
+        },
+        [&] {
+            // The open lists every folder; the copies change lib000, twice.
+            const std::size_t since = m_log->GetMessageCount();
+            std::string found = Succeeds("libdefs open -path " + Quote(Path("design/lib.defs"))) +
+                                Succeeds("cell copy -cell {lib000 bin} -tolibrary lib000 -newname bin2") +
+                                Succeeds("cell copy -cell {lib000 bin} -tolibrary lib000 -newname bin3");
+            for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+            // Named once, by the first change that met it.
+            const std::size_t first = said.find(temporary("copy", 1));
+            if (said.find("stay in folders others may change") == std::string::npos || first == std::string::npos ||
+                said.find(temporary("copy", 1), first + 1) != std::string::npos)
+                found += "the leftover in the shared library was not named once: " + said;
+            return found;
+        });
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(ReadFile(given[0].to + "/keep.txt"), "the user's own work\n");
+    EXPECT_EQ(ReadFile(given[1].to), "the user's notes\n");
+    EXPECT_EQ(ReadFile(given[2].to), "the user's list\n");
+    EXPECT_FALSE(fs::exists(Path("design/lib001/" + temporary("write", 5))));
 }
 
 // A reservation or disk lock is a mark file in the object's folder: in a
