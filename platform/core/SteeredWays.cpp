@@ -119,6 +119,7 @@ struct TLooked {
     std::map<unsigned, std::vector<unsigned>> primaries; ///< accounts by primary group, one pass
     bool primariesRead = false;
     std::map<unsigned, bool> harmlessGroups;
+    std::optional<unsigned> self; ///< the user, asked once per open
     /// whether a subject reaches a node (may search every folder above it)
     /// and the bits it has there
     std::map<std::pair<std::tuple<int, unsigned, long long>, const TNode*>, std::pair<bool, unsigned>> reach;
@@ -346,13 +347,22 @@ const std::vector<unsigned>& MembersOf(unsigned gid)
     return looked.members.emplace(gid, std::vector<unsigned>(accounts.begin(), accounts.end())).first->second;
 }
 
+// The user this program acts as: asked once per open, not once per step.
+unsigned Self()
+{
+    auto& self = Looked().self;
+    if (!self)
+        self = static_cast<unsigned>(::geteuid());
+    return *self;
+}
+
 // The user and the superuser steer nothing against the user; nor does a
 // group of the user's own: the user's primary group, with no account but
 // the user's among its members (listed or by primary group).
 bool Harmless(const TSteerer& steerer)
 {
     if (steerer.kind == TSteerer::EKind::User)
-        return steerer.id == ::geteuid() || steerer.id == 0;
+        return steerer.id == Self() || steerer.id == 0;
     if (steerer.kind != TSteerer::EKind::Group)
         return false;
     auto& known = Looked().harmlessGroups;

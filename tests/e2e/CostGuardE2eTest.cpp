@@ -191,10 +191,19 @@ TEST_F(CostGuardE2eTest, LibrariesSideBySideInOneFolderListThatFolderAtMostOnce)
         ExpectEachOnce(counts[i], "dump");
     }
     ExpectLinear(counts[0], counts[1], {"open", "dump"});
-    // A library's path is looked at once at the open: its identity, its
+    // A library's path is looked at once at the open, from the folder its
+    // way holds (no stat of a path string per library): its identity, its
     // way and the check for folders shared by two libraries share that look.
-    EXPECT_LE(counts[1]["open"].stats - counts[0]["open"].stats, sizes[1] - sizes[0])
-        << "stat calls per library at the open";
+    // Beyond it, a library costs the listing of its folder and its cell's.
+    const TStepCalls &small = counts[0]["open"], &large = counts[1]["open"];
+    EXPECT_LE(large.stats - small.stats, cFixedCalls) << "stat calls by path per library at the open";
+    EXPECT_LE(large.readlinks - small.readlinks, cFixedCalls) << "links read per library at the open";
+    EXPECT_LE(large.FolderOpens() - small.FolderOpens(), 2 * (sizes[1] - sizes[0]) + cFixedCalls)
+        << "folders opened per library at the open";
+    for (int i = 0; i < 2; ++i)
+        std::printf("%d libraries, open: %d folder opens, %d file opens, %d listings, %d stats, %d readlinks\n",
+                    sizes[i], counts[i]["open"].FolderOpens(), counts[i]["open"].FileOpens(),
+                    counts[i]["open"].listings, counts[i]["open"].stats, counts[i]["open"].readlinks);
 }
 
 TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)
