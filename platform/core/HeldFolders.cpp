@@ -2,6 +2,7 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/ModelInternals.h"
+#include "platform/core/RepositoryReach.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/UnheldFolders.h"
 
@@ -375,6 +376,40 @@ CStringU SteeredRefusal(const TBaseObject& object, EHeldFor purpose)
     CStringU sentence;
     FindSteeredRefusal(object, purpose, &sentence);
     return sentence;
+}
+
+void RequireVersionedWhereRepositoryReaches(const fs::path& path)
+{
+    const std::string entry = Clean(fs::absolute(path).lexically_normal().string());
+    std::string folder;
+    const auto library = HolderOf(entry, folder);
+    if (!library || entry == folder)
+        return;
+    // The innermost way on the path: an accepted link's verdict takes in
+    // the way to its library too.
+    TWayVerdict way = HeldIdentity(*library).way;
+    std::string wayEnd = folder;
+    {
+        const std::lock_guard<std::mutex> lock(gLinksMutex);
+        for (std::string above = Clean(fs::path(entry).parent_path()); above.size() > folder.size();
+             above = Clean(fs::path(above).parent_path())) {
+            if (const auto found = AcceptedLinks().find(above); found != AcceptedLinks().end()) {
+                way = found->second.way;
+                wayEnd = above;
+                break;
+            }
+        }
+    }
+    if (!way.repository)
+        return;
+    const std::string reached = way.repositoryReached + entry.substr(wayEnd.size());
+    if (AnswerFor(reached) == ESvnAnswer::Unasked)
+        AskAbout({reached});
+    if (AnswerFor(reached) == ESvnAnswer::Versioned)
+        return;
+    throw TModelError(WaySentence(QuotedPath(entry), reached, *way.repository, false,
+                                  ": svn never takes unversioned work away, so neither does a change through it; "
+                                  "nothing was changed"));
 }
 
 bool LeadsOutsideDesign(const fs::path& link, const std::string& target)

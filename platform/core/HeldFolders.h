@@ -123,6 +123,14 @@ void CheckHeldLibraryFolders(const std::vector<std::filesystem::path>& names);
 /// name reaches now). Failure: TModelError as ThrowLibraryReplaced.
 void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id);
 
+/// @brief Refuses taking the entry @p path of the open design away from its
+/// name (a removal, the source of a move) where the way to its folder is let
+/// in by a repository's reach alone and svn does not know the entry: svn
+/// never takes unversioned work away, so neither does a way a committer
+/// chose. Asks svn once about an entry it was not asked about.
+/// Failure: TModelError naming the way.
+void RequireVersionedWhereRepositoryReaches(const std::filesystem::path& path);
+
 /// @brief The innermost library of the open design whose folder holds
 /// @p path, with the path below that folder in @p below ("" for the folder
 /// itself); null when no library holds it.

@@ -938,6 +938,10 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
             const bool inside = RepositoryReaches(steerer, reached);
+            if (inside && userMayWrite != 0 && !verdict.repository) {
+                verdict.repository = std::make_shared<const TSteerer>(steerer);
+                verdict.repositoryReached = reached;
+            }
             change = change || inside;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;

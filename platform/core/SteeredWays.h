@@ -39,6 +39,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -81,6 +82,11 @@ struct TWayVerdict {
     unsigned long long reachedDevice = 0;
     unsigned long long reachedInode = 0;
     bool reachedFolder = false; ///< what the way reached is a folder
+    /// the repository whose reach alone lets a change into the folder
+    /// reached (none when none): svn changes only what it knows there, so
+    /// only the versioned entries of that folder are taken away
+    std::shared_ptr<const TSteerer> repository;
+    std::string repositoryReached; ///< that folder, links resolved
 
     bool Passes() const { return !changeRefused && !readRefused; }
 };

@@ -223,7 +223,7 @@ public:
             struct stat st;
             if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0)
                 ThrowErrno("cannot read the folder", fromAt(entry.name));
-            RequireReadable(st, fromAt(entry.name));
+            RequireReadable(folder.Get(), st, fromAt(entry.name));
             // Writable for us only while it is filled; its own bits once complete.
             if (detail::FaultHere() || ::mkdirat(copy.Top(), entry.name.c_str(), 0700) != 0)
                 ThrowErrno("cannot create the folder", toAt(entry.name));
@@ -265,10 +265,15 @@ public:
     // goes into the copy through it.
     void ReadOnlyWhereAllMay(std::vector<detail::TSteerer> readers) { m_readers = std::move(readers); }
 
-    void RequireReadable(const struct stat& st, const TShown& from) const
+    // Judged on the entry open as @p fd (its @p st): by its ACL too, for
+    // the group class of its bits shows only the ACL's mask.
+    void RequireReadable(int fd, const struct stat& st, const TShown& from) const
     {
+        if (m_readers.empty())
+            return;
+        const std::string held = "/proc/self/fd/" + std::to_string(fd);
         for (const detail::TSteerer& reader : m_readers)
-            if (!detail::MayReadEntry(reader, st))
+            if (!detail::MayReadEntry(reader, st, &held))
                 Refuse(from, {}, reader);
     }
 
@@ -338,7 +343,7 @@ private:
         if (!S_ISREG(st.st_mode))
             throw fs::filesystem_error("cannot copy what is not a file, folder or link", from(),
                                        std::make_error_code(std::errc::not_supported));
-        RequireReadable(st, from);
+        RequireReadable(in.Get(), st, from);
         std::optional<std::string> text;
         const files::TFileKind* kind = DesignKind(name, inLibraryFolder);
         // One past its bound is copied as it is: the model never reads it.
@@ -391,11 +396,36 @@ private:
     int m_files = 0;
 };
 
-// Whether @p path names a library folder of the open design itself.
-bool IsLibraryFolder(const fs::path& path)
+// The steerers of the links on the way from the folder of the library
+// holding @p from (its lstat @p st) down to @p from, that library's own link
+// included: a library, cell or view link that others steer may lead a copy
+// into a folder of the user's that they may read, holding what they may not.
+std::vector<detail::TSteerer> LinkSteerersBelowLibrary(const fs::path& from, const struct stat& st)
 {
+    const fs::path path = fs::absolute(from).lexically_normal();
     std::string below;
-    return detail::LibraryHolding(fs::absolute(path).lexically_normal().string(), below) && below.empty();
+    if (!detail::LibraryHolding(path.string(), below))
+        return {};
+    std::vector<detail::TSteerer> steerers;
+    fs::path step = path;
+    struct stat look = st;
+    for (std::size_t left = below.empty() ? 0 : std::count(below.begin(), below.end(), '/') + 1;;) {
+        if (S_ISLNK(look.st_mode)) {
+            std::error_code error;
+            const fs::path parent = fs::canonical(step.parent_path(), error);
+            struct stat folder;
+            if (error)
+                errno = error.value();
+            if (error || ::stat(parent.c_str(), &folder) != 0)
+                ThrowErrno("cannot read the folder", step.parent_path());
+            detail::AddLinkSteerers(step.string(), parent.string(), look, folder, steerers);
+        }
+        if (left-- == 0)
+            return steerers;
+        step = step.parent_path();
+        if (::lstat(step.c_str(), &look) != 0)
+            ThrowErrno("cannot read", step);
+    }
 }
 
 } // namespace
@@ -460,23 +490,18 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
         ThrowErrno("cannot read", from);
     // A folder that is a link is copied as the folder it leads to (accepted
     // at the open, or refused as replaced since): a second name for the same
-    // folder is no copy. Through a library link that others steer, only what
-    // they may all read is copied.
+    // folder is no copy. Through a library, cell or view link that others
+    // steer, only what they may all read is copied, entry by entry.
     struct stat reached;
     const bool linkedFolder = S_ISLNK(st.st_mode) && ::stat(from.c_str(), &reached) == 0 && S_ISDIR(reached.st_mode);
     std::optional<detail::TWayLooks> looks;
-    if (linkedFolder && IsLibraryFolder(from)) {
-        // Where the link lies and where it leads, links resolved.
+    if (std::vector<detail::TSteerer> steerers = LinkSteerersBelowLibrary(from, st); !steerers.empty()) {
         std::error_code error;
-        const fs::path parent = fs::canonical(fs::absolute(from).parent_path(), error);
-        const fs::path real = error ? fs::path() : fs::canonical(from, error);
-        struct stat folder;
-        if (error)
+        const fs::path real = fs::canonical(from, error);
+        if (error) {
             errno = error.value();
-        if (error || ::stat(parent.c_str(), &folder) != 0)
-            ThrowErrno("cannot read the folder", from.parent_path());
-        std::vector<detail::TSteerer> steerers;
-        detail::AddLinkSteerers(fs::absolute(from).string(), parent.string(), st, folder, steerers);
+            ThrowErrno("cannot read", from);
+        }
         if (auto readers = detail::ReadersOf(steerers, real.string()); !readers.empty()) {
             looks.emplace(); // what the readers are looked up by, once for the whole copy
             copier.ReadOnlyWhereAllMay(std::move(readers));
@@ -503,7 +528,7 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     if (::fstat(source.Get(), &st) != 0)
         ThrowErrno("cannot read the folder", from);
     copier.RequireReachable(source.Get(), from);
-    copier.RequireReadable(st, from);
+    copier.RequireReadable(source.Get(), st, from);
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0700) != 0)
         ThrowErrno("cannot create the folder", shown);
     // Not yet opened, another user may have put something else there: only

@@ -572,6 +572,7 @@ void TDiskTransaction::StageMove(const fs::path& from, const fs::path& to, bool 
 
 void TDiskTransaction::StageRemove(const fs::path& path)
 {
+    detail::RequireVersionedWhereRepositoryReaches(path);
     TStep step = MakeStep(EKind::Remove, {}, path, false);
     if (struct stat st; ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         step.linkId = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};

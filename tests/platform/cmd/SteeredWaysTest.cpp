@@ -937,6 +937,41 @@ TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
     EXPECT_TRUE(Exists("lead/leadlib/inv2/schematic"));
 }
 
+// The user's notes lie open to the team, all but what an ACL keeps from
+// it: the group class of those bits shows the mask, not what the team may.
+// A member's cell link to the notes leads a copy no further than the team
+// could read, entry by entry, by the ACL of each.
+TEST_F(SteeredWaysTest, ACopyThroughAMembersLinkReadsNoEntryWhoseAclKeepsTheTeamOut)
+{
+    const std::string confidant = "u:" + std::to_string(kMember + 2) + ":r";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a file",
+         [&] { SetAcl("design/users/user/notes/secret.txt", "u::rw-,g::---," + confidant + "--,m::r--,o::---"); }},
+        {"a folder",
+         [&] { SetAcl("design/users/user/notes/private", "u::rwx,g::---," + confidant + "-x,m::r-x,o::---"); }},
+    };
+    for (const auto& [name, keepTeamOut] : cases) {
+        SCOPED_TRACE(name);
+        for (const char* folder : {"design", "home", "state"})
+            fs::remove_all(m_root / folder);
+        MakeTeamDesign();
+        WriteFile("design/users/user/notes/secret.txt", "the user's diary\n");
+        WriteFile("design/users/user/notes/private/plan.txt", "the user's plan\n");
+        WriteFile("design/users/user/notes/open.txt", "minutes\n");
+        OwnTree("design/users/user", kUser, kTeam, 0750, 0640);
+        keepTeamOut();
+        AsMember([&] { Swap("design/lib000/notes", "design/users/user/notes"); });
+        const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+            return Refused("cell copy -cell {lib000 notes} -tolibrary lib001 -newname n2",
+                           {"nothing is copied out of it"});
+        });
+        EXPECT_EQ(wrong, "");
+        EXPECT_FALSE(Exists("design/lib001/n2"));
+        for (const auto& entry : fs::recursive_directory_iterator(Path("design/lib001")))
+            EXPECT_EQ(entry.path().filename().string().find("secret"), std::string::npos) << entry.path();
+    }
+}
+
 // Accounts of the account database whose primary group is their own
 // private group (of their name, with no other members): none when the
 // system has none.
@@ -1394,6 +1429,7 @@ TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysR
     Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk@"), QString::fromStdString(Path("wc2"))});
     WriteView("wc2/notes/work", "schematic");
     WriteView("wc/notes/work", "schematic");
+    WriteView("wc2/lib2/and/draft", "schematic"); // the user's unversioned view in a versioned cell
     CommitLinks(
         {{"lib1/docs", Path("wc2/notes")}, {"lib1/mine", Path("wc/notes")}, {"lib1/kept", Path("wc2/lib2/and")}});
     const auto second = gSnapshotTree(m_root / "wc2/notes");
@@ -1423,6 +1459,11 @@ TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysR
     }
     EXPECT_EQ(gSnapshotTree(m_root / "wc2/notes"), second);
     EXPECT_EQ(gSnapshotTree(m_root / "wc/notes"), own);
+    // Within reach is the versioned cell, not the unversioned work in it.
+    ExpectError("view delete -views {{lib1 kept draft}}", {"whoever may commit", "nothing was changed"});
+    EXPECT_TRUE(Exists("wc2/lib2/and/draft/cellview.cvw"));
+    EXPECT_EQ(Eval("view delete -views {{lib1 kept schematic}}"), TCL_OK) << Result();
+    EXPECT_FALSE(Exists("wc2/lib2/and/schematic"));
     EXPECT_EQ(Eval("property new -name p -type string -value v -incells {{lib1 kept}}"), TCL_OK) << Result();
     EXPECT_TRUE(Exists("wc2/lib2/and/.cellarium-properties"));
 }
