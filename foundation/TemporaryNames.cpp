@@ -1,5 +1,6 @@
 #include "foundation/TemporaryNames.h"
 
+#include "foundation/FolderNames.h"
 #include "foundation/FolderStack.h"
 
 #include <atomic>
@@ -129,11 +130,15 @@ bool Failed(TRemoveFailure* failure, const std::string& name)
 // A folder of the user's own that the user shut (no read, write or search
 // permission for its owner) is opened for its owner on the way, as the owner
 // may; a link is never followed, another user's folder is left as it is.
-void OpenOwnFolderForRemoval(int folderFd, const std::string& name)
+// @p st is the entry as just looked at, when the caller has it.
+void OpenOwnFolderForRemoval(int folderFd, const std::string& name, const struct stat* looked = nullptr)
 {
     struct stat st;
-    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+    if (looked)
+        st = *looked;
+    else if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == ::geteuid())
         ::fchmodat(folderFd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
 }
 
@@ -142,28 +147,7 @@ void OpenOwnFolderForRemoval(int folderFd, const std::string& name)
 namespace {
 
 // The names in the folder open as @p folderFd, "." and ".." left out.
-bool NamesIn(int folderFd, std::vector<std::string>& names)
-{
-    const int fd = ::dup(folderFd);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::rewinddir(dir); // the copy shares the offset of a folder read before
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string child = entry->d_name;
-        if (child != "." && child != "..")
-            names.push_back(child);
-        errno = 0;
-    }
-    const int failure = errno;
-    ::closedir(dir);
-    errno = failure;
-    return failure == 0;
-}
+bool NamesIn(int folderFd, std::vector<std::string>& names) { return gFolderNamesAt(folderFd, names); }
 
 // Removes @p names of the folder open as @p folderFd and everything below
 // them. The walk goes down and back up through folder descriptors, one
@@ -335,7 +319,7 @@ ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsign
     if (!isIt(st))
         return ERemovedIfSame::NotTheSame;
     if (S_ISDIR(st.st_mode)) {
-        OpenOwnFolderForRemoval(folderFd, name);
+        OpenOwnFolderForRemoval(folderFd, name, &st);
         const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat opened;
         if (fd < 0)

@@ -695,11 +695,15 @@ TFolderLock::TFolderLock(const std::vector<std::string>& folders)
 
 TFolderLock::~TFolderLock() { Release(); }
 
-void TFolderLock::ReleaseFlushed() { Release(true); }
-
-void TFolderLock::Release(bool flush)
+std::vector<std::string> TFolderLock::ReleaseForFlush()
 {
     std::vector<std::string> removed;
+    Release(&removed);
+    return removed;
+}
+
+void TFolderLock::Release(std::vector<std::string>* removed)
+{
     {
         std::lock_guard<std::mutex> guard(RegistryMutex());
         for (const TKey& key : m_held) {
@@ -723,16 +727,14 @@ void TFolderLock::Release(bool flush)
             struct stat st, now;
             if (folder.Get() >= 0 && ::fstat(folder.Get(), &st) == 0 && TKey{st.st_dev, st.st_ino} == key &&
                 ::fstatat(folder.Get(), kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == own.st_dev &&
-                now.st_ino == own.st_ino && ::unlinkat(folder.Get(), kLockFileName, 0) == 0 && flush)
-                removed.push_back(lockFile);
+                now.st_ino == own.st_ino && ::unlinkat(folder.Get(), kLockFileName, 0) == 0 && removed)
+                removed->push_back(folderName);
             if (it->second.fd >= 0)
                 ::close(it->second.fd); // ends the lock
             Registry().erase(it);
         }
         m_held.clear();
     }
-    for (const std::string& lockFile : removed)
-        SyncFolderOf(lockFile);
 }
 
 std::vector<std::string> HeldLockFolders()

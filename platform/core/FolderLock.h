@@ -46,13 +46,14 @@ public:
     TFolderLock(const TFolderLock&) = delete;
     TFolderLock& operator=(const TFolderLock&) = delete;
 
-    /// @brief Lets go of the locks now, and flushes the folders whose lock
-    /// files it removed: a journal that names them goes only after that, so
-    /// that no power cut keeps the lock files of a change whose journal is gone.
-    void ReleaseFlushed();
+    /// @brief Lets go of the locks now. @return the folders whose lock files
+    /// it removed, for the caller to flush (with the rest of what it wrote
+    /// there, in one pass) before a journal that names them goes, so that no
+    /// power cut keeps the lock files of a change whose journal is gone.
+    std::vector<std::string> ReleaseForFlush();
 
 private:
-    void Release(bool flush = false);
+    void Release(std::vector<std::string>* removed = nullptr);
 
     std::vector<std::pair<unsigned long long, unsigned long long>> m_held;
 };

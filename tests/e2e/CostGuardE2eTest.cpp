@@ -238,7 +238,8 @@ TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)
 
 // Deleting cells costs each cell its own files: the calls of a delete of every
 // cell grow with the cells, not with the cells times the libraries (each cell
-// once looked at every library's folder and definitions file again).
+// once looked at every library's folder and definitions file again), and by
+// no more per cell than its own folders need.
 TEST_F(CostGuardE2eTest, DeletingCellsCostsEachCellItsOwnFiles)
 {
     const TShape shapes[2] = {{4, 20, 2}, {8, 20, 2}};
@@ -256,9 +257,19 @@ TEST_F(CostGuardE2eTest, DeletingCellsCostsEachCellItsOwnFiles)
                               cells + "}\n",
                           design);
         const TStepCalls& c = counts[i]["delete"];
-        std::printf("%d cells deleted: %d folder opens, %d file opens, %d stats, %d readlinks\n",
-                    shape.libraries * shape.cells, c.FolderOpens(), c.FileOpens(), c.stats, c.readlinks);
+        std::printf("%d cells deleted: %d folder opens, %d file opens, %d listings, %d stats, %d readlinks\n",
+                    shape.libraries * shape.cells, c.FolderOpens(), c.FileOpens(), c.listings, c.stats, c.readlinks);
         ASSERT_FALSE(std::filesystem::exists(design + "/lib0/cell0")) << "the cells were not deleted";
+        // What a cell costs itself: each of its folders (the cell and its
+        // views) listed once by the check that it may be removed and once
+        // by the removal (two reads each, the second finding the end), and
+        // about two dozen looks at its paths in all; no look per entry or
+        // per cell at the library's folder beyond that.
+        const int deleted = shape.libraries * shape.cells;
+        const int foldersPerCell = 1 + shape.views;
+        EXPECT_LE(c.listings, 2 * 2 * foldersPerCell * deleted + 2 * cFixedCalls)
+            << "folders of the deleted cells listed more than twice each";
+        EXPECT_LE(c.stats, 25 * deleted + 2 * cFixedCalls) << "stat calls per deleted cell";
     }
     ExpectLinear(counts[0], counts[1], {"delete"});
 }

@@ -1,5 +1,6 @@
 #include "platform/core/actions/ActionChecks.h"
 
+#include "foundation/FolderNames.h"
 #include "foundation/FolderStack.h"
 #include "foundation/Paths.h"
 #include "platform/core/FileIo.h"
@@ -25,22 +26,9 @@ namespace {
 // order of reading (they are taken from the back).
 bool FolderNamesAt(int fd, std::vector<std::string>& names)
 {
-    const int copy = ::dup(fd);
-    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!dir) {
-        if (copy >= 0)
-            ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
-            names.push_back(name);
-    }
-    ::closedir(dir);
+    const bool read = gFolderNamesAt(fd, names, true);
     std::reverse(names.begin(), names.end());
-    return true;
+    return read;
 }
 
 } // namespace

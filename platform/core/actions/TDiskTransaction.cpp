@@ -23,6 +23,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -258,13 +259,21 @@ namespace {
 // Only what the change put there (@p id) is removed: another program may
 // have given the hidden name to something else since (a folder of the
 // user's it could not remove itself), and that stays as it is.
-void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFile, const detail::TFileId& id)
+// The folder of the aside before is kept open in @p last: the steps of
+// a change of thousands of cells come folder by folder, so each of its few
+// folders is opened (and held as the design holds it) once, not per cell.
+void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFile, const detail::TFileId& id,
+                 std::pair<fs::path, detail::TFd>& last)
 {
     TRemoveFailure failure;
     ERemovedIfSame removed = ERemovedIfSame::Stayed;
     try {
-        const detail::TFd folder(OpenParent(aside));
-        removed = gRemoveTreeIfSameAt(folder.Get(), aside.filename().string(), id.device, id.inode, &failure);
+        if (last.second.Get() < 0 || last.first != aside.parent_path()) {
+            last.second.Reset();
+            last.second = OpenParent(aside);
+            last.first = aside.parent_path();
+        }
+        removed = gRemoveTreeIfSameAt(last.second.Get(), aside.filename().string(), id.device, id.inode, &failure);
     } catch (...) {
         // A folder no longer the design's: nothing of ours to remove there.
         failure = {".", ENOENT};
@@ -882,16 +891,22 @@ void TDiskTransaction::Commit()
     std::optional<detail::TFolderLock> lock(std::in_place, folders);
     // The end of the change, on the design's file systems, is flushed
     // before its journal goes: @p changed are the folders it wrote since
-    // the steps were flushed; the lock files' folders are flushed as they go.
-    const auto endJournal = [&](const std::vector<std::string>& changed) {
+    // the steps were flushed, flushed in one pass with the lock files'
+    // folders (most often the same ones).
+    const auto endJournal = [&](std::vector<std::string> changed) {
         if (m_journal) {
             try {
                 AppendToJournal("D\n", false);
             } catch (...) {
             }
         }
-        if (lock)
-            lock->ReleaseFlushed();
+        if (lock) {
+            const std::vector<std::string> unlocked = lock->ReleaseForFlush();
+            if (m_journal)
+                changed.insert(changed.end(), unlocked.begin(), unlocked.end());
+            else
+                detail::FlushFolders(unlocked);
+        }
         lock.reset();
         DropJournal(changed);
     };
@@ -1010,6 +1025,7 @@ void TDiskTransaction::Commit()
         return path;
     };
     std::vector<std::string> asideFolders;
+    std::pair<fs::path, detail::TFd> openedFolder;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         const TStep& step = m_steps[i];
         if (step.done && !step.aside.empty())
@@ -1019,10 +1035,11 @@ void TDiskTransaction::Commit()
         // Whatever a step put aside is the old target it met at the commit.
         if (step.done && !step.aside.empty())
             RemoveAside(whereNow(i, step.to), whereNow(i, step.aside), step.kind == EKind::PlaceFile,
-                        step.asideId != detail::TFileId{} ? step.asideId : step.toId);
+                        step.asideId != detail::TFileId{} ? step.asideId : step.toId, openedFolder);
         if (step.exchanged)
-            RemoveAside(whereNow(i, step.to), whereNow(i, step.from), false, step.toId);
+            RemoveAside(whereNow(i, step.to), whereNow(i, step.from), false, step.toId, openedFolder);
     }
+    openedFolder.second.Reset();
     // What a killed program of this user on this host left where this
     // change worked: only what it was making, never what a change keeps
     // aside for its recovery.
