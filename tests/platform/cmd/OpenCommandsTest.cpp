@@ -3,6 +3,7 @@
 // record their arguments in files.
 
 #include "LibraryCommandFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 #include "platform/cmd/AppLauncher.h"
 #include "platform/core/TCore.h"
@@ -21,28 +22,7 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-/// Sets an environment variable for the scope of a test.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~TScopedEnv()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using qor::test::TScopedEnv;
 
 class OpenCommandTest : public TLibraryCommandFixture {
 protected:

@@ -8,6 +8,7 @@
 
 #include "SvnRepositoryFixture.h"
 #include "SvnServer.h"
+#include "tests/support/ScopedEnv.h"
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
@@ -231,9 +232,7 @@ TEST_F(TVcsTeamRoadsTest, AnObjectNamedTwiceIsDoneOnce)
 // or the log.
 TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpelling)
 {
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray path = qgetenv("PATH");
-    qputenv("HOME", QByteArray::fromStdString(Path("")));
+    const qor::test::TScopedEnv home("HOME", Path(""));
     ManageAll();
     WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
     WriteFile("repo/conf/passwd", "[users]\ncarol = 12 hushQ\ngrace = pa/hushQ\nheidi = p/hushQ\nivan = p@hushQ\n"
@@ -244,7 +243,7 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
     WriteFile("bin/svn",
               "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexec " + Quote(real) + " \"$@\"\n");
     fs::permissions(Path("bin/svn"), fs::perms::owner_all);
-    qputenv("PATH", QByteArray::fromStdString(Path("bin")) + ":" + path);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
 
     const struct {
         const char* userInfo; // as typed into the URL
@@ -284,8 +283,6 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
             EXPECT_FALSE(Exists(folder)) << c.userInfo;
         }
     }
-    qputenv("PATH", path);
-    qputenv("HOME", home);
 }
 
 } // namespace
