@@ -1186,9 +1186,13 @@ int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain,
     const TEdge* last = nullptr;
     const TNodePtr node = WalkWay(path, steerers, why, failure, &last);
     if (!node) {
-        error = failure == ENOENT  ? "does not exist"
-                : failure == ELOOP ? "is a loop of symbolic links"
-                                   : "cannot be read: " + why;
+        // Another writer replaces a definitions file by a rename: a step
+        // that is no longer what was looked at is a change on disk, and the
+        // command that read it goes no further.
+        error = failure == ENOENT   ? "does not exist"
+                : failure == ELOOP  ? "is a loop of symbolic links"
+                : failure == ESTALE ? "changed on disk while it was read (" + why + "); nothing was changed"
+                                    : "cannot be read: " + why;
         errno = failure;
         return -1;
     }
