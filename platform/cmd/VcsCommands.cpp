@@ -16,6 +16,7 @@
 #include "platform/vcs/RecoveredDeletions.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/TVcsPackage.h"
+#include "platform/vcs/UnversionedLibraries.h"
 #include "platform/vcs/VcsHelpers.h"
 #include "platform/vcs/VersionedSteps.h"
 #include "platform/vcs/WorkingCopyRoots.h"
@@ -334,6 +335,8 @@ protected:
     /// @brief Runs the verb on the objects, in a fresh svn journal.
     virtual bool Run(const TObjects& objects) = 0;
 
+    TNoun Noun() const { return m_noun; }
+
     /// The columns follow the operation, whether it succeeded or not;
     /// after a lock that succeeded (ownLocks), from the working copy alone.
     template <class F>
@@ -561,6 +564,11 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
+        // Said before the commit: afterwards the way out takes a second commit.
+        if (Noun() == TNoun::LibDefs)
+            for (const auto& object : objects)
+                if (const auto* file = dynamic_cast<const core::TLibDefs*>(object.get()))
+                    gLogCommandWarnings("VCS", qvcs::svn::gUnversionedLibraryNotes(*file));
         return Refreshed(objects, [&] { gVcs().Commit(objects, m_description->GetValue(), m_keepLock->GetValue()); });
     }
 

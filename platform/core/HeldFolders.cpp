@@ -402,6 +402,12 @@ void RequireVersionedWhereRepositoryReaches(const fs::path& path)
     }
     if (!way.repository)
         return;
+    // Below the library's own folder, with no link of a committer's on the
+    // way, the names are the user's own choice: an entry the user made
+    // there (a cell or view not yet managed) is the user's to take away.
+    if (wayEnd == folder)
+        if (struct stat st; ::lstat(entry.c_str(), &st) == 0 && st.st_uid == ::geteuid())
+            return;
     const std::string reached = way.repositoryReached + entry.substr(wayEnd.size());
     if (AnswerFor(reached) == ESvnAnswer::Unasked)
         AskAbout({reached});

@@ -1,6 +1,7 @@
 #include "platform/core/RepositoryReach.h"
 
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/OwnDefinitions.h"
 #include "platform/core/TLibDefs.h"
 
 #include <mutex>
@@ -25,8 +26,9 @@ TAnswers& Answers()
     return answers;
 }
 
-// The paths the DEFINE and SOFTDEFINE lines of the text @p text name, as written.
-std::set<std::string> DefinedPaths(const std::string& text)
+} // namespace
+
+std::set<std::string> DefinitionPathsIn(const std::string& text)
 {
     std::set<std::string> paths;
     std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -43,8 +45,6 @@ std::set<std::string> DefinedPaths(const std::string& text)
     }
     return paths;
 }
-
-} // namespace
 
 void gSetRepositoryLookups(TVersionedLookup versioned, TCommittedTextLookup committed)
 {
@@ -106,10 +106,15 @@ void gForgetRepositoryAnswers()
     const std::lock_guard<std::mutex> lock(gMutex);
     Answers().said.clear();
     Answers().committedPaths.clear();
+    gForgetOwnDefinitionsRead();
 }
 
 bool IsDefinitionAddedSinceUpdate(const std::string& file, const std::string& pathText)
 {
+    // A line neither committed nor written by this program came with a
+    // merge or a patch: the repository's.
+    if (!IsOwnDefinition(file, pathText))
+        return false;
     TCommittedTextLookup lookup;
     {
         const std::lock_guard<std::mutex> lock(gMutex);
@@ -121,7 +126,7 @@ bool IsDefinitionAddedSinceUpdate(const std::string& file, const std::string& pa
     std::optional<std::set<std::string>> paths;
     if (lookup)
         if (const std::optional<std::string> text = lookup(file))
-            paths = DefinedPaths(*text);
+            paths = DefinitionPathsIn(*text);
     const std::lock_guard<std::mutex> lock(gMutex);
     const auto& kept = Answers().committedPaths.emplace(file, std::move(paths)).first->second;
     return kept && kept->count(pathText) == 0;

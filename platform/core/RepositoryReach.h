@@ -7,13 +7,15 @@
 // path is asked about once; a library the user makes in between is judged
 // with what the open learned.
 //
-// The definitions the user added to a versioned definitions file since its
-// last update are the user's: svn's committed text (BASE, read locally)
-// tells them from the committed ones.
+// The definitions this program wrote for the user into a versioned
+// definitions file since its last update are the user's (OwnDefinitions.h):
+// svn's committed text (BASE, read locally) tells them from the committed
+// ones, and the user's own record from those a merge or a patch brought.
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,10 +56,15 @@ bool AskAbout(const std::vector<std::string>& paths);
 void gForgetRepositoryAnswers();
 
 /// @brief Whether a definition of the path written @p pathText in the
-/// versioned definitions file @p file is the user's: no committed DEFINE
-/// or SOFTDEFINE of that file names the same path, so neither a committer's
-/// line nor one the user only renamed. One svn run per file, kept as
+/// versioned definitions file @p file is the user's: this program wrote it
+/// for the user, and no committed DEFINE or SOFTDEFINE of that file names
+/// the same path, so neither a committer's line (committed, merged or
+/// patched in) nor one the user only renamed. One svn run per file, kept as
 /// answers are; where svn cannot tell, it is not the user's.
 bool IsDefinitionAddedSinceUpdate(const std::string& file, const std::string& pathText);
+
+/// @brief The paths the DEFINE and SOFTDEFINE lines of the definitions
+/// text @p text name, as written.
+std::set<std::string> DefinitionPathsIn(const std::string& text);
 
 } // namespace qor::core::detail

@@ -1,6 +1,7 @@
 // Changes of the open library definitions file.
 
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/OwnDefinitions.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/DescriptorCopy.h"
@@ -215,6 +216,7 @@ TContainerPtr TCore::AddLibraryDefinition(const CStringU& name, const CStringU& 
     TLibDefsLine line = DefineLine(name, path, folder);
     line.member = library;
     AppendLibDefsLine(line);
+    detail::NoteOwnDefinition(detail::Native(m_libDefs->GetPath()), std::string(path.GetContent()));
     Broadcast(TPostCreateMessage<TDmObject>(library));
     Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryAdded>(m_libDefs, library, nullptr));
     return library;
@@ -241,6 +243,7 @@ void TCore::RemoveLibraryDefinition(const CStringU& name)
         Broadcast(TPostCreateMessage<TDmObject>(library));
         throw;
     }
+    detail::ForgetOwnDefinition(detail::Native(file->GetPath()), std::string(before[index].pathText.GetContent()));
     m_impl->Relink();
     file->InvalidateCache();
     Broadcast(TPostModifyMessage<TLibDefs, eLibDefsLibraryRemoved>(file, library, nullptr));
@@ -442,6 +445,10 @@ TContainerPtr TCore::RenameLibraryDefinition(const TContainerPtr& library, const
         file->m_lines = before;
         Broadcast(TPostCreateMessage<TDmObject>(library));
         throw;
+    }
+    if (!(newPath == before[index].pathText)) {
+        detail::ForgetOwnDefinition(detail::Native(file->GetPath()), std::string(before[index].pathText.GetContent()));
+        detail::NoteOwnDefinition(detail::Native(file->GetPath()), std::string(newPath.GetContent()));
     }
     m_impl->Relink();
     file->InvalidateCache();

@@ -194,10 +194,13 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
                 if (to != from)
                     disk.StageMove(from, to, false);
             } else if (t.kind == TContainerKind::Cell) {
+                // Taken from its name as a removal takes it.
+                detail::RequireVersionedWhereRepositoryReaches(from);
                 disk.StageMove(from, libraryFolder(t.library) / t.cell.GetNativePath(), replace);
                 renamedCells[t.library].emplace_back(item.source->GetName(), t.cell);
             } else {
                 fs::path cellFolder = libraryFolder(t.library) / t.cell.GetNativePath();
+                detail::RequireVersionedWhereRepositoryReaches(from);
                 disk.StageMove(from, cellFolder / t.view.GetNativePath(), replace);
             }
         }

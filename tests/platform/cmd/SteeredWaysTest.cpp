@@ -1461,6 +1461,9 @@ TEST_F(SteeredWaysSvnTest, UnversionedWorkOfAWorkingCopyIsOutsideTheRepositorysR
     EXPECT_EQ(gSnapshotTree(m_root / "wc/notes"), own);
     // Within reach is the versioned cell, not the unversioned work in it.
     ExpectError("view delete -views {{lib1 kept draft}}", {"whoever may commit", "nothing was changed"});
+    ExpectError("view rename -view {lib1 kept draft} -newname taken",
+                {"whoever may commit", "svn never takes unversioned work away", "nothing was changed"});
+    EXPECT_FALSE(Exists("wc2/lib2/and/taken"));
     EXPECT_TRUE(Exists("wc2/lib2/and/draft/cellview.cvw"));
     EXPECT_EQ(Eval("view delete -views {{lib1 kept schematic}}"), TCL_OK) << Result();
     EXPECT_FALSE(Exists("wc2/lib2/and/schematic"));
@@ -1514,6 +1517,87 @@ TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
     // The committer's definition of a folder beside them is not the user's.
     ExpectError("cell new -name c -inlibrary theirs", {"whoever may commit", "nothing was changed"});
     EXPECT_FALSE(Exists("home/area/theirs/c"));
+}
+
+// In a working copy of the team's versioned definitions file, the cells and
+// views the user makes or copies without managing them are the user's own:
+// renamed and deleted as the user asks, after the next open too.
+TEST_F(SteeredWaysSvnTest, TheUsersOwnUnmanagedCellsAndViewsAreTheUsersToRenameAndDelete)
+{
+    for (const std::string script :
+         {"cell new -name mine -inlibrary lib1", "view new -name extra -type layout -incell {lib1 inv}",
+          "cell copy -cell {lib1 inv} -tolibrary lib2 -newname inv2"})
+        ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    for (const std::string script : {"cell rename -cell {lib1 mine} -newname mine2", "cell delete -cell {lib1 mine2}",
+                                     "view rename -view {lib1 inv extra} -newname extra2",
+                                     "view delete -views {{lib1 inv extra2}}", "cell delete -cell {lib2 inv2}"})
+        EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+    for (const std::string gone :
+         {"wc/lib1/mine", "wc/lib1/mine2", "wc/lib1/inv/extra", "wc/lib1/inv/extra2", "wc/lib2/inv2"})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_TRUE(Exists("wc/lib1/inv/schematic"));
+}
+
+// The user makes a library in the checkout without managing it and commits
+// the definitions file: the commit says first that the library's folder is
+// not under version control, and names the way out, which mends it.
+TEST_F(SteeredWaysSvnTest, CommittingTheDefinitionOfAnUnversionedLibraryNamesLibraryManageFirst)
+{
+    ASSERT_EQ(Eval("library new -name lib3 -path " + Quote(Path("wc/lib3"))), TCL_OK) << Result();
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("libdefs commit -description mine"), TCL_OK) << Result();
+    const std::string warned = Warnings(since);
+    EXPECT_THAT(warned, HasSubstr("library 'lib3' ('" + Path("wc/lib3") + "') is not under version control"));
+    EXPECT_THAT(warned, HasSubstr("`library manage -libraries lib3`"));
+    EXPECT_THAT(warned, ::testing::Not(HasSubstr("library 'lib1'")));
+    // As said: read-only from the next open, until managed.
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell new -name c -inlibrary lib3", {"library 'lib3'", "nothing was changed"});
+    ASSERT_EQ(Eval("library manage -libraries lib3 -description lib3"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    EXPECT_EQ(Eval("cell new -name c -inlibrary lib3"), TCL_OK) << Result();
+    const std::size_t again = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("libdefs commit -description again"), TCL_OK) << Result();
+    EXPECT_THAT(Warnings(again), ::testing::Not(HasSubstr("not under version control")));
+}
+
+// A committer commits to trunk a definition of the user's ~/.local and a
+// cell holding an executable ls; the user's working copy is of a branch,
+// and the usual merge of trunk, or a patch of the same change the
+// committer sent, brings both, not yet committed. Those lines are the
+// repository's, not the user's: nothing lands in ~/.local.
+TEST_F(SteeredWaysSvnTest, DefinitionsThatAMergeOrAPatchBroughtAreTheRepositorys)
+{
+    const QString wc = QString::fromStdString(Path("wc"));
+    const QString trunk = QString::fromStdString(m_url + "/trunk");
+    Svn({"copy", "-m", "branch", "--", trunk + "@", QString::fromStdString(m_url + "/branch")});
+    Svn({"switch", "--", QString::fromStdString(m_url + "/branch@"), wc});
+    WriteFile("home/.local/share/notes.txt", "mine\n");
+    const std::string before = Svn({"info", "--show-item", "revision", "--", trunk + "@"});
+    CommitLinks({});
+    std::ofstream(Path("other/lib.defs"), std::ios::app) << "DEFINE pwn " << Path("home/.local") << "\n";
+    Svn({"commit", "-m", "theirs", "--", QString::fromStdString(Path("other")) + "@"});
+    WriteFile("theirs.diff",
+              Svn({"diff", "-r", QString::fromStdString(before).trimmed() + ":HEAD", "--", trunk + "@"}));
+    const auto home = gSnapshotTree(m_root / "home");
+    for (const bool patch : {false, true}) {
+        SCOPED_TRACE(patch ? "patch" : "merge");
+        if (patch)
+            Svn({"patch", "--", QString::fromStdString(Path("theirs.diff")), wc});
+        else
+            Svn({"merge", "--", trunk + "@", wc});
+        ASSERT_THAT(ReadFile("wc/lib.defs"), HasSubstr("DEFINE pwn"));
+        ASSERT_TRUE(Exists("wc/lib1/bin/ls"));
+        const std::size_t since = m_log->GetMessageCount();
+        ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+        EXPECT_THAT(SaidSince(*m_log, since), HasSubstr("library 'pwn' leads to '" + Path("home/.local") + "'"));
+        ExpectError("cell copy -cell {lib1 bin} -tolibrary pwn",
+                    {"whoever may commit to the working copy '" + Path("wc") + "'", "nothing was changed"});
+        EXPECT_EQ(gSnapshotTree(m_root / "home"), home);
+        Svn({"revert", "-R", "--", wc});
+        fs::remove_all(Path("wc/lib1/bin"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,32 @@
+#pragma once
+// The library definitions this program wrote for the user into definitions
+// files (a library made, copied, added, or given a new path). They are kept
+// in the user's own state folder, beside the journals, which nobody else may
+// change, and that record is written whole. svn's committed text tells only
+// what was committed: a merge or a patch brings lines that are neither
+// committed nor the user's, so a line of a versioned definitions file is the
+// user's only when it is one of these, unchanged since.
+
+#include <string>
+
+namespace qor::core::detail {
+
+/// @brief Notes that this program wrote, for the user, a definition of the
+/// path written @p pathText into the definitions file @p file (absolute).
+/// Nothing is noted (the line then counts as nobody's own) when the state
+/// folder is not safe.
+void NoteOwnDefinition(const std::string& file, const std::string& pathText);
+
+/// @brief Forgets that definition: the program took the line away or wrote
+/// another path in its place.
+void ForgetOwnDefinition(const std::string& file, const std::string& pathText);
+
+/// @brief Whether the definition of the path written @p pathText in @p file
+/// is one this program wrote for the user. The record is read once until
+/// gForgetOwnDefinitionsRead.
+bool IsOwnDefinition(const std::string& file, const std::string& pathText);
+
+/// @brief Reads the record afresh at the next question (at an open).
+void gForgetOwnDefinitionsRead();
+
+} // namespace qor::core::detail
