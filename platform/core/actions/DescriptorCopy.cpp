@@ -279,26 +279,33 @@ public:
 
     // The folder open as @p fd is reached by the readers too: they may pass
     // every folder above it (a private file in an open folder of a closed
-    // home is no one else's to read).
+    // home is no one else's to read). Each folder above is taken from the
+    // one below it, as a descriptor, never by a path that a member who may
+    // rename a folder on it could swap meanwhile.
     void RequireReachable(int fd, const TShown& from) const
     {
         if (m_readers.empty())
             return;
         std::string real(PATH_MAX, '\0');
         const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real.data(), real.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= real.size())
+        real.resize(n > 0 && static_cast<std::size_t>(n) < real.size() ? static_cast<std::size_t>(n) : 0);
+        detail::TFd at(::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (at.Get() < 0 || ::fstat(at.Get(), &st) != 0)
             ThrowErrno("cannot read the folder", from);
-        real.resize(static_cast<std::size_t>(n));
-        for (fs::path above = fs::path(real).parent_path();; above = above.parent_path()) {
-            struct stat st;
-            if (::stat(above.c_str(), &st) != 0)
-                ThrowErrno("cannot read the folder", above);
-            const std::string folder = above.string();
+        for (;;) {
+            const std::string name = "/proc/self/fd/" + std::to_string(at.Get());
             for (const detail::TSteerer& reader : m_readers)
-                if (!detail::MayPassFolder(reader, st, &folder))
+                if (!detail::MayPassFolder(reader, st, &name))
                     Refuse(from, real, reader);
-            if (above == above.root_path() || above.empty())
-                break;
+            detail::TFd up(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            struct stat upSt;
+            if (up.Get() < 0 || ::fstat(up.Get(), &upSt) != 0)
+                ThrowErrno("cannot read the folder", from);
+            if (upSt.st_dev == st.st_dev && upSt.st_ino == st.st_ino)
+                break; // the root is its own parent
+            at = std::move(up);
+            st = upSt;
         }
     }
 
