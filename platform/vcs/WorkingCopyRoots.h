@@ -1,8 +1,9 @@
 #pragma once
-// Finding the working copy that holds a path on disk, without running svn:
-// its root is the nearest folder above (or at) the path with svn's own
-// ".svn" folder. Each folder is looked at once per finder, so many paths of
-// one design cost a few look-ups.
+// Finding the working copy that holds a path on disk, without running svn,
+// in the version-control layer's terms: the model's one finder
+// (WorkingCopyFinder.h) with paths as Qt names them.
+
+#include "platform/core/WorkingCopyFinder.h"
 
 #include <QHash>
 #include <QString>
@@ -20,7 +21,7 @@ public:
     QString RootOf(const QString& path);
 
 private:
-    QHash<QString, QString> m_roots; ///< folder -> its root (empty: none)
+    qor::core::detail::TWorkingCopyFinder m_finder;
 };
 
 /// @brief The paths (absolute; folders, or files in one) by the working

@@ -3,6 +3,7 @@
 #include "foundation/Paths.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCore.h"
+#include "platform/core/WorkingCopyFinder.h"
 
 #include <filesystem>
 #include <utility>
@@ -58,17 +59,10 @@ CStringU gLibraryPathText(const TContainerPtr& library, const CStringU& newFolde
 
 namespace {
 
-// The root of the working copy holding @p folder: the nearest folder at or
-// above it that holds svn's own folder; empty when there is none.
-fs::path WorkingCopyRootOf(fs::path folder)
+// The root of the working copy holding @p folder; empty when there is none.
+fs::path WorkingCopyRootOf(const fs::path& folder)
 {
-    for (;; folder = folder.parent_path()) {
-        std::error_code error;
-        if (fs::is_directory(folder / ".svn", error))
-            return folder;
-        if (folder == folder.root_path() || folder.empty())
-            return {};
-    }
+    return detail::TWorkingCopyFinder().RootOf(folder.lexically_normal().string());
 }
 
 // The folder's identity on disk (device and inode, links followed); false
