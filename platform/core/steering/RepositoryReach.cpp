@@ -1,4 +1,4 @@
-#include "platform/core/RepositoryReach.h"
+#include "platform/core/steering/RepositoryReach.h"
 
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TLibDefs.h"
