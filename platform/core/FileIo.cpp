@@ -1,7 +1,7 @@
 #include "platform/core/FileIo.h"
 
-#include "platform/core/SteeredWays.h"
 #include "platform/core/UserWrite.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"

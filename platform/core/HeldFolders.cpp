@@ -2,9 +2,9 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/ModelInternals.h"
-#include "platform/core/RepositoryReach.h"
 #include "platform/core/TModelError.h"
-#include "platform/core/UnheldFolders.h"
+#include "platform/core/steering/RepositoryReach.h"
+#include "platform/core/steering/UnheldFolders.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 #include "foundation/CStringU.h"
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
-#include "platform/core/SteeredWays.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,8 +2,8 @@
 // The line syntax of library definitions files. Internal to the model.
 
 #include "platform/core/FileIo.h"
-#include "platform/core/SteeredWays.h"
 #include "platform/core/TLibDefs.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include <string>
 #include <sys/stat.h>

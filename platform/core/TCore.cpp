@@ -2,11 +2,11 @@
 
 #include "platform/core/FolderLock.h"
 #include "platform/core/LibDefsSyntax.h"
-#include "platform/core/SteeredWays.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include <algorithm>
 #include <filesystem>

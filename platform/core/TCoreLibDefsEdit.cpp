@@ -1,11 +1,11 @@
 // Changes of the open library definitions file.
 
 #include "platform/core/LibDefsSyntax.h"
-#include "platform/core/OwnDefinitions.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/DescriptorCopy.h"
 #include "platform/core/actions/TDiskTransaction.h"
+#include "platform/core/steering/OwnDefinitions.h"
 
 #include <algorithm>
 #include <sys/stat.h>

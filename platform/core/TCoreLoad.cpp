@@ -3,13 +3,13 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/FolderReadAhead.h"
 #include "platform/core/LibDefsSyntax.h"
-#include "platform/core/RepositoryReach.h"
-#include "platform/core/SteeredWays.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/files/CategoryFile.h"
 #include "platform/core/files/PropertiesFile.h"
 #include "platform/core/files/TopCategoriesFile.h"
+#include "platform/core/steering/RepositoryReach.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,8 +6,8 @@
 
 #include "foundation/CStringUQt.h"
 #include "foundation/UrlMask.h"
-#include "platform/core/RepositoryReach.h"
 #include "platform/core/files/OwnFiles.h"
+#include "platform/core/steering/RepositoryReach.h"
 
 #include <QDir>
 #include <QElapsedTimer>

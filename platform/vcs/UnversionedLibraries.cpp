@@ -1,10 +1,10 @@
 #include "platform/vcs/UnversionedLibraries.h"
 
 #include "platform/core/FileIo.h"
-#include "platform/core/RepositoryReach.h"
-#include "platform/core/SteeredWays.h"
 #include "platform/core/TDmObject.h"
 #include "platform/core/TLibDefs.h"
+#include "platform/core/steering/RepositoryReach.h"
+#include "platform/core/steering/SteeredWays.h"
 #include "platform/vcs/VersionedSteps.h"
 
 #include "foundation/MessageQuote.h"

@@ -5,7 +5,7 @@
 // repository; and the committed text of a versioned definitions file, to
 // tell the lines the user added. Both ask the working copy only (no server).
 
-#include "platform/core/RepositoryReach.h"
+#include "platform/core/steering/RepositoryReach.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // in the version-control layer's terms: the model's one finder
 // (WorkingCopyFinder.h) with paths as Qt names them.
 
-#include "platform/core/WorkingCopyFinder.h"
+#include "platform/core/steering/WorkingCopyFinder.h"
 
 #include <QHash>
 #include <QString>

@@ -4,7 +4,6 @@
 #include "platform/core/FolderLock.h"
 #include "platform/core/HeldFolders.h"
 #include "platform/core/OwnedFd.h"
-#include "platform/core/SteeredWays.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CopyMode.h"
 #include "platform/core/files/CategoryFile.h"
@@ -12,6 +11,7 @@
 #include "platform/core/files/OwnFiles.h"
 #include "platform/core/files/PropertiesFile.h"
 #include "platform/core/files/TopCategoriesFile.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include "foundation/FolderStack.h"
 #include "foundation/MessageQuote.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
-#include "platform/core/SteeredWays.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #include "foundation/Paths.h"
 #include "platform/core/LibDefsSyntax.h"
 #include "platform/core/TCore.h"
-#include "platform/core/WorkingCopyFinder.h"
+#include "platform/core/steering/WorkingCopyFinder.h"
 
 #include <filesystem>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "platform/core/WorkingCopyFinder.h"
+#include "platform/core/steering/WorkingCopyFinder.h"
 
 #include <sys/stat.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/core/OwnDefinitions.h"
+#include "platform/core/steering/OwnDefinitions.h"
 
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"

@@ -1,8 +1,8 @@
-#include "platform/core/RepositoryReach.h"
+#include "platform/core/steering/RepositoryReach.h"
 
 #include "platform/core/LibDefsSyntax.h"
-#include "platform/core/OwnDefinitions.h"
 #include "platform/core/TLibDefs.h"
+#include "platform/core/steering/OwnDefinitions.h"
 
 #include <mutex>
 #include <set>

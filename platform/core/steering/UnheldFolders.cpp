@@ -1,8 +1,8 @@
-#include "platform/core/UnheldFolders.h"
+#include "platform/core/steering/UnheldFolders.h"
 
 #include "platform/core/FileIo.h"
-#include "platform/core/SteeredWays.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/steering/SteeredWays.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,0 +1,221 @@
+// Accounts and ACLs: who belongs to which group, whose groups harm nobody,
+// and the ACL of each file, read once per open.
+
+#include "platform/core/steering/SteeringInternals.h"
+
+#include "platform/core/FileFaults.h"
+
+#include <acl/libacl.h>
+#include <cerrno>
+#include <grp.h>
+#include <pwd.h>
+#include <set>
+#include <sys/acl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace qor::core::detail::steering {
+
+// Reads the ACL of what @p name names (a descriptor's /proc name, or a
+// path), @p path for the test seam: one getxattr tells whether it has one;
+// only then does the ACL library read it.
+TAcl ReadAcl(const std::string& name, const std::string& path)
+{
+    TAcl acl;
+    if (AclReadFaultHere(path)) {
+        acl.extended = acl.unreadable = true;
+        return acl;
+    }
+    const ssize_t size = ::getxattr(name.c_str(), "system.posix_acl_access", nullptr, 0);
+    if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
+        acl.extended = acl.unreadable = true;
+        return acl;
+    }
+    if (size <= 0)
+        return acl;
+    acl.extended = true;
+    acl_t read = ::acl_get_file(name.c_str(), ACL_TYPE_ACCESS);
+    if (!read) {
+        acl.unreadable = true;
+        return acl;
+    }
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(read, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        acl_permset_t set;
+        if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &set) != 0) {
+            acl.unreadable = true;
+            continue;
+        }
+        const unsigned perms = (::acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) |
+                               (::acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
+                               (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
+        if (tag == ACL_GROUP_OBJ) {
+            acl.groupObj = perms;
+        } else if (tag == ACL_MASK) {
+            acl.mask = perms;
+        } else if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = ::acl_get_qualifier(entry);
+            if (!qualifier) {
+                acl.unreadable = true;
+                continue;
+            }
+            const unsigned id = tag == ACL_USER ? static_cast<unsigned>(*static_cast<uid_t*>(qualifier))
+                                                : static_cast<unsigned>(*static_cast<gid_t*>(qualifier));
+            ::acl_free(qualifier);
+            (tag == ACL_USER ? acl.users : acl.groups).emplace_back(id, perms);
+        }
+    }
+    ::acl_free(read);
+    return acl;
+}
+
+// The ACL of the file @p st (named @p path), read through @p name once per open.
+const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path)
+{
+    auto& acls = Looked().acls;
+    const auto key = std::make_pair(st.st_dev, st.st_ino);
+    if (const auto found = acls.find(key); found != acls.end())
+        return found->second;
+    if (S_ISLNK(st.st_mode))
+        return acls.emplace(key, TAcl{}).first->second;
+    return acls.emplace(key, ReadAcl(name, path)).first->second;
+}
+
+// The ACL of the held @p node.
+const TAcl& AclOf(TNode& node)
+{
+    auto& acls = Looked().acls;
+    if (const auto found = acls.find(std::make_pair(node.st.st_dev, node.st.st_ino)); found != acls.end())
+        return found->second;
+    std::string why;
+    int error = 0;
+    const int fd = NodeFd(node, why, error);
+    if (fd < 0) {
+        static const TAcl lost{true, true, 0, 0, {}, {}};
+        return lost;
+    }
+    return AclOf(node.st, ProcName(fd), node.path);
+}
+
+// The groups of the user @p uid; none when the account database does not know it.
+const std::optional<std::vector<gid_t>>& GroupsOf(unsigned uid)
+{
+    auto& groups = Looked().groups;
+    if (const auto found = groups.find(uid); found != groups.end())
+        return found->second;
+    passwd entry;
+    passwd* result = nullptr;
+    std::vector<char> buffer(16384);
+    std::optional<std::vector<gid_t>> list;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result) {
+        int count = 64;
+        list.emplace(static_cast<std::size_t>(count));
+        if (::getgrouplist(result->pw_name, result->pw_gid, list->data(), &count) < 0) {
+            list->resize(static_cast<std::size_t>(count));
+            ::getgrouplist(result->pw_name, result->pw_gid, list->data(), &count);
+        }
+        list->resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    }
+    return groups.emplace(uid, std::move(list)).first->second;
+}
+
+bool IsKnown(unsigned uid) { return GroupsOf(uid).has_value(); }
+
+// The accounts of the group @p gid: its member list and every account whose
+// primary group it is (the account database read once per open for those).
+const std::vector<unsigned>& MembersOf(unsigned gid)
+{
+    auto& looked = Looked();
+    if (const auto found = looked.members.find(gid); found != looked.members.end())
+        return found->second;
+    if (!looked.primariesRead) {
+        looked.primariesRead = true;
+        passwd entry;
+        passwd* result = nullptr;
+        std::vector<char> buffer(16384);
+        ::setpwent();
+        while (::getpwent_r(&entry, buffer.data(), buffer.size(), &result) == 0 && result)
+            looked.primaries[result->pw_gid].push_back(result->pw_uid);
+        ::endpwent();
+    }
+    std::set<unsigned> accounts;
+    if (const auto found = looked.primaries.find(gid); found != looked.primaries.end())
+        accounts.insert(found->second.begin(), found->second.end());
+    group entry;
+    group* result = nullptr;
+    std::vector<char> buffer(65536);
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->gr_mem)
+        for (char** name = result->gr_mem; *name; ++name) {
+            passwd user;
+            passwd* found = nullptr;
+            std::vector<char> userBuffer(16384);
+            if (::getpwnam_r(*name, &user, userBuffer.data(), userBuffer.size(), &found) == 0 && found)
+                accounts.insert(found->pw_uid);
+        }
+    return looked.members.emplace(gid, std::vector<unsigned>(accounts.begin(), accounts.end())).first->second;
+}
+
+// The user this program acts as: asked once per open, not once per step.
+unsigned Self()
+{
+    auto& self = Looked().self;
+    if (!self)
+        self = static_cast<unsigned>(::geteuid());
+    return *self;
+}
+
+// The user and the superuser steer nothing against the user; nor does a
+// group of the user's own: the user's primary group, with no account but
+// the user's among its members (listed or by primary group).
+bool Harmless(const TSteerer& steerer)
+{
+    if (steerer.kind == TSteerer::EKind::User)
+        return steerer.id == Self() || steerer.id == 0;
+    if (steerer.kind != TSteerer::EKind::Group)
+        return false;
+    auto& known = Looked().harmlessGroups;
+    if (const auto found = known.find(steerer.id); found != known.end())
+        return found->second;
+    passwd user;
+    passwd* self = nullptr;
+    std::vector<char> buffer(16384);
+    bool own = ::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &self) == 0 && self &&
+               self->pw_gid == steerer.id;
+    if (own)
+        for (const unsigned member : MembersOf(steerer.id))
+            own = own && member == ::geteuid();
+    known.emplace(steerer.id, own);
+    return own;
+}
+
+// An account the database does not know is taken as a member of the owning
+// group of the folder (@p folder) holding its step, and of no other; where
+// anyone may write that folder, its step tells nothing of its groups.
+std::optional<unsigned> UnknownsGroup(unsigned uid, const struct stat& folder)
+{
+    if (IsKnown(uid) || (folder.st_mode & S_IWOTH) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(folder.st_gid);
+}
+
+void Push(std::vector<TSteerer>& steerers, TSteerer steerer)
+{
+    if (!Harmless(steerer))
+        steerers.push_back(std::move(steerer));
+}
+
+} // namespace qor::core::detail::steering
+
+namespace qor::core::detail {
+
+using namespace steering;
+
+bool IsHarmless(const TSteerer& steerer)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return Harmless(steerer);
+}
+
+} // namespace qor::core::detail
