@@ -3,13 +3,17 @@
 #include "platform/vcs/SvnClientInternal.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnXml.h"
+#include "platform/vcs/WorkingCopyRoots.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace qvcs::svn {
 
@@ -45,6 +49,41 @@ QHash<QString, QString>& RootUrls()
     return urls;
 }
 
+// Of the working copy roots @p roots (clean), those that svn:externals
+// brought into the working copy around them: one status run of the folder
+// holding each nested one (a root in no other working copy is the user's
+// own checkout, without asking).
+std::set<QString> ExternalRoots(const std::set<QString>& roots)
+{
+    TWorkingCopyRoots finder;
+    std::map<QString, std::set<QString>> byParent;
+    for (const QString& root : roots) {
+        const QString parent = QFileInfo(root).path();
+        if (parent != root && !finder.RootOf(parent).isEmpty())
+            byParent[parent].insert(root);
+    }
+    std::set<QString> externals;
+    for (const auto& [parent, nested] : byParent) {
+        const TSvnOutput output =
+            gRun(gWords({QStringLiteral("status"), QStringLiteral("--xml"), QStringLiteral("--depth"),
+                         QStringLiteral("immediates"), QStringLiteral("--ignore-externals")},
+                        {parent}),
+                 QStringLiteral("cannot tell which working copies svn:externals brought"), TRunOptions::Question());
+        std::vector<TSvnStatusEntry> entries;
+        QString error;
+        // Unanswered: each counts as brought, which keeps it out of reach.
+        if (!output.Succeeded() || !gParseStatus(output.out, entries, error)) {
+            externals.insert(nested.begin(), nested.end());
+            continue;
+        }
+        for (const TSvnStatusEntry& entry : entries)
+            if (entry.item == QLatin1String("external"))
+                if (const QString path = QDir::cleanPath(gReportedPath(entry.path)); nested.count(path))
+                    externals.insert(path);
+    }
+    return externals;
+}
+
 } // namespace
 
 bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
@@ -71,6 +110,7 @@ bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
         QString error;
         if (!gParseInfo(output.out, entries, error))
             return false;
+        std::set<QString> roots;
         for (const TSvnInfoEntry& entry : entries) {
             const QString reported = QDir::cleanPath(gReportedPath(entry.path));
             if (!entry.wcRoot.isEmpty() && reported == QDir::cleanPath(entry.wcRoot)) {
@@ -82,7 +122,11 @@ bool gLookUpVersionedSteps(const std::vector<std::string>& paths,
                 continue;
             for (const std::string& path : found->second)
                 known[path] = {Clean(entry.wcRoot), entry.root.toStdString()};
+            roots.insert(QDir::cleanPath(entry.wcRoot));
         }
+        const std::set<QString> externals = ExternalRoots(roots);
+        for (auto& [path, at] : known)
+            at.external = externals.count(QFile::decodeName(QByteArray::fromStdString(at.workingCopy))) != 0;
         return true;
     } catch (...) {
         return false;

@@ -25,6 +25,9 @@ namespace qor::core::detail {
 struct TVersionedPath {
     std::string workingCopy; ///< the root of its working copy, as svn names it
     std::string repository;  ///< the identity of its repository (its root URL)
+    /// its working copy lies in another one, brought by an svn:externals
+    /// definition there (a committer's choice), not checked out by the user
+    bool external = false;
 };
 
 /// @brief One svn run over @p paths: each that svn knows goes into @p known.

@@ -15,34 +15,12 @@ bool IsInside(const std::string& inner, const std::string& outer)
 
 // The root of the working copy holding the folder @p folder (no links in
 // it): the nearest folder at or above it with svn's ".svn" folder.
-std::string WorkingCopyRoot(const std::string& folder)
-{
-    auto& roots = Looked().roots;
-    std::vector<std::string> asked;
-    std::string root;
-    for (std::string at = folder;; at = Parent(at)) {
-        if (const auto found = roots.find(at); found != roots.end()) {
-            root = found->second;
-            break;
-        }
-        asked.push_back(at);
-        struct stat st;
-        if (::lstat(Child(at, ".svn").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            root = at;
-            break;
-        }
-        if (at == "/")
-            break;
-    }
-    for (const std::string& at : asked)
-        roots[at] = root;
-    return root;
-}
+std::string WorkingCopyRoot(const std::string& folder) { return Looked().roots.RootOf(folder); }
 
 // The repository's reach: what svn could change there. A step in a working
 // copy is steered by whoever may commit, unless svn says it is none of its
-// own; they reach the versioned (or scheduled) folders of a working copy of
-// the same repository, never unversioned files. svn's answers are worth
+// own; they reach the versioned (or scheduled) folders of the working copies
+// the user alone steers, nested ones too, never unversioned files. svn's answers are worth
 // what the working copy's records are: only where nobody but the user could
 // have put the working copy's root, its ".svn" or a folder above them.
 
@@ -109,49 +87,45 @@ bool UserAloneSteers(const std::string& root)
 }
 
 // Adds the steerers of the step @p step in the folder @p folder (no links)
-// that a working copy brings: whoever may commit. Where others could have
-// put the working copy's ".svn" there or changed its records, the step is
-// theirs instead, whatever the records say (and whoever could have changed
-// a folder above is a steerer of the step already).
+// that a working copy brings: whoever may commit. A ".svn" that others
+// could have put there or whose records they could change makes no working
+// copy: what lies below it is judged as plain folders are (whoever could
+// have changed a folder on the way is a steerer of its step already), or
+// as part of a working copy above that the user alone steers.
 void AddRepositorySteerers(const std::string& step, const std::string& folder, bool viaLink,
                            std::vector<TSteerer>& steerers)
 {
-    std::string root = WorkingCopyRoot(folder);
-    if (root.empty())
-        return;
-    if (UserAloneSteers(root)) {
-        steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, step, std::move(root), viaLink});
-        return;
-    }
-    std::vector<TSteerer> planters;
-    std::string why;
-    int error = 0;
-    std::vector<TSteerer> way;
-    const TNodePtr at = WalkWay(root, way, why, error);
-    const TEdge* svn = at ? &Step(at, ".svn", kMaxLinks) : nullptr;
-    if (!at || !svn->reached || svn->isLink || !AddEntryWriters(at, ".svn", planters) ||
-        !AddEntryWriters(svn->reached, "wc.db", planters))
-        planters.push_back({TSteerer::EKind::Everyone, 0, std::nullopt, Child(root, ".svn"), {}, false});
-    // Named by the records they could have put there.
-    for (TSteerer& planter : planters) {
-        planter.viaFolder = true;
-        planter.folderStep = true;
-        Push(steerers, std::move(planter));
-    }
+    for (std::string root = WorkingCopyRoot(folder); !root.empty();
+         root = root == "/" ? std::string() : WorkingCopyRoot(Parent(root)))
+        if (UserAloneSteers(root)) {
+            steerers.push_back({TSteerer::EKind::Repository, 0, std::nullopt, step, std::move(root), viaLink});
+            return;
+        }
 }
 
 // Whether svn said the step @p step is none of its own.
 bool KnownUnversioned(const std::string& step) { return AnswerFor(step) == ESvnAnswer::Unversioned; }
 
 // Whether the folder @p reached is within the reach of the repository that
-// steers @p steerer's step (svn said so): versioned in a working copy of the
-// same repository, where that working copy and the step's are the user's.
+// steers @p steerer's step (svn said so): versioned in a working copy the
+// user alone steers (of that repository, or of another that the user
+// checked out beside it or inside it; an svn:externals one of that
+// repository only), where the step's working copy is the user's too.
 bool RepositoryReaches(const TSteerer& steerer, const std::string& reached)
 {
-    TVersionedPath step, at;
-    if (AnswerFor(steerer.step, &step) != ESvnAnswer::Versioned || AnswerFor(reached, &at) != ESvnAnswer::Versioned)
-        return false;
-    return at.repository == step.repository && UserAloneSteers(step.workingCopy) && UserAloneSteers(at.workingCopy);
+    TVersionedPath step;
+    return AnswerFor(steerer.step, &step) == ESvnAnswer::Versioned && UserAloneSteers(step.workingCopy) &&
+           VersionedInReach(reached, &step.repository);
+}
+
+// Whether svn said @p path is versioned in a working copy the user alone
+// steers; one that svn:externals brought only of the repository
+// @p repository (none: never).
+bool VersionedInReach(const std::string& path, const std::string* repository)
+{
+    TVersionedPath at;
+    return AnswerFor(path, &at) == ESvnAnswer::Versioned && UserAloneSteers(at.workingCopy) &&
+           (!at.external || (repository && at.repository == *repository));
 }
 
 // Notes what svn could tell of @p steerer's step and of the folder

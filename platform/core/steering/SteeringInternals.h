@@ -8,6 +8,7 @@
 #include "platform/core/OwnedFd.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/SteeredWays.h"
+#include "platform/core/steering/WorkingCopyFinder.h"
 
 #include <map>
 #include <memory>
@@ -114,7 +115,7 @@ struct TLooked {
     /// whether a subject reaches a node (may search every folder above it)
     /// and the bits it has there
     std::map<std::pair<std::tuple<int, unsigned, long long>, const TNode*>, std::pair<bool, unsigned>> reach;
-    std::map<std::string, std::string> roots; ///< folder -> root of its working copy ("" none)
+    TWorkingCopyFinder roots; ///< the working copy holding each folder looked at
     /// working copy roots by whether only the harmless steer them
     std::map<std::string, bool> userAlone;
     /// steps and folders reached that a question to svn could decide
@@ -186,6 +187,7 @@ void AddRepositorySteerers(const std::string& step, const std::string& folder, b
                            std::vector<TSteerer>& steerers);
 bool KnownUnversioned(const std::string& step);
 bool RepositoryReaches(const TSteerer& steerer, const std::string& reached);
+bool VersionedInReach(const std::string& path, const std::string* repository = nullptr);
 void NoteToAsk(const TSteerer& steerer, const std::string& reached);
 
 // Verdicts (Verdicts.cpp).

@@ -180,10 +180,14 @@ TWayVerdict JudgeWay(const std::string& path, std::vector<TSteerer> steerers, TF
     return JudgeAsking([&] { return JudgeWayLocked(path, steerers, reached, error); });
 }
 
-int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain, bool followLast, std::string& error)
+namespace {
+
+// OpenSteeredFile under the lock. With @p ask, a read that only svn could
+// let through (a file of a working copy that not everyone may read) is
+// left undecided: -2, with what to ask in @p ask.
+int OpenSteeredFileLocked(const std::string& path, const std::vector<TSteerer>& chain, bool followLast,
+                          std::string& error, std::vector<std::string>* ask)
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    const TForgetOutsideLooks forget;
     std::vector<TSteerer> steerers;
     std::string why;
     int failure = 0;
@@ -218,15 +222,19 @@ int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain,
         if (Harmless(steerer) || !judged.emplace(static_cast<int>(steerer.kind), steerer.id, member).second)
             continue;
         if (steerer.kind == TSteerer::EKind::Repository) {
-            // What the repository made lies in its working copy; else only
-            // what anyone may read.
-            if (KnownUnversioned(steerer.step) || IsInside(node->path, steerer.workingCopy) ||
-                RepositoryReaches(steerer, node->path))
-                continue;
+            // What anyone may read, or a versioned file of a working copy
+            // the user alone steers: never the user's own unversioned file
+            // that a committed line names.
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
-            if (MayAt(everyone, *node, 4u))
+            if (KnownUnversioned(steerer.step) || MayAt(everyone, *node, 4u) || VersionedInReach(node->path))
                 continue;
+            if (ask &&
+                (AnswerFor(steerer.step) == ESvnAnswer::Unasked || AnswerFor(node->path) == ESvnAnswer::Unasked)) {
+                ask->push_back(steerer.step);
+                ask->push_back(node->path);
+                return -2;
+            }
         } else if (MayAt(steerer, *node, 4u)) {
             continue;
         }
@@ -253,6 +261,25 @@ int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain,
     if (fd < 0)
         error = "cannot be read: " + LastErrorText();
     return fd;
+}
+
+} // namespace
+
+int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain, bool followLast, std::string& error)
+{
+    std::vector<std::string> ask;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        const TForgetOutsideLooks forget;
+        const int fd = OpenSteeredFileLocked(path, chain, followLast, error, &ask);
+        if (fd != -2)
+            return fd;
+    }
+    // svn is asked, without the lock, about the file and the step naming it.
+    AskAbout(ask);
+    const std::lock_guard<std::mutex> lock(gMutex);
+    const TForgetOutsideLooks forget;
+    return OpenSteeredFileLocked(path, chain, followLast, error, nullptr);
 }
 
 void RequireReached(TWayVerdict& verdict, unsigned long long device, unsigned long long inode)

@@ -66,10 +66,14 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
     case TSteerer::EKind::Repository:
         who = CStringU("whoever may commit to the working copy ") + Quoted(by.workingCopy) + " (" + step +
               " may be versioned)";
-        why = read ? "svn could not change that folder (no versioned folder of a working copy of that repository "
-                     "that only you steer), and not everyone may read it"
-                   : "svn could not change that folder (no versioned folder of a working copy of that repository "
-                     "that only you steer)";
+        why = read ? "svn could not change that folder (no versioned folder of a working copy that only you "
+                     "steer), and not everyone may read it"
+                   : "svn could not change that folder (no versioned folder of a working copy that only you steer)";
+        // A committed definition of a folder svn does not know (a scratch
+        // of one's own, an svn:externals library): what the user may do.
+        if (!read && !by.viaLink)
+            why = why + " (put the folder under version control with `library manage`, or define the library in "
+                        "a definitions file of your own that INCLUDEs the team's)";
         break;
     }
     if (by.viaFolder && !by.folderStep && by.kind != TSteerer::EKind::Repository)

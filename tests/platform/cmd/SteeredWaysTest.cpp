@@ -21,6 +21,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QProcess>
+
 #include <sys/acl.h>
 
 #include <fcntl.h>
@@ -1252,6 +1254,32 @@ protected:
     }
 };
 
+// Anyone who may write a sticky folder above a design (a shared scratch)
+// makes an empty .svn there: that makes no working copy, and the user's
+// own design below takes changes as before.
+TEST_F(SteeredWaysTest, AnEmptySvnFolderOthersMadeAboveADesignMakesNoWorkingCopy)
+{
+    WriteFile("scratch/user/design/lib.defs", "DEFINE lib000 lib000\n");
+    WriteView("scratch/user/design/lib000/inv/schematic", "schematic");
+    OwnTree("scratch/user", kUser, kUser, 0755, 0644);
+    ::chmod(Path("scratch").c_str(), 01777);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUser);
+    ::chmod(Path("state").c_str(), 0700);
+    AsMember([&] { ::mkdir(Path("scratch/.svn").c_str(), 0755); });
+    const std::string wrong = AsUser("scratch/user/design/lib.defs", nullptr, [&](const std::string& said) {
+        std::string found;
+        if (said.find("by a way that") != std::string::npos)
+            found += "\nthe open named a way: " + said;
+        for (const std::string script : {"cell new -name fresh -inlibrary lib000",
+                                         "property new -name p -type string -value v -incells {{lib000 inv}}"})
+            found += Succeeds(script);
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_TRUE(Exists("scratch/user/design/lib000/fresh"));
+}
+
 struct TSvnCase {
     std::string name;
     std::vector<std::pair<std::string, std::string>> links; ///< path below the copy, link text ("~" the home)
@@ -1411,13 +1439,14 @@ TEST_F(SteeredWaysSvnTest, RecordsOfAWorkingCopyOthersCouldHavePutAboveAFolderGi
         ExpectError(script, {"whoever may commit to the working copy '" + Path("wc") + "'", "nothing was changed"});
     EXPECT_EQ(gSnapshotTree(m_root / "sticky/home"), before);
 
-    // Below those records, whatever they say, a definitions file is the
-    // member's to steer as much as the user's.
+    // Those records make no working copy: below them the user's own
+    // definitions file and libraries are the user's, as anywhere else.
     WriteFile("sticky/home/mine.defs", "DEFINE priv " + home + "/.local/share\n");
+    const std::size_t own = m_log->GetMessageCount();
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("sticky/home/mine.defs"))), TCL_OK) << Result();
-    ExpectError("cell new -name c -inlibrary priv",
-                {"(who may write the folder holding '" + Path("sticky/.svn"), "nothing was changed"});
-    EXPECT_FALSE(Exists("sticky/home/.local/share/c"));
+    EXPECT_THAT(SaidSince(*m_log, own), ::testing::Not(HasSubstr("by a way that")));
+    EXPECT_EQ(Eval("cell new -name c -inlibrary priv"), TCL_OK) << Result();
+    EXPECT_TRUE(Exists("sticky/home/.local/share/c"));
 }
 
 // A committer versions cell links into a working copy's unversioned work:
@@ -1515,7 +1544,8 @@ TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
         EXPECT_TRUE(Exists(c.path + "/again") && Exists(c.path + "2/again"));
     }
     // The committer's definition of a folder beside them is not the user's.
-    ExpectError("cell new -name c -inlibrary theirs", {"whoever may commit", "nothing was changed"});
+    ExpectError("cell new -name c -inlibrary theirs",
+                {"whoever may commit", "`library manage`", "INCLUDEs the team's", "nothing was changed"});
     EXPECT_FALSE(Exists("home/area/theirs/c"));
 }
 
@@ -1553,13 +1583,76 @@ TEST_F(SteeredWaysSvnTest, CommittingTheDefinitionOfAnUnversionedLibraryNamesLib
     EXPECT_THAT(warned, ::testing::Not(HasSubstr("library 'lib1'")));
     // As said: read-only from the next open, until managed.
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
-    ExpectError("cell new -name c -inlibrary lib3", {"library 'lib3'", "nothing was changed"});
+    ExpectError("cell new -name c -inlibrary lib3",
+                {"library 'lib3'", "`library manage`", "a definitions file of your own that INCLUDEs the team's",
+                 "nothing was changed"});
     ASSERT_EQ(Eval("library manage -libraries lib3 -description lib3"), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     EXPECT_EQ(Eval("cell new -name c -inlibrary lib3"), TCL_OK) << Result();
     const std::size_t again = m_log->GetMessageCount();
     ASSERT_EQ(Eval("libdefs commit -description again"), TCL_OK) << Result();
     EXPECT_THAT(Warnings(again), ::testing::Not(HasSubstr("not under version control")));
+}
+
+// Repository B checked out inside the checkout of A, and A's committed
+// definition of a library in it: the versioned folders of every working
+// copy the user alone steers are within the repository's reach.
+TEST_F(SteeredWaysSvnTest, ALibraryOfAnotherRepositoryCheckedOutInsideTheWorkingCopyTakesChanges)
+{
+    QProcess admin;
+    admin.start("svnadmin", {"create", QString::fromStdString(Path("repoB"))});
+    ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0) << admin.readAllStandardError().data();
+    const QString b = QString::fromStdString("file://" + Path("repoB") + "/trunk");
+    Svn({"mkdir", "-m", "layout", "--", b});
+    Svn({"checkout", "--", b + "@", QString::fromStdString(Path("wc/lib001"))});
+    WriteView("wc/lib001/inv/schematic", "schematic");
+    Svn({"add", "--", QString::fromStdString(Path("wc/lib001/inv")) + "@"});
+    Svn({"commit", "-m", "b", "--", QString::fromStdString(Path("wc/lib001")) + "@"});
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib001 ./lib001\n");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    const std::size_t since = m_log->GetMessageCount();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    EXPECT_THAT(SaidSince(*m_log, since), ::testing::Not(HasSubstr("by a way that")));
+    for (const std::string script :
+         {"view new -name extra -type layout -incell {lib001 inv}", "cell new -name fresh -inlibrary lib001",
+          "category new -name Fresh -inlibrary lib001",
+          "property new -name p -type string -value v -incells {{lib001 inv}}"})
+        EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+    EXPECT_TRUE(Exists("wc/lib001/inv/extra") && Exists("wc/lib001/fresh"));
+
+    // Repository B brought again by a committer's svn:externals is the
+    // committer's choice: read-only, with the way out named.
+    const QString other = CheckoutOther();
+    Svn({"propset", "svn:externals", b + " extlib", "--", other + "@"});
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE lib001 ./lib001\nDEFINE extlib ./extlib\n");
+    Svn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    ASSERT_TRUE(Exists("wc/extlib/inv"));
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell new -name c -inlibrary extlib",
+                {"whoever may commit", "INCLUDEs the team's", "nothing was changed"});
+    EXPECT_EQ(Eval("cell new -name again -inlibrary lib001"), TCL_OK) << Result();
+}
+
+// A committed SOFTINCLUDE names a file that the user keeps, unversioned and
+// private (0600), in the checkout: reading through the repository's reach
+// takes versioned files only, so not a word of it reaches the log.
+TEST_F(SteeredWaysSvnTest, ACommittedIncludeReadsNoUnversionedPrivateFileOfTheWorkingCopy)
+{
+    WriteFile("wc/private-notes.txt", "hunter2 is the password\nswordfish opens the vault\n");
+    ::chmod(Path("wc/private-notes.txt").c_str(), 0600);
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nSOFTINCLUDE ./private-notes.txt\n");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    const std::size_t since = m_log->GetMessageCount();
+    Eval("libdefs open -path " + Quote(Path("wc/lib.defs")));
+    const std::string said = SaidSince(*m_log, since) + Result();
+    EXPECT_THAT(said, ::testing::Not(HasSubstr("hunter2")));
+    EXPECT_THAT(said, ::testing::Not(HasSubstr("swordfish")));
+    EXPECT_THAT(said, HasSubstr("whoever may commit to the working copy '" + Path("wc") + "'"));
+    // A versioned file of the working copy is read as before.
+    Svn({"add", "--", QString::fromStdString(Path("wc/private-notes.txt")) + "@"});
+    const std::size_t again = m_log->GetMessageCount();
+    Eval("libdefs open -path " + Quote(Path("wc/lib.defs")));
+    EXPECT_THAT(SaidSince(*m_log, again) + Result(), HasSubstr("hunter2"));
 }
 
 // A committer commits to trunk a definition of the user's ~/.local and a
