@@ -418,6 +418,23 @@ void RequireVersionedWhereRepositoryReaches(const fs::path& path)
                                   "nothing was changed"));
 }
 
+bool CopiedPrivately(const fs::path& path)
+{
+    const std::string entry = Clean(fs::absolute(path).lexically_normal().string());
+    std::string folder;
+    const auto library = HolderOf(entry, folder);
+    if (!library)
+        return false;
+    if (HeldIdentity(*library).way.readPrivately)
+        return true;
+    const std::lock_guard<std::mutex> lock(gLinksMutex);
+    for (std::string above = entry; above.size() > folder.size(); above = Clean(fs::path(above).parent_path()))
+        if (const auto found = AcceptedLinks().find(above);
+            found != AcceptedLinks().end() && found->second.way.readPrivately)
+            return true;
+    return false;
+}
+
 bool LeadsOutsideDesign(const fs::path& link, const std::string& target)
 {
     std::error_code error;

@@ -131,6 +131,11 @@ void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id);
 /// Failure: TModelError naming the way.
 void RequireVersionedWhereRepositoryReaches(const std::filesystem::path& path);
 
+/// @brief Whether a copy out of @p path (of the open design) is made
+/// private: the way to it takes a read only as the user's own (see
+/// TWayVerdict::readPrivately).
+bool CopiedPrivately(const std::filesystem::path& path);
+
 /// @brief The innermost library of the open design whose folder holds
 /// @p path, with the path below that folder in @p below ("" for the folder
 /// itself); null when no library holds it.

@@ -265,6 +265,9 @@ public:
     // goes into the copy through it.
     void ReadOnlyWhereAllMay(std::vector<detail::TSteerer> readers) { m_readers = std::move(readers); }
 
+    // Everything the copy makes is the user's alone to read.
+    void MakePrivate() { m_umask |= 077; }
+
     // Judged on the entry open as @p fd (its @p st): by its ACL too, for
     // the group class of its bits shows only the ACL's mask.
     void RequireReadable(int fd, const struct stat& st, const TShown& from) const
@@ -492,6 +495,8 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
     // Read only where every steerer of its way could have read it: nothing
     // private goes into a shared design.
     detail::CheckHeldPath(from, detail::EHeldFor::Read);
+    if (detail::CopiedPrivately(from))
+        copier.MakePrivate();
     struct stat st;
     if (::lstat(from.c_str(), &st) != 0)
         ThrowErrno("cannot read", from);

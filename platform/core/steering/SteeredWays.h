@@ -87,6 +87,10 @@ struct TWayVerdict {
     /// only the versioned entries of that folder are taken away
     std::shared_ptr<const TSteerer> repository;
     std::string repositoryReached; ///< that folder, links resolved
+    /// a repository's definition alone keeps the read from passing (a
+    /// committed definition of a folder svn does not know): what the user
+    /// may read there is copied out, and the copy made private
+    bool readPrivately = false;
 
     bool Passes() const { return !changeRefused && !readRefused; }
 };

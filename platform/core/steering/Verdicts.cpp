@@ -56,6 +56,10 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
             read = inside || MayAt(everyone, node, 5u);
+            // A definition the repository brought is no way for a committer
+            // to read the user's files: a copy out of it stays the user's.
+            if (!read && !steerer.viaLink)
+                read = verdict.readPrivately = true;
             // svn may tell that it did not make the step, or that the
             // folder reached is versioned in the same repository.
             if ((!change || !read) && !Looked().asked)

@@ -78,7 +78,16 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
     }
     if (by.viaFolder && !by.folderStep && by.kind != TSteerer::EKind::Repository)
         why = why + (by.viaLink ? " (keep such a link in a folder only you may change, or in a sticky one)"
-                                : " (keep such a file in a folder only you may change, or in a sticky one)");
+                                : " (keep such a file in a folder only you may change, or in a sticky one; or "
+                                  "define the library in a definitions file of your own that INCLUDEs this one)");
+    // What a team meets in ordinary work names its way out: others' definitions
+    // file, or a folder on the way that others may write.
+    else if (!read && by.kind != TSteerer::EKind::Repository && !by.viaLink && !by.viaFolder)
+        why = why + " (define the library in a definitions file of your own that INCLUDEs this one" +
+              (by.kind == TSteerer::EKind::Group ? CStringU(", or let them write there: umask 002, or group write)")
+                                                 : CStringU(")"));
+    else if (!read && by.kind == TSteerer::EKind::Group && by.folderStep)
+        why = why + " (let them write there: umask 002, or group write on that folder)";
     const CStringU where = leadsTo.empty() ? CStringU(" is reached") : CStringU(" leads to ") + Quoted(leadsTo);
     return what + where + " by a way that " + who + steer + ", and " + why + outcome;
 }

@@ -312,7 +312,8 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          },
          nullptr,
          {"cell copy -cell {lib000 bin} -tolibrary lib001", "category new -name Fresh -inlibrary lib001"},
-         {"library 'lib001'", team, "'" + Path("design/lib.defs") + "'", shown},
+         {"library 'lib001'", team, "'" + Path("design/lib.defs") + "'",
+          "or define the library in a definitions file of your own that INCLUDEs this one)", shown},
          "library 'lib001' leads to '" + Path("home") + "' by a way that " + team},
         {"cell planted as a link to a folder of the home",
          [&] { Swap("design/lib000/docs", "home/Documents"); },
@@ -1653,6 +1654,33 @@ TEST_F(SteeredWaysSvnTest, ACommittedIncludeReadsNoUnversionedPrivateFileOfTheWo
     const std::size_t again = m_log->GetMessageCount();
     Eval("libdefs open -path " + Quote(Path("wc/lib.defs")));
     EXPECT_THAT(SaidSince(*m_log, again) + Result(), HasSubstr("hunter2"));
+}
+
+// The team commits a definition of each member's own scratch, a folder svn
+// does not know in the private home: the library is read-only, saying the
+// way out, and what the user may read in it is copied out, the copy the
+// user's alone to read.
+TEST_F(SteeredWaysSvnTest, ACommittedDefinitionOfAnUnversionedScratchIsCopiedOutPrivately)
+{
+    WriteView("home/scratch/trial/schematic", "schematic");
+    CommitInOther("lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\nDEFINE scratch " + Path("home/scratch") + "\n");
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell new -name c -inlibrary scratch", {"`library manage`", "nothing was changed"});
+    ASSERT_EQ(Eval("cell copy -cell {scratch trial} -tolibrary lib1 -newname trial"), TCL_OK) << Result();
+    ASSERT_TRUE(Exists("wc/lib1/trial/schematic"));
+    for (const std::string made :
+         {"wc/lib1/trial", "wc/lib1/trial/schematic", "wc/lib1/trial/schematic/cellview.cvw"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(Path(made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 077, 0u) << made;
+    }
+    // A committer's link to the same folder leads no copy out of it.
+    CommitLinks({{"lib1/peek", Path("home/scratch/trial")}});
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell copy -cell {lib1 peek} -tolibrary lib2 -newname peek", {"nothing was changed"});
+    EXPECT_FALSE(Exists("wc/lib2/peek"));
 }
 
 // A committer commits to trunk a definition of the user's ~/.local and a
