@@ -1,4 +1,5 @@
 #include "platform/core/steering/OwnDefinitions.h"
+#include "platform/core/steering/WorkingCopyFinder.h"
 
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
@@ -125,11 +126,16 @@ void Change(const std::function<bool(TRecord&)>& change)
 
 void NoteOwnDefinition(const std::string& file, const std::string& pathText)
 {
+    // Only a file in a working copy may take a line from a merge or a patch.
+    if (TWorkingCopyFinder().RootOf(DirName(file)).empty())
+        return;
     Change([&](TRecord& record) { return record.emplace(file, pathText).second; });
 }
 
 void ForgetOwnDefinition(const std::string& file, const std::string& pathText)
 {
+    if (TWorkingCopyFinder().RootOf(DirName(file)).empty())
+        return;
     Change([&](TRecord& record) { return record.erase({file, pathText}) != 0; });
 }
 

@@ -12,7 +12,8 @@
 namespace qor::core::detail {
 
 /// @brief Notes that this program wrote, for the user, a definition of the
-/// path written @p pathText into the definitions file @p file (absolute).
+/// path written @p pathText into the definitions file @p file (absolute),
+/// when that file lies in a working copy (elsewhere no merge brings lines).
 /// Nothing is noted (the line then counts as nobody's own) when the state
 /// folder is not safe.
 void NoteOwnDefinition(const std::string& file, const std::string& pathText);
