@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -106,7 +107,29 @@ bool gParseTemporaryName(const std::string& name, TTemporaryName* parts)
     return true;
 }
 
-bool gIsProcessGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+bool gIsProcessGone(long pid)
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0)
+        return errno == ESRCH;
+    // A zombie has ended, only not yet been reaped by its parent: its files
+    // and locks are gone already, and it writes nothing more.
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
+    const std::string stat(text, static_cast<std::size_t>(n));
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
+}
 
 bool gIsOwnDeadTemporary(const std::string& name)
 {
@@ -238,6 +261,12 @@ bool PutBack(int fromFd, const char* from, int toFd, const std::string& to)
            ::linkat(fromFd, from, toFd, to.c_str(), 0) == 0 && ::unlinkat(fromFd, from, 0) == 0;
 }
 
+std::function<void(int, const std::string&)>& HiddenNameHook()
+{
+    static std::function<void(int, const std::string&)> hook;
+    return hook;
+}
+
 // Removes the entry @p name (no folder when looked at) of the folder
 // @p folderFd when it is the one @p isIt accepts. Between a look at a name
 // and the unlink of it, another user who may change the folder could put a
@@ -269,6 +298,7 @@ ERemovedIfSame RemoveNonFolderIfSame(int folderFd, const std::string& name, cons
             ::close(roomFd);
         return Failed(failure, name), ERemovedIfSame::Stayed;
     }
+    gHiddenNameGiven(folderFd, room);
     constexpr const char* kEntry = "entry";
     ERemovedIfSame result = ERemovedIfSame::NotTheSame;
     bool roomHoldsIt = false;
@@ -297,14 +327,33 @@ ERemovedIfSame RemoveNonFolderIfSame(int folderFd, const std::string& name, cons
     // only empty: at most an empty folder given that name in the moment
     // between the look and the removal).
     struct stat now;
-    if (!roomHoldsIt && ::fstatat(folderFd, room.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        now.st_dev == roomStat.st_dev && now.st_ino == roomStat.st_ino)
-        ::unlinkat(folderFd, room.c_str(), AT_REMOVEDIR);
+    if (!roomHoldsIt && ::fstatat(folderFd, room.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (now.st_dev == roomStat.st_dev && now.st_ino == roomStat.st_ino) {
+            ::unlinkat(folderFd, room.c_str(), AT_REMOVEDIR);
+        } else if (result != ERemovedIfSame::Stayed) {
+            // Another program gave the room's hidden name to something else
+            // (perhaps a folder of the user's): it stays, and is named.
+            if (failure)
+                *failure = {room, EEXIST};
+            result = ERemovedIfSame::RoomTaken;
+        }
+    }
     ::close(roomFd);
     return result;
 }
 
 } // namespace
+
+void gSetHiddenNameHook(std::function<void(int folderFd, const std::string& name)> hook)
+{
+    HiddenNameHook() = std::move(hook);
+}
+
+void gHiddenNameGiven(int folderFd, const std::string& name)
+{
+    if (HiddenNameHook())
+        HiddenNameHook()(folderFd, name);
+}
 
 ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
                                    unsigned long long inode, TRemoveFailure* failure)

@@ -5,6 +5,7 @@
 // shared between hosts and PID namespaces, and only a temporary of this
 // host whose process is gone may be taken for a leftover.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct TTemporaryName {
 /// with a copy, but they name no host.
 bool gParseTemporaryName(const std::string& name, TTemporaryName* parts = nullptr);
 
-/// @brief Whether no process of this id runs on this host any more.
+/// @brief Whether no process of this id runs on this host any more: a
+/// zombie (ended, not yet reaped by its parent) runs no more either.
 bool gIsProcessGone(long pid);
 
 /// @brief Whether @p name is a temporary of this host whose process is gone:
@@ -58,9 +60,11 @@ bool gRemoveTreeAt(int folderFd, const std::string& name, TRemoveFailure* failur
 
 /// @brief What gRemoveTreeIfSameAt did.
 enum class ERemovedIfSame {
-    Removed,   ///< the entry and everything in it are gone (or it was gone already)
-    Stayed,    ///< something stayed; the first in the failure
-    NotTheSame ///< the name holds another entry than the one expected: nothing was removed there
+    Removed,    ///< the entry and everything in it are gone (or it was gone already)
+    Stayed,     ///< something stayed; the first in the failure
+    NotTheSame, ///< the name holds another entry than the one expected: nothing was removed there
+    RoomTaken   ///< another program gave the name of the hidden folder made for the removal
+                ///< (failure's name) to something else, which stays there
 };
 
 /// @brief Removes @p name in the folder open as @p folderFd as gRemoveTreeAt
@@ -74,6 +78,14 @@ enum class ERemovedIfSame {
 /// empty folder, in the moment between the look and the removal).
 ERemovedIfSame gRemoveTreeIfSameAt(int folderFd, const std::string& name, unsigned long long device,
                                    unsigned long long inode, TRemoveFailure* failure = nullptr);
+
+/// @brief A test's seam: called with the folder and the name each time a
+/// removal gives something a hidden name (what a change puts aside, the
+/// folder gRemoveTreeIfSameAt moves an entry into), so that a test can have
+/// another program act at that very moment. Null: none.
+void gSetHiddenNameHook(std::function<void(int folderFd, const std::string& name)> hook);
+/// @brief Calls the hook of gSetHiddenNameHook, when set.
+void gHiddenNameGiven(int folderFd, const std::string& name);
 
 /// @brief Removes everything in the folder open as @p folderFd, as
 /// gRemoveTreeAt does; the folder itself stays. @return false when something stayed.

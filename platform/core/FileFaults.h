@@ -4,6 +4,7 @@
 // fails with a chosen error, so the failures that no permission bit can
 // cause (a full disk, an input/output error half-way) can be tested.
 
+#include <functional>
 #include <string>
 
 namespace qor::core::faults {
@@ -30,6 +31,11 @@ void gFailListingOf(const std::string& path, int reads, int error);
 /// ACLs the system's ACL library cannot read would; an empty path turns the
 /// seam off.
 void gFailAclReadOf(const std::string& path, int error);
+/// @brief Runs @p action at the @p n-th point from now (1: the next) where the
+/// seam could end the process (a step of a recovery, a marker, a clean-up),
+/// instead of ending it, so that a test can have another program act at that
+/// very moment; 0 turns it off.
+void gRunAtKillPoint(int n, std::function<void()> action);
 
 } // namespace qor::core::faults
 

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,6 +40,8 @@ namespace qor::core::faults {
 
 namespace {
 int gFailAt = 0;
+int gActionAt = 0; ///< the kill point at which gAction runs; 0: none
+std::function<void()> gAction;
 int gFailError = 0;
 int gCount = 0;
 int gUndoFailAt = 0;
@@ -63,6 +66,12 @@ void gFailFileOperationAt(int n, int error)
 }
 
 int gFileOperationCount() { return gCount; }
+
+void gRunAtKillPoint(int n, std::function<void()> action)
+{
+    gActionAt = action ? n : 0;
+    gAction = std::move(action);
+}
 
 void gFailUndoStepAt(int n, int error)
 {
@@ -114,6 +123,11 @@ bool FaultHere()
 
 void KillPointHere()
 {
+    if (faults::gActionAt > 0 && --faults::gActionAt == 0) {
+        const std::function<void()> action = std::move(faults::gAction);
+        faults::gAction = nullptr;
+        action();
+    }
     // Counted only while the seam is to end the process: as an error it would
     // make a step fail whose failure the caller rightly ignores.
     if (faults::gFailAt > 0 && faults::gFailError == faults::kKillProcess)

@@ -75,6 +75,55 @@ fs::path FreshFolder()
     return pattern;
 }
 
+// A process that ended and that its parent has not reaped yet (a zombie)
+// holds no file and writes nothing more: it has ended, as one gone has.
+TEST(TemporaryNames, AZombieHasEndedAndARunningProcessHasNot)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    for (siginfo_t info{}; info.si_pid == 0;) // ended, still unreaped
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(gIsProcessGone(child));
+    EXPECT_FALSE(gIsProcessGone(::getpid()));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(gIsProcessGone(child));
+}
+
+// A file put aside in a folder others may change is removed through a
+// hidden folder of the removal's own. Another program that gives that
+// folder's name to a folder of the user's meanwhile keeps it there, and the
+// removal says which name it took.
+TEST(TemporaryNames, AHiddenFolderOfTheRemovalGivenToSomethingElseIsNamed)
+{
+    const fs::path folder = FreshFolder();
+    ::chmod(folder.c_str(), 0777); // others may rename what is in it
+    std::ofstream(folder / ".cellarium-removed-x") << "old";
+    fs::create_directory(folder / "mine");
+    std::ofstream(folder / "mine/keep.txt") << "the user's";
+    struct stat st {};
+    ASSERT_EQ(::lstat((folder / ".cellarium-removed-x").c_str(), &st), 0);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string room;
+    gSetHiddenNameHook([&](int at, const std::string& name) {
+        room = name;
+        ::renameat2(at, name.c_str(), at, "mine", RENAME_EXCHANGE);
+    });
+    TRemoveFailure failure;
+    const ERemovedIfSame removed = gRemoveTreeIfSameAt(fd, ".cellarium-removed-x", st.st_dev, st.st_ino, &failure);
+    gSetHiddenNameHook(nullptr);
+    ::close(fd);
+    EXPECT_EQ(removed, ERemovedIfSame::RoomTaken);
+    ASSERT_NE(room, "");
+    EXPECT_EQ(failure.name, room);
+    std::ifstream in(folder / room / "keep.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "the user's");
+    EXPECT_FALSE(fs::exists(folder / ".cellarium-removed-x"));
+    fs::remove_all(folder);
+}
+
 TEST(TemporaryNames, OnlyThisHostsTemporariesOfEndedProcessesAreRemoved)
 {
     const fs::path folder = FreshFolder();

@@ -9,7 +9,6 @@
 #include "platform/core/FileNotices.h"
 #include "platform/core/FolderLock.h"
 #include "platform/core/OwnedFd.h"
-#include "platform/core/TCore.h"
 #include "platform/core/TModelError.h"
 #include "platform/core/actions/CompletedChanges.h"
 #include "platform/core/actions/JournalStore.h"
@@ -202,6 +201,8 @@ struct TParsedJournal {
     bool ended = false;  ///< "D": nothing is left to complete or undo
     int decision = 0;    ///< 1 complete, 2 roll back
     std::string failure; ///< what a change whose undo failed said; empty otherwise
+    /// Names (folder k, name) the recovery left since they hold something else than the change put there.
+    mutable std::vector<std::pair<int, std::string>> kept;
 };
 
 // Kinds as TDiskTransaction::EKind numbers them.
@@ -299,6 +300,26 @@ bool ParseJournal(const std::string& text, TParsedJournal& journal, std::string&
     return true;
 }
 
+// Reads every identity the journal holds on a device of @p devices with the
+// device it maps to.
+void MapDevices(TParsedJournal& journal, const std::map<unsigned long long, unsigned long long>& devices)
+{
+    if (devices.empty())
+        return;
+    const auto map = [&](detail::TFileId& id) {
+        if (const auto it = devices.find(id.device); it != devices.end() && id != detail::TFileId{})
+            id.device = it->second;
+    };
+    for (TJournalFolder& folder : journal.folders)
+        map(folder.id);
+    for (TJournalStep& step : journal.steps) {
+        map(step.fromId);
+        map(step.toId);
+    }
+    for (auto& [where, id] : journal.made)
+        map(id);
+}
+
 // Opens every folder the journal names, each checked to be the very folder
 // the change worked in. The journal is the user's own, written by a program
 // of the user's on this host: the folders it names are those the change
@@ -366,21 +387,23 @@ std::string ExchangeAt(int fromFd, const std::string& from, int toFd, const std:
     return {};
 }
 
-void RemoveAt(int fd, const std::string& name)
+// Removes what the change made or put aside at @p name in the journal's
+// folder @p k, only while that name still holds it (@p id): never by name
+// alone, since another user who may change the folder can give the name to
+// a file or folder of the user's at any moment. A name that holds something
+// else is kept, and noted for the recovery to say.
+void RemoveAsideAt(const TParsedJournal& journal, int k, const std::string& name, const detail::TFileId& id)
 {
-    if (ExistsAt(fd, name)) {
-        detail::KillPointHere();
-        gRemoveTreeAt(fd, name);
-    }
-}
-
-// Removes what a step put aside, only while its name still holds it.
-void RemoveAsideAt(int fd, const std::string& name, const detail::TFileId& id)
-{
-    if (ExistsAt(fd, name) && id != detail::TFileId{}) {
-        detail::KillPointHere();
-        gRemoveTreeIfSameAt(fd, name, id.device, id.inode);
-    }
+    const int fd = journal.folders[static_cast<std::size_t>(k)].fd.Get();
+    if (!ExistsAt(fd, name) || id == detail::TFileId{})
+        return;
+    detail::KillPointHere();
+    TRemoveFailure failure;
+    const ERemovedIfSame removed = gRemoveTreeIfSameAt(fd, name, id.device, id.inode, &failure);
+    if (removed == ERemovedIfSame::NotTheSame)
+        journal.kept.emplace_back(k, name);
+    else if (removed == ERemovedIfSame::RoomTaken)
+        journal.kept.emplace_back(k, failure.name);
 }
 
 std::string RemoveEmptyFolderAt(int fd, const std::string& name)
@@ -409,14 +432,13 @@ bool IsStepDone(const TParsedJournal& journal, const TJournalStep& step)
 void CompleteSteps(const TParsedJournal& journal)
 {
     for (const TJournalStep& step : journal.steps) {
-        const int to = journal.folders[static_cast<std::size_t>(step.toK)].fd.Get();
         // What a step put aside is the old target it met.
         if (!step.aside.empty())
-            RemoveAsideAt(to, step.aside, step.toId);
+            RemoveAsideAt(journal, step.toK, step.aside, step.toId);
         // After a swap the old target stands at the source's name.
         const int from = step.fromK >= 0 ? journal.folders[static_cast<std::size_t>(step.fromK)].fd.Get() : -1;
         if (step.kind == kMove && step.replace && step.toId != detail::TFileId{} && IdAt(from, step.from) == step.toId)
-            RemoveAsideAt(from, step.from, step.toId);
+            RemoveAsideAt(journal, step.fromK, step.from, step.toId);
     }
 }
 
@@ -513,9 +535,9 @@ std::vector<std::string> RollBackSteps(const TParsedJournal& journal, const std:
             if (taken && step.existed && ExistsAt(to, step.aside))
                 why = RenameAt(to, step.aside, to, step.to);
             else if (taken && !step.existed)
-                RemoveAt(to, step.to);
+                RemoveAsideAt(journal, step.toK, step.to, step.fromId);
             else if (!taken && step.existed && ExistsAt(to, step.aside) && IdAt(to, step.aside) == IdAt(to, step.to))
-                RemoveAt(to, step.aside); // only linked
+                RemoveAsideAt(journal, step.toK, step.aside, IdAt(to, step.to)); // only linked
             else if (!taken && step.existed && ExistsAt(to, step.aside) && !ExistsAt(to, step.to))
                 RenameAt(to, step.aside, to, step.to);
             break;
@@ -531,6 +553,10 @@ std::vector<std::string> RollBackSteps(const TParsedJournal& journal, const std:
         }
         if (taken && IsStepDone(journal, step))
             left.push_back(StepLeft(journal, step, paths, why));
+        // A hidden name of the step that still holds something the undo did
+        // not take back holds what the journal cannot prove: it stays, named.
+        else if (!step.aside.empty() && ExistsAt(to, step.aside))
+            journal.kept.emplace_back(step.toK, step.aside);
     }
     return left;
 }
@@ -547,7 +573,8 @@ std::optional<std::string> RemoveTemporary(const TParsedJournal& journal, int k,
                                            const std::vector<std::string>& paths)
 {
     const int fd = journal.folders[static_cast<std::size_t>(k)].fd.Get();
-    if (!ExistsAt(fd, name))
+    if (!ExistsAt(fd, name) ||
+        std::find(journal.kept.begin(), journal.kept.end(), std::make_pair(k, name)) != journal.kept.end())
         return std::nullopt;
     const TJournalStep* placing = nullptr;
     for (const TJournalStep& step : journal.steps)
@@ -555,7 +582,7 @@ std::optional<std::string> RemoveTemporary(const TParsedJournal& journal, int k,
             placing = &step;
     if (!placing) {
         if (const auto made = journal.made.find({k, name}); made != journal.made.end()) {
-            RemoveAsideAt(fd, name, made->second);
+            RemoveAsideAt(journal, k, name, made->second);
             return std::nullopt;
         }
         struct stat folder;
@@ -566,16 +593,44 @@ std::optional<std::string> RemoveTemporary(const TParsedJournal& journal, int k,
         if (!gIsFolderOnlyMine(folder))
             return static_cast<std::size_t>(k) < paths.size() ? detail::Join(paths[static_cast<std::size_t>(k)], name)
                                                               : name;
-        RemoveAsideAt(fd, name,
+        RemoveAsideAt(journal, k, name,
                       {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
         return std::nullopt;
     }
     const detail::TFileId now = IdAt(fd, name);
     if (now == placing->fromId)
-        RemoveAsideAt(fd, name, placing->fromId);
+        RemoveAsideAt(journal, k, name, placing->fromId);
     else if (placing->replace && now == placing->toId)
-        RemoveAsideAt(fd, name, placing->toId);
+        RemoveAsideAt(journal, k, name, placing->toId);
+    else
+        journal.kept.emplace_back(k, name);
     return std::nullopt;
+}
+
+// Says which hidden names the recovery left since each held something else
+// than what the change put there: another program may have given one to a
+// file or folder of the user's, which must not be lost without a word.
+void SayKeptNames(const TParsedJournal& journal, const std::vector<std::string>& paths, const std::string& process,
+                  const std::string& folder)
+{
+    if (journal.kept.empty())
+        return;
+    constexpr std::size_t kNamed = 5;
+    std::set<std::pair<int, std::string>> said;
+    std::string names;
+    std::size_t count = 0;
+    for (const auto& [k, name] : journal.kept) {
+        if (!said.insert({k, name}).second || ++count > kNamed)
+            continue;
+        names += (names.empty() ? "" : ", ") +
+                 gQuotePathForMessage(static_cast<std::size_t>(k) < paths.size()
+                                          ? detail::Join(paths[static_cast<std::size_t>(k)], name)
+                                          : name);
+    }
+    journal::AddNotice("the recovery of a change (" + process + ") in " + gQuotePathForMessage(folder) + " left " +
+                       names + (count > kNamed ? " and " + std::to_string(count - kNamed) + " more" : "") +
+                       ": each holds something else than what the change put there (another program may have given "
+                       "that hidden name to a file or folder of yours), so it stays as it is; look at it");
 }
 
 // Writes the decision of a recovery into its journal before it acts.
@@ -591,99 +646,85 @@ bool NoteDecision(int storeFd, const std::string& name, bool complete)
     return ok;
 }
 
-// The markers of the user's own journals of the design in `folder`, as the
-// store names them; @p store and @p key receive where and under what.
-std::vector<std::string> OwnJournals(const std::string& folder, std::string& store, std::string& key,
-                                     bool* listed = nullptr)
+// A journal of the user's own of a design, as a store holds it.
+struct TOwnJournal {
+    std::string marker;            ///< its marker's name beside the design
+    std::string store, name;       ///< the store folder and its name there
+    unsigned long long device = 0; ///< the design's device when the journal was written
+};
+
+// The user's own journals of the design whose identity is @p design in the
+// store folder @p store (those with a marker in @p only, when given). A
+// journal is the design's by its folder's inode and birth time, not by the
+// device number a remount changes.
+// @return whether the store was read.
+bool FindOwnJournals(const journal::TDesignId& design, const std::string& store, std::vector<TOwnJournal>& own,
+                     const std::string* only = nullptr)
 {
-    std::vector<std::string> own;
-    std::string error;
-    store = journal::StoreFolder(false, error);
-    key = store.empty() ? std::string() : journal::DesignKey(folder);
     std::vector<detail::TDirEntry> stored;
-    const bool read = !key.empty() && detail::ListDir(store, stored);
+    if (store.empty() || !detail::ListDir(store, stored))
+        return false;
+    for (const auto& entry : stored) {
+        const std::size_t tilde = entry.name.find('~');
+        journal::TDesignId id;
+        if (tilde == std::string::npos || !journal::ParseDesignKey(entry.name.substr(0, tilde), id) ||
+            !journal::IsSameDesign(id, design))
+            continue;
+        const std::string marker = entry.name.substr(tilde + 1);
+        if ((only && marker != *only) ||
+            std::any_of(own.begin(), own.end(), [&](const TOwnJournal& j) { return j.marker == marker; }))
+            continue;
+        own.push_back({marker, store, entry.name, id.device});
+    }
+    return true;
+}
+
+// The user's own journals of the design in `folder` in the store used now;
+// @p design receives the design's identity, @p listed whether that store
+// was read.
+std::vector<TOwnJournal> OwnJournals(const std::string& folder, journal::TDesignId& design, bool* listed = nullptr)
+{
+    std::vector<TOwnJournal> own;
+    std::string error;
+    const std::string store = journal::StoreFolder(false, error);
+    const bool known = journal::ParseDesignKey(journal::DesignKey(folder), design);
+    // No store yet: no journal of the user's is here.
+    const bool read = known && (store.empty() || FindOwnJournals(design, store, own));
     if (listed)
         *listed = read;
-    if (read)
-        for (const auto& entry : stored)
-            if (entry.name.compare(0, key.size() + 1, key + "~") == 0)
-                own.push_back(entry.name.substr(key.size() + 1));
     return own;
 }
 
-// The folders where a change of the design keeps what it puts aside and
-// takes its locks: the definitions folder, every library folder and the
-// folder above each.
-std::vector<std::string> ChangeFoldersOfDesign(const std::string& folder)
+// A marker of the user's own, of a program on this host that ended, whose
+// journal is in none of the stores looked at: nothing is done with it.
+// Without its journal nothing proves what the hidden names beside it hold
+// nor what the change had done, so everything stays as it is, and the open
+// says what it found and where it looked.
+void SayJournalNotFound(const std::string& folder, const std::string& marker, long pid,
+                        const std::vector<std::string>& searched)
 {
-    std::set<std::string> folders{folder};
-    for (const TContainerPtr& library : TCore::GetInstance().GetLibraries(true)) {
-        const std::string path = detail::MakeAbsolute(detail::Native(library->GetPath()), "/");
-        folders.insert(path);
-        folders.insert(detail::DirName(path));
-    }
-    return {folders.begin(), folders.end()};
-}
-
-// Clears what the changes of @p pids (ended programs of this user on this
-// host whose journals are gone) left in the design: a power cut kept the
-// removal of their journals but not the end of the change on the design's
-// file system. Lock files go when they name an ended process. What such a
-// change kept aside goes only from a folder nobody but the user may change:
-// without the journal nothing else proves what a hidden name holds (in a
-// folder others may change, any of them could have given it to a folder of
-// the user's), so there it stays and the open says where, once.
-void ClearWhatEndedChangesLeft(const std::string& folder, const std::set<long>& pids)
-{
-    const std::string here = gHostTag();
-    const uid_t me = ::geteuid();
-    std::vector<std::string> left;
-    for (const std::string& changed : ChangeFoldersOfDesign(folder)) {
-        detail::RemoveEndedLockFile(changed);
-        const detail::TFd fd(::open(changed.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct stat folderStat;
-        std::vector<detail::TDirEntry> entries;
-        if (fd.Get() < 0 || ::fstat(fd.Get(), &folderStat) != 0 || !detail::ListDir(changed, entries))
-            continue;
-        // (With an ACL, the group bits are its mask: no write there, no named writer either.)
-        const bool onlyMine = folderStat.st_uid == me && (folderStat.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-        for (const auto& entry : entries) {
-            TTemporaryName parts;
-            struct stat st;
-            if (!gParseTemporaryName(entry.name, &parts) || parts.host != here || pids.count(parts.pid) == 0 ||
-                parts.purpose == detail::kJournalPurpose ||
-                ::fstatat(fd.Get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != me)
-                continue;
-            if (!onlyMine) {
-                left.push_back(detail::Join(changed, entry.name));
-                continue;
-            }
-            detail::KillPointHere();
-            gRemoveTreeIfSameAt(fd.Get(), entry.name, static_cast<unsigned long long>(st.st_dev),
-                                static_cast<unsigned long long>(st.st_ino));
-        }
-        ::fsync(fd.Get());
-    }
-    if (left.empty())
-        return;
-    std::string named;
-    for (std::size_t i = 0; i < left.size() && i < 5; ++i)
-        named += (named.empty() ? "" : ", ") + gQuotePathForMessage(left[i]);
-    journal::AddNotice("a change of yours in " + gQuotePathForMessage(folder) +
-                       " ended without its journal (a power cut kept only the journal's removal); what it kept "
-                       "aside in folders others may change was left, since nothing proves what those hidden names "
-                       "hold now: " +
-                       named + (left.size() > 5 ? " and " + std::to_string(left.size() - 5) + " more" : "") +
-                       "; remove them if you do not need them");
+    std::string where;
+    for (const std::string& store : searched)
+        where += (where.empty() ? "" : ", ") + gQuotePathForMessage(store);
+    journal::AddNotice("a change of yours (process " + std::to_string(pid) + ") left its marker " +
+                       gQuotePathForMessage(detail::Join(folder, marker)) + ", but its journal is in none of " +
+                       (where.empty() ? std::string("your state folders (none is safe to read)") : where) +
+                       "; nothing was done with it: what it changed or kept aside under hidden names stays as it "
+                       "is. Open the design in a session with the state folder that change used "
+                       "($XDG_STATE_HOME) to finish or undo it; else look at the hidden .cellarium- names it "
+                       "left, then remove the marker");
 }
 
 // What an open finds beside the design: the markers of changes pending
 // there that are not the user's own journals are said once, as a count with
 // the first few names and owners (anyone may put thousands there); the
 // user's own ended write temporaries and lock file are removed.
-// @p key: the design's key when the user's store was read, so that a marker
-// with no journal there stands for a change that ended; "" otherwise.
-void LookBesideTheDesign(const std::string& folder, const std::vector<std::string>& own, const std::string& key)
+// A marker of the user's own, of an ended program on this host, whose
+// journal is not in the store used now is looked for in every store it may
+// be in (the one the marker names, $XDG_STATE_HOME's, ~/.local/state's):
+// one found is added to @p own, to be recovered. @p design: the design's
+// identity when the store used now was read; null otherwise.
+void LookBesideTheDesign(const std::string& folder, std::vector<TOwnJournal>& own, const journal::TDesignId* design)
 {
     constexpr std::size_t kNamed = 5;
     std::vector<detail::TDirEntry> entries;
@@ -706,23 +747,33 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
     std::string named;
     const uid_t me = ::geteuid();
     const std::string here = gHostTag();
-    std::set<long> ended; // the user's own ended changes whose journals are gone
-    std::vector<std::string> endedMarkers;
+    std::optional<std::vector<std::string>> known; // looked up once, for the first such marker
     for (const std::string& marker : markers) {
-        if (std::find(own.begin(), own.end(), marker) != own.end())
+        if (std::any_of(own.begin(), own.end(), [&](const TOwnJournal& j) { return j.marker == marker; }))
             continue;
         TTemporaryName parts;
         const bool parsed = gParseTemporaryName(marker, &parts);
-        if (parsed && !key.empty() && parts.host == here && gIsProcessGone(parts.pid) &&
-            !journal::StandsInAnyStore(journal::StoreName(key, marker))) {
-            // A marker as a program of the user's makes it: empty, one name.
-            struct stat st {};
-            if (::lstat(detail::Join(folder, marker).c_str(), &st) == 0 && st.st_uid == me && S_ISREG(st.st_mode) &&
-                st.st_size == 0 && st.st_nlink == 1) {
-                ended.insert(parts.pid);
-                endedMarkers.push_back(marker);
-                continue;
-            }
+        const std::string markerPath = detail::Join(folder, marker);
+        struct stat markerSt {};
+        if (parsed && design && parts.host == here && gIsProcessGone(parts.pid) &&
+            ::lstat(markerPath.c_str(), &markerSt) == 0 && markerSt.st_uid == me && S_ISREG(markerSt.st_mode)) {
+            if (!known)
+                known = journal::KnownStoreFolders();
+            std::vector<std::string> searched = *known;
+            if (const std::string named = journal::StoreNamedByMarker(markerPath);
+                !named.empty() && std::find(searched.begin(), searched.end(), named) == searched.end() &&
+                journal::IsSafeStoreFolder(named))
+                searched.push_back(named);
+            bool found = false;
+            for (const std::string& store : searched)
+                if (!found) {
+                    const std::size_t before = own.size();
+                    FindOwnJournals(*design, store, own, &marker);
+                    found = own.size() > before;
+                }
+            if (!found)
+                SayJournalNotFound(folder, marker, parts.pid, searched);
+            continue;
         }
         // Owners are looked up only for the few named and for markers of
         // running processes here (a change of ours that runs now holds the
@@ -733,7 +784,7 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
             continue;
         }
         struct stat st {};
-        const bool found = ::lstat(detail::Join(folder, marker).c_str(), &st) == 0;
+        const bool found = ::lstat(markerPath.c_str(), &st) == 0;
         if (running && found && st.st_uid == me)
             continue;
         if (++count > kNamed)
@@ -741,13 +792,6 @@ void LookBesideTheDesign(const std::string& folder, const std::vector<std::strin
         named += std::string(named.empty() ? "" : "; ") + "an unfinished change of user " +
                  (found ? detail::UserName(st.st_uid) : std::string("unknown")) + " on host " +
                  (parts.host.empty() ? "unknown" : parts.host) + " (" + marker + ")";
-    }
-    if (!ended.empty()) {
-        ClearWhatEndedChangesLeft(folder, ended);
-        // The markers last, once what they stood for is gone and on disk.
-        for (const std::string& marker : endedMarkers)
-            ::unlink(detail::Join(folder, marker).c_str());
-        detail::SyncFolderOf(detail::Join(folder, "x"));
     }
     if (count == 1)
         journal::AddNotice(named.substr(0, named.size() - 1) + ") is pending in " + gQuotePathForMessage(folder) +
@@ -767,11 +811,11 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
                     std::vector<TCompletedChange>* completed = nullptr)
 {
     bool othersPending = false;
-    std::string store, key;
+    journal::TDesignId design;
     bool listed = false;
-    const std::vector<std::string> own = OwnJournals(folder, store, key, &listed);
+    std::vector<TOwnJournal> own = OwnJournals(folder, design, &listed);
     if (report)
-        LookBesideTheDesign(folder, own, listed ? key : std::string());
+        LookBesideTheDesign(folder, own, listed ? &design : nullptr);
     if (own.empty())
         return false;
     detail::TFolderLock lock(folder);
@@ -783,9 +827,18 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
                            " is pending in " + gQuotePathForMessage(folder) + " (" + name +
                            "); nothing was done with it" + (why.empty() ? "" : ": " + why));
     };
-    const int storeFd = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::map<std::string, detail::TFd> storeFds;
     const int designFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const std::string& marker : own) {
+    for (const TOwnJournal& own1 : own) {
+        const std::string& marker = own1.marker;
+        auto storeAt = storeFds.find(own1.store);
+        if (storeAt == storeFds.end())
+            storeAt =
+                storeFds
+                    .emplace(own1.store,
+                             detail::TFd(::open(own1.store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)))
+                    .first;
+        const int storeFd = storeAt->second.Get();
         TTemporaryName parts;
         if (!gParseTemporaryName(marker, &parts) || parts.purpose != detail::kJournalPurpose) {
             pending(me, parts.host, marker, "its name is not a journal's");
@@ -797,11 +850,19 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
         }
         if (IsAtWork(marker, parts.pid))
             continue;
-        const std::string name = journal::StoreName(key, marker);
+        const std::string& name = own1.name;
         std::string text, reason;
         TParsedJournal parsed;
+        // The design's file system came back under another device number
+        // (its folder is the same by inode and birth time): the journal's
+        // identities on it are read with the device it has now.
+        const std::map<unsigned long long, unsigned long long> devices =
+            own1.device != design.device
+                ? std::map<unsigned long long, unsigned long long>{{own1.device, design.device}}
+                : std::map<unsigned long long, unsigned long long>{};
         if (storeFd < 0 || designFd < 0 || !journal::ReadOwnJournal(storeFd, name, text, reason) ||
-            !ParseJournal(text, parsed, reason) || !OpenJournalFolders(parsed, folder, reason)) {
+            !ParseJournal(text, parsed, reason) || (MapDevices(parsed, devices), false) ||
+            !OpenJournalFolders(parsed, folder, reason)) {
             pending(me, parts.host, marker, reason.empty() ? "its folders cannot be opened" : reason);
             continue;
         }
@@ -843,6 +904,7 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
                 stays += (stays.empty() ? "" : "; ") + step;
             journal::AddNotice("the undo of a change (" + process + ") in " + gQuotePathForMessage(folder) + " (" +
                                marker + ") did not finish: " + stays + "; the next open tries again" + said);
+            SayKeptNames(parsed, paths, process, folder);
             continue;
         }
         std::vector<std::string> unproved;
@@ -850,6 +912,7 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
             if (auto left = RemoveTemporary(parsed, k, temporary, paths))
                 unproved.push_back(std::move(*left));
         journal::AddNoticeOfLeftTemporaries(unproved);
+        SayKeptNames(parsed, paths, process, folder);
         for (const TJournalFolder& journalFolder : parsed.folders)
             if (journalFolder.fd.Get() >= 0)
                 ::fsync(journalFolder.fd.Get());
@@ -888,8 +951,6 @@ bool RecoverPending(const std::string& folder, std::vector<std::string>* report,
         ::unlinkat(storeFd, name.c_str(), 0);
         ::fsync(storeFd);
     }
-    if (storeFd >= 0)
-        ::close(storeFd);
     if (designFd >= 0)
         ::close(designFd);
     return othersPending;
@@ -929,13 +990,18 @@ void TDiskTransaction::StartJournal()
     // this change removes them.
     if (const std::vector<std::string> held = detail::HeldLockFolders(); !held.empty())
         NoteLockFolders(held);
-    // Only a sign for others that a change is pending; a read-only folder
-    // simply has none.
+    // A sign for others that a change is pending; a read-only folder simply
+    // has none. It names the store for a later session of the user's that
+    // uses another state folder (read only by the user: it names a folder
+    // of the user's home).
     const std::string marker = detail::Join(designFolder, m_journal->marker);
     detail::KillPointHere();
-    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0)
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string text = journal::MarkerText(m_journal->store);
+        (void)!::write(fd, text.data(), text.size());
         ::close(fd);
+    }
 }
 
 void TDiskTransaction::AppendToJournal(const std::string& line, bool flush)
@@ -1034,6 +1100,50 @@ std::string TDiskTransaction::JournalStepsText()
     return text;
 }
 
+void TDiskTransaction::RefuseIfJournalWouldPassBound(const std::vector<std::string>& lockFolders)
+{
+    // Counted before the locks, the journal's folders and the steps' ids are
+    // taken: those cost a system call or more per folder, and a change of
+    // thousands of folders a little past the bound would do all of it only
+    // to be refused. A low count: it never refuses a change that fits.
+    const std::string designFolder = m_journal ? m_journal->designFolder : detail::MakeAbsolute(JournalFolder(), "/");
+    long long bytes = m_journal ? m_journal->bytes : static_cast<long long>(std::string(kJournalHeader).size() + 1);
+    std::unordered_set<std::string> named;
+    const auto relative = [&](const std::string& folder) {
+        const std::string path = fs::path(detail::MakeAbsolute(folder, "/")).lexically_relative(designFolder).string();
+        return path.empty() ? std::string(".") : path;
+    };
+    for (const std::string& folder : lockFolders)
+        if (!folder.empty() && named.insert(detail::MakeAbsolute(folder, "/")).second)
+            bytes += static_cast<long long>(3 + EscapeField(relative(folder)).size()); // "L\t<path>\n"
+    // A hidden name: its shortest prefix, the host, and at least one digit of each number.
+    const long long hidden = static_cast<long long>(std::string(".cellarium-old-").size() + gHostTag().size() + 4);
+    // A folder this change makes is named in the journal by its parent and its own name.
+    std::unordered_set<std::string> made;
+    for (const TStep& step : m_steps)
+        if (step.kind == EKind::CreateFolder)
+            made.insert(step.to.string());
+    std::unordered_set<std::string> folders;
+    for (const TStep& step : m_steps) {
+        for (const fs::path* path : {&step.to, &step.from}) {
+            const fs::path folder = path->parent_path();
+            if (path->empty() || !folders.insert(folder.string()).second)
+                continue;
+            bytes +=
+                static_cast<long long>(made.count(folder.string()) ? 12 + EscapeField(folder.filename().string()).size()
+                                                                   : 9 + EscapeField(relative(folder.string())).size());
+        }
+        // "S" and its ten fields, the ids "0:0" at least.
+        bytes += static_cast<long long>(22 + EscapeField(step.to.filename().string()).size() +
+                                        EscapeField(step.from.filename().string()).size());
+        if (step.kind == EKind::Remove ||
+            (step.replace && step.kind != EKind::PlaceFile && step.kind != EKind::CreateFolder))
+            bytes += hidden;
+    }
+    if (bytes + 2 + kJournalEndRoom > journal::MaxJournalBytes())
+        ThrowTooLargeForJournal(bytes + 2, m_steps.size());
+}
+
 void TDiskTransaction::WriteStepsToJournal()
 {
     if (!m_journal)
@@ -1119,8 +1229,8 @@ std::vector<std::string> TDiskTransaction::RecoverJournals(const std::string& fo
 
 bool journal::HasOwnJournal(const std::string& folder)
 {
-    std::string store, key;
-    return !folder.empty() && !OwnJournals(folder, store, key).empty();
+    journal::TDesignId design;
+    return !folder.empty() && !OwnJournals(folder, design).empty();
 }
 
 } // namespace qor::core::actions

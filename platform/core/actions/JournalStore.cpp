@@ -2,8 +2,10 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/OwnedFd.h"
 #include "platform/core/steering/SteeredWays.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qor::core::actions::journal {
@@ -193,6 +196,73 @@ std::string StoreFolder(bool create, std::string& error)
     return store;
 }
 
+std::vector<std::string> KnownStoreFolders()
+{
+    std::vector<std::string> bases;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        bases.push_back(detail::MakeAbsolute(state, "/"));
+    if (const std::string home = Home(); !home.empty())
+        bases.push_back(detail::Join(home, ".local/state"));
+    std::vector<std::string> stores;
+    for (const std::string& base : bases) {
+        std::string error;
+        bool unsafe = false;
+        std::string store = StoreBelow(base, false, error, &unsafe);
+        // One not made yet holds nothing, but is named as looked at.
+        if (store.empty() && !unsafe)
+            store = detail::Join(detail::Join(base, "Cellarium"), "journals");
+        if (!store.empty() && std::find(stores.begin(), stores.end(), store) == stores.end())
+            stores.push_back(store);
+    }
+    return stores;
+}
+
+bool IsSafeStoreFolder(const std::string& store)
+{
+    std::string error;
+    return !store.empty() && store[0] == '/' && detail::MakeAbsolute(store, "/") == store &&
+           CheckChain(store, false, error) == EChain::Safe && IsPrivateFolder(store, error);
+}
+
+std::string MarkerText(const std::string& store) { return "store\t" + store + "\n"; }
+
+std::string StoreNamedByMarker(const std::string& markerPath)
+{
+    const detail::TFd fd(::open(markerPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st;
+    // Only the user's own: anyone who may write beside the design may put a marker there.
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_nlink != 1 || st.st_size <= 0 || st.st_size > 8192)
+        return {};
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    if (::read(fd.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return {};
+    const std::string prefix = "store\t";
+    if (text.compare(0, prefix.size(), prefix) != 0 || text.back() != '\n')
+        return {};
+    const std::string store = text.substr(prefix.size(), text.size() - prefix.size() - 1);
+    return store.find('\n') == std::string::npos && store.find('\0') == std::string::npos ? store : std::string();
+}
+
+bool ParseDesignKey(const std::string& key, TDesignId& id)
+{
+    unsigned long long device = 0, inode = 0, born = 0;
+    char end = 0;
+    if (std::sscanf(key.c_str(), "%llx.%llx.%llx%c", &device, &inode, &born, &end) != 3 ||
+        key.find_first_not_of("0123456789abcdef.") != std::string::npos)
+        return false;
+    id.device = static_cast<unsigned long long>(
+        makedev(static_cast<unsigned int>(device >> 32), static_cast<unsigned int>(device & 0xffffffffu)));
+    id.inode = inode;
+    id.born = born;
+    return true;
+}
+
+bool IsSameDesign(const TDesignId& stored, const TDesignId& now)
+{
+    return stored.inode == now.inode && stored.born == now.born && (stored.born != 0 || stored.device == now.device);
+}
+
 std::string DesignKey(const std::string& designFolder)
 {
     struct statx st;
@@ -209,21 +279,6 @@ std::string DesignKey(const std::string& designFolder)
 }
 
 std::string StoreName(const std::string& key, const std::string& marker) { return key + "~" + marker; }
-
-bool StandsInAnyStore(const std::string& name)
-{
-    std::vector<std::string> bases;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
-        bases.push_back(state);
-    if (const std::string home = Home(); !home.empty())
-        bases.push_back(detail::Join(home, ".local/state"));
-    for (const std::string& base : bases) {
-        struct stat st;
-        if (::lstat(detail::Join(detail::Join(base, "Cellarium/journals"), name).c_str(), &st) == 0 || errno != ENOENT)
-            return true;
-    }
-    return false;
-}
 
 namespace {
 std::atomic<long long>& JournalLimit()

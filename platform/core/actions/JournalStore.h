@@ -28,10 +28,33 @@ std::string StoreFolder(bool create, std::string& error);
 /// folder that reuses the inode has journals of its own. "" when unreadable.
 std::string DesignKey(const std::string& designFolder);
 
-/// @brief Whether a journal named @p name stands in any folder the store
-/// may be ($XDG_STATE_HOME's and ~/.local/state's, whichever is used now):
-/// a journal another run kept elsewhere is still pending.
-bool StandsInAnyStore(const std::string& name);
+/// @brief What a design key says: the definitions folder's device (as
+/// stat gives it), inode and birth time (0 when the file system keeps none).
+struct TDesignId {
+    unsigned long long device = 0, inode = 0, born = 0;
+};
+/// @brief Reads a key DesignKey made. @return false when @p key is none.
+bool ParseDesignKey(const std::string& key, TDesignId& id);
+/// @brief Whether the journals under @p stored are those of the design
+/// @p now: the same folder by inode and birth time, whatever device number
+/// the file system has now (a remount, a USB disk, an NFS or autofs mount,
+/// a restart change it). Without a birth time only the device proves it.
+bool IsSameDesign(const TDesignId& stored, const TDesignId& now);
+
+/// @brief Every folder a store of journals may be in for this user now:
+/// $XDG_STATE_HOME's and ~/.local/state's, each unless others may change a
+/// folder above it (see StoreFolder), whether or not it exists; each once.
+std::vector<std::string> KnownStoreFolders();
+/// @brief Whether @p store is a store of journals that only the user may change.
+bool IsSafeStoreFolder(const std::string& store);
+
+/// @brief What a marker beside a design holds: the store folder where its
+/// journal is kept (a session may use another state folder than the one
+/// that made it).
+std::string MarkerText(const std::string& store);
+/// @brief The store folder a marker of the user's own names, read without
+/// following a link; "" when it names none (an older or cut marker).
+std::string StoreNamedByMarker(const std::string& markerPath);
 
 /// @brief The name of a journal in the store: "<key>~<marker>".
 std::string StoreName(const std::string& key, const std::string& marker);

@@ -280,6 +280,13 @@ void RemoveAside(const fs::path& object, const fs::path& aside, bool replacedFil
     }
     if (removed == ERemovedIfSame::Removed)
         return;
+    if (removed == ERemovedIfSame::RoomTaken) {
+        detail::AddFileNotice(gQuotePathForMessage(object.string()) + " is gone from the design, but the hidden name " +
+                              gQuotePathForMessage((aside.parent_path() / failure.name).string()) +
+                              " used to remove it was given to something else by another program meanwhile: "
+                              "that was left as it is; look there for a file or folder of yours");
+        return;
+    }
     if (removed == ERemovedIfSame::NotTheSame) {
         detail::AddFileNotice(gQuotePathForMessage(object.string()) + " is gone from the design, but the hidden name " +
                               gQuotePathForMessage(aside.string()) +
@@ -604,6 +611,7 @@ void TDiskTransaction::Take(TStep& step)
                                            std::make_error_code(std::errc::operation_canceled));
             Rename(step.to, step.aside);
             step.done = true;
+            gHiddenNameGiven(AT_FDCWD, step.aside.string());
             if (!isLink(step.aside))
                 throw fs::filesystem_error("was replaced by another program while it was being removed", step.to,
                                            std::make_error_code(std::errc::operation_canceled));
@@ -613,6 +621,7 @@ void TDiskTransaction::Take(TStep& step)
             return;
         Rename(step.to, step.aside);
         step.done = true;
+        gHiddenNameGiven(AT_FDCWD, step.aside.string());
         // What now stands at the hidden name is what the change meant to
         // remove; another program that swapped the name meanwhile makes the
         // change undo itself.
@@ -886,8 +895,10 @@ void TDiskTransaction::Commit()
     // A program killed while it makes or lets go of these lock files leaves
     // them, in folders the open may not list: the journal names them first
     // and outlives the locks.
-    if (!journalFolder.empty())
+    if (!journalFolder.empty()) {
+        RefuseIfJournalWouldPassBound(folders);
         NoteLockFolders(folders);
+    }
     std::optional<detail::TFolderLock> lock(std::in_place, folders);
     // The end of the change, on the design's file systems, is flushed
     // before its journal goes: @p changed are the folders it wrote since

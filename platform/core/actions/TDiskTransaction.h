@@ -209,6 +209,11 @@ private:
     /// Writes the steps and flushes the journal; refuses (TModelError) a
     /// change whose journal would pass the size a recovery reads.
     void WriteStepsToJournal();
+    /// Refuses (TModelError), before any lock is taken, a change whose
+    /// journal would surely pass that size: the lines of the lock folders
+    /// @p lockFolders, of the steps' folders and of the steps, counted
+    /// from their names, with the fewest digits their numbers may have.
+    void RefuseIfJournalWouldPassBound(const std::vector<std::string>& lockFolders);
     /// Undoes a step taken (or half taken). @return what stays where when
     /// an undo step failed, "" when all was undone.
     std::string Undo(TStep& step) noexcept;

@@ -7,12 +7,21 @@
 
 #include "platform/core/FileFaults.h"
 #include "platform/core/FileIo.h"
+#include "platform/core/FolderLock.h"
+#include "platform/core/LockWaitHook.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/log/LogMessage.h"
 
 #include "foundation/TemporaryNames.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/ScopedEnv.h"
 
+#include <sys/acl.h>
+
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +36,12 @@ namespace qor::cmd::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class CrashRecoveryTest : public TObjectCommandFixture {
 protected:
@@ -99,12 +114,25 @@ protected:
         fs::copy(m_root, snapshot, fs::copy_options::recursive);
     }
 
+    // The journals in the state folder @p state.
+    static std::string JournalsIn(const std::string& state)
+    {
+        std::string names;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(state, ec))
+            if (entry.is_regular_file())
+                names += " " + entry.path().filename().string();
+        return names;
+    }
+
     // Kills each command at every step in turn, from @p snapshot: after a
     // fresh open the design is exactly as before or as after the command, no
     // journal is left, and a repeat from the old state ends at the new one.
     // @p withLeftovers: write temporaries and lock files count as well.
+    // @p otherState: when given, the open after the kill is a session with
+    // that state folder, not the one the killed change kept its journal in.
     void ExpectEveryKillEndsOldOrNew(const std::vector<std::string>& commands, const fs::path& snapshot,
-                                     bool withLeftovers)
+                                     bool withLeftovers, const std::string& otherState = "")
     {
         for (const std::string& command : commands) {
             SCOPED_TRACE(command);
@@ -121,6 +149,8 @@ protected:
             int n = 1;
             for (; n < 200; ++n) {
                 const bool killed = RunKilledAt(command, n);
+                if (!otherState.empty())
+                    ::setenv("XDG_STATE_HOME", otherState.c_str(), 1);
                 const std::string said = OpenSaying();
                 EXPECT_EQ(said.find("nothing was done with it"), std::string::npos)
                     << "killed at step " << n << ": " << said;
@@ -128,6 +158,19 @@ protected:
                 EXPECT_TRUE(now == before || now == after)
                     << "killed at step " << n << ": against the old state" << gDescribeDifference(before, now)
                     << "; against the new state" << gDescribeDifference(after, now);
+                if (!otherState.empty()) {
+                    EXPECT_TRUE(JournalsIn(otherState).empty()) << "killed at step " << n;
+                    // A change killed before its marker was made had changed
+                    // nothing, and one killed after it was removed had ended:
+                    // its journal waits for a session of its own state folder,
+                    // which finds the design as it is.
+                    if (!JournalsLeft().empty()) {
+                        ::setenv("XDG_STATE_HOME", m_stateHome.c_str(), 1);
+                        EXPECT_EQ(OpenSaying().find("nothing was done with it"), std::string::npos);
+                        EXPECT_TRUE(ListingOf(withLeftovers) == now) << "killed at step " << n;
+                    }
+                }
+                ::setenv("XDG_STATE_HOME", m_stateHome.c_str(), 1);
                 EXPECT_TRUE(JournalsLeft().empty()) << "killed at step " << n << ": " << JournalsLeft();
                 if (now == before) {
                     EXPECT_EQ(Eval(command), TCL_OK) << "killed at step " << n << ": " << Result();
@@ -772,6 +815,56 @@ TEST_F(LargestChangeTest, AChangeNearTheBoundKilledHalfWayIsFinishedOrUndoneAndO
     }
 }
 
+// Thousands of view deletes through a long library path a little past the
+// bound are refused at once, from the names alone: before the change waits
+// for or takes a single lock (here a cell's lock is held by another program
+// of the user's, which the change would wait for), not after the work.
+TEST_F(LargestChangeTest, AChangeALittlePastTheBoundIsRefusedBeforeItTakesALock)
+{
+    std::string deep = "deep";
+    for (int i = 0; i < 6; ++i)
+        deep += "/" + std::string(150, static_cast<char>('a' + i));
+    WriteFile("lib.defs", "DEFINE lib1 " + deep + "\n");
+    constexpr int kViews = 150;
+    std::string views;
+    for (int i = 0; i < kViews; ++i) {
+        WriteView(deep + "/c" + std::to_string(i) + "/schematic", "schematic");
+        views += " {lib1 c" + std::to_string(i) + " schematic}";
+    }
+    ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+    const std::string command = "view delete -views {" + views + "}";
+    // Each view's cell is named twice (its lock, its folder) by its whole path: a
+    // bound those lines alone almost fill.
+    const long long named = 2ll * kViews * static_cast<long long>(deep.size() + 6);
+    core::actions::journal::SetMaxJournalBytes(16 * 1024 + named + kViews * 8);
+
+    int locked[2], go[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t holder = gSpawnProgram([&] {
+        core::detail::TFolderLock lock(std::vector<std::string>{Path(deep + "/c7")});
+        (void)!::write(locked[1], "l", 1);
+        char byte = 0;
+        return ::read(go[0], &byte, 1) == 1 ? 0 : 1;
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+    const int wait = core::gHeadlessLockWaitMs();
+    core::gSetHeadlessLockWaitMs(300);
+    const auto before = Listing();
+    const std::string refusal = RefusalOf(command);
+    core::gSetHeadlessLockWaitMs(wait);
+    (void)!::write(go[1], "g", 1);
+    EXPECT_EQ(gWaitProgram(holder), 0);
+    for (int fd : {locked[0], locked[1], go[0], go[1]})
+        ::close(fd);
+    EXPECT_NE(refusal.find("this change is too large to be made in one command"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("make it in at least 2 commands"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("nothing was changed"), std::string::npos) << refusal;
+    EXPECT_EQ(Listing(), before);
+    EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+}
+
 // With the program's own bound: 10,000 cells with 45-character names (a
 // journal of more than a mebibyte) killed half-way are rolled back by the
 // next open, not left hidden for good.
@@ -976,24 +1069,19 @@ TEST_F(CrashRecoveryTest, TheEndOfAChangeReachesTheDesignsDiskBeforeItsJournalGo
     fs::remove(trace);
 }
 
-// A power cut kept the removal of a finished change's journal (its state
-// folder flushed) but not the end of the change on the design's disk: the
-// design holds what the change put aside, its lock files and its marker,
-// and no journal. The next open clears what that change of the user's own,
-// on this host, left, and says nothing of an unfinished change; in a folder
-// others may change, where any of them could have given a hidden name to a
-// folder of the user's, what was kept aside stays and the open says where.
-// A marker of another host or of a program still running, and what it keeps
-// aside, stay.
-TEST_F(CrashRecoveryTest, AnOpenClearsWhatAFinishedChangeLeftWhenOnlyItsJournalsRemovalOutlivedAPowerCut)
+// A marker of the user's own, of a program of this host that ended, whose
+// journal is in none of the user's state folders (a power cut that kept only
+// the journal's removal; a state folder this session cannot know): without
+// the journal nothing proves what the hidden names beside the design hold,
+// so nothing is removed. The open names the marker and where it looked. A
+// marker of another host or of a program still running, and what it keeps
+// aside, stay as well.
+TEST_F(CrashRecoveryTest, AMarkerWhoseJournalIsFoundNowhereLeavesEverythingAndSaysWhereItLooked)
 {
     MakeAndOpenDesign();
     const fs::path snapshot = m_root.string() + ".snapshot";
     Snapshot(snapshot);
     const std::string command = "cell delete -cells {{lib1 inv} {lib1 top}}";
-    ASSERT_FALSE(RunKilledAt(command, 0));
-    const auto after = ListingOf(true);
-    Restore(snapshot);
     const auto hidden = [&] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_root / "lib1"))
@@ -1001,81 +1089,364 @@ TEST_F(CrashRecoveryTest, AnOpenClearsWhatAFinishedChangeLeftWhenOnlyItsJournals
                 names.push_back("lib1/" + entry.path().filename().string() + "/");
         return names;
     };
+    // The state of the design once every step was taken, before its end.
+    bool found = false;
+    for (int n = 1; n < 100 && !found; ++n) {
+        ASSERT_TRUE(RunKilledAt(command, n));
+        found = !fs::exists(m_root / "lib1/inv") && !fs::exists(m_root / "lib1/top") && !hidden().empty();
+        if (!found) {
+            fs::remove_all(m_stateHome);
+            Restore(snapshot);
+        }
+    }
+    ASSERT_TRUE(found) << "no kill left every step taken and the end undone";
+    ASSERT_EQ(hidden().size(), 2u);
+    // The journal is gone from every state folder.
+    ASSERT_FALSE(JournalsLeft().empty());
+    fs::remove_all(m_stateHome);
+    // What others keep: a change of another host, one of a program that runs.
+    const std::string live = std::to_string(::getpid());
+    for (const std::string& entry : {std::string(".cellarium-journal-otherhost.example-4242-1"),
+                                     ".cellarium-journal-" + gHostTag() + "-" + live + "-901"})
+        WriteFile(entry, "");
+    WriteFile("lib1/.cellarium-removed-otherhost.example-4242-2/kept.txt", "kept aside\n");
+    const auto killed = ListingOf(false);
+
+    const std::string said = OpenSaying();
+    EXPECT_NE(said.find("otherhost.example"), std::string::npos) << said;
+    std::string marker;
+    for (const auto& entry : fs::directory_iterator(m_root))
+        if (const std::string name = entry.path().filename().string();
+            name.rfind(".cellarium-journal-", 0) == 0 && name.find("-" + live + "-") == std::string::npos &&
+            name.find("otherhost") == std::string::npos)
+            marker = name;
+    ASSERT_NE(marker, "");
+    EXPECT_NE(said.find("left its marker '" + (fs::canonical(m_root) / marker).string() + "'"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("its journal is in none of '" + m_stateHome + "/Cellarium/journals'"), std::string::npos)
+        << said;
+    // Nothing was removed (but the lock files and staged writes of the ended program).
+    const auto now = ListingOf(false);
+    EXPECT_TRUE(now == killed) << gDescribeDifference(killed, now);
+    // It is said again, as long as the marker stays.
+    EXPECT_NE(OpenSaying().find(marker), std::string::npos);
+    fs::remove_all(snapshot);
+}
+
+// A change killed after it put a library aside, and the next open is a
+// session with another state folder ($XDG_STATE_HOME set for one run and not
+// for the other, or another value): the journal is found where the change
+// kept it and the change is rolled back. An older marker that names no store
+// leaves everything as it is and says where the journal was looked for; the
+// session with the right state folder then rolls it back.
+TEST_F(CrashRecoveryTest, AChangeKilledInOneStateFolderIsRecoveredFromAnotherOrLeftWhole)
+{
+    MakeAndOpenDesign();
+    WriteView("lib2/leaf/symbol", "symbol");
+    ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    const auto before = ListingOf(false);
+    const std::string command = "library delete -libraries {lib1 lib2}";
+    const std::string home = m_root.string() + ".home";
     struct TCase {
         const char* name;
-        fs::perms library; ///< the library folder's permissions
-        bool cleared;      ///< what the change kept aside is removed
+        const char* stateNow; ///< $XDG_STATE_HOME of the open; null: not set
+        bool olderMarker;     ///< the marker names no store, as older versions made it
     };
     const TCase cases[] = {
-        {"folders only the user may change", fs::perms(0755), true},
-        {"a library folder others may change", fs::perms(0775), false},
+        {"another state folder", "other", false},
+        {"no state folder set", nullptr, false},
+        {"an older marker and another state folder", "other", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // The state of the design once every step was taken, before its end.
+        // Killed once lib1 went aside, before lib2 did.
         bool found = false;
         for (int n = 1; n < 100 && !found; ++n) {
             ASSERT_TRUE(RunKilledAt(command, n));
-            found = !fs::exists(m_root / "lib1/inv") && !fs::exists(m_root / "lib1/top") && !hidden().empty();
+            found = !fs::exists(m_root / "lib1") && fs::exists(m_root / "lib2/leaf");
             if (!found) {
                 fs::remove_all(m_stateHome);
                 Restore(snapshot);
             }
         }
-        ASSERT_TRUE(found) << "no kill left every step taken and the end undone";
-        EXPECT_TRUE(fs::exists(m_root / "lib1/.cellarium-lock"));
-        fs::permissions(m_root / "lib1", c.library);
-        const std::vector<std::string> asides = hidden();
-        // The power cut: the journal's removal is all that reached the disk.
-        ASSERT_FALSE(JournalsLeft().empty());
-        std::vector<fs::path> journals;
-        for (const auto& entry : fs::recursive_directory_iterator(m_stateHome))
-            if (entry.is_regular_file())
-                journals.push_back(entry.path());
-        for (const fs::path& journal : journals)
-            fs::remove(journal);
-        // What others keep: a change of another host, one of a program that runs.
-        const std::string live = std::to_string(::getpid());
-        std::vector<std::string> kept = {
-            ".cellarium-journal-otherhost.example-4242-1",
-            "lib1/.cellarium-removed-otherhost.example-4242-2/",
-            ".cellarium-journal-" + gHostTag() + "-" + live + "-901",
-            "lib1/.cellarium-removed-" + gHostTag() + "-" + live + "-902/",
-        };
-        for (const std::string& entry : kept)
-            if (entry.back() == '/')
-                WriteFile(entry + "kept.txt", "kept aside\n");
-            else
-                WriteFile(entry, "");
-
-        const std::string said = OpenSaying();
-        EXPECT_NE(said.find("otherhost.example"), std::string::npos) << said;
-        EXPECT_EQ(
-            said.find("an unfinished change of user " + core::detail::UserName(::geteuid()) + " on host " + gHostTag()),
-            std::string::npos)
-            << said;
-        if (!c.cleared) {
-            for (const std::string& aside : asides) {
-                EXPECT_NE(said.find(aside.substr(0, aside.size() - 1) + "'"), std::string::npos) << said;
-                kept.push_back(aside);
+        ASSERT_TRUE(found) << "no kill left lib1 aside and lib2 in place";
+        std::string marker;
+        for (const auto& entry : fs::directory_iterator(m_root))
+            if (entry.path().filename().string().rfind(".cellarium-journal-", 0) == 0)
+                marker = entry.path().string();
+        ASSERT_NE(marker, "");
+        if (c.olderMarker)
+            fs::resize_file(marker, 0);
+        const auto killed = ListingOf(false);
+        {
+            const qor::test::TScopedEnv homeNow("HOME", home);
+            const qor::test::TScopedEnv stateNow("XDG_STATE_HOME", c.stateNow ? home + "/" + c.stateNow : "");
+            if (!c.stateNow)
+                ::unsetenv("XDG_STATE_HOME");
+            const std::string said = OpenSaying();
+            if (c.olderMarker) {
+                EXPECT_NE(said.find("left its marker"), std::string::npos) << said;
+                EXPECT_NE(said.find(home + "/other/Cellarium/journals"), std::string::npos) << said;
+                const auto now = ListingOf(false);
+                EXPECT_TRUE(now == killed) << gDescribeDifference(killed, now);
+            } else {
+                EXPECT_EQ(said.find("nothing was done"), std::string::npos) << said;
+                EXPECT_NE(said.find("was rolled back"), std::string::npos) << said;
             }
-            EXPECT_NE(said.find("ended without its journal"), std::string::npos) << said;
         }
-        auto now = ListingOf(true);
-        for (const std::string& entry : kept) {
-            EXPECT_TRUE(now.count(entry)) << entry << " was removed";
-            for (auto it = now.begin(); it != now.end();)
-                it = it->first.rfind(entry, 0) == 0 ? now.erase(it) : std::next(it);
+        if (c.olderMarker) {
+            EXPECT_NE(OpenSaying().find("was rolled back"), std::string::npos);
         }
-        now.erase("lib1/");
-        auto expected = after;
-        expected.erase("lib1/");
-        EXPECT_TRUE(now == expected) << gDescribeDifference(expected, now);
-        // A second open has nothing more to say of that change.
-        EXPECT_EQ(OpenSaying().find(gHostTag()), std::string::npos);
+        const auto now = ListingOf(false);
+        EXPECT_TRUE(now == before) << gDescribeDifference(before, now);
+        EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+        EXPECT_TRUE(JournalsIn(home).empty()) << JournalsIn(home);
+        fs::remove_all(home);
         fs::remove_all(m_stateHome);
         Restore(snapshot);
     }
+    fs::remove_all(snapshot);
+}
+
+// A change killed after it put a library aside; the design's file system
+// then comes back under another device number (a remount, a USB disk, an
+// NFS or autofs mount, a restart): every identity the journal holds on it,
+// and the key of its name, now carry a device number the design no longer
+// has. The design folder is the same by inode and birth time: the journal is
+// found and the change rolled back.
+TEST_F(CrashRecoveryTest, AChangeIsRecoveredAfterTheDesignsFileSystemCameBackUnderAnotherDeviceNumber)
+{
+    MakeAndOpenDesign();
+    struct statx born {};
+    if (::statx(AT_FDCWD, m_root.c_str(), 0, STATX_BTIME, &born) != 0 || !(born.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "the file system of the test folder keeps no birth time";
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    const auto before = ListingOf(false);
+    const std::string command = "library delete -libraries {lib1 lib2}";
+    bool found = false;
+    for (int n = 1; n < 100 && !found; ++n) {
+        ASSERT_TRUE(RunKilledAt(command, n));
+        found = !fs::exists(m_root / "lib1") && fs::exists(m_root / "lib2");
+        if (!found) {
+            fs::remove_all(m_stateHome);
+            Restore(snapshot);
+        }
+    }
+    ASSERT_TRUE(found) << "no kill left lib1 aside and lib2 in place";
+    // The journal as the design's file system under another device number finds it.
+    struct stat design {};
+    ASSERT_EQ(::stat(m_root.c_str(), &design), 0);
+    const unsigned long long device = design.st_dev;
+    const unsigned long long moved = makedev(major(design.st_dev) + 7, minor(design.st_dev) + 3);
+    std::vector<fs::path> journals;
+    for (const auto& entry : fs::recursive_directory_iterator(m_stateHome))
+        if (entry.is_regular_file())
+            journals.push_back(entry.path());
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string name = journals[0].filename().string();
+    std::string text = Text(journals[0]);
+    const std::string was = std::to_string(device) + ":", now = std::to_string(moved) + ":";
+    std::size_t ids = 0;
+    for (std::size_t at = 0; (at = text.find(was, at)) != std::string::npos; at += now.size(), ++ids)
+        if (at > 0 && (text[at - 1] == '\t'))
+            text.replace(at, was.size(), now);
+    ASSERT_GT(ids, 2u);
+    char key[40];
+    std::snprintf(key, sizeof key, "%llx.", (static_cast<unsigned long long>(major(moved)) << 32) | minor(moved));
+    const std::string movedName = key + name.substr(name.find('.') + 1);
+    fs::remove(journals[0]);
+    {
+        std::ofstream out(journals[0].parent_path() / movedName, std::ios::binary);
+        out << text;
+    }
+    fs::permissions(journals[0].parent_path() / movedName, fs::perms::owner_read | fs::perms::owner_write);
+
+    const std::string said = OpenSaying();
+    EXPECT_EQ(said.find("nothing was done"), std::string::npos) << said;
+    EXPECT_NE(said.find("was rolled back"), std::string::npos) << said;
+    const auto listing = ListingOf(false);
+    EXPECT_TRUE(listing == before) << gDescribeDifference(before, listing);
+    EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+    fs::remove_all(snapshot);
+}
+
+// The verbs that put things aside, killed at every step, each next open a
+// session with another state folder: every point ends old or new.
+TEST_F(CrashRecoveryTest, ChangesKilledAtAnyStepEndOldOrNewWhenTheNextOpenUsesAnotherStateFolder)
+{
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    MakeCategoriesAndLibDefsDesign(snapshot);
+    std::vector<std::string> commands = kCategoryAndLibDefsChanges;
+    commands.insert(commands.end(),
+                    {"library delete -libraries {lib1 lib2}", "cell delete -cells {{lib1 inv} {lib1 top}}",
+                     "property new -name pA -type string -value v -incells {{lib1 top} {lib1 inv}}",
+                     "library rename -library lib2 -newname lr"});
+    ExpectEveryKillEndsOldOrNew(commands, snapshot, false, m_root.string() + ".other-state");
+    fs::remove_all(m_root.string() + ".other-state");
+    fs::remove_all(snapshot);
+}
+
+// A change killed while another program of the user's waits for its lock,
+// and the killed holder not reaped at once (its parent gone, a container
+// whose first process reaps late): a zombie holds nothing and writes
+// nothing, so the waiter recovers its journal before its own change.
+TEST_F(CrashRecoveryTest, AHolderKilledAndNotYetReapedIsRecoveredBeforeTheNextChange)
+{
+    MakeAndOpenDesign();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    const std::string holderCommand = "property new -name pA -type string -value v -incells {{lib1 top} {lib1 inv}}";
+    const std::string waiterCommand = "property new -name pB -type string -value w -incells {{lib1 top} {lib1 inv}}";
+    // The design after the waiter's change alone, and after both.
+    ASSERT_FALSE(RunKilledAt(waiterCommand, 0));
+    const auto onlyWaiters = ListingOf(false);
+    Restore(snapshot);
+    ASSERT_FALSE(RunKilledAt(holderCommand, 0));
+    const auto onlyHolders = ListingOf(false);
+    ASSERT_TRUE(Eval(Open()) == TCL_OK);
+    ASSERT_FALSE(RunKilledAt(waiterCommand, 0));
+    const auto both = ListingOf(false);
+    Restore(snapshot);
+    int n = 1;
+    for (; n < 100; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        const pid_t holder = gSpawnProgram([&] {
+            core::faults::gFailFileOperationAt(n, core::faults::kKillProcess);
+            return Eval(holderCommand) == TCL_OK ? 0 : 1;
+        });
+        // Not reaped: a zombie once it has ended.
+        for (char state = 0; state != 'Z';) {
+            std::ifstream stat("/proc/" + std::to_string(holder) + "/stat");
+            const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const std::size_t close = text.rfind(')');
+            state = close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+            if (state != 'Z')
+                std::this_thread::yield();
+        }
+        const std::size_t since = m_log->GetMessageCount();
+        if (Eval(waiterCommand) != TCL_OK) {
+            // The holder's change was completed: the design shown must be read again first.
+            EXPECT_NE(Result().find("was completed, and the open design does not show it yet"), std::string::npos)
+                << Result();
+            const auto now = ListingOf(false);
+            EXPECT_TRUE(now == onlyHolders) << gDescribeDifference(onlyHolders, now);
+            ASSERT_EQ(Eval(Open()), TCL_OK) << Result();
+            EXPECT_EQ(Eval(waiterCommand), TCL_OK) << Result();
+        }
+        std::string said;
+        for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+            said += gToStandardUtf8(m_log->GetMessage(i).GetText()) + "\n";
+        EXPECT_EQ(said.find("nothing was done"), std::string::npos) << said;
+        // The holder's change is whole or gone, the waiter's whole on top, nothing left aside.
+        const auto now = ListingOf(false);
+        EXPECT_TRUE(now == onlyWaiters || now == both)
+            << "against the waiter's change alone" << gDescribeDifference(onlyWaiters, now) << "; against both"
+            << gDescribeDifference(both, now);
+        EXPECT_TRUE(JournalsLeft().empty()) << JournalsLeft();
+        const bool killed = gWaitProgram(holder) == 128 + SIGKILL;
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
+        if (!killed)
+            break;
+    }
+    EXPECT_GT(n, 2);
+    fs::remove_all(snapshot);
+}
+
+// The user lets a colleague add files to one cell (an ACL naming the
+// colleague); a property change there is killed after it linked the old
+// file aside. At each step of the next open's roll-back the colleague gives
+// the hidden name to the user's view in that cell (an exchange in one step):
+// the view's files are never removed, and when the view stays under the
+// hidden name the open says where.
+TEST_F(CrashRecoveryTest, ARollBackRemovesNothingThatAColleagueGaveTheHiddenName)
+{
+    const qor::test::TAccount colleague{4271, 4271, {}};
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root, colleague); !why.empty())
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
+    ::chmod(m_root.c_str(), 0755);
+    MakeAndOpenDesign();
+    WriteFile("lib1/top/schematic/mine.txt", "the user's view\n");
+    ExpectOk("property new -name owner -type string -value me -incells {{lib1 top}}");
+    const std::string cell = (m_root / "lib1/top").string();
+    // (A copy of the design keeps no ACL: it is given again after each.)
+    const auto letColleagueIn = [&] {
+        acl_t acl = ::acl_from_text("u::rwx,u:4271:rwx,g::r-x,m::rwx,o::r-x");
+        ASSERT_NE(acl, nullptr);
+        EXPECT_EQ(::acl_set_file(cell.c_str(), ACL_TYPE_ACCESS, acl), 0);
+        ::acl_free(acl);
+    };
+    letColleagueIn();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    const std::string command = "property set -property owner -value you -incells {{lib1 top}}";
+    // Killed right after the old property file was linked aside.
+    const auto linkedAside = [&] {
+        for (const auto& entry : fs::directory_iterator(cell)) {
+            const std::string name = entry.path().filename().string();
+            struct stat a {
+            }, b{};
+            if (name.rfind(".cellarium-old-", 0) == 0 && ::lstat(entry.path().c_str(), &a) == 0 && S_ISREG(a.st_mode) &&
+                a.st_nlink == 2)
+                for (const auto& other : fs::directory_iterator(cell))
+                    if (other.path() != entry.path() && ::lstat(other.path().c_str(), &b) == 0 && b.st_ino == a.st_ino)
+                        return name;
+        }
+        return std::string();
+    };
+    // The kill is made again before each open: the journal names the very folders it worked in.
+    int killAt = 0;
+    std::string aside;
+    for (int n = 1; n < 100 && aside.empty(); ++n) {
+        ASSERT_TRUE(RunKilledAt(command, n));
+        aside = linkedAside();
+        killAt = n;
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
+        letColleagueIn();
+    }
+    ASSERT_NE(aside, "") << "no kill left the old property file linked aside";
+    // Where the view's own file is now; "" when it is gone.
+    const auto viewFolder = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(cell))
+            if (entry.path().filename() == "mine.txt" &&
+                ReadFile(fs::relative(entry.path(), m_root).string()) == "the user's view\n")
+                return entry.path().parent_path().string();
+        return std::string();
+    };
+    int exchanges = 0;
+    int m = 1;
+    for (bool fired = true; fired && m < 100; ++m) {
+        SCOPED_TRACE("the exchange at step " + std::to_string(m) + " of the open");
+        ASSERT_TRUE(RunKilledAt(command, killAt));
+        aside = linkedAside();
+        ASSERT_NE(aside, "");
+        fired = false;
+        core::faults::gRunAtKillPoint(m, [&] {
+            fired = true;
+            const std::string from = cell + "/" + aside, to = cell + "/schematic";
+            const int code = qor::test::gRunAs(colleague, [&] {
+                return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0 ? 0 : 10 + errno;
+            });
+            if (code == 0)
+                ++exchanges;
+        });
+        const std::string said = OpenSaying();
+        core::faults::gRunAtKillPoint(0, nullptr);
+        const std::string where = viewFolder();
+        ASSERT_NE(where, "") << "the view's files were removed: " << said;
+        if (where != cell + "/schematic") {
+            EXPECT_NE(said.find(fs::path(where).filename().string()), std::string::npos)
+                << "the view stays under a hidden name without a word: " << said;
+        }
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
+        letColleagueIn();
+    }
+    EXPECT_GT(exchanges, 0) << "the colleague never gave the hidden name away";
     fs::remove_all(snapshot);
 }
 } // namespace

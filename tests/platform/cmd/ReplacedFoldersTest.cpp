@@ -330,11 +330,12 @@ TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
     }
 }
 
-// A member watches a folder both may change and, the moment a delete of the
-// user's puts something aside under a hidden name there, gives that name to
-// a folder of the user's own it could not remove itself (an exchange in one
-// step). The delete removes only what it put aside: the user's folder is
-// never destroyed, whatever the member does with the names.
+// A member may change a folder both share and, the moment a delete of the
+// user's gives something a hidden name there (what it puts aside, the folder
+// it removes that through), gives that name to a folder of the user's own
+// it could not remove itself (an exchange in one step). At each such moment
+// in turn: the delete removes only what it put aside, the user's folder is
+// never destroyed, and a name given away is said.
 TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHiddenName)
 {
     struct TCase {
@@ -342,17 +343,22 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
         std::string folder;  ///< where the delete puts things aside
         std::string victim;  ///< the user's own folder there
         std::string command; ///< the user's delete
+        bool throughRoom;    ///< what it puts aside is a link, removed through a hidden folder of its own
     };
     const TCase cases[] = {
-        {"a cell of the member's library", "design/libm", "mine", "cell delete -cells {{libm theirs}}"},
-        {"a library link the member planted", "design", "lib000", "library delete -libraries planted"},
+        {"a cell of the member's library", "design/libm", "mine", "cell delete -cells {{libm theirs}}", false},
+        {"a library link the member planted", "design", "lib000", "library delete -libraries planted", true},
     };
-    int landed = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int round = 0; round < 6; ++round) {
+        int landed = 0;
+        bool roomNamed = false;
+        bool more = true;
+        for (int moment = 1; more && moment < 20; ++moment) {
+            SCOPED_TRACE("the exchange at hidden name " + std::to_string(moment));
             fs::remove_all(m_root / "design");
             fs::remove_all(m_root / "home");
+            fs::remove_all(m_root / "state");
             MakeTeamDesign();
             WriteFile("design/lib.defs", "DEFINE lib000 lib000\nDEFINE libm libm\nDEFINE planted planted\n");
             // The member's library, which both may change, with a cell of the
@@ -379,65 +385,89 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
             ASSERT_EQ(::symlink(Path("home").c_str(), planted.c_str()), 0);
             ::lchown(planted.c_str(), kMember, kTeam);
 
+            // The member exchanges each name it is sent with the user's folder, and answers whether it could.
+            int ask[2], answer[2];
+            ASSERT_EQ(::pipe(ask), 0);
+            ASSERT_EQ(::pipe(answer), 0);
+            const std::string folder = Path(c.folder);
+            const std::string victim = Path(c.folder + "/" + c.victim);
+            const pid_t member = qor::test::gStartAs(kMemberAccount, [&] {
+                ::alarm(60);
+                ::close(ask[1]);
+                ::close(answer[0]);
+                std::string name;
+                for (char byte = 0; ::read(ask[0], &byte, 1) == 1;) {
+                    if (byte != '\n') {
+                        name += byte;
+                        continue;
+                    }
+                    const std::string hidden = name[0] == '/' ? name : folder + "/" + name;
+                    const char done =
+                        ::renameat2(AT_FDCWD, hidden.c_str(), AT_FDCWD, victim.c_str(), RENAME_EXCHANGE) == 0 ? '1'
+                                                                                                              : '0';
+                    (void)!::write(answer[1], &done, 1);
+                    name.clear();
+                }
+                return 0;
+            });
+            ::close(ask[0]);
+            ::close(answer[1]);
             int opened[2], go[2], out[2];
             ASSERT_EQ(::pipe(opened), 0);
             ASSERT_EQ(::pipe(go), 0);
             ASSERT_EQ(::pipe(out), 0);
             const pid_t user = StartUser(opened[1], go[0], out[1], [&] {
+                // At the moment-th hidden name the member acts, and the delete goes on once it has.
+                int given = 0;
+                char exchanged = '-';
+                gSetHiddenNameHook([&](int, const std::string& name) {
+                    if (++given != moment)
+                        return;
+                    const std::string line = name + "\n";
+                    (void)!::write(ask[1], line.data(), line.size());
+                    (void)!::read(answer[0], &exchanged, 1);
+                });
                 // What the delete answered and said.
                 const std::size_t since = m_log->GetMessageCount();
-                std::string answer = Eval(c.command) == TCL_OK ? "done" : "refused: " + Result();
+                std::string said = Eval(c.command) == TCL_OK ? "done" : "refused: " + Result();
+                gSetHiddenNameHook(nullptr);
                 for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
-                    answer += "\n" + std::string(m_log->GetMessage(i).GetText().GetContent());
-                return answer;
+                    said += "\n" + std::string(m_log->GetMessage(i).GetText().GetContent());
+                return std::string(1, exchanged) + said;
             });
             ::close(opened[1]);
             ::close(go[0]);
             ::close(out[1]);
             char byte = 0;
             ASSERT_EQ(::read(opened[0], &byte, 1), 1);
-            const std::string stop = Path("design/.stop");
-            const std::string folder = Path(c.folder);
-            const std::string victim = Path(c.folder + "/" + c.victim);
-            const pid_t member = qor::test::gStartAs(kMemberAccount, [&] {
-                ::alarm(60);
-                std::set<std::string> given;
-                int exchanges = 0;
-                while (::access(stop.c_str(), F_OK) != 0) {
-                    DIR* dir = ::opendir(folder.c_str());
-                    if (!dir)
-                        continue;
-                    while (const dirent* entry = ::readdir(dir)) {
-                        const std::string name = entry->d_name;
-                        if (name.rfind(".cellarium-removed-", 0) != 0 || !given.insert(name).second)
-                            continue;
-                        if (::renameat2(AT_FDCWD, (folder + "/" + name).c_str(), AT_FDCWD, victim.c_str(),
-                                        RENAME_EXCHANGE) == 0)
-                            ++exchanges;
-                    }
-                    ::closedir(dir);
-                }
-                return std::min(exchanges, 100);
-            });
             (void)!::write(go[1], "g", 1);
             ::close(go[1]);
-            const std::string said = gReadToEnd(out[0]);
+            const std::string result = gReadToEnd(out[0]);
             ::close(out[0]);
             ::close(opened[0]);
-            EXPECT_EQ(gEnding(gWaitProgram(user), "the user's program"), "") << said;
-            std::ofstream(stop).put('s');
-            const int exchanges = gWaitProgram(member);
-            ASSERT_LE(exchanges, 100) << "the member's program failed";
-            landed += exchanges;
-            // A name given away before the delete's look right after its rename
-            // undoes the delete; one given away later is left to whatever holds
-            // it, and the delete says so.
-            if (said.rfind("refused: ", 0) == 0)
-                EXPECT_NE(said.find("was replaced by another program while it was being removed"), std::string::npos)
-                    << said;
-            else if (exchanges > 0)
-                EXPECT_NE(said.find("was given to something else by another program meanwhile"), std::string::npos)
-                    << said;
+            EXPECT_EQ(gEnding(gWaitProgram(user), "the user's program"), "") << result;
+            ::close(ask[1]);
+            ::close(answer[0]);
+            EXPECT_EQ(gWaitProgram(member), 0);
+            ASSERT_FALSE(result.empty());
+            // '-': the delete gave no hidden name this late; '0': the member could not exchange it.
+            more = result[0] != '-';
+            const std::string said = result.substr(1);
+            if (result[0] == '1') {
+                ++landed;
+                // A name given away before the delete's look right after its
+                // rename undoes the delete; one given away later is left to
+                // whatever holds it, and the delete says so.
+                if (said.rfind("refused: ", 0) == 0)
+                    EXPECT_NE(said.find("was replaced by another program while it was being removed"),
+                              std::string::npos)
+                        << said;
+                else
+                    EXPECT_NE(said.find("was given to something else by another program meanwhile"), std::string::npos)
+                        << said;
+                roomNamed =
+                    roomNamed || said.find("used to remove it was given to something else") != std::string::npos;
+            }
 
             // The user's work is there, whatever name the member left it under.
             std::string found;
@@ -447,11 +477,12 @@ TEST_F(ReplacedFoldersTest, ADeleteRemovesOnlyWhatItPutAsideWhateverHoldsTheHidd
                     ReadFile(fs::relative(entry.path(), m_root)) ==
                         (c.victim == "mine" ? "the user's own work\n" : "the user's own library\n"))
                     found = entry.path().string();
-            EXPECT_NE(found, "") << "round " << round << ": the user's " << c.victim << " is gone";
+            EXPECT_NE(found, "") << "the user's " << c.victim << " is gone: " << said;
             EXPECT_TRUE(fs::exists(Path("home/Documents/letter.txt")));
         }
+        EXPECT_GT(landed, 0) << "the member never gave a hidden name away: nothing was tried";
+        EXPECT_EQ(roomNamed, c.throughRoom);
     }
-    EXPECT_GT(landed, 0) << "the member never gave the hidden name away: nothing was tried";
 }
 
 // A change killed while it copies leaves its staged copy under a hidden
