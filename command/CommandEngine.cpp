@@ -2,6 +2,8 @@
 
 #include "platform/cmd/DeferredWork.h"
 
+#include "command/ChannelsAtExit.h"
+#include "command/InterpreterTree.h"
 #include "command/RegisterCommands.h"
 #include "command/TclNotifier.h"
 #include "command/TclQuoting.h"
@@ -206,7 +208,7 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         qor::cmd::gRunDeferredWork(); // the views show what the command did before its result is read
         // Only the evaluations that exit unwound end in its error; one that
         // starts later reports its errors again.
-        const bool unwinding = code == TCL_ERROR && level <= m_unwindingLevels;
+        const bool unwinding = code == TCL_ERROR && (level <= m_unwindingLevels || m_exitFromAnotherThread);
         if (m_unwindingLevels >= level)
             m_unwindingLevels = level - 1;
         // A character the command's output left unfinished is its own, not
@@ -239,7 +241,7 @@ void TCommandEngine::ShowResult(int code)
 
 int TCommandEngine::ServiceTclEvents()
 {
-    if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || m_exitRequested)
+    if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || IsExitRequested())
         return 0;
     int done = 0;
     {
@@ -247,11 +249,11 @@ int TCommandEngine::ServiceTclEvents()
         // What is ready now, a bounded number of events (a chatty channel
         // still lets the window answer), none after "exit": its unwinding is
         // no error to report in the background.
-        while (done < 64 && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
+        while (done < 64 && !IsExitRequested() && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
             ++done;
         // Tcl's own pass names the time of its next timer through the
         // notifier (Tcl_SetTimer) at its end.
-        if (!m_exitRequested) {
+        if (!IsExitRequested()) {
             if (Tcl_GetServiceMode() != TCL_SERVICE_ALL)
                 Tcl_SetServiceMode(TCL_SERVICE_ALL);
             done += Tcl_ServiceAll();
@@ -272,7 +274,13 @@ int TCommandEngine::ServiceTclEvents()
 // the cancellation with the command it cancelled.
 void TCommandEngine::EndUnwoundCancellation()
 {
-    if (m_depth > 0 || m_exitRequested || !m_interp || Tcl_InterpDeleted(m_interp))
+    if (!IsExitRequested())
+        EndKeptCancellation();
+}
+
+void TCommandEngine::EndKeptCancellation()
+{
+    if (m_depth > 0 || !m_interp || Tcl_InterpDeleted(m_interp))
         return;
     if (Tcl_Canceled(m_interp, 0) != TCL_ERROR)
         return;
@@ -281,10 +289,29 @@ void TCommandEngine::EndUnwoundCancellation()
     Tcl_RestoreInterpState(m_interp, state);
 }
 
+void TCommandEngine::NoteExitFromAnotherThread(int code)
+{
+    m_exitFromAnotherThread = true;
+    // Tcl's cancellation may come from any thread; catch cannot hold it.
+    const std::string message = "exit " + std::to_string(code);
+    if (Tcl_Interp* interp = m_interp)
+        Tcl_CancelEval(interp, Tcl_NewStringObj(message.c_str(), -1), nullptr, TCL_CANCEL_UNWIND);
+}
+
 void TCommandEngine::SetExitRequested(bool requested)
 {
     m_exitRequested = requested;
+    if (!requested)
+        m_exitFromAnotherThread = false;
     m_unwindingLevels = requested ? m_depth : 0;
+}
+
+std::unique_ptr<TPendingChannelOutput> TCommandEngine::StartChannelOutputAtExit()
+{
+    if (m_depth > 0 || !m_interp || Tcl_InterpDeleted(m_interp))
+        return nullptr;
+    EndKeptCancellation(); // the unwinding of "exit" ends here
+    return std::make_unique<TPendingChannelOutput>(gInterpreterTree(m_interp));
 }
 
 bool TCommandEngine::Shutdown()
@@ -296,7 +323,10 @@ bool TCommandEngine::Shutdown()
         qor::cmd::TCommandRegistry::Destroy();
     if (m_interp) {
         if (!Tcl_InterpDeleted(m_interp)) {
-            LetPipelinesGo();
+            // Closing a blocking pipeline waits for its children; the program
+            // ends at once instead, as a shell does on exit.
+            EndKeptCancellation();
+            gLetPipelinesGo(gInterpreterTree(m_interp));
             Tcl_DeleteInterp(m_interp);
         }
         m_interp = nullptr;
@@ -310,29 +340,6 @@ bool TCommandEngine::Shutdown()
         m_channels[i] = nullptr;
     }
     return true;
-}
-
-// Closing a blocking pipeline waits for its children; the program ends at once
-// instead, as a shell does on exit: the children go on by themselves.
-void TCommandEngine::LetPipelinesGo()
-{
-    if (Tcl_GetChannelNamesEx(m_interp, nullptr) != TCL_OK)
-        return;
-    Tcl_Obj* names = Tcl_GetObjResult(m_interp);
-    Tcl_IncrRefCount(names);
-    int count = 0;
-    Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, names, &count, &words) == TCL_OK) {
-        for (int i = 0; i < count; ++i) {
-            int mode = 0;
-            const Tcl_Channel channel = Tcl_GetChannel(m_interp, Tcl_GetString(words[i]), &mode);
-            const Tcl_ChannelType* type = channel ? Tcl_GetChannelType(channel) : nullptr;
-            if (type != nullptr && type->typeName != nullptr && std::strcmp(type->typeName, "pipe") == 0)
-                Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
-        }
-    }
-    Tcl_DecrRefCount(names);
-    Tcl_ResetResult(m_interp);
 }
 
 TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, TResultDisplay mode)
