@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace qor::gui {
 
@@ -38,6 +39,23 @@ std::filesystem::path gExecutablePath()
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : path;
+}
+
+// The error of options is Tcl's cancellation (of "interp cancel", Escape, exit).
+bool gIsCancellation(Tcl_Obj* options)
+{
+    Tcl_Obj* key = Tcl_NewStringObj("-errorcode", -1);
+    Tcl_IncrRefCount(key);
+    Tcl_Obj* errorCode = nullptr;
+    Tcl_Obj* first = nullptr;
+    Tcl_Obj* second = nullptr;
+    const bool cancelled = Tcl_DictObjGet(nullptr, options, key, &errorCode) == TCL_OK && errorCode != nullptr &&
+                           Tcl_ListObjIndex(nullptr, errorCode, 0, &first) == TCL_OK && first != nullptr &&
+                           Tcl_ListObjIndex(nullptr, errorCode, 1, &second) == TCL_OK && second != nullptr &&
+                           std::strcmp(Tcl_GetString(first), "TCL") == 0 &&
+                           std::strcmp(Tcl_GetString(second), "CANCEL") == 0;
+    Tcl_DecrRefCount(key);
+    return cancelled;
 }
 
 // Keeps the depth counter right also when an evaluation unwinds.
@@ -110,6 +128,9 @@ void TCommandEngine::InitTcl()
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
     WrapPuts("::puts", m_puts[0]);
     WrapPuts("::tcl::chan::puts", m_puts[1]);
+    Tcl_CreateObjCommand(m_interp, "::tcl::ReportBackgroundError", BackgroundErrorCmd, this, nullptr);
+    Tcl_EvalEx(m_interp, "interp bgerror {} ::tcl::ReportBackgroundError", -1, TCL_EVAL_GLOBAL);
+    Tcl_ResetResult(m_interp);
     // One hook serves the base application and the log view alike.
     qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qor::cmd::TCommandRegistry::Create(m_interp, m_log);
@@ -136,6 +157,23 @@ int TCommandEngine::WrappedPutsCmd(ClientData data, Tcl_Interp* interp, int objc
     // shorter piece to end it: the puts's own end does.
     for (TLogChannelState* state : wrapped->states)
         gEndLogChannelWrite(state);
+    return code;
+}
+
+// A cancellation that unwound a command also fails the scripts its waits ran
+// ("after" scripts), each a background error: the command's own error says
+// it once. Every other background error goes to Tcl's own handler (a
+// script's bgerror, else standard error).
+int TCommandEngine::BackgroundErrorCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto* engine = static_cast<const TCommandEngine*>(data);
+    if (objc == 3 && engine->m_cancelShown && gIsCancellation(objv[2]))
+        return TCL_OK;
+    std::vector<Tcl_Obj*> words(objv, objv + objc);
+    words[0] = Tcl_NewStringObj("::tcl::Bgerror", -1);
+    Tcl_IncrRefCount(words[0]);
+    const int code = Tcl_EvalObjv(interp, objc, words.data(), TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(words[0]);
     return code;
 }
 
@@ -217,6 +255,12 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         gFlushLogChannel(&m_channelStates[2]);
         if ((code == TCL_OK || code == TCL_ERROR) && !unwinding)
             ShowResult(code);
+        if (level == 1 && code == TCL_ERROR && !unwinding) {
+            Tcl_Obj* options = Tcl_GetReturnOptions(m_interp, code);
+            Tcl_IncrRefCount(options);
+            m_cancelShown = m_cancelShown || gIsCancellation(options);
+            Tcl_DecrRefCount(options);
+        }
     }
     if (outer)
         Tcl_RestoreInterpState(m_interp, outer);
@@ -258,6 +302,7 @@ int TCommandEngine::ServiceTclEvents()
                 Tcl_SetServiceMode(TCL_SERVICE_ALL);
             done += Tcl_ServiceAll();
         }
+        m_cancelShown = false; // its scripts' errors came in this pass
         if (done > 0) {
             qor::cmd::gRunDeferredWork();
             gFlushLogChannel(&m_channelStates[1]);

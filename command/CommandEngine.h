@@ -133,6 +133,7 @@ private:
         TLogChannelState* states[2] = {nullptr, nullptr};
     };
     static int WrappedPutsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    static int BackgroundErrorCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
     void WrapPuts(const char* name, TWrappedPuts& wrapped);
 
     void LogNotEvaluated(const char* reason);
@@ -152,7 +153,8 @@ private:
     int m_depth = 0;
     bool m_exitRequested = false;
     std::atomic<bool> m_exitFromAnotherThread{false};
-    int m_unwindingLevels = 0; ///< evaluations (outermost first) that exit unwinds
+    bool m_cancelShown = false; ///< the last command ended cancelled, and said so
+    int m_unwindingLevels = 0;  ///< evaluations (outermost first) that exit unwinds
     std::uint64_t m_lastEvaluatedAction = 0;
     std::thread::id m_mainThread;
     TLogChannelState m_channelStates[3];

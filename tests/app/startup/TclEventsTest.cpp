@@ -316,24 +316,37 @@ TEST_F(TclEventsTest, ACancelInsideAChildInterpreterSaysWhy)
     EXPECT_EQ(Run("child eval {set x 1}"), TCL_OK) << "the child stays cancelled";
 }
 
-// A wait inside a timer's script that Escape cancels is reported once, as
-// the cancel of a typed command is, and not again as a background error.
+// A wait inside a timer's script that Escape cancels is reported once: from
+// the loop as a background error, inside a waiting command as the command's
+// own error, not again as a background error.
 TEST_F(TclEventsTest, ACancelledWaitInsideATimerIsReportedOnce)
 {
-    ASSERT_EQ(Run("after 100 {vwait ::never; set ::after 1}"), TCL_OK);
-    const std::size_t before = m_app->GetLog()->GetMessageCount();
+    struct TCase {
+        const char* name;
+        const char* command;
+        int code;
+    };
+    const TCase cases[] = {
+        {"inside a waiting command", "after 100 {vwait ::never; set ::after 1}; vwait ::outer", TCL_ERROR},
+        {"from the loop", "after 100 {vwait ::never; set ::after 1}", TCL_OK},
+    };
     TMainFrame& frame = *m_app->GetMainFrame();
-    QTimer::singleShot(400, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
-    Pump(1500, [] { return false; });
     const std::string why = gToStandardUtf8(qlang::gTranslateU(TTclEventPump::mfcsCancelledByEscape));
-    std::vector<std::string> errors;
-    for (const TLogLine& line : gLogLines(*m_app->GetLog(), before))
-        if (line.type == qlog::eLogError)
-            errors.push_back(line.text);
-    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-    EXPECT_NE(errors[0].find(why), std::string::npos) << errors[0];
-    EXPECT_EQ(Var("after"), "");
-    EXPECT_EQ(Run("set ::later 1"), TCL_OK);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = m_app->GetLog()->GetMessageCount();
+        QTimer::singleShot(400, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
+        EXPECT_EQ(Run(c.command), c.code);
+        Pump(1000, [] { return false; });
+        std::vector<std::string> errors;
+        for (const TLogLine& line : gLogLines(*m_app->GetLog(), before))
+            if (line.type == qlog::eLogError)
+                errors.push_back(line.text);
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(why), std::string::npos) << errors[0];
+        EXPECT_EQ(Var("after"), "");
+        EXPECT_EQ(Run("set ::later 1"), TCL_OK);
+    }
 }
 
 // A command typed on the Command Line that waits: the window keeps painting
