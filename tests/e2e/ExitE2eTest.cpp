@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -105,7 +106,7 @@ TEST(ExitE2eTest, ExitWritesOutWhatScriptsWroteToBlockingPipelines)
         const std::string read = gRead(out);
         EXPECT_EQ(read.size(), c.bytes);
         if (c.bytes == lines.size()) {
-            EXPECT_EQ(read, lines);
+            EXPECT_TRUE(read == lines) << std::count(read.begin(), read.end(), '\n') << " lines arrived";
         }
     }
 }
