@@ -327,6 +327,9 @@ void TCommandEngine::EndKeptCancellation()
 {
     if (m_depth > 0 || !m_interp || Tcl_InterpDeleted(m_interp))
         return;
+    // A cancellation from another thread (a worker's exit) lands here first.
+    if (Tcl_AsyncReady())
+        Tcl_AsyncInvoke(m_interp, TCL_OK);
     if (Tcl_Canceled(m_interp, 0) != TCL_ERROR)
         return;
     const Tcl_InterpState state = Tcl_SaveInterpState(m_interp, TCL_OK);

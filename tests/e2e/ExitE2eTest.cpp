@@ -122,12 +122,15 @@ TEST(ExitE2eTest, PipelinesOfEveryInterpreterAreLetGo)
         const char* name;
         const char* open; // sets p in the interpreter named by "in"
         const char* in;
+        const char* exit = "exit 6\n";
     };
     const TCase cases[] = {
         {"the main interpreter, for writing", "set p [open {|sleep 300} w]", ""},
         {"a child interpreter", "set p [open {|sleep 300}]", "child"},
         {"a child's child", "set p [open {|sleep 300}]", "child grandchild"},
         {"a safe child given a pipeline", "", "safe"},
+        {"a child interpreter, with a worker's exit", "set p [open {|sleep 300}]", "child",
+         "package require Thread\nthread::send -async [thread::create {thread::wait}] {exit 6}\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +145,7 @@ TEST(ExitE2eTest, PipelinesOfEveryInterpreterAreLetGo)
         else
             script += "interp eval {" + std::string(c.in) + "} {" + c.open + "}\nset pids [interp eval {" + c.in +
                       "} {pid $p}]\n";
-        script += "set out [open {" + childPid + "} w]\nputs $out $pids\nclose $out\nexit 6\n";
+        script += "set out [open {" + childPid + "} w]\nputs $out $pids\nclose $out\n" + c.exit;
         const TRunResult run = box.Run({"-t", box.Write("run.tcl", script)});
         EXPECT_FALSE(run.hung);
         EXPECT_FALSE(run.crashed) << run.transcript;

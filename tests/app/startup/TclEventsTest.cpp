@@ -25,6 +25,8 @@
 
 #include <tcl.h>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -300,6 +302,23 @@ TEST_F(TclEventsTest, ExitWritesOutBlockingPipelinesWhileTheWindowPaints)
     while (!deadline.hasExpired() && QFileInfo(QString::fromStdString(out)).size() < 900000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(QFileInfo(QString::fromStdString(out)).size(), 900000);
+}
+
+// Output that nobody reads would hold the program for good: closing the
+// window gives it up.
+TEST_F(TclEventsTest, ClosingTheWindowGivesUpOutputNobodyReads)
+{
+    ASSERT_EQ(Run("set p [open {|sleep 300} w]\n"
+                  "fconfigure $p -buffersize 1000000\n"
+                  "puts -nonewline $p [string repeat x 900000]\n"
+                  "set ::reader [pid $p]"),
+              TCL_OK);
+    const std::string reader = Var("reader");
+    TMainFrame& frame = *m_app->GetMainFrame();
+    QTimer::singleShot(300, &frame, [&frame] { frame.close(); });
+    m_app->ExitInstance();
+    EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+    ::kill(std::stoi(reader), SIGKILL);
 }
 
 // A command cancelled while it waits inside a child interpreter says why, as
