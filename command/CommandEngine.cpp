@@ -2,6 +2,8 @@
 
 #include "platform/cmd/DeferredWork.h"
 
+#include "command/ChannelsAtExit.h"
+#include "command/InterpreterTree.h"
 #include "command/RegisterCommands.h"
 #include "command/TclNotifier.h"
 #include "command/TclQuoting.h"
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace qor::gui {
 
@@ -36,6 +39,23 @@ std::filesystem::path gExecutablePath()
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : path;
+}
+
+// The error of options is Tcl's cancellation (of "interp cancel", Escape, exit).
+bool gIsCancellation(Tcl_Obj* options)
+{
+    Tcl_Obj* key = Tcl_NewStringObj("-errorcode", -1);
+    Tcl_IncrRefCount(key);
+    Tcl_Obj* errorCode = nullptr;
+    Tcl_Obj* first = nullptr;
+    Tcl_Obj* second = nullptr;
+    const bool cancelled = Tcl_DictObjGet(nullptr, options, key, &errorCode) == TCL_OK && errorCode != nullptr &&
+                           Tcl_ListObjIndex(nullptr, errorCode, 0, &first) == TCL_OK && first != nullptr &&
+                           Tcl_ListObjIndex(nullptr, errorCode, 1, &second) == TCL_OK && second != nullptr &&
+                           std::strcmp(Tcl_GetString(first), "TCL") == 0 &&
+                           std::strcmp(Tcl_GetString(second), "CANCEL") == 0;
+    Tcl_DecrRefCount(key);
+    return cancelled;
 }
 
 // Keeps the depth counter right also when an evaluation unwinds.
@@ -108,6 +128,9 @@ void TCommandEngine::InitTcl()
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
     WrapPuts("::puts", m_puts[0]);
     WrapPuts("::tcl::chan::puts", m_puts[1]);
+    Tcl_CreateObjCommand(m_interp, "::tcl::ReportBackgroundError", BackgroundErrorCmd, this, nullptr);
+    Tcl_EvalEx(m_interp, "interp bgerror {} ::tcl::ReportBackgroundError", -1, TCL_EVAL_GLOBAL);
+    Tcl_ResetResult(m_interp);
     // One hook serves the base application and the log view alike.
     qlog::gSetTclSanitizeInputUPointer(gTclSanitizeInputU);
     qor::cmd::TCommandRegistry::Create(m_interp, m_log);
@@ -134,6 +157,23 @@ int TCommandEngine::WrappedPutsCmd(ClientData data, Tcl_Interp* interp, int objc
     // shorter piece to end it: the puts's own end does.
     for (TLogChannelState* state : wrapped->states)
         gEndLogChannelWrite(state);
+    return code;
+}
+
+// A cancellation that unwound a command also fails the scripts its waits ran
+// ("after" scripts), each a background error: the command's own error says
+// it once. Every other background error goes to Tcl's own handler (a
+// script's bgerror, else standard error).
+int TCommandEngine::BackgroundErrorCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto* engine = static_cast<const TCommandEngine*>(data);
+    if (objc == 3 && engine->m_cancelShown && gIsCancellation(objv[2]))
+        return TCL_OK;
+    std::vector<Tcl_Obj*> words(objv, objv + objc);
+    words[0] = Tcl_NewStringObj("::tcl::Bgerror", -1);
+    Tcl_IncrRefCount(words[0]);
+    const int code = Tcl_EvalObjv(interp, objc, words.data(), TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(words[0]);
     return code;
 }
 
@@ -206,7 +246,7 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         qor::cmd::gRunDeferredWork(); // the views show what the command did before its result is read
         // Only the evaluations that exit unwound end in its error; one that
         // starts later reports its errors again.
-        const bool unwinding = code == TCL_ERROR && level <= m_unwindingLevels;
+        const bool unwinding = code == TCL_ERROR && (level <= m_unwindingLevels || m_exitFromAnotherThread);
         if (m_unwindingLevels >= level)
             m_unwindingLevels = level - 1;
         // A character the command's output left unfinished is its own, not
@@ -215,6 +255,12 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
         gFlushLogChannel(&m_channelStates[2]);
         if ((code == TCL_OK || code == TCL_ERROR) && !unwinding)
             ShowResult(code);
+        if (level == 1 && code == TCL_ERROR && !unwinding) {
+            Tcl_Obj* options = Tcl_GetReturnOptions(m_interp, code);
+            Tcl_IncrRefCount(options);
+            m_cancelShown = m_cancelShown || gIsCancellation(options);
+            Tcl_DecrRefCount(options);
+        }
     }
     if (outer)
         Tcl_RestoreInterpState(m_interp, outer);
@@ -239,7 +285,7 @@ void TCommandEngine::ShowResult(int code)
 
 int TCommandEngine::ServiceTclEvents()
 {
-    if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || m_exitRequested)
+    if (!m_interp || Tcl_InterpDeleted(m_interp) || m_depth > 0 || IsExitRequested())
         return 0;
     int done = 0;
     {
@@ -247,15 +293,16 @@ int TCommandEngine::ServiceTclEvents()
         // What is ready now, a bounded number of events (a chatty channel
         // still lets the window answer), none after "exit": its unwinding is
         // no error to report in the background.
-        while (done < 64 && !m_exitRequested && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
+        while (done < 64 && !IsExitRequested() && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0)
             ++done;
         // Tcl's own pass names the time of its next timer through the
         // notifier (Tcl_SetTimer) at its end.
-        if (!m_exitRequested) {
+        if (!IsExitRequested()) {
             if (Tcl_GetServiceMode() != TCL_SERVICE_ALL)
                 Tcl_SetServiceMode(TCL_SERVICE_ALL);
             done += Tcl_ServiceAll();
         }
+        m_cancelShown = false; // its scripts' errors came in this pass
         if (done > 0) {
             qor::cmd::gRunDeferredWork();
             gFlushLogChannel(&m_channelStates[1]);
@@ -272,8 +319,17 @@ int TCommandEngine::ServiceTclEvents()
 // the cancellation with the command it cancelled.
 void TCommandEngine::EndUnwoundCancellation()
 {
-    if (m_depth > 0 || m_exitRequested || !m_interp || Tcl_InterpDeleted(m_interp))
+    if (!IsExitRequested())
+        EndKeptCancellation();
+}
+
+void TCommandEngine::EndKeptCancellation()
+{
+    if (m_depth > 0 || !m_interp || Tcl_InterpDeleted(m_interp))
         return;
+    // A cancellation from another thread (a worker's exit) lands here first.
+    if (Tcl_AsyncReady())
+        Tcl_AsyncInvoke(m_interp, TCL_OK);
     if (Tcl_Canceled(m_interp, 0) != TCL_ERROR)
         return;
     const Tcl_InterpState state = Tcl_SaveInterpState(m_interp, TCL_OK);
@@ -281,10 +337,29 @@ void TCommandEngine::EndUnwoundCancellation()
     Tcl_RestoreInterpState(m_interp, state);
 }
 
+void TCommandEngine::NoteExitFromAnotherThread(int code)
+{
+    m_exitFromAnotherThread = true;
+    // Tcl's cancellation may come from any thread; catch cannot hold it.
+    const std::string message = "exit " + std::to_string(code);
+    if (Tcl_Interp* interp = m_interp)
+        Tcl_CancelEval(interp, Tcl_NewStringObj(message.c_str(), -1), nullptr, TCL_CANCEL_UNWIND);
+}
+
 void TCommandEngine::SetExitRequested(bool requested)
 {
     m_exitRequested = requested;
+    if (!requested)
+        m_exitFromAnotherThread = false;
     m_unwindingLevels = requested ? m_depth : 0;
+}
+
+std::unique_ptr<TPendingChannelOutput> TCommandEngine::StartChannelOutputAtExit()
+{
+    if (m_depth > 0 || !m_interp || Tcl_InterpDeleted(m_interp))
+        return nullptr;
+    EndKeptCancellation(); // the unwinding of "exit" ends here
+    return std::make_unique<TPendingChannelOutput>(gInterpreterTree(m_interp));
 }
 
 bool TCommandEngine::Shutdown()
@@ -296,7 +371,10 @@ bool TCommandEngine::Shutdown()
         qor::cmd::TCommandRegistry::Destroy();
     if (m_interp) {
         if (!Tcl_InterpDeleted(m_interp)) {
-            LetPipelinesGo();
+            // Closing a blocking pipeline waits for its children; the program
+            // ends at once instead, as a shell does on exit.
+            EndKeptCancellation();
+            gLetPipelinesGo(gInterpreterTree(m_interp));
             Tcl_DeleteInterp(m_interp);
         }
         m_interp = nullptr;
@@ -310,29 +388,6 @@ bool TCommandEngine::Shutdown()
         m_channels[i] = nullptr;
     }
     return true;
-}
-
-// Closing a blocking pipeline waits for its children; the program ends at once
-// instead, as a shell does on exit: the children go on by themselves.
-void TCommandEngine::LetPipelinesGo()
-{
-    if (Tcl_GetChannelNamesEx(m_interp, nullptr) != TCL_OK)
-        return;
-    Tcl_Obj* names = Tcl_GetObjResult(m_interp);
-    Tcl_IncrRefCount(names);
-    int count = 0;
-    Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, names, &count, &words) == TCL_OK) {
-        for (int i = 0; i < count; ++i) {
-            int mode = 0;
-            const Tcl_Channel channel = Tcl_GetChannel(m_interp, Tcl_GetString(words[i]), &mode);
-            const Tcl_ChannelType* type = channel ? Tcl_GetChannelType(channel) : nullptr;
-            if (type != nullptr && type->typeName != nullptr && std::strcmp(type->typeName, "pipe") == 0)
-                Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
-        }
-    }
-    Tcl_DecrRefCount(names);
-    Tcl_ResetResult(m_interp);
 }
 
 TRestoreResultMode::TRestoreResultMode(TCommandEngine& engine, TResultDisplay mode)

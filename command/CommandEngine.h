@@ -16,7 +16,9 @@
 
 #include <tcl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 namespace qlog {
@@ -25,6 +27,7 @@ class TLog;
 
 namespace qor::gui {
 
+class TPendingChannelOutput;
 class TWindowRegistry;
 
 /// @brief Engine state: interpreter, log, result-display mode
@@ -79,10 +82,18 @@ public:
     /// after "exit". @return non-zero when an event or idle callback ran.
     int ServiceTclEvents();
 
+    /// @brief Starts writing out what the scripts' blocking channels hold,
+    /// in the interpreter and every one made under it, as tclsh does at
+    /// exit; the caller lets it go on until it is done, then calls Shutdown.
+    /// @return null while a command is being evaluated or without an
+    /// interpreter.
+    std::unique_ptr<TPendingChannelOutput> StartChannelOutputAtExit();
+
     /// @brief Deletes the interpreter and takes the log channels out of the
     /// standard channels (closing them), so the log can be deleted after.
-    /// Command pipelines still open are closed without waiting for their
-    /// children, which go on by themselves.
+    /// Command pipelines still open, also those of interpreters made under
+    /// it, are closed without waiting for their children, which go on by
+    /// themselves.
     /// @return false, changing nothing, while a command is being evaluated.
     bool Shutdown();
 
@@ -98,7 +109,11 @@ public:
     /// which is neither shown nor logged. Evaluations started afterwards
     /// report their errors as usual.
     void SetExitRequested(bool requested);
-    bool IsExitRequested() const { return m_exitRequested; }
+    bool IsExitRequested() const { return m_exitRequested || m_exitFromAnotherThread; }
+    /// @brief Any thread: another thread (a worker's `exit`) asked the
+    /// program to end with code; the window thread is told separately. The
+    /// evaluations running now are cancelled and end as with `exit`.
+    void NoteExitFromAnotherThread(int code);
     /// @brief How many evaluations are running (nested); 0 when idle. An
     /// evaluation runs until its result has been shown, box included.
     int GetEvaluationDepth() const { return m_depth; }
@@ -118,14 +133,14 @@ private:
         TLogChannelState* states[2] = {nullptr, nullptr};
     };
     static int WrappedPutsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+    static int BackgroundErrorCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
     void WrapPuts(const char* name, TWrappedPuts& wrapped);
 
     void LogNotEvaluated(const char* reason);
-    /// Makes the command pipelines of the interpreter non-blocking, so that
-    /// deleting it does not wait for their children.
-    void LetPipelinesGo();
     /// Ends, at the top level, a cancellation that unwound the command.
     void EndUnwoundCancellation();
+    /// The same, also after "exit" (which unwinds by a cancellation).
+    void EndKeptCancellation();
     /// Logs the interpreter's result by the current mode (and shows it in a
     /// box when the mode says so).
     void ShowResult(int code);
@@ -137,7 +152,9 @@ private:
     TResultDisplay m_resultMode = eResultLogged;
     int m_depth = 0;
     bool m_exitRequested = false;
-    int m_unwindingLevels = 0; ///< evaluations (outermost first) that exit unwinds
+    std::atomic<bool> m_exitFromAnotherThread{false};
+    bool m_cancelShown = false; ///< the last command ended cancelled, and said so
+    int m_unwindingLevels = 0;  ///< evaluations (outermost first) that exit unwinds
     std::uint64_t m_lastEvaluatedAction = 0;
     std::thread::id m_mainThread;
     TLogChannelState m_channelStates[3];

@@ -266,9 +266,9 @@ int TTclNotifier::PollWait(const Tcl_Time* time)
     const int timeout = time ? ToMilliseconds(*time) : -1;
     if (::poll(watched.data(), watched.size(), timeout) <= 0)
         return 0; // the time passed, or a signal came: Tcl looks again
-    if (files < watched.size() && watched[files].revents != 0)
-        TakeAlert();
-    bool found = false;
+    // An alert taken here is an event to serve: nothing would wake a later
+    // wait for it.
+    bool found = files < watched.size() && watched[files].revents != 0 && TakeAlert();
     for (std::size_t i = 0; i < files; ++i) {
         const pollfd& polled = watched[i];
         int mask = 0;

@@ -70,7 +70,8 @@ public:
     static void MarkReady(int fd, int conditions);
     /// @brief Waits as Tcl's own notifier does: poll() on the thread's
     /// descriptors and its wake descriptor for at most time (null: without
-    /// end). @return 1 when conditions were found and queued, else 0.
+    /// end). @return 1 when conditions were found and queued or an alert
+    /// was taken (another thread queued an event), else 0.
     static int PollWait(const Tcl_Time* time);
     /// @brief How many waits all threads began (for tests that tell a
     /// sleeping thread from a spinning one).

@@ -8,6 +8,7 @@
 #include "app/frame/FrameStateContext.h"
 #include "app/frame/MainFrame.h"
 #include "app/startup/BuildStamp.h"
+#include "app/startup/ChannelOutputWait.h"
 #include "app/startup/CommandIdleQueue.h"
 #include "app/startup/Environment.h"
 #include "app/startup/ExitCommand.h"
@@ -20,6 +21,8 @@
 #include "app/startup/SvnWaitNotice.h"
 #include "app/startup/TclEventPump.h"
 #include "app/startup/Transcript.h"
+#include "app/startup/WorkerExit.h"
+#include "command/ChannelsAtExit.h"
 #include "command/CommandEngine.h"
 #include "command/LibDefsCommandTexts.h"
 #include "command/TclQuoting.h"
@@ -47,6 +50,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <string>
 
 namespace qor::gui {
 
@@ -268,6 +272,15 @@ void TCellariumApp::InitTcl()
         m_engine->SetExitRequested(true);
         RequestShutdown(code);
     });
+    gSetWorkerExitHandlers([engine = m_engine.get()](int code) { engine->NoteExitFromAnotherThread(code); },
+                           [this](int code) {
+                               if (m_shutdownRequested || !m_engine)
+                                   return; // the first exit gives the code, as in tclsh
+                               m_engine->SetExitRequested(true);
+                               if (m_engine->IsEvaluating() && m_tclEvents)
+                                   m_tclEvents->CancelCommand("exit " + std::to_string(code));
+                               RequestShutdown(code);
+                           });
 }
 
 // The design model on disk needs no start-up call of its own.
@@ -386,14 +399,16 @@ TCellariumDoc* TCellariumApp::OpenDocumentFile(const CStringU& path)
 void TCellariumApp::RunStartupScripts()
 {
     bool failed = false;
+    // A worker's exit is on its way to the window thread once noted.
+    const auto exiting = [this] { return m_shutdownRequested || m_engine->IsExitRequested(); };
     for (const CStringU& script : m_commandLine.GetScripts()) {
-        if (m_shutdownRequested)
+        if (exiting())
             break;
         const CStringU text = gFormat(CStringU("source -encoding utf-8 %s"), gTclSanitizeInputU(script));
         m_log->Add(gMessage(CStringU(), text, 1, qlog::eLogAction));
-        failed = failed || (!m_shutdownRequested && m_engine->GetLastTclCode() == TCL_ERROR);
+        failed = failed || (!exiting() && m_engine->GetLastTclCode() == TCL_ERROR);
     }
-    if (failed && !m_shutdownRequested && m_transcript /* made only without a screen */) {
+    if (failed && !exiting() && m_transcript /* made only without a screen */) {
         m_log->Add(gMessage(CStringU("QOR"),
                             qlang::gTranslateU("__$$Translatable$$_A start-up script failed and there is no screen: "
                                                "the program ends with exit code 1."),
@@ -457,8 +472,14 @@ int TCellariumApp::ExitInstance()
         return m_exitCode;
     }
     m_exited = true;
+    m_shutdownRequested = true; // nothing from outside starts a command now
     if (m_tclEvents)
         m_tclEvents->Stop();
+    // What scripts wrote reaches its readers, as at tclsh's exit, while the
+    // window still paints.
+    if (m_engine)
+        if (const std::unique_ptr<TPendingChannelOutput> output = m_engine->StartChannelOutputAtExit())
+            gWaitForChannelOutput(*output);
     StopLocalServer();
     StopDirectoryWatcher();
     if (m_frame)
@@ -481,6 +502,7 @@ int TCellariumApp::ExitInstance()
     OnLogMessageAdded(); // the last lines of the transcript
     // The log goes only after the interpreter and its channels are gone; while
     // an evaluation still runs, both stay (a leak is better than a dangling log).
+    gSetWorkerExitHandlers(nullptr, nullptr); // they act on the engine
     if (m_engine && !m_engine->Shutdown()) {
         (void)m_engine.release();
         (void)m_log.release();

@@ -1,6 +1,7 @@
 #include "app/startup/TclEventPump.h"
 
 #include "command/CommandEngine.h"
+#include "command/InterpreterTree.h"
 #include "foundation/CStringU.h"
 #include "platform/ctrl/GuiBlocker.h"
 #include "platform/ctrl/Translate.h"
@@ -233,6 +234,16 @@ int TTclEventPump::Wait(const Tcl_Time* time)
     return wait.passEnds ? 1 : 0;
 }
 
+void TTclEventPump::CancelCommand(const std::string& text)
+{
+    if (m_wait != nullptr) {
+        m_wait->ended = true;
+        m_wait->passEnds = true;
+    }
+    if (Tcl_Interp* interp = m_engine.GetInterp())
+        gCancelInterpreterTree(interp, text);
+}
+
 // Tcl's own cancellation: the command unwinds, catch cannot hold it, and its
 // error says why.
 void TTclEventPump::CancelWait(const char* why, QWidget* closing)
@@ -242,9 +253,7 @@ void TTclEventPump::CancelWait(const char* why, QWidget* closing)
     m_wait->ended = true;
     m_wait->passEnds = true;
     if (Tcl_Interp* interp = m_engine.GetInterp()) {
-        const std::string text = gToStandardUtf8(qlang::gTranslateU(why));
-        Tcl_CancelEval(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())), nullptr,
-                       TCL_CANCEL_UNWIND);
+        gCancelInterpreterTree(interp, gToStandardUtf8(qlang::gTranslateU(why)));
     }
     if (closing != nullptr)
         m_closeAfterCommand = closing;

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class QSocketNotifier;
 class QWidget;
@@ -63,6 +64,10 @@ public:
     /// @brief One pass over the events that are ready now, unless they must
     /// wait (then the loop's next wait looks again).
     void Serve();
+
+    /// @brief Cancels the running command as "exit" does, with text as the
+    /// error it unwinds with, and ends its wait if it waits.
+    void CancelCommand(const std::string& text);
 
     /// @brief How many passes ran, for tests that count wake-ups.
     int GetServeCount() const { return m_serves; }

@@ -50,7 +50,7 @@ CStringU gCutForPane(const CStringU& text, int limit)
         linesKept > 0 ? gFormat("%u of %u lines", linesKept, lines) : gFormat("part of line 1 of %u", lines);
     return gFromStandardUtf8(content.substr(0, kept)) +
            gFormat("\n\xE2\x80\xA6 the pane shows %s (%u characters in all); to get the whole text, "
-                   "write it to a file (-output FILE)",
+                   "write it to a file (puts to [open FILE w], or -output FILE where a command takes it)",
                    shown, characters);
 }
 

@@ -71,7 +71,8 @@ TEST(LogViewTest, AHugeMessageShowsItsStartAndItsLength)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("jjjjjjjj")));
     EXPECT_TRUE(
         shown.endsWith(QStringLiteral("\n\u2026 the pane shows part of line 1 of 1 (1048576 characters in all); "
-                                      "to get the whole text, write it to a file (-output FILE)\nafter")))
+                                      "to get the whole text, write it to a file (puts to [open FILE w], or -output "
+                                      "FILE where a command takes it)\nafter")))
         << shown.right(160).toStdString();
     EXPECT_EQ(log->GetMessage(0).GetText().GetContent().size(), huge.size());
 }
@@ -92,7 +93,8 @@ TEST(LogViewTest, AHugeDumpShowsWholeRowsThenSaysHowToGetTheRest)
     EXPECT_TRUE(last.startsWith(QStringLiteral("lib1 cell")) && last.endsWith(QStringLiteral(" layout maskLayout")))
         << last.toStdString();
     EXPECT_TRUE(rows.back().contains(QStringLiteral("of 20000 lines"))) << rows.back().toStdString();
-    EXPECT_TRUE(rows.back().endsWith(QStringLiteral("write it to a file (-output FILE)")));
+    EXPECT_TRUE(rows.back().endsWith(
+        QStringLiteral("write it to a file (puts to [open FILE w], or -output FILE where a command takes it)")));
 }
 
 // Lines break between words, whatever the message's kind; only a run without

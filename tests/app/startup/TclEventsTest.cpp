@@ -18,16 +18,21 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <tcl.h>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace qor::gui::test {
 namespace {
@@ -158,6 +163,209 @@ TEST_F(TclEventsTest, WorkerThreadsAnswerAndSleepAsInTclsh)
               TCL_OK);
     EXPECT_TRUE(Pump(5000, [&] { return Var("workerLine") == "from the worker"; })) << Var("workerLine");
     ASSERT_EQ(Run("thread::release $::worker"), TCL_OK);
+}
+
+// The answer of another thread that lands after Tcl looked at its queue and
+// before it waits (here: while Tcl sets up its wait) wakes the wait, also when
+// the pump's look at what is ready finds the alert first.
+struct TLateAnswer {
+    Tcl_Event header;
+    Tcl_Interp* interp;
+};
+
+struct TLateAnswerSource {
+    Tcl_Interp* interp = nullptr;
+    bool armed = false;
+
+    static void Setup(ClientData data, int)
+    {
+        auto* source = static_cast<TLateAnswerSource*>(data);
+        if (!source->armed)
+            return;
+        source->armed = false;
+        const Tcl_ThreadId waiter = Tcl_GetCurrentThread();
+        Tcl_Interp* interp = source->interp;
+        std::thread([waiter, interp] {
+            auto* event = reinterpret_cast<TLateAnswer*>(Tcl_Alloc(sizeof(TLateAnswer)));
+            event->header.proc = [](Tcl_Event* e, int) {
+                Tcl_SetVar(reinterpret_cast<TLateAnswer*>(e)->interp, "::late", "arrived", TCL_GLOBAL_ONLY);
+                return 1;
+            };
+            event->header.nextPtr = nullptr;
+            event->interp = interp;
+            Tcl_ThreadQueueEvent(waiter, &event->header, TCL_QUEUE_TAIL);
+            Tcl_ThreadAlert(waiter);
+        }).join();
+    }
+    static int Arm(ClientData data, Tcl_Interp*, int, Tcl_Obj* const[])
+    {
+        static_cast<TLateAnswerSource*>(data)->armed = true;
+        return TCL_OK;
+    }
+};
+
+TEST_F(TclEventsTest, AnAnswerLandingJustBeforeTheWaitWakesIt)
+{
+    Tcl_Interp* interp = m_app->GetEngine()->GetInterp();
+    TLateAnswerSource source;
+    source.interp = interp;
+    Tcl_CreateEventSource(&TLateAnswerSource::Setup, nullptr, &source);
+    Tcl_CreateObjCommand(interp, "armLateAnswer", &TLateAnswerSource::Arm, &source, nullptr);
+    ASSERT_EQ(Run("foreach a [after info] {after cancel $a}"), TCL_OK);
+    // A stuck wait is given up after a while; the answer never comes twice.
+    TMainFrame& frame = *m_app->GetMainFrame();
+    QTimer::singleShot(10000, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
+    EXPECT_EQ(Run("armLateAnswer; vwait ::late"), TCL_OK) << "the wait missed an answer already queued";
+    EXPECT_EQ(Var("late"), "arrived");
+    Tcl_DeleteCommand(interp, "armLateAnswer");
+    Tcl_DeleteEventSource(&TLateAnswerSource::Setup, nullptr, &source);
+}
+
+// Many round trips to a worker, through "vwait" and through "tpool::wait",
+// with and without a timer of a second beside them: none gets stuck. A lost
+// wake-up shows as a wait that ends only with the next timer (up to a second
+// later) or never (then the command is given up). tclsh does the 20,000 trips
+// in 0.7 s with none stuck; a trip of half a second is stuck on any machine.
+TEST_F(TclEventsTest, WorkerRoundTripsThroughVwaitAndTpoolNeverGetStuck)
+{
+    ASSERT_EQ(Run("package require Thread\n"
+                  "set ::worker [thread::create {thread::wait}]\n"
+                  "set ::pool [tpool::create -minworkers 1 -maxworkers 1]\n"
+                  "proc trips {how count} {\n"
+                  "    set stuck 0\n"
+                  "    for {set i 0} {$i < $count} {incr i} {\n"
+                  "        set started [clock milliseconds]\n"
+                  "        if {$how eq {vwait}} {\n"
+                  "            thread::send -async $::worker {incr n} ::answer\n"
+                  "            vwait ::answer\n"
+                  "        } else {\n"
+                  "            tpool::wait $::pool [tpool::post $::pool {incr n}]\n"
+                  "        }\n"
+                  "        if {[clock milliseconds] - $started >= 500} {incr stuck}\n"
+                  "    }\n"
+                  "    return $stuck\n"
+                  "}\n"
+                  "proc tick {} {set ::tick [after 1000 tick]}"),
+              TCL_OK)
+        << Tcl_GetStringResult(m_app->GetEngine()->GetInterp());
+    TMainFrame& frame = *m_app->GetMainFrame();
+    for (const char* how : {"vwait", "tpool"}) {
+        for (const bool timer : {false, true}) {
+            SCOPED_TRACE(std::string(how) + (timer ? " with a timer beside" : ""));
+            ASSERT_EQ(Run(timer ? "tick" : "foreach a [after info] {after cancel $a}"), TCL_OK);
+            // A wait stuck for good is given up, generously late.
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, &frame,
+                             [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
+            watchdog.start(180000);
+            const int code = Run(std::string("set ::stuck [trips ") + how + " 20000]");
+            watchdog.stop();
+            EXPECT_EQ(code, TCL_OK) << "a wait was stuck for good";
+            EXPECT_EQ(Var("stuck"), "0");
+        }
+    }
+    ASSERT_EQ(Run("foreach a [after info] {after cancel $a}; tpool::release $::pool; thread::release $::worker"),
+              TCL_OK);
+}
+
+// "exit" writes out what scripts left in a blocking pipeline, as tclsh does,
+// however slowly its reader takes it, and the window paints meanwhile.
+TEST_F(TclEventsTest, ExitWritesOutBlockingPipelinesWhileTheWindowPaints)
+{
+    const std::string out = m_fixture.Path("read.out");
+    ASSERT_EQ(Run("set p [open {|sh -c \"sleep 1; exec cat > '" + out +
+                  "'\"} w]\n"
+                  "fconfigure $p -buffersize 1000000\n"
+                  "puts -nonewline $p [string repeat x 900000]"),
+              TCL_OK);
+    TMainFrame& frame = *m_app->GetMainFrame();
+    int paints = 0;
+    struct TPaintCounter : QObject {
+        int& count;
+        explicit TPaintCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    frame.ShowBackstage(false); // the command line is under it
+    QLineEdit* line = frame.GetCommandInput()->GetCommandLine();
+    Pump(100, [] { return false; });
+    line->installEventFilter(&counter);
+    QTimer::singleShot(300, line, [line] { line->update(); });
+    m_app->ExitInstance();
+    EXPECT_GE(paints, 1) << "the window did not paint while the output was written";
+    // The reader has everything once it saw the end.
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && QFileInfo(QString::fromStdString(out)).size() < 900000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(out)).size(), 900000);
+}
+
+// Output that nobody reads would hold the program for good: closing the
+// window gives it up.
+TEST_F(TclEventsTest, ClosingTheWindowGivesUpOutputNobodyReads)
+{
+    ASSERT_EQ(Run("set p [open {|sleep 300} w]\n"
+                  "fconfigure $p -buffersize 1000000\n"
+                  "puts -nonewline $p [string repeat x 900000]\n"
+                  "set ::reader [pid $p]"),
+              TCL_OK);
+    const std::string reader = Var("reader");
+    TMainFrame& frame = *m_app->GetMainFrame();
+    QTimer::singleShot(300, &frame, [&frame] { frame.close(); });
+    m_app->ExitInstance();
+    EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+    ::kill(std::stoi(reader), SIGKILL);
+}
+
+// A command cancelled while it waits inside a child interpreter says why, as
+// one of the main interpreter does.
+TEST_F(TclEventsTest, ACancelInsideAChildInterpreterSaysWhy)
+{
+    ASSERT_EQ(Run("interp create child"), TCL_OK);
+    TMainFrame& frame = *m_app->GetMainFrame();
+    QTimer::singleShot(300, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
+    EXPECT_EQ(Run("child eval {vwait forever}"), TCL_ERROR);
+    const std::string why = gToStandardUtf8(qlang::gTranslateU(TTclEventPump::mfcsCancelledByEscape));
+    EXPECT_TRUE(gHasLine(*m_app->GetLog(), qlog::eLogError, why));
+    EXPECT_FALSE(gHasLine(*m_app->GetLog(), qlog::eLogError, "eval unwound"));
+    EXPECT_EQ(Run("child eval {set x 1}"), TCL_OK) << "the child stays cancelled";
+}
+
+// A wait inside a timer's script that Escape cancels is reported once: from
+// the loop as a background error, inside a waiting command as the command's
+// own error, not again as a background error.
+TEST_F(TclEventsTest, ACancelledWaitInsideATimerIsReportedOnce)
+{
+    struct TCase {
+        const char* name;
+        const char* command;
+        int code;
+    };
+    const TCase cases[] = {
+        {"inside a waiting command", "after 100 {vwait ::never; set ::after 1}; vwait ::outer", TCL_ERROR},
+        {"from the loop", "after 100 {vwait ::never; set ::after 1}", TCL_OK},
+    };
+    TMainFrame& frame = *m_app->GetMainFrame();
+    const std::string why = gToStandardUtf8(qlang::gTranslateU(TTclEventPump::mfcsCancelledByEscape));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = m_app->GetLog()->GetMessageCount();
+        QTimer::singleShot(400, &frame, [&frame] { QTest::keyClick(&frame, Qt::Key_Escape); });
+        EXPECT_EQ(Run(c.command), c.code);
+        Pump(1000, [] { return false; });
+        std::vector<std::string> errors;
+        for (const TLogLine& line : gLogLines(*m_app->GetLog(), before))
+            if (line.type == qlog::eLogError)
+                errors.push_back(line.text);
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(why), std::string::npos) << errors[0];
+        EXPECT_EQ(Var("after"), "");
+        EXPECT_EQ(Run("set ::later 1"), TCL_OK);
+    }
 }
 
 // A command typed on the Command Line that waits: the window keeps painting

@@ -14,7 +14,8 @@ std::string gCut(const std::string& text, int limit)
 }
 
 const std::string kNote = "\n\xE2\x80\xA6 the pane shows ";
-const std::string kHow = "; to get the whole text, write it to a file (-output FILE)";
+const std::string kHow =
+    "; to get the whole text, write it to a file (puts to [open FILE w], or -output FILE where a command takes it)";
 
 TEST(PaneCutTest, CutsAtALineEndAndSaysWhatIsLeftOut)
 {
