@@ -68,7 +68,7 @@ QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette)
 // a line still fills the pane within that many characters. Shorter runs are
 // words: they move to the next line whole, as before.
 constexpr int cLongRun = 200;
-constexpr int cBreakEvery = 8;
+constexpr int cBreakEvery = 16;
 
 // The pane's text as it is copied out: without the places to break it added.
 class TLogDisplay : public QTextBrowser {

@@ -140,7 +140,7 @@ TEST(LogViewTest, ALongRunWithoutBlanksWrapsNearTheEdgeAndCopiesOutWhole)
     view.show();
     std::string run(65000, 'x');
     for (std::size_t i = 0; i < run.size(); ++i)
-        run[i] = static_cast<char>('!' + (i * 7919) % 90); // printable, no blank
+        run[i] = "0123456789abcdef"[(i * 7919) % 16]; // a hex dump: letters and digits, no blank
     log->Add(gMsg(run.c_str(), 1));
     log->Add(gMsg("after it", 1));
     view.UpdateRightNow();
@@ -155,7 +155,7 @@ TEST(LogViewTest, ALongRunWithoutBlanksWrapsNearTheEdgeAndCopiesOutWhole)
         longest = std::max(longest, at - last);
         last = at;
     }
-    EXPECT_LE(longest, 16) << "characters between two places to break";
+    EXPECT_LE(longest, 24) << "characters between two places to break";
 
     document->documentLayout()->documentSize(); // lays the block out
     const QTextLayout* layout = block.layout();
@@ -163,7 +163,7 @@ TEST(LogViewTest, ALongRunWithoutBlanksWrapsNearTheEdgeAndCopiesOutWhole)
     const qreal width = document->textWidth() > 0 ? document->textWidth() : view.GetDisplay()->viewport()->width();
     const qreal glyph = QFontMetricsF(view.GetDisplay()->font()).horizontalAdvance(QLatin1Char('x'));
     for (int i = 0; i + 1 < layout->lineCount(); ++i)
-        EXPECT_GE(layout->lineAt(i).naturalTextWidth(), width - 2 * document->documentMargin() - 9 * glyph)
+        EXPECT_GE(layout->lineAt(i).naturalTextWidth(), width - 2 * document->documentMargin() - 17 * glyph)
             << "line " << i << " leaves the pane's edge far behind";
 
     view.GetDisplay()->selectAll();
