@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +66,17 @@ fs::path Design()
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+/// The window thread's processor time: what a move costs, whatever else the
+/// machine is busy with.
+double ThreadCpu()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::vector<double> g_cpu; ///< the window thread's time of each timed key
+
 /// Runs the event loop until it is about to wait: what the key set off is
 /// done, the idle update pass of the rules included (it runs on the same
 /// signal, connected before this one).
@@ -82,9 +95,10 @@ void UntilIdle()
 /// The time of one key on the table, until the window rests.
 double TimeKey(QWidget* table, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    const double t0 = Now();
+    const double t0 = Now(), c0 = ThreadCpu();
     QTest::keyClick(table, key, modifiers);
     UntilIdle();
+    g_cpu.push_back(ThreadCpu() - c0);
     return Now() - t0;
 }
 
@@ -181,6 +195,10 @@ int main(int argc, char** argv)
         oneRow.times = up.times;
         oneRow.times.insert(oneRow.times.end(), down.times.begin(), down.times.end());
         Row("one-row moves with 200,000 selected", oneRow, selected(), 0.05);
+        // The last 2 x moves keys: the window thread's processor time of each.
+        TFigures cpu;
+        cpu.times.assign(g_cpu.end() - 2 * moves, g_cpu.end());
+        Row("  their window thread's processor time", cpu, selected(), 0.05);
         for (int i = 0; i < moves; ++i)
             TimeKey(table, Qt::Key_Up, Qt::ShiftModifier);
         toOne.times.push_back(TimeKey(table, Qt::Key_Down, Qt::NoModifier));
