@@ -17,6 +17,16 @@
 
 namespace {
 
+// A run of letters and digits (a hex dump, an encoded blob) has no place to
+// break at all; punctuation gives the line breaker some.
+CStringU gHexLine(std::size_t length)
+{
+    std::string text(length, '0');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = "0123456789abcdef"[(i * 7919) % 16];
+    return CStringU(text);
+}
+
 CStringU gJunkLine(std::size_t length, bool blanks)
 {
     std::string text(length, 'x');
@@ -28,10 +38,8 @@ CStringU gJunkLine(std::size_t length, bool blanks)
     return CStringU(text);
 }
 
-void gShowOneLongMessage(benchmark::State& state, bool blanks)
+void gShowOneLongMessage(benchmark::State& state, const CStringU& text)
 {
-    const auto length = static_cast<std::size_t>(state.range(0));
-    const CStringU text = gJunkLine(length, blanks);
     for (auto _ : state) {
         state.PauseTiming();
         auto log = qlog::TLog::CreateLog(CStringU("bench"));
@@ -49,14 +57,28 @@ void gShowOneLongMessage(benchmark::State& state, bool blanks)
     state.SetComplexityN(state.range(0));
 }
 
-void BM_LogViewOneLineWithoutBlanks(benchmark::State& state) { gShowOneLongMessage(state, false); }
-void BM_LogViewOneLineWithBlanks(benchmark::State& state) { gShowOneLongMessage(state, true); }
+void BM_LogViewOneLineWithoutBlanks(benchmark::State& state)
+{
+    gShowOneLongMessage(state, gJunkLine(static_cast<std::size_t>(state.range(0)), false));
+}
+void BM_LogViewOneLineWithBlanks(benchmark::State& state)
+{
+    gShowOneLongMessage(state, gJunkLine(static_cast<std::size_t>(state.range(0)), true));
+}
+void BM_LogViewOneHexLine(benchmark::State& state)
+{
+    gShowOneLongMessage(state, gHexLine(static_cast<std::size_t>(state.range(0))));
+}
 
 BENCHMARK(BM_LogViewOneLineWithoutBlanks)
     ->RangeMultiplier(4)
     ->Range(4 << 10, 1600 << 10)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+// The pane's layout of 65,000 characters of letters and digits, without a
+// blank, against the same length of words (BM_LogViewOneLineWithBlanks/65000).
+BENCHMARK(BM_LogViewOneHexLine)->Arg(65000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogViewOneLineWithBlanks)->Arg(65000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogViewOneLineWithBlanks)
     ->RangeMultiplier(4)
     ->Range(4 << 10, 1600 << 10)

@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <map>
+
 namespace qor::gui {
 
 struct TCommandTable::TRow {
@@ -53,7 +55,20 @@ QIcon gCommandIcon(const char* iconName)
     const QString name = QString::fromUtf8(iconName);
     if (name.startsWith(u':'))
         return QIcon(name);
-    return QIcon::fromTheme(name);
+    // Looked up once per icon theme: a theme's look-up searches its folders,
+    // and a button that shows the icon again (Open, at each change of the
+    // selection) would pay it each time.
+    static QString theme;
+    static std::map<QString, QIcon> icons;
+    const QString current = QIcon::themeName() + u'\n' + QIcon::fallbackThemeName();
+    if (current != theme) {
+        icons.clear();
+        theme = current;
+    }
+    const auto it = icons.find(name);
+    if (it != icons.end())
+        return it->second;
+    return icons.emplace(name, QIcon::fromTheme(name)).first->second;
 }
 
 namespace {

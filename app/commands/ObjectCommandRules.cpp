@@ -34,17 +34,34 @@ TObjectList gObjectsOfCurrentTab(TTableTab currentTab, const TObjectList& select
     return kind ? gSelectByKind(selection, *kind) : TObjectList();
 }
 
+namespace {
+
+// How many objects of the current tab's own kind are selected, counted up to
+// limit: the rules ask "none", "one" or "some", and a large selection need
+// not be walked (nor copied) to tell.
+std::size_t gCountOfCurrentTab(TTableTab currentTab, const TObjectList& selection, std::size_t limit)
+{
+    const std::optional<qvcs::TVcsObjectType> kind = gKindOfTable(currentTab);
+    std::size_t count = 0;
+    if (kind)
+        for (auto it = selection.begin(); it != selection.end() && count < limit; ++it)
+            count += gObjectKind(*it) == *kind ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
 bool gCanCopyOrRename(bool loaded, TTableTab currentTab, const TObjectList& selection)
 {
     if (!loaded)
         return false;
-    const std::size_t count = gObjectsOfCurrentTab(currentTab, selection).size();
+    const std::size_t count = gCountOfCurrentTab(currentTab, selection, 2);
     return currentTab == eLibrariesTab ? count == 1 : count >= 1;
 }
 
 bool gCanDelete(bool loaded, TTableTab currentTab, const TObjectList& selection)
 {
-    return loaded && !gObjectsOfCurrentTab(currentTab, selection).empty();
+    return loaded && gCountOfCurrentTab(currentTab, selection, 1) > 0;
 }
 
 bool gCanReplaceInstances(TTableTab currentTab, const TObjectList& selection)

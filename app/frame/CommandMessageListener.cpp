@@ -150,14 +150,6 @@ bool TCommandMessageListener::Throttle(std::int64_t& last)
     return true;
 }
 
-bool TCommandMessageListener::CanOpenSelection() const
-{
-    const TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
-    if (tabs == nullptr)
-        return false;
-    return gCanOpenSelection(tabs->GetCurrentTab(), tabs->GetSelectedObjects());
-}
-
 // ---- opening and creating ---------------------------------------------------
 
 void TCommandMessageListener::OnMessage(const qor::cmd::TBeginOpenLibDefsMsg& message)
@@ -503,16 +495,23 @@ void TCommandMessageListener::OnMessage(const TReportControlSelectionChangedMsg&
 {
     Guarded("selection changed", [&] {
         const TObjectList& objects = message.GetObjects();
-        qvcs::TToolSpecificVcsObjects vcsObjects;
-        if (const TVersionControlTarget* vc = m_windows.Find<TVersionControlTarget>()) {
-            vcsObjects = vc->ToVcsObjects(objects);
-        } else {
-            for (const auto& object : objects)
-                vcsObjects.Add(object);
+        // The states ask whether some object is a version-control object:
+        // the first that is answers, and a large selection is not converted.
+        const TVersionControlTarget* vc = m_windows.Find<TVersionControlTarget>();
+        bool anyVcs = false;
+        for (auto it = objects.begin(); it != objects.end() && !anyVcs; ++it) {
+            qvcs::TToolSpecificVcsObjects one;
+            if (vc != nullptr)
+                one = vc->ToVcsObjects({*it});
+            else
+                one.Add(*it);
+            anyVcs = !one.IsEmpty();
         }
         for (unsigned id : cVcsSelectionStates)
-            m_host.SetCommandState(id, !vcsObjects.IsEmpty());
-        const bool canOpen = CanOpenSelection();
+            m_host.SetCommandState(id, anyVcs);
+        // The message carries the current table's selection: it is not read again.
+        const TTabsViewTarget* tabs = m_windows.Find<TTabsViewTarget>();
+        const bool canOpen = tabs != nullptr && gCanOpenSelection(tabs->GetCurrentTab(), objects);
         m_host.SetCommandState(cmd::cOpen, canOpen);
         m_host.UpdateOpenButton(objects.empty() ? QIcon() : gFindOpenIcon(objects.front()));
     });

@@ -92,8 +92,6 @@ public:
     {
         qor::core::TMessageListener<TReportControlSelectionChangedMsg>::SetEnabled(enabled);
     }
-    /// @brief The Open test on the current table's selection.
-    bool CanOpenSelection() const;
     /// @brief A creation was announced and its file has not arrived yet.
     bool IsCreating() const { return m_creating; }
 

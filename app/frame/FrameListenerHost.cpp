@@ -42,8 +42,13 @@ void TFrameListenerHost::UpdateOpenButton(const QIcon& icon)
 {
     TCommandTable& commands = m_frame.GetCommandTable();
     commands.UpdateCommand(cmd::cOpen); // now: a double click opens only while Open is enabled
-    if (QAction* open = commands.GetAction(cmd::cOpen))
-        open->setIcon(icon.isNull() ? gCommandIcon("document-open") : icon);
+    QAction* open = commands.GetAction(cmd::cOpen);
+    if (open == nullptr)
+        return;
+    const QIcon shown = icon.isNull() ? gCommandIcon("document-open") : icon;
+    // The same picture again: the buttons that show it need not hear of it.
+    if (shown.cacheKey() != open->icon().cacheKey())
+        open->setIcon(shown);
 }
 
 void TFrameListenerHost::LogError(const CStringU& text)

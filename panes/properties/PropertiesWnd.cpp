@@ -127,11 +127,12 @@ void TPropertiesWnd::Refill(const TObjectVector& objects)
 
     m_grid->ResetContent();
     m_selection = objects;
+    m_tally.SetObjects(m_selection);
     if (m_selection.empty()) {
         UpdateCommands();
         return;
     }
-    const std::vector<TCommonProperty> properties = gCollectCommonProperties(m_selection);
+    const std::vector<TCommonProperty> properties = m_tally.GetCommon();
     QTreeWidgetItem* root = m_grid->AddCategory(gToQString(
         gPropertyRootCaption(m_selection.size(), m_selection.size() == 1 ? gSlashName(m_selection.front()) : CStringU(),
                              properties.size())));
@@ -140,7 +141,7 @@ void TPropertiesWnd::Refill(const TObjectVector& objects)
                            qlang::gTranslate("__$$Translatable$$_Selected object(s) and count of common properties."));
     // An object whose property file could not be read says so, rather
     // than showing no properties or half a file's.
-    if (const CStringU problem = gPropertiesProblem(m_selection); !problem.IsEmpty()) {
+    if (const CStringU problem = m_tally.GetProblem(); !problem.IsEmpty()) {
         QTreeWidgetItem* item = m_grid->AddChildItem(root, qlang::gTranslate("__$$Translatable$$_Properties not read"));
         m_grid->SetValue(item, gToQString(problem));
         m_grid->SetDescription(item, gToQString(problem));

@@ -15,6 +15,7 @@
 #include "panes/PaneSupport.h"
 #include "panes/PaneTargets.h"
 #include "panes/properties/PropertyMerge.h"
+#include "panes/properties/PropertyTally.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -72,6 +73,9 @@ public:
     /// expanded state (by full name).
     void Refill(const TObjectVector& objects) override;
     const TObjectVector& GetSelection() const { return m_selection; }
+    /// @brief How many objects' properties the pane has counted so far (for
+    /// tests): a row that joins or leaves a large selection costs its own.
+    std::uint64_t GetCountedObjects() const { return m_tally.GetCountedObjects(); }
 
     /// @brief The full dotted name of a row; "" for the root or none.
     CStringU GetItemFullName(const QTreeWidgetItem* item) const;
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<TCommandTable> m_ownCommands;
     QPointer<TCommandTable> m_commands; ///< the frame's table may go before the pane
     TObjectVector m_selection;
+    TPropertyTally m_tally; ///< the common properties of m_selection
     std::shared_ptr<qor::core::TBaseObject> m_clipboardObject;
     CStringU m_clipboardName;
     std::vector<TWindowRegistry::TRegistration> m_registrations;

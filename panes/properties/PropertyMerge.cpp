@@ -88,9 +88,16 @@ std::vector<TCommonProperty> gCollectCommonProperties(const TObjectVector& objec
 TObjectVector gFilterOutFiles(const TObjectVector& objects)
 {
     TObjectVector kept;
+    kept.reserve(objects.size());
     for (const auto& object : objects) {
         if (!object)
             continue;
+        // Libraries, cells and views stay without asking their version-control
+        // object, which is made anew at each ask.
+        if (object->GetType() == qor::core::eContainerObject) {
+            kept.push_back(object);
+            continue;
+        }
         const auto vcs = object->GetObjectPtr();
         if (vcs && vcs->GetType() != qvcs::eVcsFile)
             kept.push_back(object);

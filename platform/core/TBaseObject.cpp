@@ -1,10 +1,21 @@
 #include "platform/core/TBaseObject.h"
+#include "platform/core/PropertiesGeneration.h"
 
 #include "platform/core/WorkerPool.h"
 
+#include <atomic>
+
 namespace qor::core {
 
+namespace {
+
+std::atomic<std::uint64_t> g_propertiesGeneration{1};
+
+} // namespace
+
 TBaseObject::~TBaseObject() = default;
+
+std::uint64_t gGetPropertiesGeneration() { return g_propertiesGeneration.load(std::memory_order_relaxed); }
 
 TAttributes& TBaseObject::GetAttributes() const
 {
@@ -51,12 +62,15 @@ void TBaseObject::KeepProperties(TProperties properties) const
 {
     m_properties = std::make_unique<TProperties>(std::move(properties));
     m_propertiesProblem.clear();
+    g_propertiesGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TBaseObject::InvalidateCache() const
 {
     if (m_attributes)
         m_attributes->Invalidate();
+    if (m_properties)
+        g_propertiesGeneration.fetch_add(1, std::memory_order_relaxed);
     m_properties.reset();
     m_propertiesProblem.clear();
 }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyleOption>
+#include <QToolBar>
 
 namespace kit {
 
@@ -45,6 +46,45 @@ QIcon gPaneButtonIcon(QStyle::StandardPixmap kind, const QColor& ink)
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+// The "»" of a toolbar whose buttons do not all fit, in the colour of the
+// toolbar's text: two chevrons pointing right, or down for a toolbar that
+// stands upright.
+QIcon gExtensionIcon(bool horizontal, const QColor& ink)
+{
+    QIcon icon;
+    for (int size : {12, 16, 24}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(ink, size >= 16 ? 2 : 1));
+        const int m = size / 4, half = size / 2, reach = size / 4;
+        for (int shift : {0, reach + 1}) {
+            const int tip = m + shift + reach;
+            if (horizontal) {
+                painter.drawLine(m + shift, half - reach, tip, half);
+                painter.drawLine(tip, half, m + shift, half + reach);
+            } else {
+                painter.drawLine(half - reach, m + shift, half, tip);
+                painter.drawLine(half, tip, half + reach, m + shift);
+            }
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+const QPalette& gPaletteOf(const QStyleOption* option, const QWidget* widget, QPalette& fallback)
+{
+    if (widget != nullptr)
+        return widget->palette();
+    if (option != nullptr)
+        return option->palette;
+    fallback = QApplication::palette();
+    return fallback;
 }
 
 } // namespace
@@ -108,15 +148,38 @@ void TReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     }
 }
 
+void TReadableStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                        const QWidget* widget) const
+{
+    // The toolbar's "»" button took its icon when it was made: it is drawn
+    // in the colours of the look shown now.
+    const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (control == CC_ToolButton && button != nullptr && widget != nullptr &&
+        widget->objectName() == QLatin1String("qt_toolbar_ext_button")) {
+        const auto* bar = qobject_cast<const QToolBar*>(widget->parentWidget());
+        QStyleOptionToolButton own = *button;
+        own.icon = gExtensionIcon(bar == nullptr || bar->orientation() == Qt::Horizontal,
+                                  option->palette.color(QPalette::WindowText));
+        QProxyStyle::drawComplexControl(control, &own, painter, widget);
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
 QIcon TReadableStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const
 {
-    if (icon == SP_TitleBarCloseButton || icon == SP_TitleBarNormalButton) {
-        const QPalette palette = widget != nullptr   ? widget->palette()
-                                 : option != nullptr ? option->palette
-                                                     : QApplication::palette();
-        return gPaneButtonIcon(icon, palette.color(QPalette::WindowText));
+    QPalette fallback;
+    switch (icon) {
+    case SP_TitleBarCloseButton:
+    case SP_TitleBarNormalButton:
+        return gPaneButtonIcon(icon, gPaletteOf(option, widget, fallback).color(QPalette::WindowText));
+    case SP_ToolBarHorizontalExtensionButton:
+    case SP_ToolBarVerticalExtensionButton:
+        return gExtensionIcon(icon == SP_ToolBarHorizontalExtensionButton,
+                              gPaletteOf(option, widget, fallback).color(QPalette::WindowText));
+    default:
+        return QProxyStyle::standardIcon(icon, option, widget);
     }
-    return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 } // namespace kit

@@ -1,9 +1,11 @@
 #include "platform/kit/RibbonGroup.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -202,7 +204,43 @@ QComboBox* TRibbonGroup::AddComboBox(QAction* action, int width)
     m_comboColumn->addWidget(combo);
     m_controls.append(combo);
     ClosePopupOn(combo);
+    // Watched after the list's own handler is in place, so this one sees a
+    // key first.
+    combo->view()->installEventFilter(this);
+    combo->installEventFilter(this);
     return combo;
+}
+
+bool TRibbonGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // A combo's list closes on the Escape it is about to get, before the key
+    // itself arrives; the key then goes to the combo and on to the popup of a
+    // collapsed group, which would close as well. The key closed the list:
+    // that is all it does.
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        if (view != nullptr && view->window()->isVisible() &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            m_listEscape = true;
+        break;
+    }
+    case QEvent::KeyPress:
+        if (m_listEscape && qobject_cast<QComboBox*>(watched) != nullptr &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            m_listEscape = false;
+            event->accept();
+            return true;
+        }
+        m_listEscape = false;
+        break;
+    case QEvent::KeyRelease:
+        m_listEscape = false;
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QWidget* TRibbonGroup::FindControl(unsigned id) const

@@ -55,6 +55,9 @@ public:
     /// @brief Opens the popup under the collapsed group's button.
     void ShowPopup();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QVBoxLayout* NextSmallColumn();
     /// The popup closes once one of its controls was used.
@@ -72,6 +75,7 @@ private:
     QVBoxLayout* m_comboColumn = nullptr;
     int m_smallCount = 0;
     QList<QWidget*> m_controls;
+    bool m_listEscape = false; ///< the Escape being pressed closed a combo's list
 };
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "platform/log/LogView.h"
 
+#include "platform/log/LineBreaks.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogLink.h"
 #include "platform/log/LogMessage.h"
@@ -61,6 +62,32 @@ QTextCharFormat gFormatOf(TLogMessageType type, const QPalette& palette)
     }
     return format;
 }
+
+// A run without blanks longer than cLongRun gets a place to break every
+// cBreakEvery characters: the layout then finds one near the pane's edge, and
+// a line still fills the pane within that many characters. Shorter runs are
+// words: they move to the next line whole, as before.
+constexpr int cLongRun = 200;
+constexpr int cBreakEvery = 16;
+
+// The pane's text as it is copied out: without the places to break it added.
+class TLogDisplay : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        QMimeData* data = QTextBrowser::createMimeDataFromSelection();
+        if (data != nullptr && data->hasText()) {
+            const QString text = gWithoutBreakPlaces(data->text());
+            if (data->hasHtml())
+                data->setHtml(gWithoutBreakPlaces(data->html()));
+            data->setText(text);
+        }
+        return data;
+    }
+};
 
 // Only targets the desktop can open safely leave the program.
 } // namespace
@@ -137,14 +164,14 @@ TLogView::TLogView(TLog* log, QWidget* parent) : QWidget(parent), m_log(log)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    m_display = new QTextBrowser(this);
+    m_display = new TLogDisplay(this);
     m_display->setObjectName(QStringLiteral("logDisplay"));
     m_display->setOpenLinks(false);
     m_display->setUndoRedoEnabled(false);
     m_display->document()->setMaximumBlockCount(cMaxDisplayedBlocks);
     // Lines break between words; a run without blanks wider than the pane
-    // breaks at its edge. A message shows at most cMaxShownCharacters, which
-    // bounds what the layout of a run without blanks costs.
+    // breaks near its edge, at one of the places added in long runs (see
+    // cLongRun), which keeps its layout as cheap as that of words.
     m_display->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_display->setFocusPolicy(Qt::ClickFocus);
     connect(m_display, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
@@ -235,8 +262,9 @@ void TLogView::AppendMessage(const TLogMessage& message)
     const std::vector<TLogTextPiece> pieces =
         shown == message.GetText() ? message.SplitLinks() : std::vector<TLogTextPiece>{{shown, CStringU()}};
     for (const TLogTextPiece& piece : pieces) {
+        const QString text = gWithBreakPlaces(gToQString(piece.text), cLongRun, cBreakEvery);
         if (piece.target.IsEmpty()) {
-            cursor.insertText(gToQString(piece.text), format);
+            cursor.insertText(text, format);
             continue;
         }
         QTextCharFormat link = format;
@@ -244,7 +272,7 @@ void TLogView::AppendMessage(const TLogMessage& message)
         link.setAnchorHref(gToQString(piece.target));
         link.setForeground(m_display->palette().color(QPalette::Active, QPalette::Link));
         link.setFontUnderline(true);
-        cursor.insertText(gToQString(piece.text), link);
+        cursor.insertText(text, link);
     }
 }
 
@@ -262,7 +290,7 @@ void TLogView::SubmitCommand(const QString& command)
 
 QLineEdit* TLogView::GetCommandLine() const { return m_input; }
 
-QString TLogView::GetDisplayedText() const { return m_display->toPlainText(); }
+QString TLogView::GetDisplayedText() const { return gWithoutBreakPlaces(m_display->toPlainText()); }
 
 void TLogView::changeEvent(QEvent* event)
 {

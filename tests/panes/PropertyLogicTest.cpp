@@ -5,6 +5,7 @@
 
 #include "panes/properties/PropertyEditTexts.h"
 #include "panes/properties/PropertyMerge.h"
+#include "panes/properties/PropertyTally.h"
 #include "panes/properties/PropertyTypeTable.h"
 #include "platform/core/TProperty.h"
 
@@ -59,6 +60,79 @@ TEST_F(PropertyMerge, AnObjectWithoutANameAnywhereInTheListDropsIt)
     };
     for (const auto& [objects, common] : cases)
         EXPECT_EQ(gCollectCommonProperties(objects).size(), common);
+}
+
+// The tally that follows a changing selection answers what a fresh merge of
+// each selection answers: rows leaving and joining at either end or between
+// (the one whose names it counts among them), every value's holder leaving,
+// repeats, a null, a new order, an empty selection, and property lists
+// replaced while the selection stays. A row that leaves or joins is the only
+// object counted.
+TEST_F(PropertyMerge, TheTallyOfAChangingSelectionAnswersAsAFreshMerge)
+{
+    Write("lib1/dff/.cellarium-properties",
+          "string\towner\talice\ninteger\tsim.runs\t12\ninteger\tmixed\t1\nstring\ttwice\ta\nstring\ttwice\tb\n");
+    Write("lib1/ctrl/.cellarium-properties",
+          "string\towner\tbob\ninteger\tsim.runs\t7\nboolean\tsim.fast\tTrue\ninteger\tmixed\t1\n");
+    Write("lib2/buf/.cellarium-properties", "string\towner\talice\ninteger\tsim.runs\t12\nboolean\tsim.fast\t"
+                                            "True\ninteger\tmixed\t1\nstring\tonly.inv\ty\nstring\ttwice\tc\n");
+    qor::core::TCore::ResetInstance();
+    ASSERT_TRUE(Core().OpenLibDefs(CStringU(Path("lib.defs"))).opened);
+    const auto inv = Cell("lib1", "inv"), nand2 = Cell("lib1", "nand2"), dff = Cell("lib1", "dff"),
+               ctrl = Cell("lib1", "ctrl"), buf = Cell("lib2", "buf");
+    const auto text = [](const std::vector<TCommonProperty>& properties) {
+        std::string all;
+        for (const TCommonProperty& p : properties)
+            all += Str(p.name) + "=" + Str(p.value) + ":" + Str(gPropertyTypesText(p.types)) + "; ";
+        return all;
+    };
+    TPropertyTally tally;
+    const auto expectFresh = [&](const TObjectVector& objects, const char* step) {
+        SCOPED_TRACE(step);
+        tally.SetObjects(objects);
+        EXPECT_EQ(text(tally.GetCommon()), text(gCollectCommonProperties(objects)));
+        EXPECT_EQ(Str(tally.GetProblem()), Str(gPropertiesProblem(objects)));
+    };
+    const std::vector<std::pair<const char*, TObjectVector>> steps{
+        {"five", {inv, nand2, dff, ctrl, buf}},
+        {"the last leaves", {inv, nand2, dff, ctrl}},
+        {"the first leaves", {nand2, dff, ctrl}},
+        {"one joins at the end", {nand2, dff, ctrl, buf}},
+        {"the counted one leaves", {nand2, ctrl, buf}},
+        {"alice's owner leaves", {nand2, ctrl}},
+        {"one joins between", {nand2, inv, ctrl}},
+        {"others", {inv, buf}},
+        {"a repeat", {inv, buf, inv}},
+        {"a null", {inv, buf, nullptr}},
+        {"another order", {buf, inv}},
+        {"none", {}},
+        {"one", {inv}},
+        {"two again", {inv, buf}},
+    };
+    for (const auto& [step, objects] : steps)
+        expectFresh(objects, step);
+
+    // Rows at the ends of many: each costs its own object.
+    TObjectVector many;
+    for (int i = 0; i < 50; ++i)
+        many.push_back(i % 2 ? ctrl : nand2);
+    expectFresh(many, "many");
+    const std::uint64_t counted = tally.GetCountedObjects();
+    many.pop_back();
+    expectFresh(many, "one of many leaves");
+    many.push_back(buf);
+    expectFresh(many, "one joins many");
+    EXPECT_EQ(tally.GetCountedObjects() - counted, 2u);
+
+    // A list replaced, and one dropped to be read again, while the selection stays.
+    expectFresh({inv, buf}, "two");
+    buf->KeepProperties(
+        {std::make_shared<qor::core::TProperty>(CStringU("owner"), qor::core::ePropString, CStringU("carol"))});
+    expectFresh({inv, buf}, "a list replaced");
+    Write("lib1/inv/.cellarium-properties", "string\towner\tcarol\n");
+    inv->InvalidateCache();
+    expectFresh({inv, buf}, "a list read again");
+    EXPECT_EQ(text(tally.GetCommon()), "owner=carol:string; ");
 }
 
 TEST(PropertyRows, DottedNamesOpenOneLevelPerDot)

@@ -3,14 +3,17 @@
 // the selection is worked out once per change of it, not once per pass.
 #include "AppTestSupport.h"
 #include "tests/foundation/Typing.h"
+#include "tests/support/FileQueryCount.h"
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
 #include "app/frame/MainFrame.h"
+#include "app/frame/PaneWindows.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
 #include "panes/CommandTable.h"
 #include "panes/GuiContext.h"
+#include "panes/properties/PropertiesWnd.h"
 #include "platform/core/TCore.h"
 #include "platform/log/LogView.h"
 
@@ -187,6 +190,48 @@ TEST_F(AtRestTest, ASelectionChangeIsReadOnceForAllRules)
     EXPECT_EQ(after.reads - before.reads, 1u);
     EXPECT_FALSE(Commands().GetAction(cmd::cDelete)->isEnabled()) << "a rule kept the old selection's answer";
     EXPECT_FALSE(Commands().GetAction(cmd::cCopy)->isEnabled());
+}
+
+// One row joins or leaves a selection of every view: the Properties pane
+// counts that row, not every selected object again, and the Open button's
+// icon is not looked up on disk again. What the window shows and enables is
+// what a fresh selection of the same rows shows.
+TEST_F(AtRestTest, AOneRowMoveCostsOneRow)
+{
+    TPropertiesWnd* properties = TPaneWindows::Find(Frame())->GetProperties();
+    ASSERT_NE(properties, nullptr);
+    // The first view alone, then Shift+click on the last: every view from
+    // the first on, the last one current.
+    QTest::keyClick(m_table, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(m_table, Qt::Key_Down);
+    QTest::keyClick(m_table, Qt::Key_Up);
+    m_table->scrollToBottom();
+    const QModelIndex last = m_table->model()->index(m_table->model()->rowCount() - 1, 0);
+    QTest::mouseClick(m_table->viewport(), Qt::LeftButton, Qt::ShiftModifier, m_table->visualRect(last).center());
+    Settle();
+    ASSERT_EQ(Frame().GetContext().Selection().objects.size(), static_cast<std::size_t>(cAllViews));
+    const std::optional<CStringU> shown = properties->Dump();
+    ASSERT_TRUE(shown.has_value());
+
+    struct TMove {
+        const char* name;
+        Qt::Key key;
+        std::size_t selected;
+    };
+    for (const TMove& move :
+         {TMove{"Shift+Up", Qt::Key_Up, cAllViews - 1u}, TMove{"Shift+Down", Qt::Key_Down, cAllViews}}) {
+        SCOPED_TRACE(move.name);
+        const std::uint64_t counted = properties->GetCountedObjects();
+        const test_support::TFileQueryCount queries;
+        QTest::keyClick(m_table, move.key, Qt::ShiftModifier);
+        Settle();
+        EXPECT_EQ(Frame().GetContext().Selection().objects.size(), move.selected);
+        EXPECT_LE(properties->GetCountedObjects() - counted, 2u) << "the pane counted the selection again";
+        EXPECT_LE(queries.Get(), 2u) << "the file system was asked for each change of the selection";
+        EXPECT_TRUE(Commands().GetAction(cmd::cOpen)->isEnabled());
+        EXPECT_TRUE(Commands().GetAction(cmd::cDelete)->isEnabled());
+    }
+    EXPECT_EQ(properties->Dump(), shown);
 }
 
 // Keys typed on the Command Line with every view selected: each shows as it

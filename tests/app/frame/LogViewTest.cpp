@@ -7,9 +7,12 @@
 #include <QFontDatabase>
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextBrowser>
 #include <QTextLayout>
 #include <QUrl>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -124,6 +128,49 @@ TEST(LogViewTest, LinesBreakBetweenWords)
                     << "a line starts inside a word: " << block.text().mid(layout->lineAt(i).textStart()).toStdString();
         }
     }
+}
+
+// A message of 65,000 characters without a blank: the pane's layout finds a
+// place to break within a few characters wherever it is (its cost per line
+// does not grow with the rest of the run), every line but the last fills the
+// pane, and what is copied out of the pane is the message as it was.
+TEST(LogViewTest, ALongRunWithoutBlanksWrapsNearTheEdgeAndCopiesOutWhole)
+{
+    auto log = qlog::TLog::CreateLog(CStringU("view"));
+    qlog::TLogView view(log.get());
+    view.resize(600, 400);
+    view.show();
+    std::string run(65000, 'x');
+    for (std::size_t i = 0; i < run.size(); ++i)
+        run[i] = "0123456789abcdef"[(i * 7919) % 16]; // a hex dump: letters and digits, no blank
+    log->Add(gMsg(run.c_str(), 1));
+    log->Add(gMsg("after it", 1));
+    view.UpdateRightNow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.GetDisplayedText(), QString::fromStdString(run) + QStringLiteral("\nafter it"));
+
+    const QTextDocument* document = view.GetDisplay()->document();
+    const QTextBlock block = document->begin();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, block.text());
+    qsizetype last = 0, longest = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        longest = std::max(longest, at - last);
+        last = at;
+    }
+    EXPECT_LE(longest, 24) << "characters between two places to break";
+
+    document->documentLayout()->documentSize(); // lays the block out
+    const QTextLayout* layout = block.layout();
+    ASSERT_GT(layout->lineCount(), 10);
+    const qreal width = document->textWidth() > 0 ? document->textWidth() : view.GetDisplay()->viewport()->width();
+    const qreal glyph = QFontMetricsF(view.GetDisplay()->font()).horizontalAdvance(QLatin1Char('x'));
+    for (int i = 0; i + 1 < layout->lineCount(); ++i)
+        EXPECT_GE(layout->lineAt(i).naturalTextWidth(), width - 2 * document->documentMargin() - 17 * glyph)
+            << "line " << i << " leaves the pane's edge far behind";
+
+    view.GetDisplay()->selectAll();
+    view.GetDisplay()->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view.GetDisplayedText());
 }
 
 // The anchors of the display, as the user meets them: the text under each.

@@ -45,6 +45,7 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -305,6 +306,26 @@ TEST_F(LookContrastTest, EveryTextOfEveryLookReadsWellOnItsBackground)
 // What the first test did not look at: dialogs (every text, check box, option
 // button, field edge and placeholder, and the conflict dialog's toned-down
 // and red names) and the panes' float and close buttons.
+// A pane too narrow for its toolbar folds the rest of its buttons behind a
+// "»" button: it stands out on the toolbar in every look.
+TEST_F(LookContrastTest, TheFoldedToolbarsButtonOfEveryLookReadsWell)
+{
+    QDockWidget* dock = m_frame->FindPane(cPaneProperties);
+    ASSERT_NE(dock, nullptr);
+    m_frame->resizeDocks({dock}, {90}, Qt::Horizontal);
+    QApplication::processEvents();
+    auto* bar = dock->findChild<QToolBar*>(QString::number(TPropertiesWnd::cToolBarId));
+    ASSERT_NE(bar, nullptr);
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    for (unsigned look = cLookFirst; look <= cLookLast; ++look) {
+        m_frame->OnApplicationLook(look);
+        QApplication::processEvents();
+        ASSERT_TRUE(more->isVisible()) << "the toolbar is not folded";
+        Measure({{"the toolbar's \u00bb", bar, Around(more->geometry())}}, look);
+    }
+}
+
 TEST_F(LookContrastTest, DialogsAndPaneButtonsOfEveryLookReadWell)
 {
     const TObjectVector cells{qor::core::TCore::GetInstance().FindCell(CStringU("lib1"), CStringU("inv"))};

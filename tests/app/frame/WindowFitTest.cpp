@@ -13,8 +13,10 @@
 #include "platform/core/TCore.h"
 #include "platform/kit/RibbonBar.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -134,6 +136,39 @@ TEST_F(WindowFitTest, ANarrowRibbonCollapsesGroupsAndNeverCutsACaption)
     ShowAt(1600, 700);
     EXPECT_FALSE(workingCopy->IsCollapsed());
     EXPECT_TRUE(newCopy->isVisible());
+}
+
+// In a collapsed group's popup, Escape closes what is open on top: a
+// combo's list first, then the popup.
+TEST_F(WindowFitTest, EscapeInAComboListOfACollapsedGroupClosesOnlyTheList)
+{
+    m_bar->SetCurrentTab(2); // View
+    ShowAt(500, 700);
+    ::kit::TRibbonGroup* styling = m_bar->FindGroup(220);
+    ASSERT_NE(styling, nullptr);
+    ASSERT_TRUE(styling->IsCollapsed());
+    QTest::mouseClick(styling->GetCollapsedButton(), Qt::LeftButton);
+    ASSERT_TRUE(styling->GetPopup()->isVisible());
+    auto* combo = qobject_cast<QComboBox*>(styling->FindControl(233));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->isEnabled());
+    combo->setFocus(Qt::MouseFocusReason);
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(QApplication::activePopupWidget(), list);
+    const int chosen = combo->currentIndex();
+
+    // Keys go where the user's do: to the window on top.
+    QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(styling->GetPopup()->isVisible()) << "Escape in the list closed the whole popup";
+    EXPECT_EQ(combo->currentIndex(), chosen);
+
+    QTest::keyClick(styling->GetPopup()->windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(styling->GetPopup()->isVisible());
 }
 
 TEST_F(WindowFitTest, AtTheFirstStartSizeOnAFullHdScreenThePanesShowAllButtonsAndTitles)
