@@ -124,6 +124,14 @@ public:
     /// PrepareDeletion): svn schedules their deletion, for the next commit
     /// that takes them.
     static void ScheduleDeletion(const QStringList& folders);
+    /// @brief Of the versioned folders about to be deleted with all of
+    /// @p deleted, those whose working copy goes with the deleted folders
+    /// (the folder is the root of its copy, or its copy lies inside one of
+    /// them): no svn can schedule their deletion afterwards, so no commit
+    /// takes them out of their repository. @return each with its URL (user
+    /// information masked), read before the deletion.
+    static std::vector<std::pair<QString, QString>> DeletionsLeavingNoCopy(const QStringList& versioned,
+                                                                           const QStringList& deleted);
     /// @brief After the program deleted objects: those gone from disk that
     /// svn holds as added (a move or copy not yet committed, a new object
     /// added) leave svn's schedule: the addition is undone, and the place a
