@@ -16,7 +16,8 @@ namespace qvcs::svn {
 /// @brief What unresolved conflicts left in the paths and below them
 /// (svn's own folder left out, links not followed).
 ///
-/// A name proves nothing by itself ("notes.r12" may be a designer's notes).
+/// A name proves nothing by itself ("notes.r12" alone may be a designer's
+/// notes).
 /// A file named as svn names the files of a conflict of "a" ("a.mine",
 /// "a.working", "a.r3", "a.merge-left.r2", "a.merge-right.r4", or with a
 /// number before the suffix, "a.2.mine", when the plain name was taken) is

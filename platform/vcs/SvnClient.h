@@ -59,8 +59,9 @@ public:
 
     /// @brief Schedules the objects (with the unversioned folders above
     /// them) and commits them; keepLock then locks their files. Refused
-    /// while they hold svn's files of a conflict, or files that
-    /// mustReadCleanly names holding conflict markers.
+    /// while they hold svn's files of a conflict, or any file holding svn's
+    /// conflict markers (ConflictMarkers.h; those mustReadCleanly names by
+    /// any single marker line).
     static void Manage(const QStringList& paths, const QString& message, bool keepLock,
                        const std::function<bool(const QString& path)>& mustReadCleanly = {});
     /// @brief Takes the objects out of the repository and leaves them on
@@ -70,9 +71,11 @@ public:
     /// and checks that nothing stayed uncommitted. keepLock keeps the locks.
     /// objectLevels: per path, how many folder levels below it are objects
     /// of their own (a library 2, a cell 1), which only Manage adds.
+    /// Every file the commit sends is read once, before svn runs, and the
+    /// commit is refused while one holds svn's conflict markers;
     /// mustReadCleanly: files (definitions, category, property and
-    /// instances files) that are refused while they hold conflict markers;
-    /// svn's files of a conflict are never added.
+    /// instances files) refused for any single marker line. svn's files of
+    /// a conflict are never added.
     /// leaveOut: unversioned objects inside that stay so, unnamed (the
     /// caller names them).
     static void Commit(const QStringList& paths, const QString& message, bool keepLock,
