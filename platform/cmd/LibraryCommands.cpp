@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 
@@ -172,6 +173,10 @@ private:
                 if (!roots.RootOf(QDir::cleanPath(QFileInfo(folder).absolutePath())).isEmpty())
                     unasked << folder;
         }
+        // A library whose working copy goes with the deleted folders (its
+        // folder is the copy's root, or the copy lies inside another
+        // deleted library) leaves no svn to schedule its deletion.
+        const auto stranded = qvcs::svn::TSvnClient::DeletionsLeavingNoCopy(managed, folders);
         CStringU error;
         if (!gRunInstancesAction(qor::core::actions::gMakeDelete(libraries, options), error))
             return Fail(error);
@@ -181,10 +186,23 @@ private:
                 quoted << gToQString(gQuoted(gFromQString(path)));
             return gFromQString(quoted.join(QStringLiteral(", ")));
         };
-        QStringList gone, unscheduled;
+        QStringList gone, unscheduled, leftInRepository;
         for (const QString& folder : managed)
-            if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+            if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink() &&
+                std::none_of(stranded.begin(), stranded.end(), [&](const auto& left) { return left.first == folder; }))
                 gone << folder;
+        for (const auto& [folder, url] : stranded)
+            if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+                leftInRepository << (url.isEmpty() ? gToQString(gQuoted(gFromQString(folder)))
+                                                   : QStringLiteral("%1 (%2)").arg(
+                                                         gToQString(gQuoted(gFromQString(folder))), url));
+        // What no commit takes, said with whatever else the answer says.
+        const CStringU notTaken =
+            leftInRepository.isEmpty()
+                ? CStringU()
+                : gFormat("; no commit takes %s out of its repository: its working copy went with the deleted "
+                          "folders, so svn cannot schedule its deletion (svn delete on the URL takes it out there)",
+                          gFromQString(leftInRepository.join(QStringLiteral(", "))));
         for (const QString& folder : unasked)
             if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
                 unscheduled << folder;
@@ -193,19 +211,22 @@ private:
                               "if svn holds them, the next commit of the library definitions file (libdefs "
                               "commit) schedules their deletion and takes them out of the repository",
                               quoteAll(unscheduled), gFromQString(unanswered)));
-        if (gone.isEmpty())
+        if (gone.isEmpty()) {
+            if (!notTaken.IsEmpty())
+                SetResult(CStringU("deleted") + notTaken);
             return true;
+        }
         try {
             qvcs::svn::TSvnClient::ScheduleDeletion(gone);
         } catch (const std::exception& failure) {
             return Fail(gFormat("deleted, but svn did not schedule the deletion of %s: %s; the next commit of the "
                                 "library definitions file (libdefs commit) schedules it and takes the folders out "
-                                "of the repository",
-                                quoteAll(gone), gFromStandardUtf8(failure.what())));
+                                "of the repository%s",
+                                quoteAll(gone), gFromStandardUtf8(failure.what()), notTaken));
         }
         SetResult(gFormat("deleted; svn deletes %s from the repository with the next commit of the library "
-                          "definitions file (libdefs commit), which is still to be made",
-                          quoteAll(gone)));
+                          "definitions file (libdefs commit), which is still to be made%s",
+                          quoteAll(gone), notTaken));
         return true;
     }
 

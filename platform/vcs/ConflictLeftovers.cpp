@@ -1,5 +1,7 @@
 #include "platform/vcs/ConflictLeftovers.h"
 
+#include "platform/vcs/ConflictMarkers.h"
+
 #include "platform/core/Utils.h"
 
 #include <QDir>
@@ -18,7 +20,8 @@ namespace qvcs::svn {
 
 namespace {
 
-/// A file's markers as "'path' (line N)"; empty when it holds none.
+/// A file's markers by the strict reading of the files the model reads
+/// (any marker line), as "'path' (line N)"; empty when it holds none.
 QString gMarkersOf(const QString& path)
 {
     QFile file(path);
@@ -27,34 +30,6 @@ QString gMarkersOf(const QString& path)
     const QByteArray content = file.readAll();
     const long long line = qor::core::utils::gConflictMarkerLine(std::string_view(content.constData(), content.size()));
     return line == 0 ? QString() : QStringLiteral("'%1' (line %2)").arg(path).arg(line);
-}
-
-/// Whether the file holds svn's markers of a conflict in its text: a line
-/// that opens one ("<<<<<<< .mine") and a later one that closes it
-/// (">>>>>>> .r3"). A lone "=======" underlines a heading just as well.
-bool gHoldsSvnMarkers(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Read in bounded pieces: a design file may be large and hold no line
-    // end at all.
-    bool opened = false;
-    bool lineStart = true;
-    while (!file.atEnd()) {
-        const QByteArray piece = file.readLine(64 * 1024);
-        if (piece.isEmpty())
-            break;
-        if (lineStart && !opened && piece.startsWith("<<<<<<< "))
-            opened = true;
-        else if (lineStart && opened && piece.startsWith(">>>>>>> "))
-            return true;
-        lineStart = piece.endsWith('\n');
-    }
-    return false;
 }
 
 /// What a file's name says when svn named it for a conflict of another.
@@ -84,18 +59,16 @@ bool gReadSvnName(const QString& fileName, TSvnName& name)
 /// conflict, as paths.
 QStringList gConflictFilesIn(const QString& folder, const QStringList& names)
 {
+    const QSet<QString> present(names.begin(), names.end());
     std::vector<std::pair<QString, TSvnName>> named;
-    QHash<QString, int> setSize; // base -> how many of svn's names it has
-    QSet<QString> withRevision;  // bases with a file of a revision among them
+    QSet<QString> withRevision; // bases with a file of a revision beside them
+    QSet<QString> withOwnSide;  // bases with a ".mine", ".working" or ".prej" beside them
     for (const QString& file : names) {
         TSvnName name;
         if (!gReadSvnName(file, name))
             continue;
-        for (const QString& base : name.bases) {
-            ++setSize[base];
-            if (name.revision)
-                withRevision.insert(base);
-        }
+        for (const QString& base : name.bases)
+            (name.revision ? withRevision : withOwnSide).insert(base);
         named.emplace_back(file, name);
     }
     QStringList found;
@@ -105,13 +78,19 @@ QStringList gConflictFilesIn(const QString& folder, const QStringList& names)
         for (const QString& base : name.bases) {
             if (svns)
                 break;
-            if (setSize.value(base) >= 2 && withRevision.contains(base)) {
+            if (name.revision) {
+                // svn leaves a file of a revision only beside the file in
+                // conflict, or with the other side of the conflict.
+                svns = present.contains(base) || withOwnSide.contains(base);
+                continue;
+            }
+            if (withRevision.contains(base)) {
                 svns = true;
                 break;
             }
             auto known = marked.constFind(base);
             if (known == marked.constEnd())
-                known = marked.insert(base, gHoldsSvnMarkers(folder + base));
+                known = marked.insert(base, present.contains(base) && gSvnConflictLineOf(folder + base) != 0);
             svns = *known;
         }
         if (svns)
@@ -133,10 +112,14 @@ void gLookAt(const QString& path, const std::function<bool(const QString& path)>
         found.conflictFiles << path;
         return;
     }
-    if (!mustReadCleanly || !mustReadCleanly(path))
+    if (mustReadCleanly && mustReadCleanly(path)) {
+        if (const QString markers = gMarkersOf(path); !markers.isEmpty())
+            found.markers << markers;
         return;
-    if (const QString markers = gMarkersOf(path); !markers.isEmpty())
-        found.markers << markers;
+    }
+    // Any other file, text or binary, by svn's full set of markers.
+    if (const long long line = gSvnConflictLineOf(path))
+        found.markers << QStringLiteral("'%1' (line %2)").arg(path).arg(line);
 }
 
 } // namespace

@@ -16,20 +16,23 @@ namespace qvcs::svn {
 /// @brief What unresolved conflicts left in the paths and below them
 /// (svn's own folder left out, links not followed).
 ///
-/// A name proves nothing by itself ("notes.r12" may be a designer's notes).
+/// A name proves nothing by itself ("notes.r12" alone may be a designer's
+/// notes).
 /// A file named as svn names the files of a conflict of "a" ("a.mine",
 /// "a.working", "a.r3", "a.merge-left.r2", "a.merge-right.r4", or with a
 /// number before the suffix, "a.2.mine", when the plain name was taken) is
 /// svn's when
-/// - "a" holds the markers svn writes into a file it leaves in conflict, or
-/// - it comes with the set svn leaves: two or more of these files of "a",
-///   one of them of a revision ("a.r2" with "a.r3", "a.mine" with "a.r1",
-///   "a.working" with "a.merge-right.r4"), which a binary conflict or one
-///   merged by hand without marking it resolved leaves without markers.
+/// - it is of a revision ("a.r3", "a.merge-right.r4") and lies beside "a"
+///   (svn always leaves the file in conflict with them) or beside "a.mine",
+///   "a.working" or "a.prej": "notes.r1" with "notes.r2" alone is a
+///   designer's pair, "layout.oa.r3" beside "layout.oa" svn's leftover;
+/// - it is "a.mine" or "a.working" and lies beside a file of a revision of
+///   "a", or "a" holds svn's markers (see ConflictMarkers.h).
 /// Every "*.prej" is svn's: the rejected properties of a conflict.
+/// Every other file is read for svn's markers: mustReadCleanly names those
+/// read more strictly (any single marker line), as the model reads them.
 struct TConflictLeftovers {
-    /// Files that mustReadCleanly names and that hold conflict markers,
-    /// as "'path' (line N)".
+    /// Files that hold conflict markers, as "'path' (line N)".
     QStringList markers;
     /// svn's files of a conflict, as paths.
     QStringList conflictFiles;

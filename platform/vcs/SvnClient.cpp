@@ -2,6 +2,7 @@
 #include "platform/vcs/SvnClientInternal.h"
 
 #include "platform/vcs/ConflictLeftovers.h"
+#include "platform/vcs/ConflictMarkers.h"
 #include "platform/vcs/FolderPaths.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/UrlCredentials.h"
@@ -292,22 +293,29 @@ void gRequireVersionedIn(const QStringList& paths, const std::vector<TSvnStatusE
         gThrow(QStringLiteral("%1 is not under version control").arg(gQuoteAll(wrong)));
 }
 
+QString gMarkersRefusal(const QStringList& markers)
+{
+    return QStringLiteral("these files hold the conflict markers of an unresolved update (%1): %2; edit each to the "
+                          "text it should hold, without those lines (where svn holds the conflict, svn resolve "
+                          "--accept mine-full or theirs-full takes one side whole), then try again")
+        .arg(gSvnMarkersDescription(), markers.mid(0, cNamedInMessage).join(QStringLiteral(", ")) +
+                                           (markers.size() > cNamedInMessage
+                                                ? QStringLiteral(" and %1 more").arg(markers.size() - cNamedInMessage)
+                                                : QString()));
+}
+
 void gRequireNoConflictLeftovers(const QStringList& paths, const std::function<bool(const QString&)>& mustReadCleanly,
                                  const QString& after)
 {
     const TConflictLeftovers found = gFindConflictLeftovers(paths, mustReadCleanly);
     QStringList parts;
     if (!found.markers.isEmpty())
-        parts << QStringLiteral("these files hold the conflict markers of an unresolved update: %1; resolve the "
-                                "conflict in them first")
-                     .arg(found.markers.mid(0, cNamedInMessage).join(QStringLiteral(", ")) +
-                          (found.markers.size() > cNamedInMessage
-                               ? QStringLiteral(" and %1 more").arg(found.markers.size() - cNamedInMessage)
-                               : QString()));
+        parts << gMarkersRefusal(found.markers);
     if (!found.conflictFiles.isEmpty())
         parts << QStringLiteral("these are svn's files of an unresolved conflict, not design files: %1; resolve "
                                 "the conflict where it arose (svn resolve removes them there), and delete those "
-                                "that a copy took along")
+                                "that a copy took along (a file of yours named as svn names a revision of the "
+                                "file beside it, 'x.r3' beside 'x', needs another name)")
                      .arg(gQuoteAll(found.conflictFiles));
     if (!parts.isEmpty())
         gThrow(parts.join(QStringLiteral("; ")) + QStringLiteral("; ") + after);

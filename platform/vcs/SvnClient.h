@@ -59,8 +59,9 @@ public:
 
     /// @brief Schedules the objects (with the unversioned folders above
     /// them) and commits them; keepLock then locks their files. Refused
-    /// while they hold svn's files of a conflict, or files that
-    /// mustReadCleanly names holding conflict markers.
+    /// while they hold svn's files of a conflict, or any file holding svn's
+    /// conflict markers (ConflictMarkers.h; those mustReadCleanly names by
+    /// any single marker line).
     static void Manage(const QStringList& paths, const QString& message, bool keepLock,
                        const std::function<bool(const QString& path)>& mustReadCleanly = {});
     /// @brief Takes the objects out of the repository and leaves them on
@@ -70,9 +71,11 @@ public:
     /// and checks that nothing stayed uncommitted. keepLock keeps the locks.
     /// objectLevels: per path, how many folder levels below it are objects
     /// of their own (a library 2, a cell 1), which only Manage adds.
+    /// Every file the commit sends is read once, before svn runs, and the
+    /// commit is refused while one holds svn's conflict markers;
     /// mustReadCleanly: files (definitions, category, property and
-    /// instances files) that are refused while they hold conflict markers;
-    /// svn's files of a conflict are never added.
+    /// instances files) refused for any single marker line. svn's files of
+    /// a conflict are never added.
     /// leaveOut: unversioned objects inside that stay so, unnamed (the
     /// caller names them).
     static void Commit(const QStringList& paths, const QString& message, bool keepLock,
@@ -124,6 +127,14 @@ public:
     /// PrepareDeletion): svn schedules their deletion, for the next commit
     /// that takes them.
     static void ScheduleDeletion(const QStringList& folders);
+    /// @brief Of the versioned folders about to be deleted with all of
+    /// @p deleted, those whose working copy goes with the deleted folders
+    /// (the folder is the root of its copy, or its copy lies inside one of
+    /// them): no svn can schedule their deletion afterwards, so no commit
+    /// takes them out of their repository. @return each with its URL (user
+    /// information masked), read before the deletion.
+    static std::vector<std::pair<QString, QString>> DeletionsLeavingNoCopy(const QStringList& versioned,
+                                                                           const QStringList& deleted);
     /// @brief After the program deleted objects: those gone from disk that
     /// svn holds as added (a move or copy not yet committed, a new object
     /// added) leave svn's schedule: the addition is undone, and the place a

@@ -2,6 +2,7 @@
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnClientInternal.h"
 
+#include "platform/vcs/ConflictMarkers.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 #include "platform/vcs/WorkingFiles.h"
@@ -359,14 +360,17 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
             deleted << entry.path;
         }
     }
-    // A definitions, category or property file that still holds the
-    // markers of a conflict would hand them to every colleague.
+    // No file that still holds the markers of a conflict is sent: it would
+    // reach every colleague. What is sent of the versioned files is read
+    // here, once, each: the changed texts (a definitions, category or
+    // property file by the model's stricter reading); new files are read
+    // with the folders they lie in, below.
     QStringList unclean;
-    if (mustReadCleanly)
-        for (const TSvnStatusEntry& entry : before) {
-            if (!entry.IsChanged() || entry.item == QLatin1String("deleted") ||
-                entry.item == QLatin1String("missing") || !mustReadCleanly(entry.path))
-                continue;
+    for (const TSvnStatusEntry& entry : before) {
+        if (entry.item != QLatin1String("modified") && entry.item != QLatin1String("added") &&
+            entry.item != QLatin1String("replaced"))
+            continue;
+        if (mustReadCleanly && mustReadCleanly(entry.path)) {
             QFile file(entry.path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
@@ -374,11 +378,12 @@ void TSvnClient::Commit(const QStringList& paths, const QString& message, bool k
             if (const long long line =
                     qor::core::utils::gConflictMarkerLine(std::string_view(content.constData(), content.size())))
                 unclean << QStringLiteral("%1 (line %2)").arg(gQuote(entry.path)).arg(line);
+        } else if (const long long line = gSvnConflictLineOf(entry.path)) {
+            unclean << QStringLiteral("%1 (line %2)").arg(gQuote(entry.path)).arg(line);
         }
+    }
     if (!unclean.isEmpty())
-        gThrow(QStringLiteral("these files still hold the conflict markers of an update: %1; resolve the conflict "
-                              "in the file, then commit; nothing was committed")
-                   .arg(unclean.join(QStringLiteral(", "))));
+        gThrow(gMarkersRefusal(unclean) + QStringLiteral("; nothing was committed"));
     gRequireNoConflictLeftovers(added, mustReadCleanly, QStringLiteral("nothing was committed"));
     if (!replaced.isEmpty())
         gThrow(QStringLiteral("committing would replace or delete what others committed and this working copy "

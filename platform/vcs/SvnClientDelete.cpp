@@ -4,6 +4,7 @@
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnClientInternal.h"
 
+#include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
 #include <QDir>
@@ -113,6 +114,41 @@ void TSvnClient::ScheduleDeletion(const QStringList& folders)
         if (!group.isEmpty())
             gRun(gWords({QStringLiteral("delete"), QStringLiteral("--force")}, group),
                  QStringLiteral("cannot schedule the deletion of %1").arg(gQuoteAll(group)));
+}
+
+std::vector<std::pair<QString, QString>> TSvnClient::DeletionsLeavingNoCopy(const QStringList& versioned,
+                                                                            const QStringList& deleted)
+{
+    TWorkingCopyRoots roots;
+    QStringList stranded;
+    for (const QString& path : versioned) {
+        const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString root = roots.RootOf(folder);
+        const bool goes = std::any_of(deleted.begin(), deleted.end(), [&](const QString& gone) {
+            const QString top = QDir::cleanPath(QFileInfo(gone).absoluteFilePath());
+            return root == top || root.startsWith(top + QLatin1Char('/'));
+        });
+        if (goes)
+            stranded << path;
+    }
+    std::vector<std::pair<QString, QString>> found;
+    if (stranded.isEmpty())
+        return found;
+    std::vector<TSvnInfoEntry> entries;
+    try {
+        entries = Info(stranded);
+    } catch (const std::exception&) {
+        // Named without their URLs all the same.
+    }
+    for (const QString& path : stranded) {
+        QString url;
+        for (const TSvnInfoEntry& entry : entries)
+            if (QDir::cleanPath(QFileInfo(entry.path).absoluteFilePath()) ==
+                QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+                url = gMaskUrlUserInfo(entry.url);
+        found.emplace_back(path, url);
+    }
+    return found;
 }
 
 QStringList TSvnClient::ForgetDeletedAdditions(const QStringList& paths)

@@ -131,6 +131,10 @@ void gAmendKeptStatus(bool remote, unsigned long long readAt, const std::functio
 /// Throws naming the paths that the status entries do not show versioned.
 void gRequireVersionedIn(const QStringList& paths, const std::vector<TSvnStatusEntry>& entries);
 
+/// The refusal for files holding conflict markers ("'path' (line N)"):
+/// what the markers are and how to resolve them.
+QString gMarkersRefusal(const QStringList& markers);
+
 /// Throws when the paths that an svn add would take hold what an unresolved
 /// conflict left: those files would reach every colleague as a design.
 /// @p after names what was not done ("nothing was committed").

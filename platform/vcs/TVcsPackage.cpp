@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -141,10 +142,19 @@ QStringList gRenamedLibraryFolders(const QStringList& deleted)
     }
     if (destinations.isEmpty())
         return {};
-    QStringList busy;
+    // Files svn does not hold are no change of the library's: the commit of
+    // the definitions file leaves them where they are, out of the
+    // repository.
+    QStringList busy, unversioned;
     for (const TSvnStatusEntry& entry : TSvnClient::Status(destinations, false)) {
         const QString path = QDir::cleanPath(entry.path);
-        if (!entry.IsChanged() || destinations.contains(path))
+        if (destinations.contains(path))
+            continue;
+        if (entry.item == QLatin1String("unversioned")) {
+            unversioned << path;
+            continue;
+        }
+        if (!entry.IsChanged())
             continue;
         for (const QString& to : destinations)
             if (path.startsWith(to + QLatin1Char('/')) && !busy.contains(to))
@@ -157,11 +167,26 @@ QStringList gRenamedLibraryFolders(const QStringList& deleted)
             commands << QStringLiteral("library commit -libraries %1")
                             .arg(library ? gToQString(library->GetName()) : QFileInfo(folder).fileName());
         }
+        // The library commit adds the files svn does not hold: named, so
+        // that what is not for the repository leaves the folder first.
+        QStringList aside;
+        for (const QString& path : unversioned)
+            if (std::any_of(busy.begin(), busy.end(),
+                            [&](const QString& to) { return path.startsWith(to + QLatin1Char('/')); }))
+                aside << path;
+        const qsizetype shown = 10;
+        const QString first =
+            aside.isEmpty()
+                ? QString()
+                : QStringLiteral("move out of it what is not for the repository among the files svn does not hold "
+                                 "there, which a library commit adds (%1%2), then ")
+                      .arg(gQuotedList(aside.mid(0, shown)),
+                           aside.size() > shown ? QStringLiteral(" and %1 more").arg(aside.size() - shown) : QString());
         throw TModelError(gFromQString(
             QStringLiteral("%1 holds the rename of a library and changes of its own; svn commits a rename only "
-                           "with both its sides, so commit the library first (%2 takes the rename along), then "
+                           "with both its sides, so %3commit the library first (%2 takes the rename along), then "
                            "the library definitions file; nothing was committed")
-                .arg(gQuotedList(busy), commands.join(QStringLiteral("; ")))));
+                .arg(gQuotedList(busy), commands.join(QStringLiteral("; ")), first)));
     }
     return destinations;
 }
@@ -232,9 +257,15 @@ void TVcsIfc::Commit(const TObjects& objects, const CStringU& message, bool keep
     for (const auto& object : objects)
         if (object && object->GetType() == qor::core::eLibDefsObject) {
             const QStringList deleted = gDeletedLibraryFolders(gPathOf(*object));
-            for (const QString& folder : deleted + gRenamedLibraryFolders(deleted))
+            const QStringList renamed = gRenamedLibraryFolders(deleted);
+            for (const QString& folder : deleted + renamed)
                 if (!paths.contains(folder))
                     paths << folder;
+            // A renamed library's folder goes with its files as svn holds
+            // them; a file it never held stays out.
+            for (const QString& folder : renamed)
+                if (!leave.contains(folder))
+                    leave << folder;
         }
     TSvnClient::Commit(paths, gToQString(message), keepLock, levels, gMustReadCleanly(objects), leave);
 }

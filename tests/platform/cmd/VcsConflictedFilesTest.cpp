@@ -199,7 +199,7 @@ TEST_F(TVcsConflictedFilesTest, FilesNamedLikeSvnsConflictFilesAreDesignFilesWhi
 {
     ManageAll();
     const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"notes", "notes.r12"}, {"run", "run.working"}, {"sch.oa", "sch.oa.mine"}};
+        {"notes.r1", "notes.r2"}, {"run", "run.working"}, {"sch.oa", "sch.oa.mine"}};
     const auto writePairs = [&](const std::string& folder) {
         for (const auto& [file, named] : pairs) {
             WriteFile(folder + "/" + file, "the design's " + file + "\n=======\n");
@@ -213,7 +213,7 @@ TEST_F(TVcsConflictedFilesTest, FilesNamedLikeSvnsConflictFilesAreDesignFilesWhi
     ExpectOk("view new -name layout -incell {lib1 spare} -type layout");
     writePairs("wc/lib1/spare/layout");
     const std::string status = Status("wc");
-    ASSERT_TRUE(gHas(status, "?       " + Path("wc/lib1/top/layout/notes.r12") + "\n")) << status;
+    ASSERT_TRUE(gHas(status, "?       " + Path("wc/lib1/top/layout/notes.r2") + "\n")) << status;
     ASSERT_EQ(gScheduled(status), "") << status;
 
     const struct {

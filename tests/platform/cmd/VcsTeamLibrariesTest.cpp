@@ -240,6 +240,76 @@ TEST_F(TVcsTeamLibrariesTest, LibrariesOfTwoRepositoriesAreDeletedAndCommittedRo
     EXPECT_EQ(Status("wc/ext"), "");
 }
 
+// Unversioned files in a renamed library's folder are no change of the
+// library's: the definitions commit takes the rename without them, and they
+// stay on disk, out of the repository. Where the library holds changes of
+// its own, the refusal names them, as the library commit it names would add
+// them.
+TEST_F(TVcsTeamLibrariesTest, FilesSvnDoesNotHoldNeitherStopNorJoinTheCommitOfARename)
+{
+    ManageAll();
+    ServeTwoUsers();
+    ASSERT_EQ(Eval("library rename -library lib1 -newname libR"), TCL_OK) << Result();
+    WriteFile("wc/libR/scratch.txt", "my notes\n");
+    WriteFile("wc/libR/top/layout/scratch.log", "a run\n");
+    ASSERT_EQ(Eval("libdefs commit -description renamed"), TCL_OK) << Result();
+    std::string listing = ListingOf(m_url + "/trunk");
+    EXPECT_TRUE(gHas(listing, "libR/top/layout/shapes.txt")) << listing;
+    EXPECT_FALSE(gHas(listing, "scratch")) << listing;
+    EXPECT_FALSE(gHas(listing, "lib1")) << listing;
+    EXPECT_EQ(Status("wc"),
+              "?       " + Path("wc/libR/scratch.txt") + "\n?       " + Path("wc/libR/top/layout/scratch.log") + "\n");
+
+    ASSERT_EQ(Eval("library rename -library libR -newname libS"), TCL_OK) << Result();
+    WriteFile("wc/libS/top/layout/shapes.txt", "edited\n");
+    ExpectError("libdefs commit -description again",
+                {"library commit -libraries libS", "move out of it what is not for the repository",
+                 "'" + Path("wc/libS/scratch.txt") + "'", "'" + Path("wc/libS/top/layout/scratch.log") + "'",
+                 "nothing was committed"});
+    listing = ListingOf(m_url + "/trunk");
+    EXPECT_TRUE(gHas(listing, "libR/")) << listing;
+    EXPECT_FALSE(gHas(listing, "scratch")) << listing;
+}
+
+// A library of a second repository whose folder is the root of its own
+// working copy: deleting it leaves no svn to schedule its deletion, so the
+// delete says that no commit takes it out of its repository, naming its
+// URL; the definitions commit takes the library of the first as it said.
+TEST_F(TVcsTeamLibrariesTest, ADeleteSaysWhichLibrariesNoCommitTakesOutOfTheirRepository)
+{
+    ManageAll();
+    QProcess admin;
+    admin.start("svnadmin", {"create", QString::fromStdString(Path("repo2"))});
+    ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0);
+    WriteFile("repo2/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
+    WriteFile("repo2/conf/passwd", "[users]\nalice = a1\nbob = b2\n");
+    ServeTwoUsers();
+    const std::string url2 = m_server.Url("repo2");
+    WriteView("import/lib2/cell/layout", "layout");
+    BobSvn({"import", "-m", "libraries", "--", QString::fromStdString(Path("import")),
+            QString::fromStdString(url2 + "/trunk")});
+    BobSvn({"checkout", "--", QString::fromStdString(url2 + "/trunk/lib2@"), QString::fromStdString(Path("wc/lib2"))});
+    BobSvn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    BobSvn({"propset", "svn:ignore", "lib2", "--", QString::fromStdString(Path("wc")) + "@"});
+    BobSvn({"commit", "-m", "ignored", "--depth", "empty", "--", QString::fromStdString(Path("wc")) + "@"});
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 lib2\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs commit -description {lib2 defined}"), TCL_OK) << Result();
+
+    ASSERT_EQ(Eval("library delete -libraries {lib1 lib2}"), TCL_OK) << Result();
+    const std::string answer = Result();
+    EXPECT_TRUE(gHas(answer, "svn deletes '" + Path("wc/lib1") + "' from the repository with the next commit"))
+        << answer;
+    EXPECT_FALSE(gHas(answer, "'" + Path("wc/lib2") + "' from the repository")) << answer;
+    EXPECT_TRUE(gHas(answer, "no commit takes '" + Path("wc/lib2") + "' (" + url2 +
+                                 "/trunk/lib2) out of its repository: its working copy went with the deleted folders"))
+        << answer;
+    ASSERT_EQ(Eval("libdefs commit -description {both go}"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(ListingOf(m_url + "/trunk"), "lib1/")) << ListingOf(m_url + "/trunk");
+    EXPECT_TRUE(gHas(ListingOf(url2 + "/trunk"), "lib2/cell/layout/")) << ListingOf(url2 + "/trunk");
+    EXPECT_EQ(Status("wc"), "");
+}
+
 // A managed delete killed after the folder was removed and before svn was
 // told: the open that completes it tells svn too, and the definitions
 // commit takes the folder out of the repository.
@@ -307,7 +377,7 @@ TEST_F(TVcsTeamLibrariesTest, ATeamDayOfRenamesDeletesAndCommits)
     // Noon: a library renamed and edited; the definitions commit names the
     // library commit to make first, and after it goes itself.
     ASSERT_EQ(Eval("library rename -library lib2 -newname lib2b"), TCL_OK) << Result();
-    WriteFile("wc/lib2b/cell/layout/shapes.txt", "noon\n");
+    WriteFile("wc/lib2b/cell/layout/master.tag", "noon\n");
     ExpectError("libdefs commit -description {lib2 renamed}", {"library commit -libraries lib2b"});
     ASSERT_EQ(Eval("library commit -libraries lib2b -description {lib2 renamed}"), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs commit -description {lib2 renamed}"), TCL_OK) << Result();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -78,6 +79,39 @@ protected:
         return texts;
     }
     void OpenAgain() { ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result(); }
+    /// Serves the repository through svnserve (read by anyone, written by
+    /// alice and bob only), moves "wc" to it and runs the program's svn as
+    /// alice; "other" is bob's checkout (BobSvn).
+    void ServeTwoUsers()
+    {
+        WriteFile("repo/conf/svnserve.conf",
+                  "[general]\nanon-access = read\nauth-access = write\npassword-db = passwd\n");
+        WriteFile("repo/conf/passwd", "[users]\nalice = a1\nbob = b2\n");
+        ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+        m_url = m_server.Url("repo");
+        BobSvn({"relocate", "--", QString::fromStdString(m_url + "/trunk"), QString::fromStdString(Path("wc"))});
+        BobSvn(
+            {"checkout", "--", QString::fromStdString(m_url + "/trunk") + "@", QString::fromStdString(Path("other"))});
+        WriteFile("svn-as-alice", "#!/bin/sh\nexec svn --username alice --password a1 --no-auth-cache \"$@\"\n");
+        fs::permissions(Path("svn-as-alice"), fs::perms::owner_all);
+        qputenv("CELLARIUM_SVN", QByteArray::fromStdString(Path("svn-as-alice")));
+    }
+    std::string BobSvn(const QStringList& arguments)
+    {
+        return Svn(QStringList{arguments.front(), "--username", "bob", "--password", "b2", "--no-auth-cache"} +
+                   arguments.mid(1));
+    }
+    /// bob commits @p theirs to a file of lib1 that alice changed to @p
+    /// mine, and alice's update leaves it in conflict.
+    void ConflictWithBob(const std::string& relative, const std::string& theirs, const std::string& mine)
+    {
+        BobSvn({"update", "--", QString::fromStdString(Path("other")) + "@"});
+        WriteFile("other/lib1/" + relative, theirs);
+        BobSvn({"commit", "-m", "theirs", "--", QString::fromStdString(Path("other")) + "@"});
+        WriteFile("wc/lib1/" + relative, mine);
+        Svn({"update", "--accept", "postpone", "--", QString::fromStdString(Path("wc")) + "@"});
+        ASSERT_TRUE(gHas(Status("wc/lib1/" + relative), "C       ")) << Status("wc");
+    }
 
     TSvnServer m_server;
 };
@@ -137,10 +171,11 @@ TEST_F(TVcsTeamRoadsTest, NoConflictFileReachesTheHeadByAnyRoad)
         if (file.rfind("layout/", 0) == 0)
             named.push_back("lay3/" + file.substr(7) + "'");
     ExpectError("view manage -views {{lib1 top lay3}}", named);
-    // svn's files put into a managed view by hand, then a commit.
+    // svn's files put into a managed view by hand with the file they belong
+    // to, then a commit.
     ExpectOk("view new -name plan -incell {lib1 top} -type schematic");
     ASSERT_EQ(Eval("view manage -views {{lib1 top plan}} -description plan"), TCL_OK) << Result();
-    for (const std::string& file : {leftovers[0], leftovers[1], leftovers[6]})
+    for (const std::string& file : {std::string("layout/layout.oa"), leftovers[0], leftovers[1], leftovers[6]})
         fs::copy(Path("wc/lib1/top/" + file), Path("wc/lib1/top/plan"));
     ExpectError("view commit -views {{lib1 top plan}} -description x",
                 {"plan/" + leftovers[0].substr(7) + "'", "plan/" + leftovers[1].substr(7) + "'", "plan/sch.oa.prej'",
@@ -157,6 +192,109 @@ TEST_F(TVcsTeamRoadsTest, NoConflictFileReachesTheHeadByAnyRoad)
         Eval(script);
         EXPECT_EQ(ConflictLeftoversAtHead(), "") << script << ": " << Result();
     }
+}
+
+// A text conflict in a design file left unresolved: its markers reach the
+// head by no road, whatever the file's kind. Every file a commit or Manage
+// sends is read for svn's set of markers; the refusal names the file and
+// the line, and nothing is scheduled or committed.
+TEST_F(TVcsTeamRoadsTest, NoFileHoldingSvnsMarkersReachesTheHeadByAnyRoad)
+{
+    WriteFile("wc/lib1/top/layout/layout.oa", "oa base\n");
+    ManageAll();
+    ServeTwoUsers();
+    ConflictWithBob("top/layout/layout.oa", "oa theirs\n", "oa mine\n");
+    const std::string marked = ReadFile("wc/lib1/top/layout/layout.oa");
+    ASSERT_TRUE(gHas(marked, "<<<<<<< .mine\n")) << marked;
+    // A binary design file with svn's set of lines in it, as a merge tool
+    // leaves them in a file svn took for text.
+    using namespace std::string_literals;
+    const std::string binary = "oa\0\1\2\n<<<<<<< .working\n\0mine\n||||||| .merge-left.r2\n\0base\n"
+                               "=======\n\0theirs\n>>>>>>> .merge-right.r4\n\xff"s;
+    const std::string refused = "hold the conflict markers";
+    struct TRoad {
+        std::string name;
+        std::function<void()> prepare;
+        std::string script;
+        std::vector<std::string> named;
+    };
+    const std::vector<TRoad> roads = {
+        {"a plain copy, svn's files deleted as the refusal says",
+         [&] {
+             ExpectOk("view copy -view {lib1 top layout} -newname lay2 -tocell {lib1 top}");
+             for (const auto& entry : fs::directory_iterator(Path("wc/lib1/top/lay2")))
+                 if (std::regex_search(entry.path().filename().string(), std::regex(R"(\.(mine|r[0-9]+)$)")))
+                     fs::remove(entry.path());
+         },
+         "view manage -views {{lib1 top lay2}}",
+         {refused, "lay2/layout.oa' (line 1)", "edit each", "nothing was put under"}},
+        {"the conflicted file alone copied into a new view",
+         [&] {
+             ExpectOk("view new -name lay3 -incell {lib1 top} -type layout");
+             fs::copy_file(Path("wc/lib1/top/layout/layout.oa"), Path("wc/lib1/top/lay3/layout.oa"));
+         },
+         "view manage -views {{lib1 top lay3}}",
+         {refused, "lay3/layout.oa' (line 1)", "nothing was put under"}},
+        {"a binary file holding the set, in a managed view",
+         [&] { WriteFile("wc/lib1/top/schematic/sch.oa", binary); },
+         "view commit -views {{lib1 top schematic}} -description x",
+         {refused, "schematic/sch.oa' (line 2)", "nothing was committed"}},
+        {"resolved as working with the markers still in",
+         [&] {
+             Svn({"resolve", "--accept", "working", "--",
+                  QString::fromStdString(Path("wc/lib1/top/layout/layout.oa")) + "@"});
+         },
+         "view commit -views {{lib1 top layout}} -description x",
+         {refused, "layout/layout.oa' (line 1)", "nothing was committed"}},
+        {"a managed copy of the library",
+         [] {},
+         "library copy -library lib1 -newname lib1c -path " + Quote(Path("wc/lib1c")) + " -manage",
+         {"not put under version control", refused, "lib1c/top/layout/layout.oa' (line 1)"}},
+    };
+    for (const TRoad& road : roads) {
+        road.prepare();
+        const std::string scheduled = gScheduled(Status("wc"));
+        ExpectError(road.script, road.named);
+        EXPECT_TRUE(gHas(Result(), "'=======' or begins '||||||| '")) << road.name << ": " << Result();
+        EXPECT_EQ(gScheduled(Status("wc")), scheduled) << road.name;
+        EXPECT_EQ(ConflictLeftoversAtHead(), "") << road.name;
+    }
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/layout.oa"), marked);
+    // Merged by hand: the view goes to the head.
+    WriteFile("wc/lib1/top/layout/layout.oa", "oa merged\n");
+    ASSERT_EQ(Eval("view commit -views {{lib1 top layout}} -description merged"), TCL_OK) << Result();
+    EXPECT_EQ(Svn({"cat", "--", QString::fromStdString(m_url + "/trunk/lib1/top/layout/layout.oa@")}), "oa merged\n");
+}
+
+// A file of a revision is svn's only beside the file it belongs to, or
+// beside the other side of a conflict: a designer's "notes.r1" and
+// "notes.r2" alone are design files; the one leftover of a binary conflict
+// that a plain copy took along, its twin deleted, is svn's.
+TEST_F(TVcsTeamRoadsTest, AFileOfARevisionIsSvnsOnlyBesideItsBaseOrTheOtherSide)
+{
+    WriteFile("wc/lib1/top/layout/layout.oa", std::string("oa\0base", 7));
+    ManageAll();
+    ServeTwoUsers();
+    ExpectOk("view new -name notes -incell {lib1 top} -type schematic");
+    WriteFile("wc/lib1/top/notes/notes.r1", "first thoughts\n");
+    WriteFile("wc/lib1/top/notes/notes.r2", "second thoughts\n");
+    ASSERT_EQ(Eval("view manage -views {{lib1 top notes}} -description notes"), TCL_OK) << Result();
+    for (const char* file : {"notes.r1", "notes.r2"})
+        EXPECT_TRUE(gHas(Listing(), std::string("lib1/top/notes/") + file + "\n")) << Listing();
+
+    ConflictWithBob("top/layout/layout.oa", std::string("oa\0theirs", 9), std::string("oa\0mine", 7));
+    ExpectOk("view copy -view {lib1 top layout} -newname lay2 -tocell {lib1 top}");
+    std::vector<std::string> revisions;
+    for (const auto& entry : fs::directory_iterator(Path("wc/lib1/top/lay2")))
+        if (std::regex_search(entry.path().filename().string(), std::regex(R"(\.r[0-9]+$)")))
+            revisions.push_back(entry.path().filename().string());
+    std::sort(revisions.begin(), revisions.end());
+    ASSERT_EQ(revisions.size(), 2u);
+    fs::remove(Path("wc/lib1/top/lay2/" + revisions[0]));
+    ExpectError("view manage -views {{lib1 top lay2}}",
+                {"svn's files of an unresolved conflict", "lay2/" + revisions[1] + "'", "nothing was put under"});
+    EXPECT_FALSE(gHas(Listing(), "lay2")) << Listing();
+    EXPECT_EQ(gScheduled(Status("wc")), "");
 }
 
 // A commit of a managed copy that the repository refuses: svn does not keep

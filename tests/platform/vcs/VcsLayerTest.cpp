@@ -2,6 +2,7 @@
 // target words, reading the client's XML, revisions, branch names, quoting.
 
 #include "platform/vcs/ConflictLeftovers.h"
+#include "platform/vcs/ConflictMarkers.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnXml.h"
@@ -193,8 +194,13 @@ TEST(ConflictLeftovers, TheSetSvnLeavesIsSvnsALoneNameIsADesignFile)
          {"dir_conflicts.prej", "sch.oa.prej"}},
         // The file beside holds the markers.
         {{{"notes", marked}, {"notes.mine", "m"}}, {"notes.mine"}},
-        // Lone names, or two that are no set svn leaves: design files.
-        {{{"notes", "n\n=======\n"}, {"notes.r12", "kept"}}, {}},
+        // A file of a revision beside the file it belongs to, however many
+        // of the set are left: svn always leaves them together.
+        {{{"layout.oa", "binary mine"}, {"layout.oa.r3", "binary theirs"}}, {"layout.oa.r3"}},
+        {{{"notes", "n\n=======\n"}, {"notes.r12", "kept"}}, {"notes.r12"}},
+        {{{"net.txt.mine", "m"}, {"net.txt.r3", "t"}}, {"net.txt.mine", "net.txt.r3"}},
+        // Lone names, or several that are no set svn leaves: design files.
+        {{{"notes.r1", "first"}, {"notes.r2", "second"}}, {}},
         {{{"run", "r"}, {"run.working", "w"}, {"run.mine", "m"}}, {}},
         {{{"sch.oa.mine", "m"}, {"layout.oa.r2", "b"}}, {}},
     };
@@ -220,6 +226,46 @@ TEST(ConflictLeftovers, TheSetSvnLeavesIsSvnsALoneNameIsADesignFile)
             paths << dir.filePath(name);
         EXPECT_EQ(gFindConflictLeftovers(paths, {}).conflictFiles.size(), c.svns.size())
             << names.join(' ').toStdString();
+    }
+}
+
+// svn's set of markers in any file: an opening line, a separating one, a
+// closing one, in that order, each at a line's start; a single line like
+// one of them is none.
+TEST(ConflictMarkers, OnlySvnsFullSetOfLinesIsAConflict)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string content;
+        long long line;
+    } cases[] = {
+        {"a\n<<<<<<< .mine\nmine\n=======\ntheirs\n>>>>>>> .r3\nz\n", 2},
+        {"<<<<<<< .working\nw\n||||||| .merge-left.r2\nb\n=======\nt\n>>>>>>> .merge-right.r4", 1},
+        {"<<<<<<< .mine\r\nm\r\n=======\r\nt\r\n>>>>>>> .r3\r\n", 1},
+        {"oa\0\xff\n\0\n<<<<<<< .mine\n\0\n=======\n\0\n>>>>>>> .r3\n\0"s, 3},
+        // No full set: a heading's underline, markers out of order or not
+        // at a line's start, a separator with more on its line.
+        {"Title\n=======\n", 0},
+        {">>>>>>> .r3\n=======\n<<<<<<< .mine\n", 0},
+        {"<<<<<<< .mine\n>>>>>>> .r3\n", 0},
+        {" <<<<<<< .mine\n=======\n>>>>>>> .r3\n", 0},
+        {"<<<<<<< .mine\n======= x\n>>>>>>> .r3\n", 0},
+        {"<<<<<<<.mine\n=======\n>>>>>>> .r3\n", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gSvnConflictLine(c.content), c.line) << c.content;
+
+    // Read from a file in pieces: a set whose lines straddle a piece's end
+    // is found, at its line.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const std::size_t before : {(1u << 20) - 3, (1u << 20) - 14, (1u << 20) + 5}) {
+        const std::string content = std::string(before, 'x') + "\n<<<<<<< .mine\n=======\n>>>>>>> .r3\n";
+        QFile file(dir.filePath("big.oa"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.data(), static_cast<qint64>(content.size()));
+        file.close();
+        EXPECT_EQ(gSvnConflictLineOf(file.fileName()), 2) << before;
     }
 }
 
