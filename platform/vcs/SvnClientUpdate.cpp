@@ -184,7 +184,7 @@ void TSvnClient::Update(const QStringList& paths)
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
     AddNote(updated);
-    gNoteExternalsDefined(externals.get());
+    gNoteExternalsDefined(gAwaitWorker(externals, QStringLiteral("svn propget")));
 }
 
 void TSvnClient::Discard(const QStringList& paths)

@@ -236,7 +236,7 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
     ManageAll();
     WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
     WriteFile("repo/conf/passwd", "[users]\ncarol = 12 hushQ\ngrace = pa/hushQ\nheidi = p/hushQ\nivan = p@hushQ\n"
-                                  "judy = p?hushQ\n");
+                                  "judy = p?hushQ\nkate = pa://hushQ\n");
     ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
     const std::string real = QStandardPaths::findExecutable("svn").toStdString();
     ASSERT_FALSE(real.empty());
@@ -246,8 +246,9 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
     const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
 
     const struct {
-        const char* userInfo; // as typed into the URL
-        bool taken;           // checked out, or refused before any run
+        const char* userInfo;       // as typed into the URL
+        bool taken;                 // checked out, or refused before any run
+        const char* host = nullptr; // the host typed after it; nullptr: the server's
     } cases[] = {
         {"alice:2024/summer/hushQ", false},
         {"bob:12#hushQ", false},
@@ -260,11 +261,17 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
         {"ivan:p@hushQ", true},
         {"judy:p?hushQ", true},
         {"mallory:12?hushQ", false},
+        {"kate:pa://hushQ", true},
+        // Hosts the grammar of names in ASCII would not read.
+        {"niaj:12/hushQ", false, "bücher.example"},
+        {"olivia:12/hushQ", false, "HEAD"},
     };
     int n = 0;
     for (const auto& c : cases) {
         const std::string folder = "wc" + std::to_string(++n);
-        const std::string url = m_server.Url("repo/trunk").replace(6, 0, std::string(c.userInfo) + "@");
+        std::string url = m_server.Url("repo/trunk").replace(6, 0, std::string(c.userInfo) + "@");
+        if (c.host)
+            url.replace(url.rfind("@") + 1, std::string("127.0.0.1").size(), c.host);
         fs::remove(Path("svn-runs"));
         const std::size_t since = m_log->GetMessageCount();
         const int code = Eval("workingcopy new -path " + Quote(Path(folder)) + " -vcstype svn -url " + Quote(url));
@@ -277,12 +284,72 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
             EXPECT_TRUE(Exists(folder + "/lib1/top/layout/shapes.txt")) << c.userInfo;
         } else {
             EXPECT_EQ(code, TCL_ERROR) << c.userInfo;
-            for (const char* part : {"cannot be read one way only", "%2F", "nothing was run", "svn://***@127.0.0.1"})
+            const std::string masked = "svn://***@" + std::string(c.host ? c.host : "127.0.0.1");
+            for (const std::string& part : {std::string("cannot be read one way only"), std::string("%2F"),
+                                            std::string("nothing was run"), masked})
                 EXPECT_TRUE(gHas(Result(), part)) << c.userInfo << ": " << part << ": " << Result();
             EXPECT_FALSE(gHas(runs, "checkout")) << c.userInfo << ": " << runs;
             EXPECT_FALSE(Exists(folder)) << c.userInfo;
         }
     }
+}
+
+// A working copy checked out by plain svn with the password in its URL
+// (svn keeps that URL and hands it back in every answer), holding a cell
+// and a view whose names hold "@": the verbs that ask the repository by
+// URL (history, export, revert) split the password off svn's own URLs, or
+// run by the working copy's path; none reaches svn's words, the answer or
+// the log. A recording svn stands first on PATH.
+TEST_F(TVcsTeamRoadsTest, NoPasswordOfACheckedOutUrlReachesACommandLine)
+{
+    const qor::test::TScopedEnv home("HOME", Path(""));
+    WriteView("wc/lib1/t@p/lay@one", "layout");
+    WriteFile("wc/lib1/t@p/lay@one/shapes.txt", "first\n");
+    OpenAgain();
+    ManageAll();
+    WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = read\nauth-access = write\npassword-db = passwd\n");
+    WriteFile("repo/conf/passwd", "[users]\nalice = hushQ\nbob = bob-pw\n");
+    ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+    const std::string withPassword = m_server.Url("repo/trunk").replace(6, 0, "alice:hushQ@");
+    Svn({"relocate", "--", QString::fromStdString(withPassword), QString::fromStdString(Path("wc"))});
+    // Bob's second version of the view, for the verbs to go back to the first.
+    const QString other = QString::fromStdString(Path("other"));
+    Svn({"checkout", "--username", "bob", "--password", "bob-pw", "--",
+         QString::fromStdString(m_server.Url("repo/trunk@")), other});
+    WriteFile("other/lib1/t@p/lay@one/shapes.txt", "second\n");
+    Svn({"commit", "--username", "bob", "--password", "bob-pw", "-m", "second", "--", other + "@"});
+    Svn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    ASSERT_TRUE(gHas(Svn({"info", "--", QString::fromStdString(Path("wc")) + "@"}), "alice:hushQ@"))
+        << "svn hands the password back";
+    std::string first =
+        Svn({"log", "-q", "-r", "1:HEAD", "-l", "1", "--", QString::fromStdString(Path("wc/lib1/t@p/lay@one")) + "@"});
+    first = first.substr(first.find("\nr") + 2);
+    first = first.substr(0, first.find(' '));
+    OpenAgain();
+
+    const std::string real = QStandardPaths::findExecutable("svn").toStdString();
+    ASSERT_FALSE(real.empty());
+    WriteFile("bin/svn",
+              "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexec " + Quote(real) + " \"$@\"\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    const std::string scripts[] = {
+        "view history -view {lib1 t@p lay@one}",
+        "view export -view {lib1 t@p lay@one} -version " + first + " -name lay@old",
+        "view revert -view {lib1 t@p lay@one} -version " + first,
+    };
+    for (const std::string& script : scripts) {
+        fs::remove(Path("svn-runs"));
+        const std::size_t since = m_log->GetMessageCount();
+        EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        const std::string runs = Exists("svn-runs") ? ReadFile("svn-runs") : std::string();
+        EXPECT_TRUE(gHas(runs, "alice@127.0.0.1") || gHas(runs, Path("wc"))) << script << ": " << runs;
+        EXPECT_FALSE(gHas(runs, "hushQ")) << script << ": " << runs;
+        EXPECT_FALSE(gHas(Result(), "hushQ")) << script << ": " << Result();
+        EXPECT_FALSE(gHas(LogText(since), "hushQ")) << script << ": " << LogText(since);
+    }
+    EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@old/shapes.txt"), "first\n");
+    EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@one/shapes.txt"), "first\n");
 }
 
 } // namespace
