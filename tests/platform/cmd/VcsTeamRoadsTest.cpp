@@ -12,7 +12,9 @@
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
+#include "platform/vcs/TVcsPackage.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -350,6 +352,77 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordOfACheckedOutUrlReachesACommandLine)
     }
     EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@old/shapes.txt"), "first\n");
     EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@one/shapes.txt"), "first\n");
+}
+
+// The open of a checkout, as the window makes it (the open, then the
+// name of the version control for the status bar): svn is asked twice per
+// working copy (svn info, svn status), a nested copy included, and once
+// more for the definitions file's committed text when a definition leads
+// into another working copy, as the guide says. A recording svn stands
+// first on PATH.
+TEST_F(TVcsTeamRoadsTest, TheOpenOfACheckoutAsksSvnTwicePerWorkingCopy)
+{
+    ManageAll();
+    QProcess admin;
+    admin.start("svnadmin", {"create", QString::fromStdString(Path("repo2"))});
+    ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0);
+    const std::string url2 = "file://" + Path("repo2");
+    Svn({"mkdir", "-m", "layout", "--", QString::fromStdString(url2 + "/trunk")});
+    const std::string real = QStandardPaths::findExecutable("svn").toStdString();
+    ASSERT_FALSE(real.empty());
+    WriteFile("bin/svn",
+              "#!/bin/sh\necho \"$1\" >> " + Quote(Path("svn-runs")) + "\nexec " + Quote(real) + " \"$@\"\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    // The sub-commands the open ran, sorted.
+    const auto openRuns = [&] {
+        fs::remove(Path("svn-runs"));
+        OpenAgain();
+        EXPECT_EQ(qvcs::gGetVCSName(CStringU(Path("wc/lib.defs"))), CStringU("Subversion"));
+        std::istringstream lines(Exists("svn-runs") ? ReadFile("svn-runs") : std::string());
+        std::vector<std::string> runs;
+        for (std::string line; std::getline(lines, line);)
+            runs.push_back(line);
+        std::sort(runs.begin(), runs.end());
+        std::string sorted;
+        for (const std::string& run : runs)
+            sorted += run + " ";
+        return sorted;
+    };
+    EXPECT_EQ(openRuns(), "info status ");
+
+    Svn({"checkout", "--", QString::fromStdString(url2 + "/trunk@"), QString::fromStdString(Path("wc/ext"))});
+    Svn({"propset", "svn:ignore", "ext", "--", QString::fromStdString(Path("wc")) + "@"});
+    WriteView("wc/ext/lib2/cell/layout", "layout");
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 ext/lib2\n");
+    OpenAgain();
+    ASSERT_EQ(Eval("library manage -libraries lib2 -description two"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs commit -description two"), TCL_OK) << Result();
+    EXPECT_EQ(openRuns(), "cat info info status status ");
+}
+
+// A design outside every working copy ("No VC"): a version-control verb
+// on its objects gives one error naming why, runs no svn at all (neither
+// the verb nor a refresh of the columns after it) and changes nothing.
+TEST_F(TVcsTeamRoadsTest, AVerbOnADesignOutsideEveryWorkingCopyIsOneErrorAndRunsNoSvn)
+{
+    WriteFile("plain/lib.defs", "DEFINE libp libp\n");
+    WriteView("plain/libp/top/layout", "layout");
+    WriteView("plain/libp/top/schematic", "schematic");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("plain/lib.defs"))), TCL_OK) << Result();
+    WriteFile("bin/svn", "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexit 1\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    for (const std::string script :
+         {"view repolock -views {{libp top layout} {libp top schematic}}", "library repounlock -libraries libp",
+          "cell commit -cells {{libp top}} -description x", "view update -views {{libp top layout}}",
+          "libdefs discard"}) {
+        fs::remove(Path("svn-runs"));
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        for (const char* part : {"in no Subversion working copy", "nothing was changed"})
+            EXPECT_TRUE(gHas(Result(), part)) << script << ": " << Result();
+        EXPECT_FALSE(Exists("svn-runs")) << script << ": " << ReadFile("svn-runs");
+    }
 }
 
 } // namespace
