@@ -317,14 +317,15 @@ void gRequireSomeInWorkingCopy(const TObjects& objects, const char* verb)
     if (outside.isEmpty())
         return;
     const qsizetype others = outside.size() - 1;
-    const QString named = others == 0 ? QStringLiteral("'%1' lies").arg(outside.front())
-                                      : QStringLiteral("'%1' and %2 other object%3 named lie")
+    const QString named = others == 0 ? QStringLiteral("'%1' is not under version control: it is").arg(outside.front())
+                                      : QStringLiteral("'%1' and %2 other object%3 named are not under version "
+                                                       "control: they are")
                                             .arg(outside.front())
                                             .arg(others)
                                             .arg(others == 1 ? QString() : QStringLiteral("s"));
-    throw TModelError(gFromQString(QStringLiteral("cannot %1: %2 in no Subversion working copy (no version "
-                                                  "control, as the status bar's \"No VC\" says; workingcopy new "
-                                                  "makes one); nothing was changed")
+    throw TModelError(gFromQString(QStringLiteral("cannot %1: %2 not inside a working copy (no version control, as "
+                                                  "the status bar's \"No VC\" says; workingcopy new makes one); "
+                                                  "nothing was changed")
                                        .arg(QString::fromUtf8(verb), named)));
 }
 

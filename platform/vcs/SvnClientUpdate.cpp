@@ -185,6 +185,9 @@ void TSvnClient::Update(const QStringList& paths)
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
     AddNote(updated);
     gNoteExternalsDefined(gAwaitWorker(externals, QStringLiteral("svn propget")));
+    // The update is done; only the question of externals was stopped.
+    if (gWasCancelled())
+        AddNote(QStringLiteral("which externals the objects define was not asked: the question was cancelled"));
 }
 
 void TSvnClient::Discard(const QStringList& paths)

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -28,18 +29,26 @@ namespace fs = std::filesystem;
 
 bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-/// Counts the showings of the svn wait notice, and the threads they were on.
+/// Counts the showings of the svn wait notice; with cancel, presses its
+/// Cancel as it shows.
 class TNoticeCounter final : public QObject {
 public:
-    TNoticeCounter() { qApp->installEventFilter(this); }
+    explicit TNoticeCounter(bool cancel = false) : m_cancel(cancel) { qApp->installEventFilter(this); }
     ~TNoticeCounter() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->objectName() == qor::gui::TSvnWaitNotice::mfcsNoticeName)
+        if (event->type() == QEvent::Show && watched->objectName() == qor::gui::TSvnWaitNotice::mfcsNoticeName) {
             ++shown;
+            if (m_cancel)
+                if (auto* button = watched->findChild<QPushButton*>(qor::gui::TSvnWaitNotice::mfcsCancelName))
+                    button->click();
+        }
         return false;
     }
     int shown = 0;
+
+private:
+    bool m_cancel;
 };
 
 class TVcsSlowServerTest : public TSvnRepositoryFixture {
@@ -126,6 +135,29 @@ TEST_F(TVcsSlowServerTest, EveryUpdateVerbEndsAndOnlyTheWindowThreadShowsTheNoti
         else
             EXPECT_TRUE(gHas(ReadFile("wc/lib.defs"), "# bob " + std::to_string(n))) << verb;
     }
+}
+
+// The window thread's wait for the slow question can be cancelled: the
+// worker's run is stopped (the stand-in never reaches its end), the update
+// stays done, and the answer says what was not asked.
+TEST_F(TVcsSlowServerTest, CancelOfTheWaitForTheWorkerStopsItsRun)
+{
+    ManageAll();
+    Serve();
+    BobCommits("lib1/top/layout/bob.txt", "bob\n");
+    const std::string real = QStandardPaths::findExecutable("svn").toStdString();
+    ASSERT_FALSE(real.empty());
+    WriteFile("bin/svn", "#!/bin/sh\nif [ \"$1\" = propget ]; then sleep 120; echo done >> " + Quote(Path("propget")) +
+                             "; fi\nexec " + Quote(real) + " \"$@\"\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    const TNoticeCounter notices(true);
+    ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_OK) << Result();
+    EXPECT_EQ(notices.shown, 1);
+    EXPECT_TRUE(gHas(Result(), "updated to r")) << Result();
+    EXPECT_TRUE(gHas(Result(), "externals the objects define was not asked")) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/top/layout/bob.txt"), "bob\n");
+    EXPECT_FALSE(Exists("propget"));
 }
 
 } // namespace

@@ -419,7 +419,7 @@ TEST_F(TVcsTeamRoadsTest, AVerbOnADesignOutsideEveryWorkingCopyIsOneErrorAndRuns
           "libdefs discard"}) {
         fs::remove(Path("svn-runs"));
         EXPECT_EQ(Eval(script), TCL_ERROR) << script;
-        for (const char* part : {"in no Subversion working copy", "nothing was changed"})
+        for (const char* part : {"not inside a working copy", "nothing was changed"})
             EXPECT_TRUE(gHas(Result(), part)) << script << ": " << Result();
         EXPECT_FALSE(Exists("svn-runs")) << script << ": " << ReadFile("svn-runs");
     }
