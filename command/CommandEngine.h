@@ -17,6 +17,8 @@
 #include <tcl.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace qlog {
@@ -103,6 +105,12 @@ public:
     /// evaluation runs until its result has been shown, box included.
     int GetEvaluationDepth() const { return m_depth; }
     bool IsEvaluating() const { return m_depth > 0; }
+    /// @brief Called with true when an evaluation begins while none runs,
+    /// and with false when it ends (also by unwinding).
+    void SetEvaluationHook(std::function<void(bool)> hook) { m_evaluationHook = std::move(hook); }
+    /// @brief The text of the outermost command running now; empty while
+    /// none runs or while Tcl's events run.
+    const std::string& GetRunningScript() const { return m_runningScript; }
 
     /// @brief The window the `window` commands act on: the main frame's
     /// registry while the frame is there; null otherwise. Not owned.
@@ -136,6 +144,8 @@ private:
     int m_lastTclCode = 0;
     TResultDisplay m_resultMode = eResultLogged;
     int m_depth = 0;
+    std::function<void(bool)> m_evaluationHook;
+    std::string m_runningScript;
     bool m_exitRequested = false;
     int m_unwindingLevels = 0; ///< evaluations (outermost first) that exit unwinds
     std::uint64_t m_lastEvaluatedAction = 0;

@@ -18,7 +18,13 @@
 /// for the command to end. Escape, or closing the main window, cancels the
 /// waiting command with Tcl's own script cancellation; the window then
 /// closes once the command has unwound.
+///
+/// A command that would block the thread in C waits through the loop too
+/// (TCommandWaitLoop: "after ms", "gets", "exec"), and one that computes lets
+/// the loop take a turn now and then (TCommandWatchdog), with the same input
+/// rules; after a moment the status bar says what runs.
 
+#include "command/BlockingCommands.h"
 #include "command/TclNotifier.h"
 
 #include <QObject>
@@ -27,6 +33,7 @@
 
 #include <tcl.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,8 +44,9 @@ class QWidget;
 namespace qor::gui {
 
 class TCommandEngine;
+class TCommandWatchdog;
 
-class TTclEventPump : public QObject, private TTclNotifierLoop {
+class TTclEventPump : public QObject, private TTclNotifierLoop, private TCommandWaitLoop {
 public:
     /// @brief Attaches to the Tcl notifier of the window's thread (the thread
     /// that makes it), until it is destroyed; make it before the first script
@@ -66,6 +74,8 @@ public:
 
     /// @brief How many passes ran, for tests that count wake-ups.
     int GetServeCount() const { return m_serves; }
+    /// @brief How many turns the loop took inside computing commands.
+    std::uint64_t GetTurnCount() const;
 
     /// @brief The error text of a waiting command cancelled by Escape, and
     /// by closing the main window.
@@ -83,6 +93,17 @@ private:
     void Forget(int fd) override;
     int Wait(const Tcl_Time* time) override;
 
+    // TCommandWaitLoop
+    TEnd WaitFor(int fd, short events, int ms) override;
+
+    /// A command computes: the loop takes one turn, input swallowed.
+    void Turn();
+    void OnCommand(bool begins);
+    void SayWhatRuns();
+    /// Runs the loop until the wait ends; the user's input but Escape and
+    /// close is swallowed.
+    void RunLoopUntilEnded(TWait& wait);
+
     void OnLoopWaits();
     void OnAlert();
     /// Ends the wait and cancels the command that waits; closing: the window
@@ -98,7 +119,10 @@ private:
     bool m_running = false;
     bool m_waiting = false; ///< a pass was due while Tcl's events had to wait
     int m_serves = 0;
-    TWait* m_wait = nullptr;               ///< the innermost wait of a command, if any
+    TWait* m_wait = nullptr; ///< the innermost wait of a command, if any
+    std::unique_ptr<TCommandWatchdog> m_watchdog;
+    QTimer m_sayWhatRuns; ///< a command has run a moment: the status bar says so
+    bool m_saidWhatRuns = false;
     QPointer<QWidget> m_closeAfterCommand; ///< a close that cancelled a command
     std::map<int, std::unique_ptr<TDescriptor>> m_descriptors;
 };
