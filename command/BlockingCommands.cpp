@@ -1,5 +1,7 @@
 #include "command/BlockingCommands.h"
 
+#include "command/TclNotifier.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -12,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qor::gui {
@@ -43,7 +46,13 @@ struct TWrappers {
     TWrapped chanGets;
     TWrapped exec;
     TWrapped pid; ///< not wrapped: the pipeline's processes are asked of it
+    TWrapped package;
+    TWrapped send;
+    TWrapped threadId; ///< not wrapped: tells a send to this thread
+    std::uint64_t answers = 0;
 };
+
+bool gCanWait() { return gLoop != nullptr && gLoop->CanWait(); }
 
 using TEnd = TCommandWaitLoop::TEnd;
 
@@ -103,7 +112,7 @@ int gAfterCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
 {
     const auto& own = *static_cast<const TWrapped*>(data);
     Tcl_WideInt ms = 0;
-    if (gLoop == nullptr || objc != 2 || Tcl_GetWideIntFromObj(nullptr, objv[1], &ms) != TCL_OK || ms < cShortWaitMs)
+    if (!gCanWait() || objc != 2 || Tcl_GetWideIntFromObj(nullptr, objv[1], &ms) != TCL_OK || ms < cShortWaitMs)
         return own.Run(interp, objc, objv);
     using TClock = std::chrono::steady_clock;
     const TClock::time_point end = TClock::now() + std::chrono::milliseconds(ms);
@@ -121,7 +130,7 @@ int gAfterCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
 int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const auto& own = *static_cast<const TWrapped*>(data);
-    if (gLoop == nullptr || (objc != 2 && objc != 3))
+    if (!gCanWait() || (objc != 2 && objc != 3))
         return own.Run(interp, objc, objv);
     int mode = 0;
     const Tcl_Channel channel = Tcl_GetChannel(interp, Tcl_GetString(objv[1]), &mode);
@@ -239,7 +248,7 @@ void gLetGo(Tcl_Channel channel, const std::vector<pid_t>& pids, bool stop)
 int gExecCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const auto& own = *static_cast<const TWrapped*>(data);
-    if (gLoop == nullptr)
+    if (!gCanWait())
         return own.Run(interp, objc, objv);
     bool keepNewline = false;
     bool ignoreStderr = false;
@@ -321,6 +330,110 @@ int gExecCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return code;
 }
 
+// ---- thread::send ?-head? id script ?varName? ----
+
+// Runs in the worker at its top level, as a send's script does, and answers
+// with what a send hands back: code, result, errorInfo, errorCode.
+std::string gAnsweringScript(const char* script)
+{
+    Tcl_Obj* caught = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(caught);
+    for (const char* word : {"catch", script, "::tcl::CellariumSendResult"})
+        Tcl_ListObjAppendElement(nullptr, caught, Tcl_NewStringObj(word, -1));
+    std::string text = std::string("list [") + Tcl_GetString(caught) +
+                       "] [set ::tcl::CellariumSendResult][unset ::tcl::CellariumSendResult]"
+                       " [if {[info exists ::errorInfo]} {set ::errorInfo}]"
+                       " [if {[info exists ::errorCode]} {set ::errorCode}]";
+    Tcl_DecrRefCount(caught);
+    return text;
+}
+
+bool gIsThisThread(Tcl_Interp* interp, Tcl_Obj* id, const TWrapped& threadId)
+{
+    Tcl_Obj* word = Tcl_NewStringObj("thread::id", -1);
+    Tcl_IncrRefCount(word);
+    const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    const bool same =
+        threadId.Run(interp, 1, &word) == TCL_OK && std::strcmp(Tcl_GetStringResult(interp), Tcl_GetString(id)) == 0;
+    Tcl_RestoreInterpState(interp, state);
+    Tcl_DecrRefCount(word);
+    return same;
+}
+
+// Sends without waiting, then waits through the loop for the answer, serving
+// the events other threads queued for this one meanwhile (Tcl's timers and
+// channel handlers keep waiting, as in tclsh).
+int gSendCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    TWrappers& all = *own.all;
+    int first = 1;
+    bool head = false;
+    if (first < objc && std::strcmp(Tcl_GetString(objv[first]), "-head") == 0) {
+        head = true;
+        ++first;
+    }
+    const int wakeFd = TTclNotifier::GetWakeDescriptor();
+    // -async, a wrong call, a send to this thread: Tcl's own answer.
+    if (!gCanWait() || wakeFd < 0 || all.threadId.proc == nullptr || objc - first < 2 || objc - first > 3 ||
+        Tcl_GetString(objv[first])[0] == '-' || gIsThisThread(interp, objv[first], all.threadId))
+        return own.Run(interp, objc, objv);
+
+    const std::string answer = "::tcl::CellariumSendAnswer" + std::to_string(++all.answers);
+    const std::string script = gAnsweringScript(Tcl_GetString(objv[first + 1]));
+    std::vector<Tcl_Obj*> words = {objv[0], Tcl_NewStringObj("-async", -1)};
+    if (head)
+        words.push_back(Tcl_NewStringObj("-head", -1));
+    words.push_back(objv[first]);
+    words.push_back(Tcl_NewStringObj(script.data(), static_cast<int>(script.size())));
+    words.push_back(Tcl_NewStringObj(answer.data(), static_cast<int>(answer.size())));
+    for (Tcl_Obj* word : words)
+        Tcl_IncrRefCount(word);
+    const int sent = own.Run(interp, static_cast<int>(words.size()), words.data());
+    for (Tcl_Obj* word : words)
+        Tcl_DecrRefCount(word);
+    if (sent != TCL_OK)
+        return sent; // no such thread, as a send says it
+
+    Tcl_Obj* reply = nullptr;
+    for (;;) {
+        while ((reply = Tcl_GetVar2Ex(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY)) == nullptr &&
+               Tcl_ServiceEvent(TCL_WINDOW_EVENTS) != 0) {
+        }
+        if (reply != nullptr)
+            break;
+        if (Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR)
+            return TCL_ERROR; // cancelled while the events ran
+        if (gLoop->WaitFor(wakeFd, POLLIN, -1) == TCommandWaitLoop::eCancelled)
+            return gEndOfWait(interp); // the answer, when it comes, is dropped
+    }
+    Tcl_IncrRefCount(reply);
+    Tcl_UnsetVar2(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    int count = 0;
+    Tcl_Obj** parts = nullptr;
+    int code = TCL_ERROR;
+    if (Tcl_ListObjGetElements(nullptr, reply, &count, &parts) != TCL_OK || count != 4 ||
+        Tcl_GetIntFromObj(nullptr, parts[0], &code) != TCL_OK) {
+        Tcl_SetObjResult(interp, reply); // the worker's own error
+        Tcl_DecrRefCount(reply);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
+    if (code == TCL_ERROR) {
+        Tcl_SetErrorCode(interp, Tcl_GetString(parts[3]), nullptr);
+        Tcl_AddErrorInfo(interp, Tcl_GetString(parts[2]));
+    }
+    Tcl_SetObjResult(interp, parts[1]);
+    Tcl_DecrRefCount(reply);
+    if (objc - first == 3) { // the result into the variable, the code as the result
+        if (Tcl_ObjSetVar2(interp, objv[first + 2], nullptr, Tcl_GetObjResult(interp), TCL_LEAVE_ERR_MSG) == nullptr)
+            return TCL_ERROR;
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(code));
+        return TCL_OK;
+    }
+    return code;
+}
+
 bool gWrap(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* proc, TWrapped& wrapped, TWrappers* all)
 {
     Tcl_CmdInfo info;
@@ -332,6 +445,20 @@ bool gWrap(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* proc, TWrapped&
     if (proc != nullptr)
         Tcl_CreateObjCommand(interp, name, proc, &wrapped, nullptr);
     return true;
+}
+
+// The Thread package comes with "package require": its send is wrapped then.
+int gPackageCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    const int code = own.Run(interp, objc, objv);
+    TWrappers& all = *own.all;
+    Tcl_CmdInfo info;
+    if (code == TCL_OK && all.send.proc == nullptr && Tcl_GetCommandInfo(interp, "::thread::send", &info)) {
+        gWrap(interp, "::thread::id", nullptr, all.threadId, &all);
+        gWrap(interp, "::thread::send", &gSendCmd, all.send, &all);
+    }
+    return code;
 }
 
 void gDeleteWrappers(ClientData data, Tcl_Interp*) { delete static_cast<TWrappers*>(data); }
@@ -352,6 +479,7 @@ void gWrapBlockingCommands(Tcl_Interp* interp)
     // exec asks pid for the pipeline's processes: without it, Tcl's own exec.
     if (gWrap(interp, "::pid", nullptr, wrappers->pid, wrappers))
         gWrap(interp, "::exec", &gExecCmd, wrappers->exec, wrappers);
+    gWrap(interp, "::package", &gPackageCmd, wrappers->package, wrappers);
 }
 
 } // namespace qor::gui

@@ -1,13 +1,17 @@
 #pragma once
 /// @file BlockingCommands.h
 /// @brief The Tcl commands that would block the window thread in C ("after
-/// ms", "gets" on a blocking channel, "exec") wait through a loop instead,
-/// which keeps the window painted and lets the user cancel the command.
+/// ms", "gets" on a blocking channel, "exec", a Thread worker's
+/// "thread::send" without -async) wait through a loop instead, which keeps
+/// the window painted and lets the user cancel the command.
 ///
 /// Their results and errors stay those of Tcl's own commands: "after 200"
 /// still waits 200 ms and returns "", "gets" returns the line, "exec" its
-/// output or its error. Tcl's events are not served meanwhile, as in tclsh.
-/// Without a loop set (no window), Tcl's own commands run.
+/// output or its error, "thread::send" the worker's result, error, errorInfo
+/// and errorCode. Tcl's timers and channel handlers are not served
+/// meanwhile, as in tclsh; while "thread::send" waits, what other workers
+/// send to this thread runs. Without a loop that can wait now, Tcl's own
+/// commands run.
 
 #include <tcl.h>
 
@@ -23,8 +27,12 @@ public:
         eCancelled ///< the user cancelled the command (Tcl_CancelEval was called)
     };
     virtual ~TCommandWaitLoop() = default;
+    /// @brief Whether waits go through the loop now (a command runs).
+    virtual bool CanWait() const = 0;
     /// @brief Runs the loop until fd (when >= 0) shows events (POLLIN,
-    /// POLLOUT), ms pass (when >= 0) or the command is cancelled.
+    /// POLLOUT), ms pass (when >= 0) or the command is cancelled. The
+    /// thread's wake descriptor (TTclNotifier) stands for another thread's
+    /// alert.
     virtual TEnd WaitFor(int fd, short events, int ms) = 0;
 };
 
@@ -32,9 +40,10 @@ public:
 void gSetCommandWaitLoop(TCommandWaitLoop* loop);
 TCommandWaitLoop* gGetCommandWaitLoop();
 
-/// @brief Wraps "after", "gets", "chan gets" and "exec" of interp; what the
-/// wrappers do not take on (another form, a channel without a descriptor) goes
-/// to Tcl's own command. Call once per interpreter.
+/// @brief Wraps "after", "gets", "chan gets" and "exec" of interp, and
+/// "thread::send" once "package require" has loaded it; what the wrappers do
+/// not take on (another form, a channel without a descriptor) goes to Tcl's
+/// own command. Call once per interpreter.
 void gWrapBlockingCommands(Tcl_Interp* interp);
 
 } // namespace qor::gui

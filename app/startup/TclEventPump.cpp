@@ -71,7 +71,8 @@ struct TTclEventPump::TWait {
     /// Tcl's pass ends with the wait: conditions of a descriptor were queued,
     /// or the command was cancelled (Tcl handles that before its next wait).
     bool passEnds = false;
-    bool ready = false; ///< the descriptor of a blocking wait showed its events
+    bool ready = false;       ///< the descriptor of a blocking wait showed its events
+    bool endsOnAlert = false; ///< a blocking wait for another thread's alert
     bool cancelled = false;
 };
 
@@ -195,16 +196,18 @@ void TTclEventPump::RunLoopUntilEnded(TWait& wait)
     m_wait = outer;
 }
 
+// Outside a command nobody could cancel a wait, and Tcl's events would run
+// from the loop inside Tcl.
+bool TTclEventPump::CanWait() const { return QCoreApplication::instance() != nullptr && m_engine.IsEvaluating(); }
+
 TCommandWaitLoop::TEnd TTclEventPump::WaitFor(int fd, short events, int ms)
 {
-    // Outside a command nobody could cancel it, and Tcl's events would run
-    // from the loop inside Tcl: a plain wait, as Tcl's own.
-    if (QCoreApplication::instance() == nullptr || !m_engine.IsEvaluating()) {
-        pollfd polled{fd, events, 0};
-        return ::poll(&polled, fd >= 0 ? 1 : 0, ms) > 0 ? eReady : eTimedOut;
-    }
     TWait wait;
     wait.blocking = true;
+    if (fd >= 0 && fd == TTclNotifier::GetWakeDescriptor()) {
+        wait.endsOnAlert = true; // the pump's own notifier tells of it
+        fd = -1;
+    }
     QTimer timeout;
     if (ms >= 0) {
         timeout.setSingleShot(true);
@@ -289,6 +292,8 @@ void TTclEventPump::OnAlert()
     TTclNotifier::TakeAlert();
     if (m_wait != nullptr && !m_wait->blocking)
         m_wait->ended = true; // the waiting command's own pass serves it
+    else if (m_wait != nullptr && m_wait->endsOnAlert)
+        m_wait->ready = m_wait->ended = true;
     else if (m_wait != nullptr)
         m_waiting = true; // served once the command has ended
     else if (m_running)

@@ -94,6 +94,7 @@ private:
     int Wait(const Tcl_Time* time) override;
 
     // TCommandWaitLoop
+    bool CanWait() const override;
     TEnd WaitFor(int fd, short events, int ms) override;
 
     /// A command computes: the loop takes one turn, input swallowed.

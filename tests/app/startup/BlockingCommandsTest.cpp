@@ -1,5 +1,6 @@
 // Commands that would block the window thread in C ("after ms", "gets" on a
-// pipe, "exec") or compute for long (a busy loop): the window keeps painting
+// pipe, "exec", "thread::send" to a busy worker) or compute for long (a busy
+// loop): the window keeps painting
 // and says what runs, Escape or closing the window stops the command, input
 // made meanwhile is not carried out afterwards, and a command that is not
 // stopped ends with what tclsh gives.
@@ -82,6 +83,7 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         {"gets on a pipe", "set ::ch [open {|sleep 3} r]; gets $::ch; set ::after 1", false},
         {"exec", "exec sleep 3; set ::after 1", false},
         {"exec with its output elsewhere", "exec sleep 3 >/dev/null; set ::after 1", false},
+        {"thread::send to a busy worker", "thread::send $::worker {after 3000}; set ::after 1", false},
         {"busy loop", "set t [clock milliseconds]; while {[clock milliseconds] - $t < 3000} {}; set ::after 1", false},
         {"busy loop in a proc, caught",
          "proc spin {} {set t [clock milliseconds]; while {[clock milliseconds] - $t < 3000} {incr n}}; "
@@ -93,6 +95,7 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
     };
     TMainFrame& frame = *m_app->GetMainFrame();
     QLineEdit* line = frame.GetCommandInput()->GetCommandLine();
+    ASSERT_EQ(Run("package require Thread; set ::worker [thread::create {thread::wait}]"), TCL_OK);
     QPushButton button(QStringLiteral("elsewhere"));
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
@@ -186,6 +189,17 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
          "-ignorestderr, -keepnewline, or --}"},
         {"after with a bad argument", "after 600; set ::r [list [catch {after 1x} m] $m]",
          "1 {bad argument \"1x\": must be cancel, idle, info, or an integer}"},
+        {"thread::send answers as the worker ended",
+         "package require Thread; set w [thread::create {thread::wait}]\n"
+         "set ::r [list [thread::send $w {after 600; set x 5} v] $v [thread::send -head $w {expr {6 * 7}}] "
+         "[catch {thread::send $w {after 600; break}} m] $m [catch {thread::send nosuch {set y 1}} m] $m]",
+         "0 5 42 3 {} 1 {invalid thread handle \"nosuch\"}"},
+        {"thread::send fails as the worker failed",
+         "set w [thread::create {thread::wait}]\n"
+         "set ::r [list [catch {thread::send $w {after 600; error boom {} {MY CODE}}} m o] $m "
+         "[dict get $o -errorcode] [dict get $o -errorinfo]]",
+         "1 boom {{MY CODE}} {boom\n    while executing\n\"error boom {} {MY CODE}\"\n    invoked from within\n"
+         "\"thread::send $w {after 600; error boom {} {MY CODE}}\"}"},
         {"a busy loop",
          "set t [clock milliseconds]; set n 0; while {[clock milliseconds] - $t < 600} {incr n}; set ::r [expr {$n > "
          "0}]",
