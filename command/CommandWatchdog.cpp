@@ -68,6 +68,7 @@ void TCommandWatchdog::Watch()
         if (!m_changed.wait_for(lock, m_interval, [&] { return m_quit || m_generation != generation; })) {
             m_marked = true;
             m_markedAt = std::chrono::steady_clock::now();
+            ++m_marks;
             Tcl_AsyncMark(m_handler);
         }
     }

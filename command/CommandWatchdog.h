@@ -14,6 +14,7 @@
 
 #include <tcl.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,8 +42,10 @@ public:
     /// no turn is due meanwhile. Nests.
     void LoopRuns(bool runs);
 
-    /// @brief How many turns ran, for tests.
+    /// @brief How many turns ran, and how often the thread marked the
+    /// handler, for tests that tell a sleeping watchdog from a busy one.
     std::uint64_t GetTurnCount() const { return m_turns; }
+    std::uint64_t GetMarkCount() const { return m_marks; }
 
 private:
     static int AsyncProc(ClientData data, Tcl_Interp* interp, int code);
@@ -65,6 +68,7 @@ private:
     std::uint64_t m_generation = 0; ///< counts the changes of state
     bool m_inTurn = false;
     std::uint64_t m_turns = 0;
+    std::atomic<std::uint64_t> m_marks{0};
 };
 
 } // namespace qor::gui

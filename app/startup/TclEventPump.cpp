@@ -139,8 +139,6 @@ TTclEventPump::~TTclEventPump()
     m_descriptors.clear(); // their notifiers go with the pump
 }
 
-std::uint64_t TTclEventPump::GetTurnCount() const { return m_watchdog->GetTurnCount(); }
-
 void TTclEventPump::OnCommand(bool begins)
 {
     if (begins) {

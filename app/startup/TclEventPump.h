@@ -33,7 +33,6 @@
 
 #include <tcl.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,8 +73,6 @@ public:
 
     /// @brief How many passes ran, for tests that count wake-ups.
     int GetServeCount() const { return m_serves; }
-    /// @brief How many turns the loop took inside computing commands.
-    std::uint64_t GetTurnCount() const;
 
     /// @brief The error text of a waiting command cancelled by Escape, and
     /// by closing the main window.
