@@ -4,6 +4,7 @@
 
 #include "command/ChannelsAtExit.h"
 #include "command/InterpreterTree.h"
+#include "command/BlockingCommands.h"
 #include "command/RegisterCommands.h"
 #include "command/TclNotifier.h"
 #include "command/TclQuoting.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -58,14 +60,24 @@ bool gIsCancellation(Tcl_Obj* options)
     return cancelled;
 }
 
-// Keeps the depth counter right also when an evaluation unwinds.
+// Keeps the depth counter right also when an evaluation unwinds, and tells
+// the hook when the outermost evaluation begins and ends.
 class TDepthGuard {
 public:
-    explicit TDepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
-    ~TDepthGuard() { --m_depth; }
+    TDepthGuard(int& depth, const std::function<void(bool)>& hook) : m_depth(depth), m_hook(hook)
+    {
+        if (m_depth++ == 0 && m_hook)
+            m_hook(true);
+    }
+    ~TDepthGuard()
+    {
+        if (--m_depth == 0 && m_hook)
+            m_hook(false);
+    }
 
 private:
     int& m_depth;
+    const std::function<void(bool)>& m_hook;
 };
 
 } // namespace
@@ -124,6 +136,7 @@ void TCommandEngine::InitTcl()
     // interpreter touched it would close it for the whole process.
     Tcl_GetChannel(m_interp, "stdout", nullptr);
     Tcl_Eval(m_interp, "rename unknown oldunknown");
+    gWrapBlockingCommands(m_interp);
     Tcl_ResetResult(m_interp);
     Tcl_CreateObjCommand(m_interp, "unknown", gTclUnknownCmd, this, nullptr);
     WrapPuts("::puts", m_puts[0]);
@@ -239,9 +252,11 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
     {
         // The result's box belongs to the command too: while it waits for the
         // user, the command still counts as running.
-        TDepthGuard depth(m_depth);
-        const int level = m_depth;
         const std::string script = gToStandardUtf8(text);
+        if (m_depth == 0)
+            m_runningScript = script;
+        TDepthGuard depth(m_depth, m_evaluationHook);
+        const int level = m_depth;
         code = Tcl_EvalEx(m_interp, script.data(), static_cast<int>(script.size()), 0);
         qor::cmd::gRunDeferredWork(); // the views show what the command did before its result is read
         // Only the evaluations that exit unwound end in its error; one that
@@ -264,6 +279,8 @@ void TCommandEngine::RunLogAction(std::uint64_t actionId)
     }
     if (outer)
         Tcl_RestoreInterpState(m_interp, outer);
+    if (m_depth == 0)
+        m_runningScript.clear();
     EndUnwoundCancellation();
     m_lastTclCode = code;
     m_lastEvaluatedAction = actionId;
@@ -289,7 +306,8 @@ int TCommandEngine::ServiceTclEvents()
         return 0;
     int done = 0;
     {
-        TDepthGuard depth(m_depth); // hand-overs and notices wait for the script as for any command
+        m_runningScript.clear();
+        TDepthGuard depth(m_depth, m_evaluationHook); // hand-overs and notices wait for the script as for any command
         // What is ready now, a bounded number of events (a chatty channel
         // still lets the window answer), none after "exit": its unwinding is
         // no error to report in the background.

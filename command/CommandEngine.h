@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace qlog {
@@ -118,6 +120,12 @@ public:
     /// evaluation runs until its result has been shown, box included.
     int GetEvaluationDepth() const { return m_depth; }
     bool IsEvaluating() const { return m_depth > 0; }
+    /// @brief Called with true when an evaluation begins while none runs,
+    /// and with false when it ends (also by unwinding).
+    void SetEvaluationHook(std::function<void(bool)> hook) { m_evaluationHook = std::move(hook); }
+    /// @brief The text of the outermost command running now; empty while
+    /// none runs or while Tcl's events run.
+    const std::string& GetRunningScript() const { return m_runningScript; }
 
     /// @brief The window the `window` commands act on: the main frame's
     /// registry while the frame is there; null otherwise. Not owned.
@@ -151,6 +159,8 @@ private:
     int m_lastTclCode = 0;
     TResultDisplay m_resultMode = eResultLogged;
     int m_depth = 0;
+    std::function<void(bool)> m_evaluationHook;
+    std::string m_runningScript;
     bool m_exitRequested = false;
     std::atomic<bool> m_exitFromAnotherThread{false};
     bool m_cancelShown = false; ///< the last command ended cancelled, and said so

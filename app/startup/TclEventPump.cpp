@@ -2,8 +2,11 @@
 
 #include "command/CommandEngine.h"
 #include "command/InterpreterTree.h"
+#include "command/CommandWatchdog.h"
 #include "foundation/CStringU.h"
+#include "foundation/Format.h"
 #include "platform/ctrl/GuiBlocker.h"
+#include "platform/ctrl/Notices.h"
 #include "platform/ctrl/Translate.h"
 
 #include <QAbstractEventDispatcher>
@@ -13,6 +16,10 @@
 #include <QMainWindow>
 #include <QSocketNotifier>
 #include <QWidget>
+
+#include <poll.h>
+
+#include <string>
 
 namespace qor::gui {
 
@@ -27,6 +34,27 @@ constexpr int cConditions[] = {TCL_READABLE, TCL_WRITABLE, TCL_EXCEPTION};
 constexpr QSocketNotifier::Type cNotifierTypes[] = {QSocketNotifier::Read, QSocketNotifier::Write,
                                                     QSocketNotifier::Exception};
 
+// Often enough to paint smoothly and answer Escape at once.
+constexpr std::chrono::milliseconds cTurnInterval{40};
+// A command shorter than this says nothing: the status bar would only flicker.
+constexpr int cSayWhatRunsAfterMs = 300;
+constexpr int cShownCommandLength = 80;
+
+// The command's first line, cut short for the status bar.
+CStringU gShownCommand(const std::string& script)
+{
+    std::string shown = script.substr(0, script.find('\n'));
+    if (shown.size() > cShownCommandLength) {
+        shown.resize(cShownCommandLength);
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
+            shown.pop_back(); // no half character
+        if (!shown.empty())
+            shown.pop_back();
+        shown += "...";
+    }
+    return gFromStandardUtf8(shown);
+}
+
 } // namespace
 
 /// The socket notifiers of one descriptor Tcl watches, one per condition;
@@ -37,10 +65,16 @@ struct TTclEventPump::TDescriptor {
 
 /// A command's wait in progress: what ended it.
 struct TTclEventPump::TWait {
+    /// A wait of a command blocked in C, not of Tcl's event loop: Tcl's
+    /// events are not its business and wait for the command to end.
+    bool blocking = false;
     bool ended = false;
     /// Tcl's pass ends with the wait: conditions of a descriptor were queued,
     /// or the command was cancelled (Tcl handles that before its next wait).
     bool passEnds = false;
+    bool ready = false;       ///< the descriptor of a blocking wait showed its events
+    bool endsOnAlert = false; ///< a blocking wait for another thread's alert
+    bool cancelled = false;
 };
 
 /// While a command waits: the user's input is swallowed, but for Escape and
@@ -81,6 +115,8 @@ TTclEventPump::TTclEventPump(TCommandEngine& engine, std::function<bool()> mustW
     connect(&m_tclTimer, &QTimer::timeout, this, &TTclEventPump::Serve);
     m_serviceSoon.setSingleShot(true);
     connect(&m_serviceSoon, &QTimer::timeout, this, &TTclEventPump::Serve);
+    m_sayWhatRuns.setSingleShot(true);
+    connect(&m_sayWhatRuns, &QTimer::timeout, this, &TTclEventPump::SayWhatRuns);
 
     TTclNotifier::Install();
     const int wakeFd = TTclNotifier::GetWakeDescriptor();
@@ -89,12 +125,119 @@ TTclEventPump::TTclEventPump(TCommandEngine& engine, std::function<bool()> mustW
         connect(m_wake, &QSocketNotifier::activated, this, &TTclEventPump::OnAlert);
     }
     TTclNotifier::Attach(this);
+    m_watchdog = std::make_unique<TCommandWatchdog>([this] { Turn(); }, cTurnInterval);
+    m_engine.SetEvaluationHook([this](bool begins) { OnCommand(begins); });
+    gSetCommandWaitLoop(this);
 }
 
 TTclEventPump::~TTclEventPump()
 {
+    if (gGetCommandWaitLoop() == this)
+        gSetCommandWaitLoop(nullptr);
+    m_engine.SetEvaluationHook({});
+    m_watchdog.reset();
     TTclNotifier::Detach(this);
     m_descriptors.clear(); // their notifiers go with the pump
+}
+
+void TTclEventPump::OnCommand(bool begins)
+{
+    if (begins) {
+        m_watchdog->CommandBegins();
+        m_sayWhatRuns.start(cSayWhatRunsAfterMs); // fires only if the loop turns meanwhile
+        return;
+    }
+    m_watchdog->CommandEnds();
+    m_sayWhatRuns.stop();
+    if (m_saidWhatRuns) {
+        m_saidWhatRuns = false;
+        qctrl::TNoticeBroadcaster::BroadcastMessage(qctrl::TWaitMessage{});
+    }
+}
+
+void TTclEventPump::SayWhatRuns()
+{
+    if (!m_engine.IsEvaluating() || m_saidWhatRuns)
+        return;
+    m_saidWhatRuns = true;
+    const std::string& script = m_engine.GetRunningScript();
+    const CStringU text =
+        script.empty()
+            ? qlang::gTranslateU("__$$Translatable$$_Running a script of a Tcl event (Escape stops it)...")
+            : gFormat(qlang::gTranslateU("__$$Translatable$$_Running %s (Escape stops it)..."), gShownCommand(script));
+    qctrl::TNoticeBroadcaster::BroadcastMessage(qctrl::TWaitMessage{text});
+}
+
+// From the watchdog's handler, between two steps of a command that computes.
+void TTclEventPump::Turn()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    // A long step of the program's own keeps the window as it wants it.
+    if (app == nullptr || qctrl::TGuiBlocker::IsBlocking())
+        return;
+    TWaitInput input(*this);
+    app->installEventFilter(&input);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&input);
+}
+
+void TTclEventPump::RunLoopUntilEnded(TWait& wait)
+{
+    TWait* const outer = m_wait;
+    m_wait = &wait;
+    m_watchdog->LoopRuns(true);
+    TWaitInput input(*this);
+    QCoreApplication::instance()->installEventFilter(&input);
+    while (!wait.ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::instance()->removeEventFilter(&input);
+    m_watchdog->LoopRuns(false);
+    m_wait = outer;
+}
+
+// Outside a command nobody could cancel a wait, and Tcl's events would run
+// from the loop inside Tcl.
+bool TTclEventPump::CanWait() const { return QCoreApplication::instance() != nullptr && m_engine.IsEvaluating(); }
+
+TCommandWaitLoop::TEnd TTclEventPump::WaitFor(int fd, short events, int ms)
+{
+    TWait wait;
+    wait.blocking = true;
+    if (fd >= 0 && fd == TTclNotifier::GetWakeDescriptor()) {
+        wait.endsOnAlert = true; // the pump's own notifier tells of it
+        fd = -1;
+    }
+    QTimer timeout;
+    if (ms >= 0) {
+        timeout.setSingleShot(true);
+        timeout.setTimerType(Qt::PreciseTimer);
+        connect(&timeout, &QTimer::timeout, this, [&wait] { wait.ended = true; });
+        timeout.start(ms);
+    }
+    // One notifier per descriptor and kind: Tcl's own, if any, rests meanwhile.
+    const QSocketNotifier::Type type = (events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read;
+    QSocketNotifier* resting = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (fd >= 0) {
+        const auto it = m_descriptors.find(fd);
+        if (it != m_descriptors.end()) {
+            QSocketNotifier* own = it->second->notifiers[type == QSocketNotifier::Write ? 1 : 0];
+            if (own != nullptr && own->isEnabled()) {
+                own->setEnabled(false);
+                resting = own;
+            }
+        }
+        notifier = std::make_unique<QSocketNotifier>(fd, type);
+        connect(notifier.get(), &QSocketNotifier::activated, this, [&wait] {
+            wait.ready = true;
+            wait.ended = true;
+        });
+    }
+    RunLoopUntilEnded(wait);
+    notifier.reset();
+    if (resting != nullptr)
+        resting->setEnabled(true);
+    return wait.cancelled ? eCancelled : wait.ready ? eReady : eTimedOut;
 }
 
 void TTclEventPump::Start()
@@ -146,8 +289,12 @@ void TTclEventPump::OnLoopWaits()
 void TTclEventPump::OnAlert()
 {
     TTclNotifier::TakeAlert();
-    if (m_wait != nullptr)
+    if (m_wait != nullptr && !m_wait->blocking)
         m_wait->ended = true; // the waiting command's own pass serves it
+    else if (m_wait != nullptr && m_wait->endsOnAlert)
+        m_wait->ready = m_wait->ended = true;
+    else if (m_wait != nullptr)
+        m_waiting = true; // served once the command has ended
     else if (m_running)
         m_serviceSoon.start(0);
 }
@@ -175,9 +322,11 @@ void TTclEventPump::Watch(int fd, int conditions)
                 // Level-triggered: the notifier marks the condition ready,
                 // which quiets it until Tcl has served what it saw.
                 TTclNotifier::MarkReady(fd, condition);
-                if (m_wait != nullptr) {
+                if (m_wait != nullptr && !m_wait->blocking) {
                     m_wait->passEnds = true;
                     m_wait->ended = true;
+                } else if (m_wait != nullptr) {
+                    m_waiting = true;
                 } else if (m_running) {
                     m_serviceSoon.start(0);
                 }
@@ -216,8 +365,6 @@ int TTclEventPump::Wait(const Tcl_Time* time)
     // A command waits: the window's loop runs meanwhile, so the window keeps
     // painting; the user's input but Escape is swallowed.
     TWait wait;
-    TWait* const outer = m_wait;
-    m_wait = &wait;
     QTimer timeout;
     if (time != nullptr) {
         timeout.setSingleShot(true);
@@ -225,12 +372,7 @@ int TTclEventPump::Wait(const Tcl_Time* time)
         connect(&timeout, &QTimer::timeout, this, [&wait] { wait.ended = true; });
         timeout.start(TTclNotifier::ToMilliseconds(*time));
     }
-    TWaitInput input(*this);
-    QCoreApplication::instance()->installEventFilter(&input);
-    while (!wait.ended)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::instance()->removeEventFilter(&input);
-    m_wait = outer;
+    RunLoopUntilEnded(wait);
     return wait.passEnds ? 1 : 0;
 }
 
@@ -248,10 +390,13 @@ void TTclEventPump::CancelCommand(const std::string& text)
 // error says why.
 void TTclEventPump::CancelWait(const char* why, QWidget* closing)
 {
-    if (m_wait == nullptr)
+    if (!m_engine.IsEvaluating())
         return;
-    m_wait->ended = true;
-    m_wait->passEnds = true;
+    if (m_wait != nullptr) {
+        m_wait->ended = true;
+        m_wait->passEnds = true;
+        m_wait->cancelled = true;
+    }
     if (Tcl_Interp* interp = m_engine.GetInterp()) {
         gCancelInterpreterTree(interp, gToStandardUtf8(qlang::gTranslateU(why)));
     }

@@ -18,7 +18,13 @@
 /// for the command to end. Escape, or closing the main window, cancels the
 /// waiting command with Tcl's own script cancellation; the window then
 /// closes once the command has unwound.
+///
+/// A command that would block the thread in C waits through the loop too
+/// (TCommandWaitLoop: "after ms", "gets", "exec"), and one that computes lets
+/// the loop take a turn now and then (TCommandWatchdog), with the same input
+/// rules; after a moment the status bar says what runs.
 
+#include "command/BlockingCommands.h"
 #include "command/TclNotifier.h"
 
 #include <QObject>
@@ -38,8 +44,9 @@ class QWidget;
 namespace qor::gui {
 
 class TCommandEngine;
+class TCommandWatchdog;
 
-class TTclEventPump : public QObject, private TTclNotifierLoop {
+class TTclEventPump : public QObject, private TTclNotifierLoop, private TCommandWaitLoop {
 public:
     /// @brief Attaches to the Tcl notifier of the window's thread (the thread
     /// that makes it), until it is destroyed; make it before the first script
@@ -88,6 +95,18 @@ private:
     void Forget(int fd) override;
     int Wait(const Tcl_Time* time) override;
 
+    // TCommandWaitLoop
+    bool CanWait() const override;
+    TEnd WaitFor(int fd, short events, int ms) override;
+
+    /// A command computes: the loop takes one turn, input swallowed.
+    void Turn();
+    void OnCommand(bool begins);
+    void SayWhatRuns();
+    /// Runs the loop until the wait ends; the user's input but Escape and
+    /// close is swallowed.
+    void RunLoopUntilEnded(TWait& wait);
+
     void OnLoopWaits();
     void OnAlert();
     /// Ends the wait and cancels the command that waits; closing: the window
@@ -103,7 +122,10 @@ private:
     bool m_running = false;
     bool m_waiting = false; ///< a pass was due while Tcl's events had to wait
     int m_serves = 0;
-    TWait* m_wait = nullptr;               ///< the innermost wait of a command, if any
+    TWait* m_wait = nullptr; ///< the innermost wait of a command, if any
+    std::unique_ptr<TCommandWatchdog> m_watchdog;
+    QTimer m_sayWhatRuns; ///< a command has run a moment: the status bar says so
+    bool m_saidWhatRuns = false;
     QPointer<QWidget> m_closeAfterCommand; ///< a close that cancelled a command
     std::map<int, std::unique_ptr<TDescriptor>> m_descriptors;
 };

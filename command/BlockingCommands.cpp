@@ -1,0 +1,485 @@
+#include "command/BlockingCommands.h"
+
+#include "command/TclNotifier.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qor::gui {
+
+namespace {
+
+TCommandWaitLoop* gLoop = nullptr;
+
+// Waits shorter than this freeze nothing a user sees: Tcl's own "after" runs.
+constexpr Tcl_WideInt cShortWaitMs = 20;
+// Most descriptors a command waits for are ready at once or nearly so (a
+// short "exec"): a brief look first spares the loop's turn.
+constexpr int cFirstLookMs = 10;
+
+struct TWrappers;
+
+// One of Tcl's commands and the wrapper that stands in for it.
+struct TWrapped {
+    Tcl_ObjCmdProc* proc = nullptr;
+    ClientData data = nullptr;
+    TWrappers* all = nullptr;
+
+    int Run(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) const { return proc(data, interp, objc, objv); }
+};
+
+struct TWrappers {
+    TWrapped after;
+    TWrapped gets;
+    TWrapped chanGets;
+    TWrapped exec;
+    TWrapped pid; ///< not wrapped: the pipeline's processes are asked of it
+    TWrapped package;
+    TWrapped send;
+    TWrapped threadId; ///< not wrapped: tells a send to this thread
+    std::uint64_t answers = 0;
+};
+
+bool gCanWait() { return gLoop != nullptr && gLoop->CanWait(); }
+
+using TEnd = TCommandWaitLoop::TEnd;
+
+TEnd gWaitFor(int fd, short events, int ms)
+{
+    if (fd >= 0) {
+        pollfd polled{fd, events, 0};
+        const int look = ms < 0 ? cFirstLookMs : std::min(ms, cFirstLookMs);
+        if (::poll(&polled, 1, look) > 0)
+            return TCommandWaitLoop::eReady;
+        if (ms >= 0)
+            ms -= look;
+    }
+    return gLoop->WaitFor(fd, events, ms);
+}
+
+// What Tcl's own waits check when they end: asynchronous handlers (a
+// cancellation arrives through one) and the cancellation itself.
+int gEndOfWait(Tcl_Interp* interp)
+{
+    if (Tcl_AsyncReady()) {
+        const int code = Tcl_AsyncInvoke(interp, TCL_OK);
+        if (code != TCL_OK)
+            return code;
+    }
+    return Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR ? TCL_ERROR : TCL_OK;
+}
+
+bool gIsBlocking(Tcl_Channel channel)
+{
+    Tcl_DString value;
+    Tcl_DStringInit(&value);
+    const bool blocking = Tcl_GetChannelOption(nullptr, channel, "-blocking", &value) == TCL_OK &&
+                          std::strcmp(Tcl_DStringValue(&value), "1") == 0;
+    Tcl_DStringFree(&value);
+    return blocking;
+}
+
+void gSetBlocking(Tcl_Channel channel, bool blocking)
+{
+    Tcl_SetChannelOption(nullptr, channel, "-blocking", blocking ? "1" : "0");
+}
+
+// The descriptor a channel reads from; -1 when it has none (a channel of a
+// script or of the program).
+int gReadDescriptor(Tcl_Channel channel)
+{
+    ClientData handle = nullptr;
+    if (Tcl_GetChannelHandle(channel, TCL_READABLE, &handle) != TCL_OK)
+        return -1;
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// ---- after ms ----
+
+int gAfterCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    Tcl_WideInt ms = 0;
+    if (!gCanWait() || objc != 2 || Tcl_GetWideIntFromObj(nullptr, objv[1], &ms) != TCL_OK || ms < cShortWaitMs)
+        return own.Run(interp, objc, objv);
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point end = TClock::now() + std::chrono::milliseconds(ms);
+    for (TClock::time_point now = TClock::now(); now < end; now = TClock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        if (gWaitFor(-1, 0, static_cast<int>(std::min<long long>(left, INT_MAX))) == TCommandWaitLoop::eCancelled)
+            break;
+    }
+    Tcl_ResetResult(interp);
+    return gEndOfWait(interp);
+}
+
+// ---- gets channel ?varName? ----
+
+int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    if (!gCanWait() || (objc != 2 && objc != 3))
+        return own.Run(interp, objc, objv);
+    int mode = 0;
+    const Tcl_Channel channel = Tcl_GetChannel(interp, Tcl_GetString(objv[1]), &mode);
+    const int fd = channel != nullptr && (mode & TCL_READABLE) != 0 ? gReadDescriptor(channel) : -1;
+    if (fd < 0 || !gIsBlocking(channel)) {
+        Tcl_ResetResult(interp);
+        return own.Run(interp, objc, objv); // its own answer, errors included
+    }
+    // Line by line without blocking: what was read stays in the channel's
+    // buffer until the line is whole, as a blocking read would have it.
+    gSetBlocking(channel, false);
+    Tcl_Obj* line = Tcl_NewObj();
+    Tcl_IncrRefCount(line);
+    int length = -1;
+    bool cancelled = false;
+    for (;;) {
+        length = Tcl_GetsObj(channel, line);
+        if (length >= 0 || Tcl_Eof(channel) || !Tcl_InputBlocked(channel))
+            break;
+        if (gWaitFor(fd, POLLIN, -1) == TCommandWaitLoop::eCancelled) {
+            cancelled = true;
+            break;
+        }
+    }
+    const bool failed = !cancelled && length < 0 && !Tcl_Eof(channel) && !Tcl_InputBlocked(channel);
+    const int error = Tcl_GetErrno();
+    gSetBlocking(channel, true);
+    int code = TCL_OK;
+    if (cancelled) {
+        code = gEndOfWait(interp);
+    } else if (failed) {
+        Tcl_SetErrno(error);
+        Tcl_SetObjResult(interp,
+                         Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(objv[1]), Tcl_PosixError(interp)));
+        code = TCL_ERROR;
+    } else if (objc == 3) {
+        if (Tcl_ObjSetVar2(interp, objv[2], nullptr, line, TCL_LEAVE_ERR_MSG) == nullptr)
+            code = TCL_ERROR;
+        else
+            Tcl_SetObjResult(interp, Tcl_NewIntObj(length < 0 ? -1 : length));
+    } else {
+        Tcl_SetObjResult(interp, line);
+    }
+    Tcl_DecrRefCount(line);
+    return code;
+}
+
+// ---- exec ----
+
+// The processes of a pipeline, as "pid" names them.
+std::vector<pid_t> gPipelinePids(Tcl_Interp* interp, Tcl_Channel channel, const TWrapped& pid)
+{
+    std::vector<pid_t> pids;
+    Tcl_RegisterChannel(interp, channel);
+    Tcl_Obj* words[2] = {Tcl_NewStringObj("pid", -1), Tcl_NewStringObj(Tcl_GetChannelName(channel), -1)};
+    for (Tcl_Obj* word : words)
+        Tcl_IncrRefCount(word);
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (pid.Run(interp, 2, words) == TCL_OK &&
+        Tcl_ListObjGetElements(nullptr, Tcl_GetObjResult(interp), &count, &items) == TCL_OK) {
+        for (int i = 0; i < count; ++i) {
+            int value = 0;
+            if (Tcl_GetIntFromObj(nullptr, items[i], &value) == TCL_OK && value > 0)
+                pids.push_back(static_cast<pid_t>(value));
+        }
+    }
+    for (Tcl_Obj* word : words)
+        Tcl_DecrRefCount(word);
+    Tcl_DetachChannel(interp, channel); // the channel stays open, and the command's own
+    Tcl_ResetResult(interp);
+    return pids;
+}
+
+// Whether the child has ended; it stays unreaped for Tcl to collect.
+bool gHasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno != EINTR; // not our child (any more)
+    return info.si_pid != 0;
+}
+
+TEnd gWaitForEnd(pid_t pid)
+{
+    if (gHasEnded(pid))
+        return TCommandWaitLoop::eReady;
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd >= 0) {
+        const TEnd end = gWaitFor(pidFd, POLLIN, -1);
+        ::close(pidFd);
+        return end;
+    }
+    // A kernel without process descriptors: look again now and then.
+    while (!gHasEnded(pid)) {
+        if (gWaitFor(-1, 0, 10) == TCommandWaitLoop::eCancelled)
+            return TCommandWaitLoop::eCancelled;
+    }
+    return TCommandWaitLoop::eReady;
+}
+
+// The pipeline goes away without waiting for its children, which are
+// reaped later.
+void gLetGo(Tcl_Channel channel, const std::vector<pid_t>& pids, bool stop)
+{
+    if (stop)
+        for (const pid_t pid : pids)
+            ::kill(pid, SIGTERM);
+    gSetBlocking(channel, false);
+    Tcl_Close(nullptr, channel);
+}
+
+// As Tcl's own "exec" does it, but its reading and its wait for the children
+// go through the loop.
+int gExecCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    if (!gCanWait())
+        return own.Run(interp, objc, objv);
+    bool keepNewline = false;
+    bool ignoreStderr = false;
+    int skip = 1;
+    for (; skip < objc; ++skip) {
+        const char* word = Tcl_GetString(objv[skip]);
+        if (word[0] != '-')
+            break;
+        if (std::strcmp(word, "-keepnewline") == 0) {
+            keepNewline = true;
+        } else if (std::strcmp(word, "-ignorestderr") == 0) {
+            ignoreStderr = true;
+        } else if (std::strcmp(word, "--") == 0) {
+            ++skip;
+            break;
+        } else {
+            return own.Run(interp, objc, objv); // its own error
+        }
+    }
+    // Nothing to run, or a pipeline in the background: Tcl's own answer.
+    if (skip >= objc || std::strcmp(Tcl_GetString(objv[objc - 1]), "&") == 0)
+        return own.Run(interp, objc, objv);
+
+    std::vector<const char*> argv;
+    for (int i = skip; i < objc; ++i)
+        argv.push_back(Tcl_GetString(objv[i]));
+    argv.push_back(nullptr);
+    const Tcl_Channel channel =
+        Tcl_OpenCommandChannel(interp, objc - skip, argv.data(), ignoreStderr ? TCL_STDOUT : TCL_STDOUT | TCL_STDERR);
+    if (channel == nullptr)
+        return TCL_ERROR;
+    const std::vector<pid_t> pids = gPipelinePids(interp, channel, own.all->pid);
+
+    Tcl_Obj* output = Tcl_NewObj();
+    Tcl_IncrRefCount(output);
+    bool cancelled = false;
+    const int fd = gReadDescriptor(channel);
+    if (fd >= 0) {
+        gSetBlocking(channel, false);
+        for (;;) {
+            if (Tcl_ReadChars(channel, output, -1, 1) < 0) {
+                Tcl_SetObjResult(interp,
+                                 Tcl_ObjPrintf("error reading output from command: %s", Tcl_PosixError(interp)));
+                Tcl_DecrRefCount(output);
+                gLetGo(channel, pids, false);
+                return TCL_ERROR;
+            }
+            if (Tcl_Eof(channel))
+                break;
+            if (Tcl_InputBlocked(channel) && gWaitFor(fd, POLLIN, -1) == TCommandWaitLoop::eCancelled) {
+                cancelled = true;
+                break;
+            }
+        }
+        if (!cancelled)
+            gSetBlocking(channel, true); // closing it collects the children's status and errors
+    }
+    for (std::size_t i = 0; i < pids.size() && !cancelled; ++i)
+        cancelled = gWaitForEnd(pids[i]) == TCommandWaitLoop::eCancelled;
+    if (cancelled) {
+        Tcl_DecrRefCount(output);
+        gLetGo(channel, pids, true);
+        return gEndOfWait(interp);
+    }
+
+    // What the children wrote to stderr, or why they failed, follows the
+    // output.
+    Tcl_ResetResult(interp);
+    const int code = Tcl_Close(interp, channel);
+    Tcl_AppendObjToObj(output, Tcl_GetObjResult(interp));
+    if (!keepNewline) {
+        int length = 0;
+        const char* text = Tcl_GetStringFromObj(output, &length);
+        if (length > 0 && text[length - 1] == '\n')
+            Tcl_SetObjLength(output, length - 1);
+    }
+    Tcl_SetObjResult(interp, output);
+    Tcl_DecrRefCount(output);
+    return code;
+}
+
+// ---- thread::send ?-head? id script ?varName? ----
+
+// Runs in the worker at its top level, as a send's script does, and answers
+// with what a send hands back: code, result, errorInfo, errorCode.
+std::string gAnsweringScript(const char* script)
+{
+    Tcl_Obj* caught = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(caught);
+    for (const char* word : {"catch", script, "::tcl::CellariumSendResult"})
+        Tcl_ListObjAppendElement(nullptr, caught, Tcl_NewStringObj(word, -1));
+    std::string text = std::string("list [") + Tcl_GetString(caught) +
+                       "] [set ::tcl::CellariumSendResult][unset ::tcl::CellariumSendResult]"
+                       " [if {[info exists ::errorInfo]} {set ::errorInfo}]"
+                       " [if {[info exists ::errorCode]} {set ::errorCode}]";
+    Tcl_DecrRefCount(caught);
+    return text;
+}
+
+bool gIsThisThread(Tcl_Interp* interp, Tcl_Obj* id, const TWrapped& threadId)
+{
+    Tcl_Obj* word = Tcl_NewStringObj("thread::id", -1);
+    Tcl_IncrRefCount(word);
+    const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    const bool same =
+        threadId.Run(interp, 1, &word) == TCL_OK && std::strcmp(Tcl_GetStringResult(interp), Tcl_GetString(id)) == 0;
+    Tcl_RestoreInterpState(interp, state);
+    Tcl_DecrRefCount(word);
+    return same;
+}
+
+// Sends without waiting, then waits through the loop for the answer, serving
+// the events other threads queued for this one meanwhile (Tcl's timers and
+// channel handlers keep waiting, as in tclsh).
+int gSendCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    TWrappers& all = *own.all;
+    int first = 1;
+    bool head = false;
+    if (first < objc && std::strcmp(Tcl_GetString(objv[first]), "-head") == 0) {
+        head = true;
+        ++first;
+    }
+    const int wakeFd = TTclNotifier::GetWakeDescriptor();
+    // -async, a wrong call, a send to this thread: Tcl's own answer.
+    if (!gCanWait() || wakeFd < 0 || all.threadId.proc == nullptr || objc - first < 2 || objc - first > 3 ||
+        Tcl_GetString(objv[first])[0] == '-' || gIsThisThread(interp, objv[first], all.threadId))
+        return own.Run(interp, objc, objv);
+
+    const std::string answer = "::tcl::CellariumSendAnswer" + std::to_string(++all.answers);
+    const std::string script = gAnsweringScript(Tcl_GetString(objv[first + 1]));
+    std::vector<Tcl_Obj*> words = {objv[0], Tcl_NewStringObj("-async", -1)};
+    if (head)
+        words.push_back(Tcl_NewStringObj("-head", -1));
+    words.push_back(objv[first]);
+    words.push_back(Tcl_NewStringObj(script.data(), static_cast<int>(script.size())));
+    words.push_back(Tcl_NewStringObj(answer.data(), static_cast<int>(answer.size())));
+    for (Tcl_Obj* word : words)
+        Tcl_IncrRefCount(word);
+    const int sent = own.Run(interp, static_cast<int>(words.size()), words.data());
+    for (Tcl_Obj* word : words)
+        Tcl_DecrRefCount(word);
+    if (sent != TCL_OK)
+        return sent; // no such thread, as a send says it
+
+    Tcl_Obj* reply = nullptr;
+    for (;;) {
+        while ((reply = Tcl_GetVar2Ex(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY)) == nullptr &&
+               Tcl_ServiceEvent(TCL_WINDOW_EVENTS) != 0) {
+        }
+        if (reply != nullptr)
+            break;
+        if (Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR)
+            return TCL_ERROR; // cancelled while the events ran
+        if (gLoop->WaitFor(wakeFd, POLLIN, -1) == TCommandWaitLoop::eCancelled)
+            return gEndOfWait(interp); // the answer, when it comes, is dropped
+    }
+    Tcl_IncrRefCount(reply);
+    Tcl_UnsetVar2(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    int count = 0;
+    Tcl_Obj** parts = nullptr;
+    int code = TCL_ERROR;
+    if (Tcl_ListObjGetElements(nullptr, reply, &count, &parts) != TCL_OK || count != 4 ||
+        Tcl_GetIntFromObj(nullptr, parts[0], &code) != TCL_OK) {
+        Tcl_SetObjResult(interp, reply); // the worker's own error
+        Tcl_DecrRefCount(reply);
+        return TCL_ERROR;
+    }
+    Tcl_ResetResult(interp);
+    if (code == TCL_ERROR) {
+        Tcl_SetErrorCode(interp, Tcl_GetString(parts[3]), nullptr);
+        Tcl_AddErrorInfo(interp, Tcl_GetString(parts[2]));
+    }
+    Tcl_SetObjResult(interp, parts[1]);
+    Tcl_DecrRefCount(reply);
+    if (objc - first == 3) { // the result into the variable, the code as the result
+        if (Tcl_ObjSetVar2(interp, objv[first + 2], nullptr, Tcl_GetObjResult(interp), TCL_LEAVE_ERR_MSG) == nullptr)
+            return TCL_ERROR;
+        Tcl_SetObjResult(interp, Tcl_NewIntObj(code));
+        return TCL_OK;
+    }
+    return code;
+}
+
+bool gWrap(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* proc, TWrapped& wrapped, TWrappers* all)
+{
+    Tcl_CmdInfo info;
+    if (!Tcl_GetCommandInfo(interp, name, &info) || !info.isNativeObjectProc || info.objProc == nullptr)
+        return false;
+    wrapped.proc = info.objProc;
+    wrapped.data = info.objClientData;
+    wrapped.all = all;
+    if (proc != nullptr)
+        Tcl_CreateObjCommand(interp, name, proc, &wrapped, nullptr);
+    return true;
+}
+
+// The Thread package comes with "package require": its send is wrapped then.
+int gPackageCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    const int code = own.Run(interp, objc, objv);
+    TWrappers& all = *own.all;
+    Tcl_CmdInfo info;
+    if (code == TCL_OK && all.send.proc == nullptr && Tcl_GetCommandInfo(interp, "::thread::send", &info)) {
+        gWrap(interp, "::thread::id", nullptr, all.threadId, &all);
+        gWrap(interp, "::thread::send", &gSendCmd, all.send, &all);
+    }
+    return code;
+}
+
+void gDeleteWrappers(ClientData data, Tcl_Interp*) { delete static_cast<TWrappers*>(data); }
+
+} // namespace
+
+void gSetCommandWaitLoop(TCommandWaitLoop* loop) { gLoop = loop; }
+
+TCommandWaitLoop* gGetCommandWaitLoop() { return gLoop; }
+
+void gWrapBlockingCommands(Tcl_Interp* interp)
+{
+    auto* wrappers = new TWrappers;
+    Tcl_CallWhenDeleted(interp, &gDeleteWrappers, wrappers);
+    gWrap(interp, "::after", &gAfterCmd, wrappers->after, wrappers);
+    gWrap(interp, "::gets", &gGetsCmd, wrappers->gets, wrappers);
+    gWrap(interp, "::tcl::chan::gets", &gGetsCmd, wrappers->chanGets, wrappers);
+    // exec asks pid for the pipeline's processes: without it, Tcl's own exec.
+    if (gWrap(interp, "::pid", nullptr, wrappers->pid, wrappers))
+        gWrap(interp, "::exec", &gExecCmd, wrappers->exec, wrappers);
+    gWrap(interp, "::package", &gPackageCmd, wrappers->package, wrappers);
+}
+
+} // namespace qor::gui
