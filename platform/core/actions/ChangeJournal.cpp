@@ -755,15 +755,20 @@ void LookBesideTheDesign(const std::string& folder, std::vector<TOwnJournal>& ow
         const bool parsed = gParseTemporaryName(marker, &parts);
         const std::string markerPath = detail::Join(folder, marker);
         struct stat markerSt {};
+        // A marker as a program of the user's makes it: one name, empty (an
+        // older version) or naming its store. Anything else (a file an
+        // update brought) is someone's pending change, reported below.
+        std::string storeNamed;
         if (parsed && design && parts.host == here && gIsProcessGone(parts.pid) &&
-            ::lstat(markerPath.c_str(), &markerSt) == 0 && markerSt.st_uid == me && S_ISREG(markerSt.st_mode)) {
+            ::lstat(markerPath.c_str(), &markerSt) == 0 && markerSt.st_uid == me && S_ISREG(markerSt.st_mode) &&
+            markerSt.st_nlink == 1 &&
+            (markerSt.st_size == 0 || !(storeNamed = journal::StoreNamedByMarker(markerPath)).empty())) {
             if (!known)
                 known = journal::KnownStoreFolders();
             std::vector<std::string> searched = *known;
-            if (const std::string named = journal::StoreNamedByMarker(markerPath);
-                !named.empty() && std::find(searched.begin(), searched.end(), named) == searched.end() &&
-                journal::IsSafeStoreFolder(named))
-                searched.push_back(named);
+            if (!storeNamed.empty() && std::find(searched.begin(), searched.end(), storeNamed) == searched.end() &&
+                journal::IsSafeStoreFolder(storeNamed))
+                searched.push_back(storeNamed);
             bool found = false;
             for (const std::string& store : searched)
                 if (!found) {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QWidget>
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 bool gHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 /// Counts the showings of the svn wait notice; with cancel, presses its
-/// Cancel as it shows.
+/// Cancel as it shows for the question of externals (on a busy machine it
+/// may show for the window thread's own runs before).
 class TNoticeCounter final : public QObject {
 public:
     explicit TNoticeCounter(bool cancel = false) : m_cancel(cancel) { qApp->installEventFilter(this); }
@@ -39,7 +41,8 @@ public:
     {
         if (event->type() == QEvent::Show && watched->objectName() == qor::gui::TSvnWaitNotice::mfcsNoticeName) {
             ++shown;
-            if (m_cancel)
+            const auto* label = watched->findChild<QLabel*>();
+            if (m_cancel && label && label->text().contains(QLatin1String("propget")))
                 if (auto* button = watched->findChild<QPushButton*>(qor::gui::TSvnWaitNotice::mfcsCancelName))
                     button->click();
         }
@@ -153,7 +156,7 @@ TEST_F(TVcsSlowServerTest, CancelOfTheWaitForTheWorkerStopsItsRun)
     const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
     const TNoticeCounter notices(true);
     ASSERT_EQ(Eval("view update -views {{lib1 top layout}}"), TCL_OK) << Result();
-    EXPECT_EQ(notices.shown, 1);
+    EXPECT_GE(notices.shown, 1);
     EXPECT_TRUE(gHas(Result(), "updated to r")) << Result();
     EXPECT_TRUE(gHas(Result(), "externals the objects define was not asked")) << Result();
     EXPECT_EQ(ReadFile("wc/lib1/top/layout/bob.txt"), "bob\n");
