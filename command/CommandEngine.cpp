@@ -2,9 +2,9 @@
 
 #include "platform/cmd/DeferredWork.h"
 
+#include "command/BlockingCommands.h"
 #include "command/ChannelsAtExit.h"
 #include "command/InterpreterTree.h"
-#include "command/BlockingCommands.h"
 #include "command/RegisterCommands.h"
 #include "command/TclNotifier.h"
 #include "command/TclQuoting.h"

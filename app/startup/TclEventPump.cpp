@@ -1,8 +1,8 @@
 #include "app/startup/TclEventPump.h"
 
 #include "command/CommandEngine.h"
-#include "command/InterpreterTree.h"
 #include "command/CommandWatchdog.h"
+#include "command/InterpreterTree.h"
 #include "foundation/CStringU.h"
 #include "foundation/Format.h"
 #include "platform/ctrl/GuiBlocker.h"
