@@ -105,10 +105,16 @@ std::pair<std::size_t, std::size_t> gQuerySpan(std::string_view text, std::size_
     return {begin, end};
 }
 
+/// A byte of a host's name as typed: ASCII letters, digits and "+-._",
+/// "%" of a percent-encoded one, and every byte of a character beyond
+/// ASCII (an international name, "bücher.example", in UTF-8).
+bool gIsHostByte(char c) { return gIsSchemeChar(c) || c == '_' || c == '%' || static_cast<unsigned char>(c) >= 0x80; }
+
 /// Whether the text from @p from reads as the host a client connects to:
 /// a name or address (an IPv6 one in brackets), an optional numeric port,
 /// then the end of the authority. A peg revision ("@5", "@HEAD", "@{...}")
-/// and a name holding no letter ("@1.2") do not.
+/// and a name holding no letter ("@1.2") do not; a revision's name with a
+/// port or a path after it ("@HEAD/repo") is a host named so.
 bool gReadsAsHost(std::string_view text, std::size_t from, std::size_t limit)
 {
     std::size_t i = from;
@@ -120,14 +126,15 @@ bool gReadsAsHost(std::string_view text, std::size_t from, std::size_t limit)
     } else {
         bool letter = false;
         std::size_t dots = 0;
-        while (i < limit && (gIsSchemeChar(text[i]) || text[i] == '_')) {
-            letter = letter || gIsLetter(text[i]);
+        while (i < limit && gIsHostByte(text[i])) {
+            letter = letter || gIsLetter(text[i]) || static_cast<unsigned char>(text[i]) >= 0x80;
             dots += text[i] == '.';
             ++i;
         }
         const std::string_view name = text.substr(from, i - from);
-        if (name.empty() || (!letter && dots != 3) || name == "HEAD" || name == "BASE" || name == "PREV" ||
-            name == "COMMITTED")
+        const bool revisionName = name == "HEAD" || name == "BASE" || name == "PREV" || name == "COMMITTED";
+        if (name.empty() || (!letter && dots != 3) ||
+            (revisionName && !(i < limit && (text[i] == '/' || text[i] == ':'))))
             return false;
     }
     if (i < limit && text[i] == ':')
@@ -189,7 +196,12 @@ TSpans gSpansAt(std::string_view text, std::size_t p, bool oneUrl)
     // The next URL bounds the search first, so that a long line of URLs
     // is read once, not once per URL.
     std::size_t limit = text.size();
-    if (const std::size_t next = text.find("://", start); next != std::string_view::npos) {
+    std::size_t next = text.find("://", start);
+    // A "://" that ends the authority as a client reads it ("alice:pa://ss@host")
+    // is inside this URL's user information, not the start of another URL.
+    if (next != std::string_view::npos && next + 1 == end)
+        next = text.find("://", next + 3);
+    if (next != std::string_view::npos) {
         const std::size_t scheme = gSchemeStart(text, next);
         limit = scheme == std::string_view::npos || scheme < start ? next : scheme;
     }

@@ -183,12 +183,17 @@ void gAttachVcsCommands(const TCommandSite& site)
 {
     auto commands = std::make_shared<TVcsCommands>(site);
     TCommandTable& table = site.table;
-    auto state = [commandState = site.commandState](unsigned id) {
-        return [commandState, id] { return TCommandUpdate{commandState(id)}; };
+    // The buttons follow the status bar: with "No VC" (the open design lies
+    // in no working copy) none but New Working Copy is enabled.
+    auto versioned = [] { return !qvcs_ctrl::TVcsPackage::GetInstance().GetPrimaryVersionControl().IsEmpty(); };
+    auto state = [commandState = site.commandState, versioned](unsigned id) {
+        return [commandState, versioned, id] { return TCommandUpdate{versioned() && commandState(id)}; };
     };
-    auto selected = [commands] { return TCommandUpdate{commands->Loaded() && commands->Facts().any}; };
-    auto loaded = [commands] { return TCommandUpdate{commands->Loaded()}; };
-    auto single = [commands] { return TCommandUpdate{commands->Facts().oneViewOrFile}; };
+    auto selected = [commands, versioned] {
+        return TCommandUpdate{versioned() && commands->Loaded() && commands->Facts().any};
+    };
+    auto loaded = [commands, versioned] { return TCommandUpdate{versioned() && commands->Loaded()}; };
+    auto single = [commands, versioned] { return TCommandUpdate{versioned() && commands->Facts().oneViewOrFile}; };
 
     table.SetHandler(
         cmd::cManage, [commands] { commands->OnManage(); }, state(cmd::cManage));

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <set>
@@ -62,11 +63,12 @@ void gRequireDeletable(const qor::core::TContainerDmObject& library)
 }
 
 /// Of the library folders to delete, those under version control, ready
-/// for svn to delete (see TSvnClient::PrepareDeletion).
-QStringList gManagedForDeletion(const QStringList& folders, QString* unanswered)
+/// for svn to delete (see TSvnClient::PrepareDeletion); leaving names what
+/// leaves the repository for a folder renamed since the last commit.
+QStringList gManagedForDeletion(const QStringList& folders, QString* unanswered, QHash<QString, QString>* leaving)
 {
     try {
-        return qvcs::svn::TSvnClient::PrepareDeletion(folders, unanswered);
+        return qvcs::svn::TSvnClient::PrepareDeletion(folders, unanswered, leaving);
     } catch (const TModelError&) {
         throw;
     } catch (const std::exception& failure) {
@@ -163,7 +165,8 @@ private:
         for (const TContainerPtr& library : libraries)
             folders << gToQString(library->GetPath());
         QString unanswered;
-        const QStringList managed = gManagedForDeletion(folders, &unanswered);
+        QHash<QString, QString> leaving;
+        const QStringList managed = gManagedForDeletion(folders, &unanswered, &leaving);
         // Folders in a working copy that svn could not be asked about: the
         // delete goes on, and says that svn knows nothing of it yet.
         QStringList unasked;
@@ -224,9 +227,14 @@ private:
                                 "of the repository%s",
                                 quoteAll(gone), gFromStandardUtf8(failure.what()), notTaken));
         }
+        // A library renamed since the last commit leaves the repository under
+        // the name it had there.
+        QStringList leave;
+        for (const QString& folder : gone)
+            leave << leaving.value(QDir::cleanPath(folder), folder);
         SetResult(gFormat("deleted; svn deletes %s from the repository with the next commit of the library "
                           "definitions file (libdefs commit), which is still to be made%s",
-                          quoteAll(gone), notTaken));
+                          quoteAll(leave), notTaken));
         return true;
     }
 

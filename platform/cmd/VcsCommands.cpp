@@ -299,6 +299,36 @@ TObjects gTakeFromDiskQuietly(const TObjects& objects)
     }
 }
 
+/// Refuses objects of which none lies in a working copy, before any svn
+/// run or refresh: the verb has nothing to work on, and one error says so
+/// (not a row of columns per object, then svn's reason).
+void gRequireSomeInWorkingCopy(const TObjects& objects, const char* verb)
+{
+    qvcs::svn::TWorkingCopyRoots roots;
+    QStringList outside;
+    for (const auto& object : objects) {
+        if (!object)
+            continue;
+        const QString path = QDir::cleanPath(QFileInfo(gToQString(object->GetPath())).absoluteFilePath());
+        if (!roots.RootOf(QFileInfo(path).absolutePath()).isEmpty())
+            return;
+        outside << path;
+    }
+    if (outside.isEmpty())
+        return;
+    const qsizetype others = outside.size() - 1;
+    const QString named = others == 0 ? QStringLiteral("'%1' is not under version control: it is").arg(outside.front())
+                                      : QStringLiteral("'%1' and %2 other object%3 named are not under version "
+                                                       "control: they are")
+                                            .arg(outside.front())
+                                            .arg(others)
+                                            .arg(others == 1 ? QString() : QStringLiteral("s"));
+    throw TModelError(gFromQString(QStringLiteral("cannot %1: %2 not inside a working copy (no version control, as "
+                                                  "the status bar's \"No VC\" says; workingcopy new makes one); "
+                                                  "nothing was changed")
+                                       .arg(QString::fromUtf8(verb), named)));
+}
+
 CStringU gTclList(const std::vector<CStringU>& words)
 {
     std::vector<Tcl_Obj*> objects;
@@ -339,6 +369,7 @@ protected:
     template <class F>
     bool Refreshed(const TObjects& objects, F&& operation, bool ownLocks = false)
     {
+        gRequireSomeInWorkingCopy(objects, this->GetDescriptor().GetVerb().c_str());
         try {
             operation();
         } catch (...) {
@@ -358,6 +389,7 @@ protected:
     template <class F>
     bool Changed(const TObjects& objects, F&& operation)
     {
+        gRequireSomeInWorkingCopy(objects, this->GetDescriptor().GetVerb().c_str());
         TLibraryFolderWatch libraries;
         try {
             operation();

@@ -57,11 +57,21 @@ constexpr time_t kEmptyLockFileAge = 10 * 60;
 // How long a lock taken out of order is waited for before the change gives up.
 constexpr auto kOutOfOrderWait = std::chrono::seconds(10);
 
-TLockWaitHook*& Hook()
+std::atomic<TLockWaitHook*>& InstalledHook()
 {
-    static TLockWaitHook* hook = nullptr;
+    static std::atomic<TLockWaitHook*> hook{nullptr};
     return hook;
 }
+
+std::atomic<std::thread::id>& HookThread()
+{
+    static std::atomic<std::thread::id> thread{};
+    return thread;
+}
+
+// The hook shows a window: only on the thread that installed it (the
+// window thread); a wait on any other thread goes without it.
+TLockWaitHook* Hook() { return HookThread().load() == std::this_thread::get_id() ? InstalledHook().load() : nullptr; }
 
 // Lock: fd is the lock file, open for writing. NotOurs: a lock file stands
 // there that the user may not open for writing (another user's, shut to
@@ -755,7 +765,11 @@ std::string LockFolderOf(const std::string& path)
 
 } // namespace qor::core::detail
 
-void qor::core::gSetLockWaitHook(TLockWaitHook* hook) { detail::Hook() = hook; }
+void qor::core::gSetLockWaitHook(TLockWaitHook* hook)
+{
+    detail::HookThread() = std::this_thread::get_id();
+    detail::InstalledHook() = hook;
+}
 
 int qor::core::gHeadlessLockWaitMs() { return detail::HeadlessWait(); }
 

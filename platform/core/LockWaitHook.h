@@ -23,7 +23,9 @@ public:
     /// ends by itself after gHeadlessLockWaitMs().
     virtual bool CanCancel() const { return true; }
 };
-/// @brief Installs the hook (null: locks are waited for without a notice); not owned.
+/// @brief Installs the hook (null: locks are waited for without a notice); not
+/// owned. It serves waits on the installing thread only: a wait on another
+/// thread goes as if none were installed.
 void gSetLockWaitHook(TLockWaitHook* hook);
 /// @brief How long a wait lasts before the holder is named.
 inline constexpr int kNameHolderAfterMs = 3000;

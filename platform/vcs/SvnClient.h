@@ -121,8 +121,12 @@ public:
     /// holds a lock on a file inside them, and when the repository cannot be
     /// reached; each working copy is asked and brought to its own revision.
     /// When svn cannot answer at all, nothing counts as versioned and
-    /// @p unanswered (if given) says why.
-    static QStringList PrepareDeletion(const QStringList& folders, QString* unanswered = nullptr);
+    /// @p unanswered (if given) says why. @p leaving (if given) names, per
+    /// folder that a rename not committed yet brought where it is, the folder
+    /// it was renamed from: that is what its deletion takes out of the
+    /// repository.
+    static QStringList PrepareDeletion(const QStringList& folders, QString* unanswered = nullptr,
+                                       QHash<QString, QString>* leaving = nullptr);
     /// @brief After the program deleted the folders (versioned, see
     /// PrepareDeletion): svn schedules their deletion, for the next commit
     /// that takes them.

@@ -34,7 +34,8 @@ bool gRepositoryUnreachable(const QString& failure)
 
 } // namespace
 
-QStringList TSvnClient::PrepareDeletion(const QStringList& folders, QString* unanswered)
+QStringList TSvnClient::PrepareDeletion(const QStringList& folders, QString* unanswered,
+                                        QHash<QString, QString>* leaving)
 {
     QStringList versioned;
     try {
@@ -70,6 +71,9 @@ QStringList TSvnClient::PrepareDeletion(const QStringList& folders, QString* una
         for (const TSvnStatusEntry& entry : entries) {
             if (revision.isEmpty())
                 revision = entry.reposRevision;
+            if (leaving && !entry.movedFrom.isEmpty() && group.contains(QDir::cleanPath(entry.path)))
+                leaving->insert(QDir::cleanPath(entry.path),
+                                QDir::cleanPath(QDir(entry.path).absoluteFilePath(entry.movedFrom)));
             if (!entry.reposItem.isEmpty() && entry.reposItem != QLatin1String("none"))
                 theirs << gQuote(entry.path);
             if (!entry.reposLockOwner.isEmpty() && entry.reposLockToken != entry.ownLockToken)

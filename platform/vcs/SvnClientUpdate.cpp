@@ -184,7 +184,10 @@ void TSvnClient::Update(const QStringList& paths)
         gThrow(QStringLiteral("the update of %1 did not bring the newest versions of %2")
                    .arg(gQuoteAll(paths), gQuoteAll(behind)));
     AddNote(updated);
-    gNoteExternalsDefined(externals.get());
+    gNoteExternalsDefined(gAwaitWorker(externals, QStringLiteral("svn propget")));
+    // The update is done; only the question of externals was stopped.
+    if (gWasCancelled())
+        AddNote(QStringLiteral("which externals the objects define was not asked: the question was cancelled"));
 }
 
 void TSvnClient::Discard(const QStringList& paths)

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <thread>
 #include <utility>
 
 #include <sys/prctl.h>
@@ -160,8 +161,12 @@ bool gIsSvnAvailable()
 namespace {
 constexpr qsizetype cTargetsOnCommandLine = 200;
 constexpr int cDefaultSilenceLimitMs = 2 * 60 * 1000;
-TSvnWaitHook* gWaitHook = nullptr;
-bool gCancelled = false;
+// Runs go on worker threads too: what they share is atomic.
+std::atomic<TSvnWaitHook*> gWaitHook{nullptr};
+std::atomic<std::thread::id> gHookThread{};
+std::atomic<bool> gCancelled{false};
+/// The window thread cancelled its wait for the workers: their runs stop.
+std::atomic<bool> gStopWorkers{false};
 std::atomic<unsigned long long> gChanges{0};
 int gSilenceLimit = cDefaultSilenceLimitMs;
 
@@ -227,7 +232,39 @@ QString gCleanUpAfterStop(const QStringList& arguments)
 }
 } // namespace
 
-void gSetSvnWaitHook(TSvnWaitHook* hook) { gWaitHook = hook; }
+void gSetSvnWaitHook(TSvnWaitHook* hook)
+{
+    gHookThread = std::this_thread::get_id();
+    gWaitHook = hook;
+}
+
+namespace {
+/// The hook when the caller runs on its thread; else none.
+TSvnWaitHook* gHookOfThisThread()
+{
+    return std::this_thread::get_id() == gHookThread.load() ? gWaitHook.load() : nullptr;
+}
+} // namespace
+
+void gWaitForWorker(const std::function<bool(int)>& ready, const QString& doing)
+{
+    TSvnWaitHook* const hook = gHookOfThisThread();
+    if (!hook || ready(0))
+        return;
+    hook->Begin(doing);
+    QElapsedTimer clock;
+    clock.start();
+    bool stopping = false;
+    while (!ready(40)) {
+        if (!stopping && hook->Poll(static_cast<int>(clock.elapsed()))) {
+            // The worker's runs see it and stop; their end is still waited for.
+            gStopWorkers = true;
+            gCancelled = true;
+            stopping = true;
+        }
+    }
+    hook->End();
+}
 
 void gSetSilenceLimit(int milliseconds) { gSilenceLimit = milliseconds > 0 ? milliseconds : cDefaultSilenceLimitMs; }
 
@@ -236,7 +273,11 @@ int gSilenceLimitMs(bool changes) { return changes ? 5 * gSilenceLimit : gSilenc
 unsigned long long gSvnChangeCount() { return gChanges.load(); }
 
 bool gWasCancelled() { return gCancelled; }
-void gForgetCancel() { gCancelled = false; }
+void gForgetCancel()
+{
+    gCancelled = false;
+    gStopWorkers = false;
+}
 
 TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWaitHook, const TSvnOutputSink& sink,
                    const QByteArray& input, const QString& folder)
@@ -245,8 +286,10 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     // URL it checked out in the working copy: no password goes there.
     QStringList arguments = argumentsGiven;
     // A URL a person typed reaches svn through these; the URLs of other
-    // runs are svn's own answers (never with a password), whose path may
-    // hold "@" in a file's name ("svn://host:3690/r/notes@team.txt").
+    // runs are svn's own answers, whose path may hold "@" in a file's name
+    // ("svn://host:3690/r/notes@team.txt"), and which hold a password where
+    // the working copy was checked out with one in its URL: those are
+    // split as svn reads them, as svn made them.
     static const QStringList typedUrls{"checkout", "relocate", "switch", "import"};
     const bool typed = !arguments.isEmpty() && typedUrls.contains(arguments.front());
     for (QString& word : arguments) {
@@ -254,7 +297,12 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
             continue;
         // A target's "@" at the end is no part of the URL's user information.
         const bool target = word.endsWith(QLatin1Char('@'));
-        const TUrlCredentials split = gSplitUrlCredentials(target ? word.chopped(1) : word);
+        const QString url = target ? word.chopped(1) : word;
+        TUrlCredentials split = gSplitUrlCredentials(url);
+        if (!typed) {
+            if (const TUrlCredentials reported = gSplitReportedUrlCredentials(url); reported.url != url)
+                split = reported;
+        }
         if (split.ambiguous && typed) {
             // Where the password ends is unknown, so it cannot be taken
             // out: svn does not run at all.
@@ -375,7 +423,11 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     const int limit = timeoutMs > 0 ? timeoutMs : cDefaultTimeoutMs;
     QElapsedTimer clock;
     clock.start();
-    TSvnWaitHook* const hook = withWaitHook ? gWaitHook : nullptr;
+    // On a worker thread no hook: it is a window's, of the window thread.
+    TSvnWaitHook* const hook = withWaitHook ? gHookOfThisThread() : nullptr;
+    const bool onWorker = gWaitHook.load() && gHookThread.load() != std::this_thread::get_id();
+    // A cleanup after a stopped run is never stopped itself.
+    const bool stoppable = onWorker && arguments.value(0) != QLatin1String("cleanup");
     if (hook)
         hook->Begin(QStringLiteral("svn ") + arguments.value(0));
     qint64 polled = 0;
@@ -388,6 +440,8 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
     long long ticksSeen = -1;
     for (;;) {
         int wait = hook ? 40 : static_cast<int>(std::max<qint64>(0, limit - clock.elapsed()));
+        if (stoppable)
+            wait = std::min(wait, 100);
         if (throughFile)
             wait = std::min(wait, 20);
         wait = std::min(wait, 1000);
@@ -404,6 +458,10 @@ TSvnOutput gRunSvn(const QStringList& argumentsGiven, int timeoutMs, bool withWa
             lastSign = clock.elapsed();
         } else if (clock.elapsed() - lastSign >= silenceLimit) {
             output.silent = true;
+            break;
+        }
+        if (stoppable && gStopWorkers.load()) {
+            output.cancelled = true;
             break;
         }
         if (hook && clock.elapsed() - polled >= 40) {

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <future>
 
 namespace qvcs::svn {
 
@@ -50,8 +52,29 @@ public:
     /// @brief The run ended (also after a cancel).
     virtual void End() = 0;
 };
-/// @brief Installs the hook (null: runs just wait); not owned.
+/// @brief Installs the hook (null: runs just wait); not owned. The hook
+/// is the installing thread's (the window thread's): a run on any other
+/// thread waits without it, as a window is made, shown and closed on the
+/// window thread only, and a thread the window thread waits for must
+/// never wait for the window thread in turn.
 void gSetSvnWaitHook(TSvnWaitHook* hook);
+
+/// @brief Waits until @p ready says a run started alongside on a worker
+/// thread has ended: on the hook's thread through the hook (the notice
+/// shows after a moment, and its Cancel stops the runs of every worker), on
+/// another thread without it. @p ready waits up to the milliseconds given.
+void gWaitForWorker(const std::function<bool(int)>& ready, const QString& doing);
+
+/// @brief The answer of a run started alongside (std::async), waited for
+/// as gWaitForWorker waits.
+template <typename T>
+T gAwaitWorker(std::future<T>& answer, const QString& doing)
+{
+    gWaitForWorker(
+        [&answer](int ms) { return answer.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready; },
+        doing);
+    return answer.get();
+}
 
 /// @brief Names of files version control never takes: the program's own
 /// reservation and lock marks and the temporary files and folders of its
@@ -122,7 +145,8 @@ unsigned long long gSvnChangeCount();
 
 /// @brief Whether an svn run was cancelled by the user, or stopped for
 /// another reason (killed from outside, silent, too long) since the last
-/// gForgetCancel: what follows then asks nothing of the server.
+/// gForgetCancel: what follows then asks nothing of the server. The
+/// cancel of a wait for a worker stops the workers' runs until then too.
 bool gWasCancelled();
 void gForgetCancel();
 

@@ -274,7 +274,7 @@ TVcsInfoRecords gReadVcsInfo(const TObjects& objects, TRepositoryRead read)
 
     std::vector<std::pair<QString, QString>> rootUrls; // root -> its repository-relative URL
     for (auto& [root, run] : rootUrlRuns) {
-        const QString url = run.get();
+        const QString url = gAwaitWorker(run, QStringLiteral("svn info"));
         if (!url.isEmpty())
             rootUrls.emplace_back(root, url);
     }

@@ -4,6 +4,7 @@
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/SvnRefresh.h"
 #include "platform/vcs/UrlCredentials.h"
+#include "platform/vcs/WorkingCopyRoots.h"
 
 #include "platform/core/TCore.h"
 #include "platform/core/TDmObject.h"
@@ -419,11 +420,10 @@ namespace qvcs {
 
 CStringU gGetVCSName(const CStringU& path)
 {
-    try {
-        return svn::TSvnClient::WorkingCopyRoot(gToQString(path)).isEmpty() ? CStringU() : CStringU("Subversion");
-    } catch (const std::exception&) {
-        return CStringU();
-    }
+    // svn's own folder at or above the path tells, without an svn run: the
+    // open asks svn about its steps and the state of each copy, nothing more.
+    const QString clean = QDir::cleanPath(QFileInfo(gToQString(path)).absoluteFilePath());
+    return svn::TWorkingCopyRoots().RootOf(clean).isEmpty() ? CStringU() : CStringU("Subversion");
 }
 
 } // namespace qvcs

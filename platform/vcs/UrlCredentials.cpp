@@ -2,6 +2,7 @@
 
 #include "foundation/UrlMask.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace qvcs::svn {
@@ -31,6 +32,34 @@ TUrlCredentials gSplitUrlCredentials(const QString& url)
     split.password = QUrl::fromPercentEncoding(userInfo.mid(colon + 1));
     split.hasPassword = true;
     split.url = QString::fromUtf8(bytes.left(begin) + user + bytes.mid(end));
+    return split;
+}
+
+TUrlCredentials gSplitReportedUrlCredentials(const QString& url)
+{
+    TUrlCredentials split;
+    split.url = url;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QRegularExpressionMatch match = scheme.match(url);
+    if (!match.hasMatch())
+        return split;
+    const qsizetype begin = match.capturedEnd();
+    qsizetype end = begin;
+    while (end < url.size() && url[end] != QLatin1Char('/') && url[end] != QLatin1Char('?') &&
+           url[end] != QLatin1Char('#'))
+        ++end;
+    const qsizetype at = url.left(end).lastIndexOf(QLatin1Char('@'));
+    if (at < begin)
+        return split;
+    const QString userInfo = url.mid(begin, at - begin);
+    const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+    const QString user = colon < 0 ? userInfo : userInfo.left(colon);
+    split.userName = QUrl::fromPercentEncoding(user.toUtf8());
+    if (colon < 0)
+        return split;
+    split.password = QUrl::fromPercentEncoding(userInfo.mid(colon + 1).toUtf8());
+    split.hasPassword = true;
+    split.url = url.left(begin) + user + url.mid(at);
     return split;
 }
 

@@ -30,6 +30,14 @@ struct TUrlCredentials {
 /// such URL comes back as it is.
 TUrlCredentials gSplitUrlCredentials(const QString& url);
 
+/// @brief Splits the password off a URL as svn itself reads it (the
+/// authority up to the first "/", "?" or "#", the user information up to
+/// its last "@"): for the URLs svn hands back (svn info of a working copy
+/// checked out with a password in its URL), which svn made by that
+/// reading, whatever the names after the host hold ("@" too). A text that
+/// is not one URL from its first character comes back as it is.
+TUrlCredentials gSplitReportedUrlCredentials(const QString& url);
+
 /// @brief Why a repository URL given by the user is not taken, before any
 /// svn run; empty when it is taken.
 QString gRepositoryUrlRefusal(const QString& url);

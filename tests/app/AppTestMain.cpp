@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/QtThreadChecks.h"
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    qor::test::gMakeQtThreadChecksFatal();
     // The application registers itself with the desktop and listens for other
     // instances at every start: keep that inside a folder of the test's own.
     QTemporaryDir desktop;

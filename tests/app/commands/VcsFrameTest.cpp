@@ -7,6 +7,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/frame/CommandInput.h"
+#include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "command/CommandEngine.h"
 #include "command/TclQuoting.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -219,6 +221,39 @@ TEST_F(VcsFrameTest, AnOpenedCheckoutShowsItsColumnsBeforeAnyRefresh)
     ASSERT_EQ(Run("libdefs open -path " + Quote(copy + "/lib.defs")), TCL_OK);
     ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
     EXPECT_EQ(ViewRow(), "layout,normal,3,,trunk");
+}
+
+// The Version Control tab follows the status bar: with "No VC" (a design
+// outside every working copy) its commands are disabled, all but New; the
+// open of a checkout enables them.
+TEST_F(VcsFrameTest, TheVersionControlCommandsFollowNoVc)
+{
+    std::filesystem::create_directories(m_fixture.Path("plain/libp"));
+    m_fixture.WriteFile("plain/lib.defs", "DEFINE libp libp\n");
+    ASSERT_EQ(Run("libdefs open -path " + Quote(m_fixture.Path("plain/lib.defs"))), TCL_OK);
+    ASSERT_EQ(Run("cell new -name top -inlibrary libp"), TCL_OK);
+    ASSERT_EQ(Run("view new -name layout -incell {libp top} -type layout"), TCL_OK);
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    ASSERT_EQ(Run("window select -viewspane {{libp top layout}}"), TCL_OK);
+    const auto* indicator = m_app->GetMainFrame()->findChild<QLabel*>(QString::number(cIndicatorPrimaryVc));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->text(), QStringLiteral("No VC"));
+    Table().UpdateNow();
+    const unsigned commands[] = {cmd::cManage,       cmd::cUnmanage,      cmd::cRepoLock,  cmd::cRepoUnlock,
+                                 cmd::cCommit,       cmd::cDiscard,       cmd::cVcsUpdate, cmd::cVcsRefresh,
+                                 cmd::cVcsUpdateAll, cmd::cVcsRefreshAll, cmd::cHistory,   cmd::cExport,
+                                 cmd::cRevert};
+    for (unsigned id : commands)
+        EXPECT_FALSE(Table().GetAction(id)->isEnabled()) << id;
+    EXPECT_TRUE(Table().GetAction(cmd::cNewWorkingCopy)->isEnabled());
+
+    MakeWorkingCopyWithDesign();
+    ASSERT_EQ(Run("window activate -viewspane"), TCL_OK);
+    ASSERT_EQ(Run("window select -viewspane {{lib1 top layout}}"), TCL_OK);
+    EXPECT_NE(indicator->text(), QStringLiteral("No VC"));
+    Table().UpdateNow();
+    for (unsigned id : {cmd::cVcsUpdate, cmd::cVcsRefresh, cmd::cVcsUpdateAll, cmd::cVcsRefreshAll, cmd::cHistory})
+        EXPECT_TRUE(Table().GetAction(id)->isEnabled()) << id;
 }
 
 TEST_F(VcsFrameTest, TheSosPageFailsClearlyAndCancelRunsNothing)

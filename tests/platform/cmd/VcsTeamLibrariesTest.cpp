@@ -120,6 +120,24 @@ TEST_F(TVcsTeamLibrariesTest, ARenamedLibraryGoesWithTheDefinitionsFileInOneRevi
     EXPECT_EQ(Status("wc"), "");
 }
 
+// A library renamed since the last commit, then deleted: the answer names
+// what leaves the repository (the library under its committed name), and
+// the definitions commit takes exactly that out.
+TEST_F(TVcsTeamLibrariesTest, ADeletedRenamedLibrarySaysWhatLeavesTheRepository)
+{
+    ManageAll();
+    ServeTwoUsers();
+    ASSERT_EQ(Eval("library rename -library lib1 -newname libR"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("library delete -libraries libR"), TCL_OK) << Result();
+    EXPECT_TRUE(gHas(Result(), "svn deletes '" + Path("wc/lib1") + "' from the repository")) << Result();
+    EXPECT_FALSE(gHas(Result(), "libR")) << Result();
+    ASSERT_EQ(Eval("libdefs commit -description gone"), TCL_OK) << Result();
+    const std::string change = LastChange(m_url + "/trunk");
+    EXPECT_TRUE(gHas(change, "D /trunk/lib1\n")) << change;
+    EXPECT_FALSE(gHas(ListingOf(m_url + "/trunk"), "lib1/")) << ListingOf(m_url + "/trunk");
+    EXPECT_FALSE(gHas(ListingOf(m_url + "/trunk"), "libR")) << ListingOf(m_url + "/trunk");
+}
+
 // A folder reached through a link is the same folder: the definition line
 // is written relative to the definitions file as opened, as for any folder
 // inside the working copy.

@@ -12,7 +12,9 @@
 
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
+#include "platform/vcs/TVcsPackage.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -374,7 +376,7 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
     ManageAll();
     WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = write\npassword-db = passwd\n");
     WriteFile("repo/conf/passwd", "[users]\ncarol = 12 hushQ\ngrace = pa/hushQ\nheidi = p/hushQ\nivan = p@hushQ\n"
-                                  "judy = p?hushQ\n");
+                                  "judy = p?hushQ\nkate = pa://hushQ\n");
     ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
     const std::string real = QStandardPaths::findExecutable("svn").toStdString();
     ASSERT_FALSE(real.empty());
@@ -384,8 +386,9 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
     const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
 
     const struct {
-        const char* userInfo; // as typed into the URL
-        bool taken;           // checked out, or refused before any run
+        const char* userInfo;       // as typed into the URL
+        bool taken;                 // checked out, or refused before any run
+        const char* host = nullptr; // the host typed after it; nullptr: the server's
     } cases[] = {
         {"alice:2024/summer/hushQ", false},
         {"bob:12#hushQ", false},
@@ -398,11 +401,17 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
         {"ivan:p@hushQ", true},
         {"judy:p?hushQ", true},
         {"mallory:12?hushQ", false},
+        {"kate:pa://hushQ", true},
+        // Hosts the grammar of names in ASCII would not read.
+        {"niaj:12/hushQ", false, "bücher.example"},
+        {"olivia:12/hushQ", false, "HEAD"},
     };
     int n = 0;
     for (const auto& c : cases) {
         const std::string folder = "wc" + std::to_string(++n);
-        const std::string url = m_server.Url("repo/trunk").replace(6, 0, std::string(c.userInfo) + "@");
+        std::string url = m_server.Url("repo/trunk").replace(6, 0, std::string(c.userInfo) + "@");
+        if (c.host)
+            url.replace(url.rfind("@") + 1, std::string("127.0.0.1").size(), c.host);
         fs::remove(Path("svn-runs"));
         const std::size_t since = m_log->GetMessageCount();
         const int code = Eval("workingcopy new -path " + Quote(Path(folder)) + " -vcstype svn -url " + Quote(url));
@@ -415,11 +424,142 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordReachesSvnsCommandLineOrAMessageInAnySpellin
             EXPECT_TRUE(Exists(folder + "/lib1/top/layout/shapes.txt")) << c.userInfo;
         } else {
             EXPECT_EQ(code, TCL_ERROR) << c.userInfo;
-            for (const char* part : {"cannot be read one way only", "%2F", "nothing was run", "svn://***@127.0.0.1"})
+            const std::string masked = "svn://***@" + std::string(c.host ? c.host : "127.0.0.1");
+            for (const std::string& part : {std::string("cannot be read one way only"), std::string("%2F"),
+                                            std::string("nothing was run"), masked})
                 EXPECT_TRUE(gHas(Result(), part)) << c.userInfo << ": " << part << ": " << Result();
             EXPECT_FALSE(gHas(runs, "checkout")) << c.userInfo << ": " << runs;
             EXPECT_FALSE(Exists(folder)) << c.userInfo;
         }
+    }
+}
+
+// A working copy checked out by plain svn with the password in its URL
+// (svn keeps that URL and hands it back in every answer), holding a cell
+// and a view whose names hold "@": the verbs that ask the repository by
+// URL (history, export, revert) split the password off svn's own URLs, or
+// run by the working copy's path; none reaches svn's words, the answer or
+// the log. A recording svn stands first on PATH.
+TEST_F(TVcsTeamRoadsTest, NoPasswordOfACheckedOutUrlReachesACommandLine)
+{
+    const qor::test::TScopedEnv home("HOME", Path(""));
+    WriteView("wc/lib1/t@p/lay@one", "layout");
+    WriteFile("wc/lib1/t@p/lay@one/shapes.txt", "first\n");
+    OpenAgain();
+    ManageAll();
+    WriteFile("repo/conf/svnserve.conf", "[general]\nanon-access = read\nauth-access = write\npassword-db = passwd\n");
+    WriteFile("repo/conf/passwd", "[users]\nalice = hushQ\nbob = bob-pw\n");
+    ASSERT_TRUE(m_server.Start(Path(""))) << "svnserve did not start";
+    const std::string withPassword = m_server.Url("repo/trunk").replace(6, 0, "alice:hushQ@");
+    Svn({"relocate", "--", QString::fromStdString(withPassword), QString::fromStdString(Path("wc"))});
+    // Bob's second version of the view, for the verbs to go back to the first.
+    const QString other = QString::fromStdString(Path("other"));
+    Svn({"checkout", "--username", "bob", "--password", "bob-pw", "--",
+         QString::fromStdString(m_server.Url("repo/trunk@")), other});
+    WriteFile("other/lib1/t@p/lay@one/shapes.txt", "second\n");
+    Svn({"commit", "--username", "bob", "--password", "bob-pw", "-m", "second", "--", other + "@"});
+    Svn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    ASSERT_TRUE(gHas(Svn({"info", "--", QString::fromStdString(Path("wc")) + "@"}), "alice:hushQ@"))
+        << "svn hands the password back";
+    std::string first =
+        Svn({"log", "-q", "-r", "1:HEAD", "-l", "1", "--", QString::fromStdString(Path("wc/lib1/t@p/lay@one")) + "@"});
+    first = first.substr(first.find("\nr") + 2);
+    first = first.substr(0, first.find(' '));
+    OpenAgain();
+
+    const std::string real = QStandardPaths::findExecutable("svn").toStdString();
+    ASSERT_FALSE(real.empty());
+    WriteFile("bin/svn",
+              "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexec " + Quote(real) + " \"$@\"\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    const std::string scripts[] = {
+        "view history -view {lib1 t@p lay@one}",
+        "view export -view {lib1 t@p lay@one} -version " + first + " -name lay@old",
+        "view revert -view {lib1 t@p lay@one} -version " + first,
+    };
+    for (const std::string& script : scripts) {
+        fs::remove(Path("svn-runs"));
+        const std::size_t since = m_log->GetMessageCount();
+        EXPECT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        const std::string runs = Exists("svn-runs") ? ReadFile("svn-runs") : std::string();
+        EXPECT_TRUE(gHas(runs, "alice@127.0.0.1") || gHas(runs, Path("wc"))) << script << ": " << runs;
+        EXPECT_FALSE(gHas(runs, "hushQ")) << script << ": " << runs;
+        EXPECT_FALSE(gHas(Result(), "hushQ")) << script << ": " << Result();
+        EXPECT_FALSE(gHas(LogText(since), "hushQ")) << script << ": " << LogText(since);
+    }
+    EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@old/shapes.txt"), "first\n");
+    EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@one/shapes.txt"), "first\n");
+}
+
+// The open of a checkout, as the window makes it (the open, then the
+// name of the version control for the status bar): svn is asked twice per
+// working copy (svn info, svn status), a nested copy included, and once
+// more for the definitions file's committed text when a definition leads
+// into another working copy, as the guide says. A recording svn stands
+// first on PATH.
+TEST_F(TVcsTeamRoadsTest, TheOpenOfACheckoutAsksSvnTwicePerWorkingCopy)
+{
+    ManageAll();
+    QProcess admin;
+    admin.start("svnadmin", {"create", QString::fromStdString(Path("repo2"))});
+    ASSERT_TRUE(admin.waitForFinished(60000) && admin.exitCode() == 0);
+    const std::string url2 = "file://" + Path("repo2");
+    Svn({"mkdir", "-m", "layout", "--", QString::fromStdString(url2 + "/trunk")});
+    const std::string real = QStandardPaths::findExecutable("svn").toStdString();
+    ASSERT_FALSE(real.empty());
+    WriteFile("bin/svn",
+              "#!/bin/sh\necho \"$1\" >> " + Quote(Path("svn-runs")) + "\nexec " + Quote(real) + " \"$@\"\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    // The sub-commands the open ran, sorted.
+    const auto openRuns = [&] {
+        fs::remove(Path("svn-runs"));
+        OpenAgain();
+        EXPECT_EQ(qvcs::gGetVCSName(CStringU(Path("wc/lib.defs"))), CStringU("Subversion"));
+        std::istringstream lines(Exists("svn-runs") ? ReadFile("svn-runs") : std::string());
+        std::vector<std::string> runs;
+        for (std::string line; std::getline(lines, line);)
+            runs.push_back(line);
+        std::sort(runs.begin(), runs.end());
+        std::string sorted;
+        for (const std::string& run : runs)
+            sorted += run + " ";
+        return sorted;
+    };
+    EXPECT_EQ(openRuns(), "info status ");
+
+    Svn({"checkout", "--", QString::fromStdString(url2 + "/trunk@"), QString::fromStdString(Path("wc/ext"))});
+    Svn({"propset", "svn:ignore", "ext", "--", QString::fromStdString(Path("wc")) + "@"});
+    WriteView("wc/ext/lib2/cell/layout", "layout");
+    WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 ext/lib2\n");
+    OpenAgain();
+    ASSERT_EQ(Eval("library manage -libraries lib2 -description two"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs commit -description two"), TCL_OK) << Result();
+    EXPECT_EQ(openRuns(), "cat info info status status ");
+}
+
+// A design outside every working copy ("No VC"): a version-control verb
+// on its objects gives one error naming why, runs no svn at all (neither
+// the verb nor a refresh of the columns after it) and changes nothing.
+TEST_F(TVcsTeamRoadsTest, AVerbOnADesignOutsideEveryWorkingCopyIsOneErrorAndRunsNoSvn)
+{
+    WriteFile("plain/lib.defs", "DEFINE libp libp\n");
+    WriteView("plain/libp/top/layout", "layout");
+    WriteView("plain/libp/top/schematic", "schematic");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("plain/lib.defs"))), TCL_OK) << Result();
+    WriteFile("bin/svn", "#!/bin/sh\necho \"$*\" >> " + Quote(Path("svn-runs")) + "\nexit 1\n");
+    fs::permissions(Path("bin/svn"), fs::perms::owner_all);
+    const qor::test::TScopedEnv path("PATH", Path("bin") + ":" + std::getenv("PATH"));
+    for (const std::string script :
+         {"view repolock -views {{libp top layout} {libp top schematic}}", "library repounlock -libraries libp",
+          "cell commit -cells {{libp top}} -description x", "view update -views {{libp top layout}}",
+          "libdefs discard"}) {
+        fs::remove(Path("svn-runs"));
+        EXPECT_EQ(Eval(script), TCL_ERROR) << script;
+        for (const char* part : {"not inside a working copy", "nothing was changed"})
+            EXPECT_TRUE(gHas(Result(), part)) << script << ": " << Result();
+        EXPECT_FALSE(Exists("svn-runs")) << script << ": " << ReadFile("svn-runs");
     }
 }
 

@@ -110,6 +110,9 @@ TEST(SvnText, PasswordsAreSplitOffUrlsByTheGrammarThatMasksThem)
         {"svn://host:3690/r/a@5", "svn://host:3690/r/a@5", "", nullptr, false},
         {"svn://host/r/a@b/c", "svn://host/r/a@b/c", "", nullptr, false},
         {"svn://alice:p%2Fw@host:3690/r", "svn://alice@host:3690/r", "alice", "p/w", false},
+        // A password holding "://": svn reads no host and port before it.
+        {"svn://alice:pa://ss@host/r", "svn://alice@host/r", "alice", "pa://ss", false},
+        {"svn://host:3690/r/a@HEAD", "svn://host:3690/r/a@HEAD", "", nullptr, false},
     };
     for (const auto& c : cases) {
         const TUrlCredentials split = gSplitUrlCredentials(QString::fromUtf8(c.in));
@@ -129,9 +132,18 @@ TEST(SvnText, PasswordsAreSplitOffUrlsByTheGrammarThatMasksThem)
 TEST(SvnText, AUrlWhoseUserInformationReadsTwoWaysIsRefusedAndMaskedWhole)
 {
     const char* const urls[] = {
-        "svn://alice:2024/summer@host/r", "svn://alice:12#pw@host/r",    "svn://alice:/pw@host:3690/r",
-        "svn://alice:#pw@host/r",         "http://carol:8080/pw@host/r", "svn://alice:p@ss/w@host/r",
-        "svn://alice:12?pw@10.0.0.1/r",   "svn://alice:1/x y@host/r",
+        "svn://alice:2024/summer@host/r",
+        "svn://alice:12#pw@host/r",
+        "svn://alice:/pw@host:3690/r",
+        "svn://alice:#pw@host/r",
+        "http://carol:8080/pw@host/r",
+        "svn://alice:p@ss/w@host/r",
+        "svn://alice:12?pw@10.0.0.1/r",
+        "svn://alice:1/x y@host/r",
+        // Hosts of names beyond ASCII, or named as a revision is.
+        "svn://alice:12/pw@bücher.example/r",
+        "svn://alice:12/pw@HEAD/r",
+        "svn://alice:12/pw@b%C3%BCcher.example/r",
     };
     for (const char* url : urls) {
         const TUrlCredentials split = gSplitUrlCredentials(QString::fromUtf8(url));
@@ -471,11 +483,23 @@ TEST(SvnProcess, NoPasswordOfAUrlReachesTheClientsCommandLine)
             EXPECT_EQ(said.find(c.password), std::string::npos) << said;
         }
     }
-    QFile::remove(runs);
-    gRunSvn({"log", "--", "svn://host:3690/r/trunk/notes@team.txt@"});
-    QFile file(runs);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().endsWith("-- svn://host:3690/r/trunk/notes@team.txt@\n"));
+    // URLs svn handed back (its info of a copy checked out with a password
+    // in the URL), split as svn reads them whatever the names hold.
+    const struct {
+        const char* url;
+        const char* passed;
+    } reported[] = {
+        {"svn://host:3690/r/trunk/notes@team.txt@", "svn://host:3690/r/trunk/notes@team.txt@"},
+        {"svn://alice:hush@host:3690/r/top@x/lay@5", "svn://alice@host:3690/r/top@x/lay@5"},
+        {"svn://alice:hush@host/r/a@b/c@", "svn://alice@host/r/a@b/c@"},
+    };
+    for (const auto& c : reported) {
+        QFile::remove(runs);
+        gRunSvn({"log", "--", c.url});
+        QFile file(runs);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().endsWith(QByteArray("-- ") + c.passed + "\n")) << c.url;
+    }
     qunsetenv("CELLARIUM_SVN");
 }
 
