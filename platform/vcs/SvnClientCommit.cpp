@@ -511,9 +511,10 @@ void TSvnClient::RecordMove(const QString& from, const QString& to, bool copy)
         QStringList words{copy ? QStringLiteral("copy") : QStringLiteral("move")};
         if (!copy)
             words << QStringLiteral("--allow-mixed-revisions");
-        // The destination takes no peg revision: svn would keep an "@" as
-        // part of its name.
-        gRun(gWords(words, {from}) << to,
+        // svn move keeps a destination's "@" as part of its name, while
+        // svn copy reads the last "@" as a peg revision, so only the copy's
+        // destination ends with one.
+        gRun(gWords(words, {from}) << (copy ? gTarget(to) : to),
              QStringLiteral("cannot record %1 as %2 of %3")
                  .arg(gQuote(to), copy ? QStringLiteral("a copy") : QStringLiteral("the move"), gQuote(from)));
     } catch (...) {

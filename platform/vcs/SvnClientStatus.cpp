@@ -287,8 +287,10 @@ void TSvnClient::Export(const QString& path, const QString& revision, const QStr
     QStringList head{QStringLiteral("export"), QStringLiteral("--ignore-externals"), QStringLiteral("-r"), rev};
     if (overwrite)
         head << QStringLiteral("--force");
-    // Both words end with their peg revision, so an "@" in a name is never read as one.
-    const QString source = info.front().url + QLatin1Char('@') + rev;
+    // Named as History reads it, at the newest revision, with the version as
+    // the operative one: svn follows the object back through its renames.
+    // Both words end with a peg, so an "@" in a name is never read as one.
+    const QString source = gTarget(info.front().url);
     gRun(head + QStringList{QStringLiteral("--"), source, gTarget(target)},
          QStringLiteral("cannot export version %1 of %2").arg(rev, gQuote(path)));
     if (!QFileInfo::exists(target))

@@ -314,13 +314,15 @@ void TSvnClient::RevertTo(const QString& path, const QString& revision, bool for
         gThrow(QStringLiteral("cannot find the repository address of %1").arg(gQuote(path)));
 
     // The wanted version first, into a folder of the program's own: until it
-    // is in hand nothing of the working copy changes.
+    // is in hand nothing of the working copy changes. The URL is named at the
+    // newest revision, as History reads it, so svn follows it back through
+    // renames to the version.
     QTemporaryDir scratch;
     if (!scratch.isValid())
         gThrow(QStringLiteral("cannot make a temporary folder: %1; nothing was changed").arg(scratch.errorString()));
     const QString wanted = scratch.filePath(QStringLiteral("wanted"));
     gRun({QStringLiteral("export"), QStringLiteral("--ignore-externals"), QStringLiteral("-r"), rev,
-          QStringLiteral("--"), info.front().url + QLatin1Char('@') + rev, gTarget(wanted)},
+          QStringLiteral("--"), gTarget(info.front().url), gTarget(wanted)},
          QStringLiteral("cannot fetch version %1 of %2; nothing was changed").arg(rev, gQuote(path)));
     if (!QFileInfo::exists(wanted))
         gThrow(QStringLiteral("version %1 of %2 did not arrive (the client wrote nothing); nothing was changed")

@@ -492,6 +492,52 @@ TEST_F(TVcsTeamRoadsTest, NoPasswordOfACheckedOutUrlReachesACommandLine)
     EXPECT_EQ(ReadFile("wc/lib1/t@p/lay@one/shapes.txt"), "first\n");
 }
 
+// A colleague renamed the cell (its name holds "@") after the view's first
+// version: the history lists that version, and export and revert reach it
+// under the name it had then, following the object back through the move.
+TEST_F(TVcsTeamRoadsTest, AVersionFromBeforeARenameIsExportedAndRevertedTo)
+{
+    WriteFile("wc/lib1/top/layout/shapes.txt", "first\n");
+    ManageAll();
+    const QString other = CheckoutOther();
+    // A move's destination takes no peg revision.
+    Svn({"move", "--", other + "/lib1/top@", other + "/lib1/t@p"});
+    Svn({"commit", "-m", "renamed", "--", other + "@"});
+    CommitInOther("lib1/t@p/layout/shapes.txt", "second\n");
+    Svn({"update", "--", QString::fromStdString(Path("wc")) + "@"});
+    OpenAgain();
+    ASSERT_EQ(Eval("lindex [view history -view {lib1 t@p layout}] end 0"), TCL_OK) << Result();
+    const std::string first = Result();
+
+    ASSERT_EQ(Eval("view export -view {lib1 t@p layout} -version " + first + " -name old"), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/t@p/old/shapes.txt"), "first\n") << "version " << first;
+    ASSERT_EQ(Eval("view revert -view {lib1 t@p layout} -version " + first), TCL_OK) << Result();
+    EXPECT_EQ(ReadFile("wc/lib1/t@p/layout/shapes.txt"), "first\n");
+}
+
+// Copies and renames into names holding "@": svn records each as a copy of
+// its source, so its history goes with it, and the answer says no less.
+TEST_F(TVcsTeamRoadsTest, ACopyOrRenameIntoANameHoldingAtKeepsItsHistory)
+{
+    ManageAll();
+    const struct {
+        std::string script;
+        std::string made;
+    } cases[] = {
+        {"cell copy -cell {lib1 top} -newname c@1 -tolibrary lib1 -manage", "lib1/c@1"},
+        {"view copy -view {lib1 top layout} -newname v@2 -tocell {lib1 top} -manage", "lib1/top/v@2"},
+        {"cell rename -cell {lib1 c@1} -newname r@3", "lib1/r@3"},
+    };
+    for (const auto& [script, made] : cases) {
+        ASSERT_EQ(Eval(script), TCL_OK) << script << ": " << Result();
+        EXPECT_FALSE(gHas(Result(), "does not know")) << script << ": " << Result();
+        ASSERT_EQ(Eval("library commit -libraries lib1 -description named"), TCL_OK) << Result();
+        const std::string history =
+            Svn({"log", "-v", "-q", "--", QString::fromStdString(m_url + "/trunk/" + made + "@")});
+        EXPECT_TRUE(gHas(history, "(from /trunk/lib1/")) << script << ": " << history;
+    }
+}
+
 // The open of a checkout, as the window makes it (the open, then the
 // name of the version control for the status bar): svn is asked twice per
 // working copy (svn info, svn status), a nested copy included, and once
