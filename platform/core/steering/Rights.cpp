@@ -119,6 +119,14 @@ bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted, co
     return true;
 }
 
+bool OnlyHarmlessMayWriteFolder(const struct stat& st)
+{
+    // An ACL's named entries never grant more than its mask, which the
+    // group bits show: no bit for the group or others leaves the owner alone.
+    return S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           Harmless({TSteerer::EKind::User, static_cast<unsigned>(st.st_uid), std::nullopt, {}, {}, false});
+}
+
 // Whether the user may write @p path (lstat @p st), an ACL's named entries too.
 bool UserMayWriteLocked(const std::string& path, const struct stat& st)
 {

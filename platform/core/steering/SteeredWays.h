@@ -87,6 +87,11 @@ struct TWayVerdict {
     /// only the versioned entries of that folder are taken away
     std::shared_ptr<const TSteerer> repository;
     std::string repositoryReached; ///< that folder, links resolved
+    /// steerers that could not have written the folder reached, where the
+    /// user may not write it either (a read-only kit): it takes no change
+    /// as it is, but a folder below it that the user may write takes one
+    /// only where each of them may write that folder too
+    std::vector<TSteerer> forgiven;
 
     bool Passes() const { return !changeRefused && !readRefused; }
 };

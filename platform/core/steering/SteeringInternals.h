@@ -175,6 +175,9 @@ std::pair<bool, unsigned> Reach(const TSubject& subject, TNode& node);
 bool MayAt(const TSteerer& steerer, TNode& node, unsigned wanted);
 bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted, const std::string* path);
 bool UserMayWriteLocked(const std::string& path, const struct stat& st);
+/// whether only the harmless may write the folder of @p st (its ACL cannot
+/// grant more than its group bits show)
+bool OnlyHarmlessMayWriteFolder(const struct stat& st);
 
 // The repository's reach (RepositorySteerers.cpp).
 bool IsInside(const std::string& inner, const std::string& outer);

@@ -52,6 +52,8 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
                 verdict.repository = std::make_shared<const TSteerer>(steerer);
                 verdict.repositoryReached = reached;
             }
+            if (userMayWrite == 0 && !inside)
+                verdict.forgiven.push_back(steerer);
             change = change || inside;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
@@ -64,7 +66,10 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
             // Exactly that folder: a steerer that may write only a folder
             // above it could have put a folder there, and is then a
             // steerer of that folder's step already.
-            change = change || MayAt(steerer, node, 3u);
+            const bool writes = MayAt(steerer, node, 3u);
+            if (userMayWrite == 0 && !writes)
+                verdict.forgiven.push_back(steerer);
+            change = change || writes;
             read = MayAt(steerer, node, 5u);
         }
         if (!change && !verdict.changeRefused)
