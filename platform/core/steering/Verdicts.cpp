@@ -37,13 +37,7 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
         if (steerer.kind == TSteerer::EKind::Repository && KnownUnversioned(steerer.step))
             continue;
         if (userMayWrite < 0) {
-            std::string why;
-            int error = 0;
-            const int fd =
-                IsWritableByBits(node.st.st_uid, node.st.st_gid, node.st.st_mode) ? -1 : NodeFd(node, why, error);
-            userMayWrite = fd < 0 ? (IsWritableByBits(node.st.st_uid, node.st.st_gid, node.st.st_mode) ? 1 : 0)
-                           : UserMayWriteLocked(ProcName(fd), node.st) ? 1
-                                                                       : 0;
+            userMayWrite = UserMayWriteNode(node) ? 1 : 0;
         }
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
