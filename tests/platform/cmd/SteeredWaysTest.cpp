@@ -510,6 +510,45 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          "design/lib.defs",
          {"scratch"},
          [&] { UsersLink("design/scratch", "home/area/mine"); }},
+        // A folder the user may not write (a root folder of users' areas,
+        // the folder of homes, the user's own read-only archive) is read-only
+        // as it is; the user's folders below it take no change at the
+        // direction of one who may not write them.
+        {"a colleague's line names a root folder holding the user's own area",
+         [&] { AddToTeamDefinitions("DEFINE area " + Path("users") + "\n"); },
+         nullptr,
+         {"view delete -views {{area user work}}", "view new -name v2 -incell {area user} -type schematic",
+          "property new -name p -type string -value v -incells {{area user}}"},
+         {"'" + Path("users/user") + "'", team, "nothing was changed"},
+         "",
+         "",
+         "design/lib.defs",
+         {},
+         [&] {
+             WriteView("users/user/work", "schematic");
+             OwnTree("users/user", kUser, kUser, 0755, 0644);
+             ::chmod(Path("users").c_str(), 0755);
+         }},
+        {"a colleague's line names the folder of homes",
+         [&] { AddToTeamDefinitions("DEFINE homes " + m_root.string() + "\n"); },
+         nullptr,
+         {"view new -name v2 -incell {homes home} -type schematic",
+          "property new -name p -type string -value v -incells {{homes home}}"},
+         {"'" + Path("home") + "'", team, "nothing was changed"}},
+        {"a colleague's line names the user's own read-only archive",
+         [&] { AddToTeamDefinitions("DEFINE x " + Path("home/archive") + "\n"); },
+         nullptr,
+         {"view new -name v2 -incell {x old} -type schematic", "view delete -views {{x old layout}}"},
+         {"'" + Path("home/archive/old") + "'", team, "nothing was changed"},
+         "",
+         "",
+         "design/lib.defs",
+         {},
+         [&] {
+             WriteView("home/archive/old/layout", "schematic");
+             OwnTree("home/archive", kUser, kUser, 0755, 0644);
+             ::chmod(Path("home/archive").c_str(), 0555);
+         }},
         // What must keep working.
         {"the user's own link and definitions file, to the user's own area",
          [&] {},
@@ -569,7 +608,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     for (const TLocalCase& c : cases) {
         SCOPED_TRACE(c.name);
         core::faults::gFailAclReadOf("", 0);
-        for (const char* folder : {"design", "home", "colleague", "pdk", "own"})
+        for (const char* folder : {"design", "home", "colleague", "pdk", "own", "users"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
         // The user's own: a definitions file and a link in the home; the member's
@@ -1175,6 +1214,145 @@ TEST_F(SteeredWaysTest, APrivateGroupThatIsAnotherAccountsPrimaryGroupSteers)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(gSnapshotTree(Path("home")), home);
     EXPECT_TRUE(Exists("home/private/c1/schematic"));
+}
+
+// A team's ordinary day, the user's umask 022, in the layouts teams use:
+// the user's own area (0755) in a project's folder of users' areas (2775)
+// with the user's own definitions file; the team's set-group-ID folder
+// with the team's definitions file; the lead's folder shared through ACLs
+// alone (0770, the team named with rwx and the same default ACL). No
+// command is refused, and what the user makes the team may change.
+TEST_F(SteeredWaysTest, ATeamsOrdinaryDayRunsInTheLayoutsTeamsUse)
+{
+    constexpr gid_t kLeadsGroup = 4366;
+    const std::string team = std::to_string(kTeam);
+    const auto share = [&](const std::string& top) {
+        const auto one = [&](const fs::path& path) {
+            const std::string relative = fs::relative(path, m_root).string();
+            if (fs::is_directory(path)) {
+                SetAcl(relative, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---");
+                SetAcl(relative, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+            } else {
+                SetAcl(relative, "u::rw-,g::rw-,g:" + team + ":rw-,m::rw-,o::---");
+            }
+        };
+        one(Path(top));
+        for (const auto& entry : fs::recursive_directory_iterator(Path(top)))
+            one(entry.path());
+    };
+    struct TLayout {
+        std::string name;
+        std::string folder; ///< holds the definitions file and the libraries
+        std::function<void()> make;
+        bool accounts = false; ///< with an account database that knows the user, the lead and their groups
+    };
+    const std::vector<TLayout> layouts = {
+        {"the user's own area in the project's folder of users' areas", "proj/p/users/user",
+         [&] {
+             WriteFile("proj/p/users/user/lib.defs", "DEFINE lib lib\n");
+             WriteView("proj/p/users/user/lib/c1/schematic", "schematic");
+             WriteView("proj/p/users/member/mlib/m1/schematic", "schematic");
+             OwnTree("proj/p/users/member", kMember, kTeam, 02755, 0644);
+             OwnTree("proj/p/users/user", kUser, kTeam, 02755, 0644);
+             ::chown(Path("proj/p/users").c_str(), 0, kTeam);
+             ::chmod(Path("proj/p/users").c_str(), 02775);
+         }},
+        {"the team's set-group-ID folder", "design",
+         [&] {
+             WriteFile("design/lib.defs", "DEFINE lib lib\n");
+             WriteView("design/lib/c1/schematic", "schematic");
+             OwnTree("design", kMember, kTeam, 02775, 0664);
+         }},
+        {"the lead's folder shared through ACLs alone", "lead",
+         [&] {
+             WriteFile("lead/lib.defs", "DEFINE lib lib\n");
+             WriteView("lead/lib/c1/schematic", "schematic");
+             OwnTree("lead", kMember, kLeadsGroup, 0770, 0660);
+             share("lead");
+         },
+         true},
+    };
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (const char* folder : {"proj", "design", "lead", "state"})
+            fs::remove_all(m_root / folder);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        layout.make();
+        const std::string at = Path(layout.folder);
+        const std::vector<std::string> day = {
+            "library new -name nl -path " + Quote(at + "/nl"),
+            "cell new -name fresh -inlibrary nl",
+            "cell copy -cell {lib c1} -tolibrary nl",
+            "view copy -views {{lib c1 schematic}} -tocell {nl fresh}",
+            "view new -name v2 -incell {nl fresh} -type schematic",
+            "view rename -viewmaps {{{nl fresh v2} v3}}",
+            "view delete -views {{nl fresh v3}}",
+            "category new -name Fresh -inlibrary nl -addcells {c1}",
+            "property new -name p -type string -value v -incells {{nl c1}}",
+            "property new -name q -type string -value v -inlibraries nl",
+            "cell rename -cell {nl c1} -newname c2",
+            "cell delete -cell {nl c2}",
+            "cell new -name mine -inlibrary lib",
+            "property new -name p -type string -value v -incells {{lib c1}}",
+            "library copy -library nl -newname nl2 -path " + Quote(at + "/nl2"),
+            "cell new -name more -inlibrary nl2",
+            "library new -name nl4 -path " + Quote(at + "/nl4"),
+            "library rename -library nl2 -newname nl3",
+            "cell new -name again -inlibrary nl3",
+            "library delete -libraries nl3",
+        };
+        const auto run = [&](const std::string& said) {
+            std::string found;
+            if (said.find("by a way that") != std::string::npos)
+                found += "\nthe open named a way: " + said;
+            for (const std::string& script : day)
+                found += Succeeds(script);
+            // Opened again, as the next session sees it.
+            if (Eval("libdefs open -path " + Quote(at + "/lib.defs")) != TCL_OK)
+                found += "\nthe second open failed: " + Result();
+            found += ShownWritable({"nl"}) + ShownWritable({"nl4"}) + ShownWritable({"lib"});
+            found += Succeeds("cell new -name later -inlibrary nl");
+            found += Succeeds("cell new -name later -inlibrary nl4");
+            return found;
+        };
+        std::string wrong;
+        if (!layout.accounts) {
+            wrong = AsUser(layout.folder + "/lib.defs", nullptr, run);
+        } else {
+            // The lead's private group has the lead alone; both are of the team.
+            WriteFile("accounts/passwd", "root:x:0:0:root:/root:/bin/sh\nuser:x:" + std::to_string(kUser) + ":" + team +
+                                             "::/nonexistent:/bin/sh\nlead:x:" + std::to_string(kMember) + ":" +
+                                             std::to_string(kLeadsGroup) + "::/nonexistent:/bin/sh\n");
+            WriteFile("accounts/group",
+                      "root:x:0:\nteam:x:" + team + ":user,lead\nlead:x:" + std::to_string(kLeadsGroup) + ":\n");
+            int out[2];
+            ASSERT_EQ(::pipe(out), 0);
+            const int code = RunWithAccountDatabase(kUserAccount, Path("accounts/passwd"), Path("accounts/group"), [&] {
+                ::alarm(120);
+                ::umask(022);
+                ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+                const std::size_t since = m_log->GetMessageCount();
+                std::string found;
+                if (Eval("libdefs open -path " + Quote(at + "/lib.defs")) != TCL_OK)
+                    found += "the open failed: " + Result();
+                std::string said;
+                for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                    said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+                found += run(said);
+                (void)!::write(out[1], found.data(), found.size());
+                return 0;
+            });
+            ::close(out[1]);
+            wrong = gReadToEnd(out[0]);
+            if (code == 7)
+                GTEST_SKIP() << "needs a mount namespace of its own (run as root)";
+            EXPECT_EQ(code, 0);
+        }
+        EXPECT_EQ(wrong, "");
+        EXPECT_TRUE(Exists(layout.folder + "/nl/later"));
+    }
 }
 
 // The team's definitions file names a library below a folder x of the
