@@ -5,7 +5,8 @@
 // source. Every copy sets its mode here and nowhere else. A folder made in
 // a folder a team shares is shared as that folder shares what is made in
 // it: by its default ACL as mkdir applies it, or, in a set-group-ID folder
-// the group may write, with the group's bits there.
+// the group may write, with the group's bits there. A folder whose source
+// none but its owner may read is copied closed, wherever it is made.
 
 #include <sys/types.h>
 

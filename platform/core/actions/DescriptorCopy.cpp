@@ -137,9 +137,12 @@ public:
     {}
 
     // The copy open as @p fd becomes a new file of the user (see CopyMode.h).
+    // A folder its source closed to all but its owner stays closed: sharing
+    // undoes the umask, never the user's own closing of a folder.
     void SetMode(int fd, mode_t source, const TShown& shown) const
     {
-        if (gSetCopiedMode(fd, source, m_umask) != 0 || gShareMadeFolder(fd, m_share) != 0)
+        const bool closed = (source & (S_IRGRP | S_IROTH)) == 0;
+        if (gSetCopiedMode(fd, source, m_umask) != 0 || (!closed && gShareMadeFolder(fd, m_share) != 0))
             ThrowErrno("cannot set the permissions of", shown);
     }
 

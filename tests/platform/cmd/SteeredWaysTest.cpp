@@ -979,6 +979,58 @@ TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
     EXPECT_TRUE(Exists("lead/leadlib/inv2/schematic"));
 }
 
+// The user's own library holds a cell the user closed (0700) beside an open
+// one. Copied into a folder the team shares, the open cell takes the team's
+// rights there; the closed one stays the user's alone to read.
+TEST_F(SteeredWaysTest, ACopyIntoAFolderTheTeamSharesKeepsAFolderTheUserClosedClosed)
+{
+    const std::string team = std::to_string(kTeam);
+    const std::vector<std::pair<std::string, std::function<void()>>> layouts = {
+        {"design", [&] { OwnTree("design", kMember, kTeam, 02775, 0664); }},
+        {"lead",
+         [&] {
+             OwnTree("lead", kMember, kTeam, 0770, 0660);
+             for (const char* folder : {"lead", "lead/teamlib"}) {
+                 SetAcl(folder, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---");
+                 SetAcl(folder, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+             }
+         }},
+    };
+    for (const auto& [shared, make] : layouts) {
+        SCOPED_TRACE(shared);
+        for (const char* folder : {"home", "design", "lead", "state"})
+            fs::remove_all(m_root / folder);
+        WriteFile(shared + "/lib.defs", "DEFINE teamlib teamlib\n");
+        fs::create_directories(Path(shared + "/teamlib"));
+        make();
+        WriteView("home/mine/secret/schematic", "schematic");
+        WriteView("home/mine/open/schematic", "schematic");
+        WriteFile("home/mine.defs",
+                  "INCLUDE " + Path(shared + "/lib.defs") + "\nDEFINE mine " + Path("home/mine") + "\n");
+        OwnTree("home", kUser, kTeam, 0755, 0644);
+        ::chmod(Path("home/mine/secret").c_str(), 0700);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        const std::string wrong = AsUser("home/mine.defs", nullptr, [&](const std::string&) {
+            return Succeeds("cell copy -cell {mine secret} -tolibrary teamlib") +
+                   Succeeds("cell copy -cell {mine open} -tolibrary teamlib") +
+                   Succeeds("library copy -library mine -newname mcopy -path " + Quote(Path(shared + "/mcopy")));
+        });
+        EXPECT_EQ(wrong, "");
+        const auto memberMay = [&](const std::string& relative, int how) {
+            const std::string path = Path(relative);
+            return qor::test::gRunAs(kMemberAccount, [&] { return ::access(path.c_str(), how) == 0 ? 0 : 1; }) == 0;
+        };
+        for (const std::string closed : {shared + "/teamlib/secret", shared + "/mcopy/secret"}) {
+            ASSERT_TRUE(Exists(closed)) << closed;
+            EXPECT_FALSE(memberMay(closed, R_OK)) << closed << " is open to the team";
+        }
+        EXPECT_TRUE(memberMay(shared + "/teamlib/open", W_OK));
+        EXPECT_TRUE(memberMay(shared + "/mcopy", W_OK));
+    }
+}
+
 // The user's notes lie open to the team, all but what an ACL keeps from
 // it: the group class of those bits shows the mask, not what the team may.
 // A member's cell link to the notes leads a copy no further than the team
