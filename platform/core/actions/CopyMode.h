@@ -6,7 +6,8 @@
 // a folder a team shares is shared as that folder shares what is made in
 // it: by its default ACL as mkdir applies it, or, in a set-group-ID folder
 // the group may write, with the group's bits there. A folder whose source
-// none but its owner may read is copied closed, wherever it is made.
+// none but its owner may read, where the umask would have let others read
+// it, is copied closed, wherever it is made.
 
 #include <sys/types.h>
 

@@ -137,11 +137,13 @@ public:
     {}
 
     // The copy open as @p fd becomes a new file of the user (see CopyMode.h).
-    // A folder its source closed to all but its owner stays closed: sharing
-    // undoes the umask, never the user's own closing of a folder.
+    // A folder its source closed to all but its owner, where the umask would
+    // have let others read it, stays closed: sharing undoes the umask, never
+    // the user's own closing of a folder.
     void SetMode(int fd, mode_t source, const TShown& shown) const
     {
-        const bool closed = (source & (S_IRGRP | S_IROTH)) == 0;
+        constexpr mode_t kOthersRead = S_IRGRP | S_IROTH;
+        const bool closed = (source & kOthersRead) == 0 && (m_umask & kOthersRead) != kOthersRead;
         if (gSetCopiedMode(fd, source, m_umask) != 0 || (!closed && gShareMadeFolder(fd, m_share) != 0))
             ThrowErrno("cannot set the permissions of", shown);
     }

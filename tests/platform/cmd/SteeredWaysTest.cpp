@@ -981,12 +981,21 @@ TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
 
 // The user's own library holds a cell the user closed (0700) beside an open
 // one. Copied into a folder the team shares, the open cell takes the team's
-// rights there; the closed one stays the user's alone to read.
+// rights there; the closed one stays the user's alone to read. Of a user
+// whose umask closes every folder, nothing closed says more than the umask:
+// the copy is shared whole.
 TEST_F(SteeredWaysTest, ACopyIntoAFolderTheTeamSharesKeepsAFolderTheUserClosedClosed)
 {
     const std::string team = std::to_string(kTeam);
-    const std::vector<std::pair<std::string, std::function<void()>>> layouts = {
-        {"design", [&] { OwnTree("design", kMember, kTeam, 02775, 0664); }},
+    struct TLayout {
+        std::string shared;
+        std::function<void()> make;
+        mode_t umask;
+        bool closedStays;
+    };
+    const auto setGroupFolder = [&] { OwnTree("design", kMember, kTeam, 02775, 0664); };
+    const std::vector<TLayout> layouts = {
+        {"design", setGroupFolder, 022, true},
         {"lead",
          [&] {
              OwnTree("lead", kMember, kTeam, 0770, 0660);
@@ -994,15 +1003,20 @@ TEST_F(SteeredWaysTest, ACopyIntoAFolderTheTeamSharesKeepsAFolderTheUserClosedCl
                  SetAcl(folder, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---");
                  SetAcl(folder, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
              }
-         }},
+         },
+         022, true},
+        {"design", setGroupFolder, 077, false},
     };
-    for (const auto& [shared, make] : layouts) {
-        SCOPED_TRACE(shared);
+    for (const TLayout& layout : layouts) {
+        const std::string& shared = layout.shared;
+        std::ostringstream umask;
+        umask << std::oct << layout.umask;
+        SCOPED_TRACE(shared + " with umask 0" + umask.str());
         for (const char* folder : {"home", "design", "lead", "state"})
             fs::remove_all(m_root / folder);
         WriteFile(shared + "/lib.defs", "DEFINE teamlib teamlib\n");
         fs::create_directories(Path(shared + "/teamlib"));
-        make();
+        layout.make();
         WriteView("home/mine/secret/schematic", "schematic");
         WriteView("home/mine/open/schematic", "schematic");
         WriteFile("home/mine.defs",
@@ -1013,6 +1027,7 @@ TEST_F(SteeredWaysTest, ACopyIntoAFolderTheTeamSharesKeepsAFolderTheUserClosedCl
         ::chown(Path("state").c_str(), kUser, kUser);
         ::chmod(Path("state").c_str(), 0700);
         const std::string wrong = AsUser("home/mine.defs", nullptr, [&](const std::string&) {
+            ::umask(layout.umask);
             return Succeeds("cell copy -cell {mine secret} -tolibrary teamlib") +
                    Succeeds("cell copy -cell {mine open} -tolibrary teamlib") +
                    Succeeds("library copy -library mine -newname mcopy -path " + Quote(Path(shared + "/mcopy")));
@@ -1024,7 +1039,7 @@ TEST_F(SteeredWaysTest, ACopyIntoAFolderTheTeamSharesKeepsAFolderTheUserClosedCl
         };
         for (const std::string closed : {shared + "/teamlib/secret", shared + "/mcopy/secret"}) {
             ASSERT_TRUE(Exists(closed)) << closed;
-            EXPECT_FALSE(memberMay(closed, R_OK)) << closed << " is open to the team";
+            EXPECT_EQ(memberMay(closed, R_OK), !layout.closedStays) << closed;
         }
         EXPECT_TRUE(memberMay(shared + "/teamlib/open", W_OK));
         EXPECT_TRUE(memberMay(shared + "/mcopy", W_OK));
