@@ -173,6 +173,40 @@ int OpenBeneath(int, const std::string&)
 }
 #endif
 
+// The way that leads to @p path below the library folder @p folder: the
+// innermost accepted link's on the path (its verdict takes in the way to
+// its library too), else the library's own.
+TWayVerdict InnermostWay(const TContainerDmObject& library, const std::string& folder, const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(gLinksMutex);
+    if (!AcceptedLinks().empty())
+        for (std::string above = path; above.size() > folder.size(); above = Clean(fs::path(above).parent_path()))
+            if (const auto found = AcceptedLinks().find(above); found != AcceptedLinks().end())
+                return found->second.way;
+    return HeldIdentity(library).way;
+}
+
+// A way judged read-only as it is (the user may not write where it leads)
+// leads a change into the folder @p fd below it, which the user may write,
+// only where each steerer that could not have written the folder it led
+// to may write this one.
+void RefuseWhereForgiven(const TContainerDmObject& library, const std::string& folder, const std::string& path, int fd)
+{
+    const TWayVerdict way = InnermostWay(library, folder, path);
+    if (way.forgiven.empty())
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !UserMayWrite("/proc/self/fd/" + std::to_string(fd), st))
+        return;
+    TWayVerdict here = JudgeWay(path, way.forgiven);
+    RequireReached(here, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    if (!here.unresolved.empty())
+        throw TModelError(WaySentence(QuotedPath(path), here) + "; nothing was changed");
+    if (here.changeRefused)
+        throw TModelError(WaySentence(QuotedPath(path), here.leadsTo, here.by, false,
+                                      CStringU(": it takes no change; nothing was changed")));
+}
+
 } // namespace
 
 bool ReadFolderIdentity(const std::string& path, TFolderIdentity& identity)
@@ -272,6 +306,8 @@ TFd OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
                 }
             }
         }
+        if (purpose == EHeldFor::Change)
+            RefuseWhereForgiven(*library, folder, path, fd.Get());
     }
     if (id) {
         struct stat st;

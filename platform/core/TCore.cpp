@@ -9,6 +9,7 @@
 #include "platform/core/steering/SteeredWays.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -530,6 +531,10 @@ void TCore::TImpl::RequireLibDefsWritable(const TLibDefs& file)
     const std::string path = detail::Native(file.GetPath());
     std::string text, error;
     const bool read = detail::ReadLibDefsText(path, text, error);
+    // One whose way may not read it now is said so, not taken for a change on disk.
+    if (!read && errno == EACCES)
+        throw TModelError(CStringU("library definitions file ") + Quote(file.GetPath()) + " " +
+                          detail::FromNative(error) + "; nothing was changed");
     RequireLibDefsAsRead(file, read ? &text : nullptr);
 }
 

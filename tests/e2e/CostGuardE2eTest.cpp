@@ -6,6 +6,9 @@
 // result does not depend on the machine.
 #include "RunCellarium.h"
 #include "SystemCallTrace.h"
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bench/designgen/DesignShape.h"
 
@@ -204,6 +207,42 @@ TEST_F(CostGuardE2eTest, LibrariesSideBySideInOneFolderListThatFolderAtMostOnce)
         std::printf("%d libraries, open: %d folder opens, %d file opens, %d listings, %d stats, %d readlinks\n",
                     sizes[i], counts[i]["open"].FolderOpens(), counts[i]["open"].FileOpens(),
                     counts[i]["open"].listings, counts[i]["open"].stats, counts[i]["open"].readlinks);
+}
+
+// Every library folder has an ACL and the definitions file is one others
+// may write, so each library's way is judged on its folder's ACL: that ACL
+// is read once, in one call, and the user's id is asked once per open, not
+// per library.
+TEST_F(CostGuardE2eTest, LibrariesWithAnAclEachReadItInOneCallAndAskTheUserOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to give the definitions file to another account (run as root)";
+    const int sizes[2] = {1000, 2000};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string design = m_box.Path("acls" + std::to_string(i));
+        gMakeDesign(design, {sizes[i], 1, 1});
+        acl_t acl = ::acl_from_text("u::rwx,g::r-x,g:4363:rwx,m::rwx,o::r-x");
+        ASSERT_NE(acl, nullptr);
+        for (int l = 0; l < sizes[i]; ++l)
+            ASSERT_EQ(::acl_set_file((design + "/lib" + std::to_string(l)).c_str(), ACL_TYPE_ACCESS, acl), 0);
+        ::acl_free(acl);
+        ASSERT_EQ(::chown((design + "/lib.defs").c_str(), 4262, 4363), 0);
+        ASSERT_EQ(::chmod((design + "/lib.defs").c_str(), 0664), 0);
+        counts[i] =
+            Trace("acls" + std::to_string(i), "mark open\nlibdefs open -path {" + design + "/lib.defs}\n", design);
+    }
+    const TStepCalls &small = counts[0]["open"], &large = counts[1]["open"];
+    EXPECT_GE(large.xattrReads - small.xattrReads, sizes[1] - sizes[0]) << "each library's ACL is read";
+    EXPECT_LE(large.xattrReads - small.xattrReads, sizes[1] - sizes[0] + cFixedCalls)
+        << "ACL reads per library at the open";
+    EXPECT_LE(large.userIds - small.userIds, cFixedCalls) << "the user's id asked per library at the open";
+    EXPECT_LE(large.FolderOpens() - small.FolderOpens(), 2 * (sizes[1] - sizes[0]) + cFixedCalls)
+        << "folders opened per library at the open";
+    for (int i = 0; i < 2; ++i)
+        std::printf("%d libraries with ACLs, open: %d folder opens, %d stats, %d ACL reads, %d geteuid\n", sizes[i],
+                    counts[i]["open"].FolderOpens(), counts[i]["open"].stats, counts[i]["open"].xattrReads,
+                    counts[i]["open"].userIds);
 }
 
 TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)

@@ -7,7 +7,8 @@
 
 namespace e2e {
 
-const char* const cTracedCalls = "trace=openat,open,getdents64,newfstatat,statx,stat,lstat,readlink,readlinkat,execve";
+const char* const cTracedCalls = "trace=openat,open,getdents64,newfstatat,statx,stat,lstat,readlink,readlinkat,execve,"
+                                 "getxattr,lgetxattr,fgetxattr,geteuid";
 const char* const cFlushAndRenameCalls = "trace=openat,open,fsync,fdatasync,syncfs,rename,renameat,renameat2";
 
 int TStepCalls::FolderOpens() const
@@ -151,6 +152,10 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
         } else if (name == "readlink" || name == "readlinkat") {
             if (inTree(gQuotedPath(args)))
                 ++calls.readlinks;
+        } else if (name == "getxattr" || name == "lgetxattr" || name == "fgetxattr") {
+            ++calls.xattrReads;
+        } else if (name == "geteuid") {
+            ++calls.userIds;
         } else if (name == "execve") {
             const std::string program = gQuotedPath(args);
             const auto slash = program.rfind('/');

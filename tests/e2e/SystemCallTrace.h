@@ -18,6 +18,8 @@ struct TStepCalls {
     int stats = 0;                          ///< newfstatat, statx, stat, lstat of paths in the tree
     int readlinks = 0;                      ///< readlink, readlinkat of paths in the tree
     int svnRuns = 0;                        ///< execve of svn (anywhere)
+    int xattrReads = 0;                     ///< getxattr, lgetxattr, fgetxattr (anywhere: ACLs are read by descriptor)
+    int userIds = 0;                        ///< geteuid
 
     int FolderOpens() const;
     int FileOpens() const;

@@ -1,7 +1,12 @@
 #include "platform/core/actions/CopyMode.h"
 
+#include <acl/libacl.h>
+#include <cerrno>
 #include <cstdio>
+#include <string>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace qor::core::actions {
 
@@ -14,6 +19,41 @@ int gSetCopiedMode(int fd, mode_t source, mode_t umask)
         return -1;
     const mode_t inherited = S_ISDIR(made.st_mode) ? (made.st_mode & S_ISGID) : 0;
     return ::fchmod(fd, gCopiedMode(source, umask) | inherited);
+}
+
+TFolderShare gFolderShareOf(int parentFd)
+{
+    TFolderShare share;
+    struct stat st;
+    if (::fstat(parentFd, &st) != 0 || !S_ISDIR(st.st_mode))
+        return share;
+    share.defaultAcl = ::fgetxattr(parentFd, "system.posix_acl_default", nullptr, 0) > 0;
+    share.setGroup = (st.st_mode & S_ISGID) != 0 && (st.st_mode & S_IWGRP) != 0;
+    share.group = st.st_gid;
+    share.groupBits = st.st_mode & S_IRWXG;
+    return share;
+}
+
+int gShareMadeFolder(int fd, const TFolderShare& share)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    if (!S_ISDIR(st.st_mode))
+        return 0;
+    if (share.defaultAcl) {
+        // The default ACL it took from its folder, as its access ACL too:
+        // what mkdir makes there, whatever mode the copy was made with.
+        acl_t inherited = ::acl_get_file(("/proc/self/fd/" + std::to_string(fd)).c_str(), ACL_TYPE_DEFAULT);
+        if (!inherited)
+            return errno == ENOTSUP ? 0 : -1;
+        const int result = ::acl_entries(inherited) > 0 ? ::acl_set_fd(fd, inherited) : 0;
+        ::acl_free(inherited);
+        return result;
+    }
+    if (share.setGroup && st.st_gid == share.group && (st.st_mode & share.groupBits) != share.groupBits)
+        return ::fchmod(fd, (st.st_mode & 07777) | share.groupBits);
+    return 0;
 }
 
 mode_t gCurrentUmask()

@@ -2,7 +2,12 @@
 // The permission bits of a copy. A copy is a new file of the user who makes
 // it, whoever owned the source: never set-user-ID, set-group-ID or sticky,
 // and never more open than the user's umask allows. Execute bits follow the
-// source. Every copy sets its mode here and nowhere else.
+// source. Every copy sets its mode here and nowhere else. A folder made in
+// a folder a team shares is shared as that folder shares what is made in
+// it: by its default ACL as mkdir applies it, or, in a set-group-ID folder
+// the group may write, with the group's bits there. A folder whose source
+// none but its owner may read, where the umask would have let others read
+// it, is copied closed, wherever it is made.
 
 #include <sys/types.h>
 
@@ -17,6 +22,22 @@ mode_t gCopiedMode(mode_t source, mode_t umask);
 /// set-group-ID folder, so that what is made in it later takes that group.
 /// @return 0, or -1 with errno set.
 int gSetCopiedMode(int fd, mode_t source, mode_t umask);
+
+/// @brief How the folder open as @p parentFd shares what is made in it.
+struct TFolderShare {
+    bool defaultAcl = false; ///< it has a default ACL
+    bool setGroup = false;   ///< set-group-ID, and its group may write it
+    gid_t group = 0;         ///< its group
+    mode_t groupBits = 0;    ///< that group's bits there
+};
+TFolderShare gFolderShareOf(int parentFd);
+
+/// @brief Shares the folder open as @p fd, made in a folder shared as
+/// @p share, as that folder shares: its access ACL the default ACL it took
+/// (what mkdir gives), or the group's bits where it kept the group of a
+/// set-group-ID folder. Anything but a folder is left as it is.
+/// @return 0, or -1 with errno set.
+int gShareMadeFolder(int fd, const TFolderShare& share);
 
 /// @brief The umask of this process, read without changing it (another
 /// thread never sees a passing value).

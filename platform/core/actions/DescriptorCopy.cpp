@@ -137,9 +137,14 @@ public:
     {}
 
     // The copy open as @p fd becomes a new file of the user (see CopyMode.h).
+    // A folder its source closed to all but its owner, where the umask would
+    // have let others read it, stays closed: sharing undoes the umask, never
+    // the user's own closing of a folder.
     void SetMode(int fd, mode_t source, const TShown& shown) const
     {
-        if (gSetCopiedMode(fd, source, m_umask) != 0)
+        constexpr mode_t kOthersRead = S_IRGRP | S_IROTH;
+        const bool closed = (source & kOthersRead) == 0 && (m_umask & kOthersRead) != kOthersRead;
+        if (gSetCopiedMode(fd, source, m_umask) != 0 || (!closed && gShareMadeFolder(fd, m_share) != 0))
             ThrowErrno("cannot set the permissions of", shown);
     }
 
@@ -265,8 +270,15 @@ public:
     // goes into the copy through it.
     void ReadOnlyWhereAllMay(std::vector<detail::TSteerer> readers) { m_readers = std::move(readers); }
 
-    // Everything the copy makes is the user's alone to read.
-    void MakePrivate() { m_umask |= 077; }
+    // Everything the copy makes is the user's alone to read: shared with
+    // nobody, whatever the folder it is made in shares.
+    void MakePrivate()
+    {
+        m_umask |= 077;
+        m_share = TFolderShare();
+    }
+    // Shares every folder of the copy as @p share tells (of the folder it is made in).
+    void ShareAs(const TFolderShare& share) { m_share = share; }
 
     // Judged on the entry open as @p fd (its @p st): by its ACL too, for
     // the group class of its bits shows only the ACL's mask.
@@ -403,6 +415,7 @@ private:
     std::vector<detail::TSteerer> m_readers;
     fs::path m_staged;
     mode_t m_umask;
+    TFolderShare m_share; ///< of the folder the copy is made in
     int m_files = 0;
 };
 
@@ -490,6 +503,7 @@ detail::TFileId CopyTreeAt(const fs::path& from, int folderFd, const std::string
                            const TCopyRules& rules)
 {
     TCopier copier(rules, shown);
+    copier.ShareAs(gFolderShareOf(folderFd));
     // The source is reached as the design was opened: a library folder
     // replaced since, or a link put below one, is never read from.
     // Read only where every steerer of its way could have read it: nothing
@@ -578,9 +592,12 @@ void NotePlaced(const fs::path& placed)
 
 detail::TFileId MakeFolderAt(int folderFd, const std::string& name, const fs::path& shown)
 {
+    const TFolderShare share = gFolderShareOf(folderFd);
     if (detail::FaultHere() || ::mkdirat(folderFd, name.c_str(), 0777) != 0)
         ThrowErrno("cannot create the folder", shown);
     const detail::TFd made(TCopier::OpenMade(folderFd, name, shown));
+    if (share.setGroup)
+        (void)gShareMadeFolder(made.Get(), share); // the user's own folder, just made
     struct stat st;
     ::fstat(made.Get(), &st);
     if (gHook)

@@ -5,20 +5,19 @@
 
 #include "platform/core/FileFaults.h"
 
-#include <acl/libacl.h>
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
 #include <set>
-#include <sys/acl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qor::core::detail::steering {
 
 // Reads the ACL of what @p name names (a descriptor's /proc name, or a
-// path), @p path for the test seam: one getxattr tells whether it has one;
-// only then does the ACL library read it.
+// path), @p path for the test seam: one getxattr reads it whole, in the
+// kernel's own form (a version, then tag, permissions and id per entry).
 TAcl ReadAcl(const std::string& name, const std::string& path)
 {
     TAcl acl;
@@ -26,7 +25,15 @@ TAcl ReadAcl(const std::string& name, const std::string& path)
         acl.extended = acl.unreadable = true;
         return acl;
     }
-    const ssize_t size = ::getxattr(name.c_str(), "system.posix_acl_access", nullptr, 0);
+    std::vector<unsigned char> buffer(1024);
+    ssize_t size = ::getxattr(name.c_str(), "system.posix_acl_access", buffer.data(), buffer.size());
+    if (size < 0 && errno == ERANGE) {
+        size = ::getxattr(name.c_str(), "system.posix_acl_access", nullptr, 0);
+        if (size > 0) {
+            buffer.resize(static_cast<std::size_t>(size));
+            size = ::getxattr(name.c_str(), "system.posix_acl_access", buffer.data(), buffer.size());
+        }
+    }
     if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
         acl.extended = acl.unreadable = true;
         return acl;
@@ -34,39 +41,29 @@ TAcl ReadAcl(const std::string& name, const std::string& path)
     if (size <= 0)
         return acl;
     acl.extended = true;
-    acl_t read = ::acl_get_file(name.c_str(), ACL_TYPE_ACCESS);
-    if (!read) {
+    const auto little = [&](std::size_t at, int bytes) {
+        unsigned value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | buffer[at + static_cast<std::size_t>(i)];
+        return value;
+    };
+    constexpr unsigned kVersion = 2, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10;
+    const std::size_t length = static_cast<std::size_t>(size);
+    if (length < 4 || (length - 4) % 8 != 0 || little(0, 4) != kVersion) {
         acl.unreadable = true;
         return acl;
     }
-    acl_entry_t entry;
-    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(read, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag;
-        acl_permset_t set;
-        if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &set) != 0) {
-            acl.unreadable = true;
-            continue;
-        }
-        const unsigned perms = (::acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) |
-                               (::acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
-                               (::acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
-        if (tag == ACL_GROUP_OBJ) {
+    for (std::size_t at = 4; at < length; at += 8) {
+        const unsigned tag = little(at, 2), perms = little(at + 2, 2) & 7u, id = little(at + 4, 4);
+        if (tag == kGroupObj)
             acl.groupObj = perms;
-        } else if (tag == ACL_MASK) {
+        else if (tag == kMask)
             acl.mask = perms;
-        } else if (tag == ACL_USER || tag == ACL_GROUP) {
-            void* qualifier = ::acl_get_qualifier(entry);
-            if (!qualifier) {
-                acl.unreadable = true;
-                continue;
-            }
-            const unsigned id = tag == ACL_USER ? static_cast<unsigned>(*static_cast<uid_t*>(qualifier))
-                                                : static_cast<unsigned>(*static_cast<gid_t*>(qualifier));
-            ::acl_free(qualifier);
-            (tag == ACL_USER ? acl.users : acl.groups).emplace_back(id, perms);
-        }
+        else if (tag == kUser)
+            acl.users.emplace_back(id, perms);
+        else if (tag == kGroup)
+            acl.groups.emplace_back(id, perms);
     }
-    ::acl_free(read);
     return acl;
 }
 
@@ -165,6 +162,38 @@ unsigned Self()
     return *self;
 }
 
+// A group the account database knows whose only account (listed, or by
+// primary group) is one: a private group stands for that account alone,
+// as the user's own private group stands for the user.
+std::optional<unsigned> SoleAccountOf(unsigned gid)
+{
+    auto& known = Looked().soleAccounts;
+    if (const auto found = known.find(gid); found != known.end())
+        return found->second;
+    std::optional<unsigned> sole;
+    const std::vector<unsigned>& members = MembersOf(gid);
+    group entry;
+    group* result = nullptr;
+    std::vector<char> buffer(65536);
+    if (members.size() == 1 && ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
+        sole = members.front();
+    known.emplace(gid, sole);
+    return sole;
+}
+
+const std::vector<gid_t>& ProcessGroups()
+{
+    auto& groups = Looked().processGroups;
+    if (!groups) {
+        groups.emplace(1, ::getegid());
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> more(count > 0 ? static_cast<std::size_t>(count) : 0);
+        const int n = count > 0 ? ::getgroups(count, more.data()) : 0;
+        groups->insert(groups->end(), more.begin(), more.begin() + (n > 0 ? n : 0));
+    }
+    return *groups;
+}
+
 // The user and the superuser steer nothing against the user; nor does a
 // group of the user's own: the user's primary group, with no account but
 // the user's among its members (listed or by primary group).
@@ -180,11 +209,11 @@ bool Harmless(const TSteerer& steerer)
     passwd user;
     passwd* self = nullptr;
     std::vector<char> buffer(16384);
-    bool own = ::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &self) == 0 && self &&
-               self->pw_gid == steerer.id;
+    bool own =
+        ::getpwuid_r(Self(), &user, buffer.data(), buffer.size(), &self) == 0 && self && self->pw_gid == steerer.id;
     if (own)
         for (const unsigned member : MembersOf(steerer.id))
-            own = own && member == ::geteuid();
+            own = own && member == Self();
     known.emplace(steerer.id, own);
     return own;
 }

@@ -68,6 +68,8 @@ std::vector<TSubject> SubjectsOf(const TSteerer& steerer)
     case TSteerer::EKind::User:
         return {{TSubject::EKind::Account, steerer.id, steerer.memberOf}};
     case TSteerer::EKind::Group: {
+        if (const auto sole = SoleAccountOf(steerer.id))
+            return {{TSubject::EKind::Account, *sole, std::nullopt}};
         std::vector<TSubject> subjects{{TSubject::EKind::OfGroup, steerer.id, std::nullopt}};
         for (const unsigned member : MembersOf(steerer.id))
             if (member != 0)
@@ -117,6 +119,35 @@ bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted, co
         if ((Bits(subject, st, acl) & wanted) != wanted)
             return false;
     return true;
+}
+
+bool OnlyHarmlessMayWriteFolder(const struct stat& st)
+{
+    // An ACL's named entries never grant more than its mask, which the
+    // group bits show: no bit for the group or others leaves the owner alone.
+    return S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           Harmless({TSteerer::EKind::User, static_cast<unsigned>(st.st_uid), std::nullopt, {}, {}, false});
+}
+
+bool UserMayWriteNode(TNode& node)
+{
+    // By the bits first, with the user's id and groups asked once per open.
+    const struct stat& st = node.st;
+    const unsigned self = Self();
+    if (st.st_uid == self)
+        return (st.st_mode & S_IWUSR) != 0;
+    const std::vector<gid_t>& groups = ProcessGroups();
+    const bool inGroup = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    if ((st.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0)
+        return true;
+    // With an ACL the group bits are its mask: a named entry may give the
+    // write they show. The kernel tells; the superuser stays bound by bits.
+    if (self == 0 || (st.st_mode & S_IWGRP) == 0 || S_ISLNK(st.st_mode))
+        return false;
+    std::string why;
+    int error = 0;
+    const int fd = NodeFd(node, why, error);
+    return fd >= 0 && ::faccessat(AT_FDCWD, ProcName(fd).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Whether the user may write @p path (lstat @p st), an ACL's named entries too.

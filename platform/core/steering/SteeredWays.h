@@ -91,6 +91,11 @@ struct TWayVerdict {
     /// committed definition of a folder svn does not know): what the user
     /// may read there is copied out, and the copy made private
     bool readPrivately = false;
+    /// steerers that could not have written the folder reached, where the
+    /// user may not write it either (a read-only kit): it takes no change
+    /// as it is, but a folder below it that the user may write takes one
+    /// only where each of them may write that folder too
+    std::vector<TSteerer> forgiven;
 
     bool Passes() const { return !changeRefused && !readRefused; }
 };

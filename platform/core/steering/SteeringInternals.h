@@ -111,7 +111,10 @@ struct TLooked {
     std::map<unsigned, std::vector<unsigned>> primaries; ///< accounts by primary group, one pass
     bool primariesRead = false;
     std::map<unsigned, bool> harmlessGroups;
-    std::optional<unsigned> self; ///< the user, asked once per open
+    std::map<unsigned, std::optional<unsigned>> soleAccounts; ///< groups that stand for one account
+
+    std::optional<unsigned> self;                    ///< the user, asked once per open
+    std::optional<std::vector<gid_t>> processGroups; ///< this process's groups, asked once per open
     /// whether a subject reaches a node (may search every folder above it)
     /// and the bits it has there
     std::map<std::pair<std::tuple<int, unsigned, long long>, const TNode*>, std::pair<bool, unsigned>> reach;
@@ -150,6 +153,9 @@ const std::optional<std::vector<gid_t>>& GroupsOf(unsigned uid);
 bool IsKnown(unsigned uid);
 const std::vector<unsigned>& MembersOf(unsigned gid);
 unsigned Self();
+/// the groups this process has, asked once per open
+const std::vector<gid_t>& ProcessGroups();
+std::optional<unsigned> SoleAccountOf(unsigned gid);
 bool Harmless(const TSteerer& steerer);
 std::optional<unsigned> UnknownsGroup(unsigned uid, const struct stat& folder);
 void Push(std::vector<TSteerer>& steerers, TSteerer steerer);
@@ -176,6 +182,11 @@ std::pair<bool, unsigned> Reach(const TSubject& subject, TNode& node);
 bool MayAt(const TSteerer& steerer, TNode& node, unsigned wanted);
 bool HasBits(const TSteerer& steerer, const struct stat& st, unsigned wanted, const std::string* path);
 bool UserMayWriteLocked(const std::string& path, const struct stat& st);
+/// whether the user may write what @p node is (its ACL too)
+bool UserMayWriteNode(TNode& node);
+/// whether only the harmless may write the folder of @p st (its ACL cannot
+/// grant more than its group bits show)
+bool OnlyHarmlessMayWriteFolder(const struct stat& st);
 
 // The repository's reach (RepositorySteerers.cpp).
 bool IsInside(const std::string& inner, const std::string& outer);

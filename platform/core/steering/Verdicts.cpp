@@ -37,13 +37,7 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
         if (steerer.kind == TSteerer::EKind::Repository && KnownUnversioned(steerer.step))
             continue;
         if (userMayWrite < 0) {
-            std::string why;
-            int error = 0;
-            const int fd =
-                IsWritableByBits(node.st.st_uid, node.st.st_gid, node.st.st_mode) ? -1 : NodeFd(node, why, error);
-            userMayWrite = fd < 0 ? (IsWritableByBits(node.st.st_uid, node.st.st_gid, node.st.st_mode) ? 1 : 0)
-                           : UserMayWriteLocked(ProcName(fd), node.st) ? 1
-                                                                       : 0;
+            userMayWrite = UserMayWriteNode(node) ? 1 : 0;
         }
         bool change = userMayWrite == 0, read = false;
         if (steerer.kind == TSteerer::EKind::Repository) {
@@ -52,6 +46,8 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
                 verdict.repository = std::make_shared<const TSteerer>(steerer);
                 verdict.repositoryReached = reached;
             }
+            if (userMayWrite == 0 && !inside)
+                verdict.forgiven.push_back(steerer);
             change = change || inside;
             TSteerer everyone;
             everyone.kind = TSteerer::EKind::Everyone;
@@ -68,7 +64,10 @@ TWayVerdict JudgeReachedLocked(TNode& node, const std::vector<TSteerer>& steerer
             // Exactly that folder: a steerer that may write only a folder
             // above it could have put a folder there, and is then a
             // steerer of that folder's step already.
-            change = change || MayAt(steerer, node, 3u);
+            const bool writes = MayAt(steerer, node, 3u);
+            if (userMayWrite == 0 && !writes)
+                verdict.forgiven.push_back(steerer);
+            change = change || writes;
             read = MayAt(steerer, node, 5u);
         }
         if (!change && !verdict.changeRefused)

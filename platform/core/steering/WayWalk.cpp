@@ -240,9 +240,14 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
         edge.busy = false;
         return edge;
     }
-    const TAcl& folderAcl = AclOf(*folder);
     if (!S_ISLNK(st.st_mode)) {
-        AddHolderWriters(at, folder->st, folderAcl, st, false, edge.steerers);
+        // The kernel moves a folder to another parent only for one who may
+        // write it: a folder only the harmless may write was put here by
+        // others, if at all, from among this folder's own entries, and is
+        // judged as what it is. Links, files and folders others may write
+        // are whoever could write this folder's.
+        if (!OnlyHarmlessMayWriteFolder(st))
+            AddHolderWriters(at, folder->st, AclOf(*folder), st, false, edge.steerers);
         auto node = std::make_shared<TNode>();
         node->st = st;
         node->parent = folder;
@@ -263,6 +268,7 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
         edge.busy = false;
         return edge;
     }
+    const TAcl& folderAcl = AclOf(*folder);
     edge.isLink = true;
     edge.linkOwner = st.st_uid;
     std::string target(4096, '\0');

@@ -285,7 +285,9 @@ TEST_F(ReplacedFoldersTest, ANewLibrarySwappedAsSoonAsItIsMadeTakesNoChange)
 
 // A copy of another user's set-user-ID program and open folder is the
 // user's own: no special bits, nothing the umask forbids; in a
-// set-group-ID folder the kernel's inheritance of the group stays.
+// set-group-ID folder the group may write, the kernel's inheritance of the
+// group stays and the copy's folders take the group's bits there, so that
+// the team may change them.
 TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
 {
     struct TCase {
@@ -296,7 +298,7 @@ TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
     const std::vector<TCase> cases = {
         {022, "lib001", 0755, 0755},
         {027, "lib001", 0750, 0750},
-        {022, "lib002", 02755, 0755},
+        {022, "lib002", 02775, 0755},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.umask) + " " + c.toLibrary);

@@ -510,6 +510,45 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
          "design/lib.defs",
          {"scratch"},
          [&] { UsersLink("design/scratch", "home/area/mine"); }},
+        // A folder the user may not write (a root folder of users' areas,
+        // the folder of homes, the user's own read-only archive) is read-only
+        // as it is; the user's folders below it take no change at the
+        // direction of one who may not write them.
+        {"a colleague's line names a root folder holding the user's own area",
+         [&] { AddToTeamDefinitions("DEFINE area " + Path("users") + "\n"); },
+         nullptr,
+         {"view delete -views {{area user work}}", "view new -name v2 -incell {area user} -type schematic",
+          "property new -name p -type string -value v -incells {{area user}}"},
+         {"'" + Path("users/user") + "'", team, "nothing was changed"},
+         "",
+         "",
+         "design/lib.defs",
+         {},
+         [&] {
+             WriteView("users/user/work", "schematic");
+             OwnTree("users/user", kUser, kUser, 0755, 0644);
+             ::chmod(Path("users").c_str(), 0755);
+         }},
+        {"a colleague's line names the folder of homes",
+         [&] { AddToTeamDefinitions("DEFINE homes " + m_root.string() + "\n"); },
+         nullptr,
+         {"view new -name v2 -incell {homes home} -type schematic",
+          "property new -name p -type string -value v -incells {{homes home}}"},
+         {"'" + Path("home") + "'", team, "nothing was changed"}},
+        {"a colleague's line names the user's own read-only archive",
+         [&] { AddToTeamDefinitions("DEFINE x " + Path("home/archive") + "\n"); },
+         nullptr,
+         {"view new -name v2 -incell {x old} -type schematic", "view delete -views {{x old layout}}"},
+         {"'" + Path("home/archive/old") + "'", team, "nothing was changed"},
+         "",
+         "",
+         "design/lib.defs",
+         {},
+         [&] {
+             WriteView("home/archive/old/layout", "schematic");
+             OwnTree("home/archive", kUser, kUser, 0755, 0644);
+             ::chmod(Path("home/archive").c_str(), 0555);
+         }},
         // What must keep working.
         {"the user's own link and definitions file, to the user's own area",
          [&] {},
@@ -569,7 +608,7 @@ TEST_F(SteeredWaysTest, AChangeGoesOnlyWhereEveryoneWhoSteersItsWayCouldGo)
     for (const TLocalCase& c : cases) {
         SCOPED_TRACE(c.name);
         core::faults::gFailAclReadOf("", 0);
-        for (const char* folder : {"design", "home", "colleague", "pdk", "own"})
+        for (const char* folder : {"design", "home", "colleague", "pdk", "own", "users"})
             fs::remove_all(m_root / folder);
         MakeTeamDesign();
         // The user's own: a definitions file and a link in the home; the member's
@@ -940,6 +979,73 @@ TEST_F(SteeredWaysTest, ATeamSharingThroughAclsChangesItsLibraries)
     EXPECT_TRUE(Exists("lead/leadlib/inv2/schematic"));
 }
 
+// The user's own library holds a cell the user closed (0700) beside an open
+// one. Copied into a folder the team shares, the open cell takes the team's
+// rights there; the closed one stays the user's alone to read. Of a user
+// whose umask closes every folder, nothing closed says more than the umask:
+// the copy is shared whole.
+TEST_F(SteeredWaysTest, ACopyIntoAFolderTheTeamSharesKeepsAFolderTheUserClosedClosed)
+{
+    const std::string team = std::to_string(kTeam);
+    struct TLayout {
+        std::string shared;
+        std::function<void()> make;
+        mode_t umask;
+        bool closedStays;
+    };
+    const auto setGroupFolder = [&] { OwnTree("design", kMember, kTeam, 02775, 0664); };
+    const std::vector<TLayout> layouts = {
+        {"design", setGroupFolder, 022, true},
+        {"lead",
+         [&] {
+             OwnTree("lead", kMember, kTeam, 0770, 0660);
+             for (const char* folder : {"lead", "lead/teamlib"}) {
+                 SetAcl(folder, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---");
+                 SetAcl(folder, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+             }
+         },
+         022, true},
+        {"design", setGroupFolder, 077, false},
+    };
+    for (const TLayout& layout : layouts) {
+        const std::string& shared = layout.shared;
+        std::ostringstream umask;
+        umask << std::oct << layout.umask;
+        SCOPED_TRACE(shared + " with umask 0" + umask.str());
+        for (const char* folder : {"home", "design", "lead", "state"})
+            fs::remove_all(m_root / folder);
+        WriteFile(shared + "/lib.defs", "DEFINE teamlib teamlib\n");
+        fs::create_directories(Path(shared + "/teamlib"));
+        layout.make();
+        WriteView("home/mine/secret/schematic", "schematic");
+        WriteView("home/mine/open/schematic", "schematic");
+        WriteFile("home/mine.defs",
+                  "INCLUDE " + Path(shared + "/lib.defs") + "\nDEFINE mine " + Path("home/mine") + "\n");
+        OwnTree("home", kUser, kTeam, 0755, 0644);
+        ::chmod(Path("home/mine/secret").c_str(), 0700);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        const std::string wrong = AsUser("home/mine.defs", nullptr, [&](const std::string&) {
+            ::umask(layout.umask);
+            return Succeeds("cell copy -cell {mine secret} -tolibrary teamlib") +
+                   Succeeds("cell copy -cell {mine open} -tolibrary teamlib") +
+                   Succeeds("library copy -library mine -newname mcopy -path " + Quote(Path(shared + "/mcopy")));
+        });
+        EXPECT_EQ(wrong, "");
+        const auto memberMay = [&](const std::string& relative, int how) {
+            const std::string path = Path(relative);
+            return qor::test::gRunAs(kMemberAccount, [&] { return ::access(path.c_str(), how) == 0 ? 0 : 1; }) == 0;
+        };
+        for (const std::string closed : {shared + "/teamlib/secret", shared + "/mcopy/secret"}) {
+            ASSERT_TRUE(Exists(closed)) << closed;
+            EXPECT_EQ(memberMay(closed, R_OK), !layout.closedStays) << closed;
+        }
+        EXPECT_TRUE(memberMay(shared + "/teamlib/open", W_OK));
+        EXPECT_TRUE(memberMay(shared + "/mcopy", W_OK));
+    }
+}
+
 // The user's notes lie open to the team, all but what an ACL keeps from
 // it: the group class of those bits shows the mask, not what the team may.
 // A member's cell link to the notes leads a copy no further than the team
@@ -1175,6 +1281,145 @@ TEST_F(SteeredWaysTest, APrivateGroupThatIsAnotherAccountsPrimaryGroupSteers)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(gSnapshotTree(Path("home")), home);
     EXPECT_TRUE(Exists("home/private/c1/schematic"));
+}
+
+// A team's ordinary day, the user's umask 022, in the layouts teams use:
+// the user's own area (0755) in a project's folder of users' areas (2775)
+// with the user's own definitions file; the team's set-group-ID folder
+// with the team's definitions file; the lead's folder shared through ACLs
+// alone (0770, the team named with rwx and the same default ACL). No
+// command is refused, and what the user makes the team may change.
+TEST_F(SteeredWaysTest, ATeamsOrdinaryDayRunsInTheLayoutsTeamsUse)
+{
+    constexpr gid_t kLeadsGroup = 4366;
+    const std::string team = std::to_string(kTeam);
+    const auto share = [&](const std::string& top) {
+        const auto one = [&](const fs::path& path) {
+            const std::string relative = fs::relative(path, m_root).string();
+            if (fs::is_directory(path)) {
+                SetAcl(relative, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---");
+                SetAcl(relative, "u::rwx,g::rwx,g:" + team + ":rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+            } else {
+                SetAcl(relative, "u::rw-,g::rw-,g:" + team + ":rw-,m::rw-,o::---");
+            }
+        };
+        one(Path(top));
+        for (const auto& entry : fs::recursive_directory_iterator(Path(top)))
+            one(entry.path());
+    };
+    struct TLayout {
+        std::string name;
+        std::string folder; ///< holds the definitions file and the libraries
+        std::function<void()> make;
+        bool accounts = false; ///< with an account database that knows the user, the lead and their groups
+    };
+    const std::vector<TLayout> layouts = {
+        {"the user's own area in the project's folder of users' areas", "proj/p/users/user",
+         [&] {
+             WriteFile("proj/p/users/user/lib.defs", "DEFINE lib lib\n");
+             WriteView("proj/p/users/user/lib/c1/schematic", "schematic");
+             WriteView("proj/p/users/member/mlib/m1/schematic", "schematic");
+             OwnTree("proj/p/users/member", kMember, kTeam, 02755, 0644);
+             OwnTree("proj/p/users/user", kUser, kTeam, 02755, 0644);
+             ::chown(Path("proj/p/users").c_str(), 0, kTeam);
+             ::chmod(Path("proj/p/users").c_str(), 02775);
+         }},
+        {"the team's set-group-ID folder", "design",
+         [&] {
+             WriteFile("design/lib.defs", "DEFINE lib lib\n");
+             WriteView("design/lib/c1/schematic", "schematic");
+             OwnTree("design", kMember, kTeam, 02775, 0664);
+         }},
+        {"the lead's folder shared through ACLs alone", "lead",
+         [&] {
+             WriteFile("lead/lib.defs", "DEFINE lib lib\n");
+             WriteView("lead/lib/c1/schematic", "schematic");
+             OwnTree("lead", kMember, kLeadsGroup, 0770, 0660);
+             share("lead");
+         },
+         true},
+    };
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (const char* folder : {"proj", "design", "lead", "state"})
+            fs::remove_all(m_root / folder);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        layout.make();
+        const std::string at = Path(layout.folder);
+        const std::vector<std::string> day = {
+            "library new -name nl -path " + Quote(at + "/nl"),
+            "cell new -name fresh -inlibrary nl",
+            "cell copy -cell {lib c1} -tolibrary nl",
+            "view copy -views {{lib c1 schematic}} -tocell {nl fresh}",
+            "view new -name v2 -incell {nl fresh} -type schematic",
+            "view rename -viewmaps {{{nl fresh v2} v3}}",
+            "view delete -views {{nl fresh v3}}",
+            "category new -name Fresh -inlibrary nl -addcells {c1}",
+            "property new -name p -type string -value v -incells {{nl c1}}",
+            "property new -name q -type string -value v -inlibraries nl",
+            "cell rename -cell {nl c1} -newname c2",
+            "cell delete -cell {nl c2}",
+            "cell new -name mine -inlibrary lib",
+            "property new -name p -type string -value v -incells {{lib c1}}",
+            "library copy -library nl -newname nl2 -path " + Quote(at + "/nl2"),
+            "cell new -name more -inlibrary nl2",
+            "library new -name nl4 -path " + Quote(at + "/nl4"),
+            "library rename -library nl2 -newname nl3",
+            "cell new -name again -inlibrary nl3",
+            "library delete -libraries nl3",
+        };
+        const auto run = [&](const std::string& said) {
+            std::string found;
+            if (said.find("by a way that") != std::string::npos)
+                found += "\nthe open named a way: " + said;
+            for (const std::string& script : day)
+                found += Succeeds(script);
+            // Opened again, as the next session sees it.
+            if (Eval("libdefs open -path " + Quote(at + "/lib.defs")) != TCL_OK)
+                found += "\nthe second open failed: " + Result();
+            found += ShownWritable({"nl"}) + ShownWritable({"nl4"}) + ShownWritable({"lib"});
+            found += Succeeds("cell new -name later -inlibrary nl");
+            found += Succeeds("cell new -name later -inlibrary nl4");
+            return found;
+        };
+        std::string wrong;
+        if (!layout.accounts) {
+            wrong = AsUser(layout.folder + "/lib.defs", nullptr, run);
+        } else {
+            // The lead's private group has the lead alone; both are of the team.
+            WriteFile("accounts/passwd", "root:x:0:0:root:/root:/bin/sh\nuser:x:" + std::to_string(kUser) + ":" + team +
+                                             "::/nonexistent:/bin/sh\nlead:x:" + std::to_string(kMember) + ":" +
+                                             std::to_string(kLeadsGroup) + "::/nonexistent:/bin/sh\n");
+            WriteFile("accounts/group",
+                      "root:x:0:\nteam:x:" + team + ":user,lead\nlead:x:" + std::to_string(kLeadsGroup) + ":\n");
+            int out[2];
+            ASSERT_EQ(::pipe(out), 0);
+            const int code = RunWithAccountDatabase(kUserAccount, Path("accounts/passwd"), Path("accounts/group"), [&] {
+                ::alarm(120);
+                ::umask(022);
+                ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+                const std::size_t since = m_log->GetMessageCount();
+                std::string found;
+                if (Eval("libdefs open -path " + Quote(at + "/lib.defs")) != TCL_OK)
+                    found += "the open failed: " + Result();
+                std::string said;
+                for (std::size_t i = since; i < m_log->GetMessageCount(); ++i)
+                    said += std::string(m_log->GetMessage(i).GetText().GetContent()) + "\n";
+                found += run(said);
+                (void)!::write(out[1], found.data(), found.size());
+                return 0;
+            });
+            ::close(out[1]);
+            wrong = gReadToEnd(out[0]);
+            if (code == 7)
+                GTEST_SKIP() << "needs a mount namespace of its own (run as root)";
+            EXPECT_EQ(code, 0);
+        }
+        EXPECT_EQ(wrong, "");
+        EXPECT_TRUE(Exists(layout.folder + "/nl/later"));
+    }
 }
 
 // The team's definitions file names a library below a folder x of the

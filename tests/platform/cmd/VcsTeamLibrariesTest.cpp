@@ -243,6 +243,9 @@ TEST_F(TVcsTeamLibrariesTest, LibrariesOfTwoRepositoriesAreDeletedAndCommittedRo
     WriteFile("wc/lib.defs", "DEFINE lib1 lib1\nDEFINE lib2 ext/lib2\n");
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ASSERT_EQ(Eval("library manage -libraries lib2 -description two"), TCL_OK) << Result();
+    // A line written by hand is the repository's: the next open finds its
+    // folder versioned in a working copy the user alone steers.
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     Svn({"commit", "-m", "ignored", "--depth", "empty", "--", QString::fromStdString(Path("wc")) + "@"});
     ASSERT_EQ(Eval("libdefs commit -description {lib2 defined}"), TCL_OK) << Result();
 
