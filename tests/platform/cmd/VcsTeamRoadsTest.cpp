@@ -582,7 +582,9 @@ TEST_F(TVcsTeamRoadsTest, TheOpenOfACheckoutAsksSvnTwicePerWorkingCopy)
     OpenAgain();
     ASSERT_EQ(Eval("library manage -libraries lib2 -description two"), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs commit -description two"), TCL_OK) << Result();
-    EXPECT_EQ(openRuns(), "cat info info status status ");
+    // A checkout nested in another is asked once more, whether svn:externals
+    // brought it (then it is outside the repository's reach).
+    EXPECT_EQ(openRuns(), "info info status status status ");
 }
 
 // A design outside every working copy ("No VC"): a version-control verb
