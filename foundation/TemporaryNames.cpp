@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -128,7 +129,15 @@ bool gIsProcessGone(long pid)
     // "pid (name) state ...": the name may hold anything, the state follows its last ')'.
     const std::string stat(text, static_cast<std::size_t>(n));
     const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
+    if (close == std::string::npos || close + 2 >= stat.size() || (stat[close + 2] != 'Z' && stat[close + 2] != 'X'))
+        return false;
+    // A leader whose own thread ended shows Z while its other threads still
+    // run: the process has ended only when it has no thread left but that.
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 0; i < 18 && fields >> field; ++i) {
+    }
+    return !fields || field == "1";
 }
 
 bool gIsOwnDeadTemporary(const std::string& name)

@@ -5,6 +5,7 @@
 #include "command/InterpreterTree.h"
 #include "foundation/CStringU.h"
 #include "foundation/Format.h"
+#include "foundation/UrlMask.h"
 #include "platform/ctrl/GuiBlocker.h"
 #include "platform/ctrl/Notices.h"
 #include "platform/ctrl/Translate.h"
@@ -40,10 +41,11 @@ constexpr std::chrono::milliseconds cTurnInterval{40};
 constexpr int cSayWhatRunsAfterMs = 300;
 constexpr int cShownCommandLength = 80;
 
-// The command's first line, cut short for the status bar.
+// The command's first line, cut short for the status bar. The status bar is
+// no place for the password of a URL the command names, as the log is not.
 CStringU gShownCommand(const std::string& script)
 {
-    std::string shown = script.substr(0, script.find('\n'));
+    std::string shown = gMaskUrlUserInfo(std::string_view(script).substr(0, script.find('\n')));
     if (shown.size() > cShownCommandLength) {
         shown.resize(cShownCommandLength);
         while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)

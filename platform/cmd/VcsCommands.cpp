@@ -311,7 +311,9 @@ void gRequireSomeInWorkingCopy(const TObjects& objects, const char* verb)
         if (!object)
             continue;
         const QString path = QDir::cleanPath(QFileInfo(gToQString(object->GetPath())).absoluteFilePath());
-        if (!roots.RootOf(QFileInfo(path).absolutePath()).isEmpty())
+        // A library's folder may itself be the root of a checkout.
+        const QFileInfo info(path);
+        if (!roots.RootOf(info.isDir() ? path : info.absolutePath()).isEmpty())
             return;
         outside << path;
     }

@@ -38,9 +38,11 @@ int OpenLibDefsFile(const std::string& path, struct stat& st, std::string& error
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file";
+        const bool folder = S_ISDIR(st.st_mode);
+        error = folder ? "is a folder, not a file" : "is not a regular file";
         st = {};
         ::close(fd);
+        errno = folder ? EISDIR : EINVAL; // callers tell an unreadable file by errno
         return -1;
     }
     return fd;
@@ -54,9 +56,12 @@ bool ReadLibDefsText(const std::string& path, std::string& content, std::string&
         return false;
     content.clear();
     const bool read = AppendUntilEnd(fd, content);
+    const int readError = errno;
     if (!read)
         error = "cannot be read: " + LastErrorText();
     ::close(fd);
+    if (!read)
+        errno = readError;
     return read;
 }
 

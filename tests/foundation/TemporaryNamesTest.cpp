@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pthread.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -89,6 +92,44 @@ TEST(TemporaryNames, AZombieHasEndedAndARunningProcessHasNot)
     EXPECT_FALSE(gIsProcessGone(::getpid()));
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(gIsProcessGone(child));
+
+    // A leader whose own thread ended shows as a zombie while another of its
+    // threads still runs: that process has not ended.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t threaded = ::fork();
+    if (threaded == 0) {
+        ::close(pipeFds[1]);
+        pthread_t reader;
+        if (::pthread_create(
+                &reader, nullptr,
+                [](void* fd) -> void* {
+                    char c;
+                    while (::read(*static_cast<int*>(fd), &c, 1) > 0) {
+                    }
+                    ::_exit(0);
+                },
+                &pipeFds[0]) != 0)
+            ::_exit(1);
+        ::syscall(SYS_exit, 0); // this thread only, unwinding nothing
+    }
+    ASSERT_GT(threaded, 0);
+    ::close(pipeFds[0]);
+    const std::string statPath = "/proc/" + std::to_string(threaded) + "/stat";
+    for (int i = 0; i < 5000; ++i) { // until the leader's own thread has ended
+        std::ifstream stat(statPath);
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z')
+            break;
+        ::usleep(1000);
+    }
+    EXPECT_FALSE(gIsProcessGone(threaded));
+    ::close(pipeFds[1]); // its last thread ends the process
+    for (siginfo_t info{}; info.si_pid == 0;)
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(threaded), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(gIsProcessGone(threaded));
+    ::waitpid(threaded, nullptr, 0);
 }
 
 // A file put aside in a folder others may change is removed through a

@@ -80,6 +80,8 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
     };
     const TCase cases[] = {
         {"after", "after 3000; set ::after 1", false},
+        {"after, a URL with a password named", "after 3000; set ::u https://alice:s3cret@svn.example/r; set ::after 1",
+         false},
         {"gets on a pipe", "set ::ch [open {|sleep 3} r]; gets $::ch; set ::after 1", false},
         {"exec", "exec sleep 3; set ::after 1", false},
         {"exec with its output elsewhere", "exec sleep 3 >/dev/null; set ::after 1", false},
@@ -132,6 +134,7 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         EXPECT_GE(paintsWhileBlocked, 1) << "the window did not paint while the command blocked";
         EXPECT_NE(said.indexOf(QStringLiteral("Escape")), -1) << "the status bar said: " << said.toStdString();
         EXPECT_NE(said.indexOf(QString::fromUtf8(c.command).left(20)), -1) << said.toStdString();
+        EXPECT_EQ(said.indexOf(QStringLiteral("s3cret")), -1) << "a password in the status bar: " << said.toStdString();
         EXPECT_EQ(Var("after"), "") << "the command went on after it was stopped";
         const char* sentence = c.close ? TTclEventPump::mfcsCancelledByClose : TTclEventPump::mfcsCancelledByEscape;
         EXPECT_TRUE(gHasLine(*m_app->GetLog(), qlog::eLogError, gToStandardUtf8(qlang::gTranslateU(sentence))));

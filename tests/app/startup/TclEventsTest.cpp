@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -274,7 +275,10 @@ TEST_F(TclEventsTest, WorkerRoundTripsThroughVwaitAndTpoolNeverGetStuck)
 TEST_F(TclEventsTest, ExitWritesOutBlockingPipelinesWhileTheWindowPaints)
 {
     const std::string out = m_fixture.Path("read.out");
-    ASSERT_EQ(Run("set p [open {|sh -c \"sleep 1; exec cat > '" + out +
+    // The reader starts only once the window was asked to paint, however
+    // late a busy machine gets to the exit.
+    const std::string go = m_fixture.Path("go");
+    ASSERT_EQ(Run("set p [open {|sh -c \"while [ ! -e '" + go + "' ]; do sleep 0.05; done; exec cat > '" + out +
                   "'\"} w]\n"
                   "fconfigure $p -buffersize 1000000\n"
                   "puts -nonewline $p [string repeat x 900000]"),
@@ -295,6 +299,7 @@ TEST_F(TclEventsTest, ExitWritesOutBlockingPipelinesWhileTheWindowPaints)
     Pump(100, [] { return false; });
     line->installEventFilter(&counter);
     QTimer::singleShot(300, line, [line] { line->update(); });
+    QTimer::singleShot(800, line, [&go] { std::ofstream{go}; });
     m_app->ExitInstance();
     EXPECT_GE(paints, 1) << "the window did not paint while the output was written";
     // The reader has everything once it saw the end.

@@ -611,5 +611,17 @@ TEST_F(TVcsTeamRoadsTest, AVerbOnADesignOutsideEveryWorkingCopyIsOneErrorAndRuns
     }
 }
 
+// A library whose folder is itself a checkout, named by a definitions file
+// outside every working copy, is under version control: its verbs run.
+TEST_F(TVcsTeamRoadsTest, ALibraryWhoseFolderIsACheckoutIsUnderVersionControlInAPlainDesign)
+{
+    Svn({"mkdir", "-m", "lib", "--", QString::fromStdString(m_url + "/trunk/libc")});
+    Svn({"checkout", "--", QString::fromStdString(m_url + "/trunk/libc@"), QString::fromStdString(Path("plain/libc"))});
+    WriteFile("plain/lib.defs", "DEFINE libc libc\n");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("plain/lib.defs"))), TCL_OK) << Result();
+    EXPECT_EQ(Eval("library update -libraries libc"), TCL_OK) << Result();
+    EXPECT_FALSE(gHas(Result(), "not inside a working copy")) << Result();
+}
+
 } // namespace
 } // namespace qor::cmd::test
