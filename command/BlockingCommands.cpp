@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,11 @@ struct TWrappers {
     TWrapped package;
     TWrapped send;
     TWrapped threadId; ///< not wrapped: tells a send to this thread
+    TWrapped poolWait;
+    TWrapped vwait;         ///< not wrapped: the wait of a pool's job
+    TWrapped threadCreate;  ///< not wrapped: makes the pool's helper
+    TWrapped threadRelease; ///< not wrapped: lets a helper go
+    std::string poolWaiter; ///< the thread that waits for a pool's jobs
     std::uint64_t answers = 0;
 };
 
@@ -679,6 +685,79 @@ bool gWrap(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* proc, TWrapped&
     return true;
 }
 
+// ---- tpool::wait tpoolId jobIdList ?varName? ----
+
+// Runs one of Tcl's own commands with the given words; its result is kept
+// only when keep is true.
+int gRunWords(const TWrapped& command, Tcl_Interp* interp, std::initializer_list<const char*> words, bool keep)
+{
+    std::vector<Tcl_Obj*> objs;
+    for (const char* word : words) {
+        objs.push_back(Tcl_NewStringObj(word, -1));
+        Tcl_IncrRefCount(objs.back());
+    }
+    const Tcl_InterpState state = keep ? nullptr : Tcl_SaveInterpState(interp, TCL_OK);
+    Tcl_ResetResult(interp); // a result of its own: some commands change theirs in place
+    const int code = command.Run(interp, static_cast<int>(objs.size()), objs.data());
+    if (state != nullptr)
+        Tcl_RestoreInterpState(interp, state);
+    for (Tcl_Obj* obj : objs)
+        Tcl_DecrRefCount(obj);
+    return code;
+}
+
+// Tcl's own wait never ends while none of the jobs is done, not even when
+// the command is cancelled (its worker may have exited). A helper thread
+// waits in its place, while this thread serves its events as tclsh's wait
+// does ("vwait"), which the user can cancel; once the helper has seen a job
+// done, Tcl's own wait answers at once. A cancelled wait leaves its helper
+// to end by itself.
+int gPoolWaitCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    TWrappers& all = *own.all;
+    if (!gCanWait() || objc < 3 || objc > 4 || all.send.proc == nullptr || all.vwait.proc == nullptr ||
+        all.threadCreate.proc == nullptr || all.threadRelease.proc == nullptr)
+        return own.Run(interp, objc, objv);
+    if (all.poolWaiter.empty()) {
+        if (gRunWords(all.threadCreate, interp, {"thread::create", "thread::wait"}, true) != TCL_OK) {
+            Tcl_ResetResult(interp);
+            return own.Run(interp, objc, objv);
+        }
+        all.poolWaiter = Tcl_GetStringResult(interp);
+        Tcl_ResetResult(interp);
+    }
+    // Its errors are told by Tcl's own wait here.
+    Tcl_Obj* wait = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, wait, Tcl_NewStringObj("tpool::wait", -1));
+    Tcl_ListObjAppendElement(nullptr, wait, objv[1]);
+    Tcl_ListObjAppendElement(nullptr, wait, objv[2]);
+    Tcl_Obj* script = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(script);
+    Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj("catch", -1));
+    Tcl_ListObjAppendElement(nullptr, script, wait);
+    const std::string answer = "::tcl::CellariumPoolWait" + std::to_string(++all.answers);
+    const int sent =
+        gRunWords(all.send, interp,
+                  {"thread::send", "-async", all.poolWaiter.c_str(), Tcl_GetString(script), answer.c_str()}, true);
+    Tcl_DecrRefCount(script);
+    if (sent != TCL_OK) { // the helper is gone: Tcl's own wait
+        all.poolWaiter.clear();
+        Tcl_ResetResult(interp);
+        return own.Run(interp, objc, objv);
+    }
+    if (gRunWords(all.vwait, interp, {"vwait", answer.c_str()}, true) != TCL_OK) {
+        // Cancelled: the helper may wait for good; it ends once it has an
+        // answer, which nobody reads.
+        gRunWords(all.threadRelease, interp, {"thread::release", all.poolWaiter.c_str()}, false);
+        all.poolWaiter.clear();
+        return TCL_ERROR;
+    }
+    Tcl_UnsetVar2(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    Tcl_ResetResult(interp);
+    return own.Run(interp, objc, objv); // its answer, or its error
+}
+
 // The Thread package comes with "package require": its send is wrapped then.
 int gPackageCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
@@ -689,6 +768,12 @@ int gPackageCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     if (code == TCL_OK && all.send.proc == nullptr && Tcl_GetCommandInfo(interp, "::thread::send", &info)) {
         gWrap(interp, "::thread::id", nullptr, all.threadId, &all);
         gWrap(interp, "::thread::send", &gSendCmd, all.send, &all);
+    }
+    if (code == TCL_OK && all.poolWait.proc == nullptr && Tcl_GetCommandInfo(interp, "::tpool::wait", &info)) {
+        gWrap(interp, "::vwait", nullptr, all.vwait, &all);
+        gWrap(interp, "::thread::create", nullptr, all.threadCreate, &all);
+        gWrap(interp, "::thread::release", nullptr, all.threadRelease, &all);
+        gWrap(interp, "::tpool::wait", &gPoolWaitCmd, all.poolWait, &all);
     }
     return code;
 }

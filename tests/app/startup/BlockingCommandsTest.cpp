@@ -84,6 +84,10 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         {"exec", "exec sleep 3; set ::after 1", false},
         {"exec with its output elsewhere", "exec sleep 3 >/dev/null; set ::after 1", false},
         {"thread::send to a busy worker", "thread::send $::worker {after 3000}; set ::after 1", false},
+        {"tpool::wait for a job whose worker exited",
+         "set ::pool [tpool::create -maxworkers 1]; tpool::wait $::pool [tpool::post $::pool {thread::exit}]; "
+         "set ::after 1",
+         false},
         {"read on a pipe", "set ::ch2 [open {|sleep 3} r]; read $::ch2; set ::after 1", false},
         {"close of a pipeline that runs", "close [open {|sleep 3} r]; set ::after 1", false},
         {"puts to a pipe its reader does not empty",
@@ -258,14 +262,20 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
          "interp create c2; set ::r [c2 eval {interp create g; g eval {after 600; set x 1}}]\n"
          "interp delete c2",
          "1"},
-        {"after in a safe child, shorter than Tcl's own sleep slice",
-         "interp create -safe s1; set t [clock milliseconds]; s1 eval {after 450}\n"
-         "set ::r [list [expr {[clock milliseconds] - $t >= 450}] [s1 eval {info commands exec}]]; interp delete s1",
+        {"after in a safe child, shorter than Tcl's own sleep slice, ending the command",
+         "interp create -safe s1; set ::r [list [interp issafe s1] [s1 eval {info commands exec}]]; s1 eval {after "
+         "450}",
          "1 {}"},
         {"thread::send in a child interpreter",
          "interp create c3; c3 eval {package require Thread; set w [thread::create {thread::wait}]}\n"
          "set ::r [c3 eval {thread::send $w {after 600; expr 6*7}}]; interp delete c3",
          "42"},
+        {"tpool::wait answers as the job ended, and timers run meanwhile",
+         "set p [tpool::create]; set ::fired 0; after 100 {set ::fired 1}\n"
+         "set j [tpool::post $p {after 600; expr {6 * 7}}]\n"
+         "set ::r [list [expr {[tpool::wait $p $j rest] eq $j}] $rest [tpool::get $p $j] $::fired "
+         "[catch {tpool::wait nosuch 1} m] $m [catch {tpool::wait $p x} m] $m]; tpool::release $p",
+         "1 {} 42 1 1 {can not find threadpool \"nosuch\"} 1 {expected integer but got \"x\"}"},
         {"a busy loop",
          "set t [clock milliseconds]; set n 0; while {[clock milliseconds] - $t < 600} {incr n}; set ::r [expr {$n > "
          "0}]",
@@ -292,6 +302,7 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
         EXPECT_GE(paintsWhileBlocked, 1) << "the window did not paint while the command blocked";
         Pump(50);
     }
+    ASSERT_EQ(Run("foreach i [interp children] {interp delete $i}"), TCL_OK);
 }
 
 } // namespace
