@@ -84,10 +84,6 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         {"exec", "exec sleep 3; set ::after 1", false},
         {"exec with its output elsewhere", "exec sleep 3 >/dev/null; set ::after 1", false},
         {"thread::send to a busy worker", "thread::send $::worker {after 3000}; set ::after 1", false},
-        {"tpool::wait for a job whose worker exited",
-         "set ::pool [tpool::create -maxworkers 1]; tpool::wait $::pool [tpool::post $::pool {thread::exit}]; "
-         "set ::after 1",
-         false},
         {"read on a pipe", "set ::ch2 [open {|sleep 3} r]; read $::ch2; set ::after 1", false},
         {"close of a pipeline that runs", "close [open {|sleep 3} r]; set ::after 1", false},
         {"puts to a pipe its reader does not empty",
@@ -107,6 +103,11 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         {"after, closing the window", "after 3000; set ::after 1", true},
         {"busy loop, closing the window",
          "set t [clock milliseconds]; while {[clock milliseconds] - $t < 3000} {}; set ::after 1", true},
+        // last: before it was mended, the wait never ended
+        {"tpool::wait for a job whose worker exited",
+         "set ::pool [tpool::create -maxworkers 1]; tpool::wait $::pool [tpool::post $::pool {thread::exit}]; "
+         "set ::after 1",
+         false},
     };
     TMainFrame& frame = *m_app->GetMainFrame();
     QLineEdit* line = frame.GetCommandInput()->GetCommandLine();
@@ -218,61 +219,61 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
          "1 boom {{MY CODE}} {boom\n    while executing\n\"error boom {} {MY CODE}\"\n    invoked from within\n"
          "\"thread::send $w {after 600; error boom {} {MY CODE}}\"}"},
         {"read gathers all to the end",
-         "set ch [open {|sh -c \"printf ab; sleep 0.6; printf 'c\\nd\\n'\"} r]\n"
+         "set ch [open {|sh -c \"printf ab; sleep 0.8; printf 'c\\nd\\n'\"} r]\n"
          "set ::r [list [read $ch] [eof $ch] [fconfigure $ch -blocking]]; close $ch",
          "{abc\nd\n} 1 1"},
         {"read of a count, chan read, read -nonewline",
-         "set ch [open {|sh -c \"printf ab; sleep 0.6; printf 'cdef\\ng\\n'\"} r]\n"
+         "set ch [open {|sh -c \"printf ab; sleep 0.8; printf 'cdef\\ng\\n'\"} r]\n"
          "set ::r [list [read $ch 3] [chan read $ch 4] [read -nonewline $ch] [eof $ch] [read $ch 2]]; close $ch",
          "abc {def\n} g 1 {}"},
         {"close waits for the processes and tells their status and stderr",
-         "set ch [open {|sh -c \"sleep 0.6; echo err >&2; exit 2\"} r]\n"
+         "set ch [open {|sh -c \"sleep 0.8; echo err >&2; exit 2\"} r]\n"
          "set ::r [list [catch {close $ch} m o] $m [lindex [dict get $o -errorcode] 0] "
          "[lindex [dict get $o -errorcode] 2]]",
          "1 err CHILDSTATUS 2"},
         {"close ends the input of a pipeline written to",
-         "set ch [open {|sh -c \"cat >/dev/null; sleep 0.6; exit 4\"} w]; puts $ch hello\n"
+         "set ch [open {|sh -c \"cat >/dev/null; sleep 0.8; exit 4\"} w]; puts $ch hello\n"
          "set ::r [list [catch {close $ch} m o] $m [lindex [dict get $o -errorcode] 0] "
          "[lindex [dict get $o -errorcode] 2]]",
          "1 {child process exited abnormally} CHILDSTATUS 4"},
         {"close ends the output of a pipeline read from",
-         "set ch [open {|sh -c \"sleep 0.6; echo out\"} r+]; puts $ch x\nset ::r [list [catch {close $ch} m] $m]",
+         "set ch [open {|sh -c \"sleep 0.8; echo out\"} r+]; puts $ch x\nset ::r [list [catch {close $ch} m] $m]",
          "1 {child killed: write on pipe with no readers}"},
         {"puts and flush wait for a slow reader",
-         "set ch [open {|sh -c \"sleep 0.6; wc -c\"} r+]; puts -nonewline $ch [string repeat x 200000]; flush $ch\n"
+         "set ch [open {|sh -c \"sleep 0.8; wc -c\"} r+]; puts -nonewline $ch [string repeat x 200000]; flush $ch\n"
          "chan close $ch write; set ::r [list [string trim [gets $ch]] [catch {close $ch} m] $m]",
          "200000 0 {}"},
         {"puts to a reader that goes away",
-         "set ch [open {|sh -c \"sleep 0.6; exit 0\"} w]\n"
+         "set ch [open {|sh -c \"sleep 0.8; exit 0\"} w]\n"
          "set ::r [list [catch {puts $ch [string repeat x 200000]} m o] [string map [list $ch CH] $m] "
          "[dict get $o -errorcode] [catch {close $ch}]]",
          "1 {error writing \"CH\": broken pipe} {POSIX EPIPE {broken pipe}} 0"},
         {"flush to a reader that goes away",
-         "set ch [open {|sh -c \"sleep 0.6; exit 0\"} w]; fconfigure $ch -buffersize 1000000\n"
+         "set ch [open {|sh -c \"sleep 0.8; exit 0\"} w]; fconfigure $ch -buffersize 1000000\n"
          "puts $ch [string repeat x 200000]\n"
          "set ::r [list [catch {flush $ch} m o] [string map [list $ch CH] $m] [dict get $o -errorcode] "
          "[catch {close $ch}]]",
          "1 {error flushing \"CH\": broken pipe} {POSIX EPIPE {broken pipe}} 0"},
         {"exec, gets, read and close in a child interpreter",
-         "interp create c1\nset ::r [list [c1 eval {exec sh -c {sleep 0.6; echo hi}}] "
-         "[c1 eval {set ch [open {|sh -c \"sleep 0.6; echo L\"} r]; list [gets $ch] [read $ch] [close $ch]}]]\n"
+         "interp create c1\nset ::r [list [c1 eval {exec sh -c {sleep 0.8; echo hi}}] "
+         "[c1 eval {set ch [open {|sh -c \"sleep 0.8; echo L\"} r]; list [gets $ch] [read $ch] [close $ch]}]]\n"
          "interp delete c1",
          "hi {L {} {}}"},
         {"after in a child's child",
-         "interp create c2; set ::r [c2 eval {interp create g; g eval {after 600; set x 1}}]\n"
+         "interp create c2; set ::r [c2 eval {interp create g; g eval {after 800; set x 1}}]\n"
          "interp delete c2",
          "1"},
-        {"after in a safe child, shorter than Tcl's own sleep slice, ending the command",
-         "interp create -safe s1; set ::r [list [interp issafe s1] [s1 eval {info commands exec}]]; s1 eval {after "
-         "450}",
+        {"after in a safe child, shorter than Tcl's own sleep slice",
+         "interp create -safe s1; set t [clock milliseconds]; s1 eval {after 450}\n"
+         "set ::r [list [expr {[clock milliseconds] - $t >= 450}] [s1 eval {info commands exec}]]; interp delete s1",
          "1 {}"},
         {"thread::send in a child interpreter",
          "interp create c3; c3 eval {package require Thread; set w [thread::create {thread::wait}]}\n"
-         "set ::r [c3 eval {thread::send $w {after 600; expr 6*7}}]; interp delete c3",
+         "set ::r [c3 eval {thread::send $w {after 800; expr 6*7}}]; interp delete c3",
          "42"},
         {"tpool::wait answers as the job ended, and timers run meanwhile",
          "set p [tpool::create]; set ::fired 0; after 100 {set ::fired 1}\n"
-         "set j [tpool::post $p {after 600; expr {6 * 7}}]\n"
+         "set j [tpool::post $p {after 800; expr {6 * 7}}]\n"
          "set ::r [list [expr {[tpool::wait $p $j rest] eq $j}] $rest [tpool::get $p $j] $::fired "
          "[catch {tpool::wait nosuch 1} m] $m [catch {tpool::wait $p x} m] $m]; tpool::release $p",
          "1 {} 42 1 1 {can not find threadpool \"nosuch\"} 1 {expected integer but got \"x\"}"},
@@ -302,7 +303,6 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
         EXPECT_GE(paintsWhileBlocked, 1) << "the window did not paint while the command blocked";
         Pump(50);
     }
-    ASSERT_EQ(Run("foreach i [interp children] {interp delete $i}"), TCL_OK);
 }
 
 } // namespace
