@@ -1,7 +1,9 @@
 #include "command/BlockingCommands.h"
 
+#include "command/ChannelMode.h"
 #include "command/TclNotifier.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -14,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,11 +47,25 @@ struct TWrappers {
     TWrapped after;
     TWrapped gets;
     TWrapped chanGets;
+    TWrapped read;
+    TWrapped chanRead;
+    TWrapped puts;
+    TWrapped chanPuts;
+    TWrapped flush;
+    TWrapped chanFlush;
+    TWrapped close;
+    TWrapped chanClose;
+    TWrapped interp;
     TWrapped exec;
     TWrapped pid; ///< not wrapped: the pipeline's processes are asked of it
     TWrapped package;
     TWrapped send;
     TWrapped threadId; ///< not wrapped: tells a send to this thread
+    TWrapped poolWait;
+    TWrapped vwait;         ///< not wrapped: the wait of a pool's job
+    TWrapped threadCreate;  ///< not wrapped: makes the pool's helper
+    TWrapped threadRelease; ///< not wrapped: lets a helper go
+    std::string poolWaiter; ///< the thread that waits for a pool's jobs
     std::uint64_t answers = 0;
 };
 
@@ -81,21 +98,6 @@ int gEndOfWait(Tcl_Interp* interp)
     return Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR ? TCL_ERROR : TCL_OK;
 }
 
-bool gIsBlocking(Tcl_Channel channel)
-{
-    Tcl_DString value;
-    Tcl_DStringInit(&value);
-    const bool blocking = Tcl_GetChannelOption(nullptr, channel, "-blocking", &value) == TCL_OK &&
-                          std::strcmp(Tcl_DStringValue(&value), "1") == 0;
-    Tcl_DStringFree(&value);
-    return blocking;
-}
-
-void gSetBlocking(Tcl_Channel channel, bool blocking)
-{
-    Tcl_SetChannelOption(nullptr, channel, "-blocking", blocking ? "1" : "0");
-}
-
 // The descriptor a channel reads from; -1 when it has none (a channel of a
 // script or of the program).
 int gReadDescriptor(Tcl_Channel channel)
@@ -104,6 +106,22 @@ int gReadDescriptor(Tcl_Channel channel)
     if (Tcl_GetChannelHandle(channel, TCL_READABLE, &handle) != TCL_OK)
         return -1;
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// The descriptor a channel writes to; -1 when it has none.
+int gWriteDescriptor(Tcl_Channel channel)
+{
+    ClientData handle = nullptr;
+    if (Tcl_GetChannelHandle(channel, TCL_WRITABLE, &handle) != TCL_OK)
+        return -1;
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// A command pipeline with no transformation pushed on it.
+bool gIsBarePipeline(Tcl_Channel channel)
+{
+    const Tcl_ChannelType* type = Tcl_GetChannelType(channel);
+    return type != nullptr && type->typeName != nullptr && std::strcmp(type->typeName, "pipe") == 0;
 }
 
 // ---- after ms ----
@@ -135,13 +153,13 @@ int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     int mode = 0;
     const Tcl_Channel channel = Tcl_GetChannel(interp, Tcl_GetString(objv[1]), &mode);
     const int fd = channel != nullptr && (mode & TCL_READABLE) != 0 ? gReadDescriptor(channel) : -1;
-    if (fd < 0 || !gIsBlocking(channel)) {
+    if (fd < 0 || !gIsChannelBlocking(channel)) {
         Tcl_ResetResult(interp);
         return own.Run(interp, objc, objv); // its own answer, errors included
     }
     // Line by line without blocking: what was read stays in the channel's
     // buffer until the line is whole, as a blocking read would have it.
-    gSetBlocking(channel, false);
+    gSetChannelBlocking(channel, false);
     Tcl_Obj* line = Tcl_NewObj();
     Tcl_IncrRefCount(line);
     int length = -1;
@@ -157,7 +175,7 @@ int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     }
     const bool failed = !cancelled && length < 0 && !Tcl_Eof(channel) && !Tcl_InputBlocked(channel);
     const int error = Tcl_GetErrno();
-    gSetBlocking(channel, true);
+    gSetChannelBlocking(channel, true);
     int code = TCL_OK;
     if (cancelled) {
         code = gEndOfWait(interp);
@@ -178,13 +196,158 @@ int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return code;
 }
 
+// ---- read ?-nonewline? channel, read channel numChars ----
+
+int gReadCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    if (!gCanWait() || objc < 2 || objc > 3)
+        return own.Run(interp, objc, objv);
+    bool noNewline = false;
+    int count = -1; // all of it
+    Tcl_Obj* name = objv[1];
+    if (objc == 3 && std::strcmp(Tcl_GetString(objv[1]), "-nonewline") == 0) {
+        noNewline = true;
+        name = objv[2];
+    } else if (objc == 3 && (Tcl_GetIntFromObj(nullptr, objv[2], &count) != TCL_OK || count < 0)) {
+        return own.Run(interp, objc, objv); // another form, or its error
+    }
+    int mode = 0;
+    const Tcl_Channel channel = Tcl_GetChannel(interp, Tcl_GetString(name), &mode);
+    const int fd = channel != nullptr && (mode & TCL_READABLE) != 0 ? gReadDescriptor(channel) : -1;
+    if (fd < 0 || !gIsChannelBlocking(channel)) {
+        Tcl_ResetResult(interp);
+        return own.Run(interp, objc, objv);
+    }
+    gSetChannelBlocking(channel, false);
+    Tcl_Obj* text = Tcl_NewObj();
+    Tcl_IncrRefCount(text);
+    int got = 0;
+    bool failed = false;
+    bool cancelled = false;
+    while (count < 0 || got < count) {
+        const int read = Tcl_ReadChars(channel, text, count < 0 ? -1 : count - got, 1);
+        if (read < 0) {
+            failed = true;
+            break;
+        }
+        got += read;
+        if (Tcl_Eof(channel) || (count >= 0 && got >= count))
+            break;
+        if (Tcl_InputBlocked(channel) && gWaitFor(fd, POLLIN, -1) == TCommandWaitLoop::eCancelled) {
+            cancelled = true;
+            break;
+        }
+    }
+    const int error = Tcl_GetErrno();
+    gSetChannelBlocking(channel, true);
+    int code = TCL_OK;
+    if (cancelled) {
+        code = gEndOfWait(interp);
+    } else if (failed) {
+        Tcl_SetErrno(error);
+        Tcl_SetObjResult(interp,
+                         Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(name), Tcl_PosixError(interp)));
+        code = TCL_ERROR;
+    } else {
+        int length = 0;
+        const char* chars = Tcl_GetStringFromObj(text, &length);
+        if (noNewline && length > 0 && chars[length - 1] == '\n')
+            Tcl_SetObjLength(text, length - 1);
+        Tcl_SetObjResult(interp, text);
+    }
+    Tcl_DecrRefCount(text);
+    return code;
+}
+
+// ---- puts, flush ----
+
+// Lets Tcl write what a non-blocking channel holds for as long as it asks to
+// be told that the descriptor is writable: what a blocking write would have
+// handed over before it returned.
+TEnd gWriteQueued(Tcl_Channel channel, int fd)
+{
+    while ((TTclNotifier::GetHandledConditions(fd) & TCL_WRITABLE) != 0 && Tcl_OutputBuffered(channel) > 0) {
+        if (gWaitFor(fd, POLLOUT, -1) == TCommandWaitLoop::eCancelled)
+            return TCommandWaitLoop::eCancelled;
+        Tcl_NotifyChannel(channel, TCL_WRITABLE); // Tcl's own writing in the background
+    }
+    return TCommandWaitLoop::eReady;
+}
+
+// The blocking pipeline a write goes to; null: Tcl's own command. A channel
+// whose writable event a script handles stays Tcl's.
+Tcl_Channel gPipelineToWrite(Tcl_Interp* interp, Tcl_Obj* name, int& fd)
+{
+    int mode = 0;
+    const Tcl_Channel channel = Tcl_GetChannel(interp, Tcl_GetString(name), &mode);
+    Tcl_ResetResult(interp);
+    if (channel == nullptr || (mode & TCL_WRITABLE) == 0 || !gIsBarePipeline(channel) || !gIsChannelBlocking(channel))
+        return nullptr;
+    fd = gWriteDescriptor(channel);
+    if (fd < 0 || (TTclNotifier::GetHandledConditions(fd) & TCL_WRITABLE) != 0)
+        return nullptr;
+    return channel;
+}
+
+// Runs Tcl's own command on the channel made non-blocking, then waits through
+// the loop while the pipe is full; a write that failed meanwhile is told as
+// the command tells it.
+int gWriteThrough(const TWrapped& own, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], Tcl_Channel channel, int fd,
+                  Tcl_Obj* const report[], int reportCount)
+{
+    gSetChannelBlocking(channel, false);
+    int code = own.Run(interp, objc, objv);
+    const bool cancelled = code == TCL_OK && gWriteQueued(channel, fd) == TCommandWaitLoop::eCancelled;
+    gSetChannelBlocking(channel, true);
+    if (cancelled)
+        return gEndOfWait(interp);
+    if (code == TCL_OK)
+        code = own.Run(interp, reportCount, report); // writes nothing more; says what failed
+    return code;
+}
+
+int gPutsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    // puts ?-nonewline? channel string; to stdout: Tcl's own
+    const bool noNewline = objc == 4 && std::strcmp(Tcl_GetString(objv[1]), "-nonewline") == 0;
+    if (!gCanWait() || !(objc == 3 || noNewline))
+        return own.Run(interp, objc, objv);
+    Tcl_Obj* const name = objv[objc - 2];
+    int fd = -1;
+    const Tcl_Channel channel = gPipelineToWrite(interp, name, fd);
+    if (channel == nullptr)
+        return own.Run(interp, objc, objv);
+    Tcl_Obj* report[4] = {objv[0], Tcl_NewStringObj("-nonewline", -1), name, Tcl_NewObj()};
+    for (Tcl_Obj* word : report)
+        Tcl_IncrRefCount(word);
+    const int code = gWriteThrough(own, interp, objc, objv, channel, fd, report, 4);
+    for (Tcl_Obj* word : report)
+        Tcl_DecrRefCount(word);
+    return code;
+}
+
+int gFlushCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    if (!gCanWait() || objc != 2)
+        return own.Run(interp, objc, objv);
+    int fd = -1;
+    const Tcl_Channel channel = gPipelineToWrite(interp, objv[1], fd);
+    if (channel == nullptr)
+        return own.Run(interp, objc, objv);
+    return gWriteThrough(own, interp, objc, objv, channel, fd, objv, objc);
+}
+
 // ---- exec ----
 
 // The processes of a pipeline, as "pid" names them.
-std::vector<pid_t> gPipelinePids(Tcl_Interp* interp, Tcl_Channel channel, const TWrapped& pid)
+std::vector<pid_t> gPipelinePids(Tcl_Interp* interp, Tcl_Channel channel, const TWrapped& pid, bool unnamed)
 {
     std::vector<pid_t> pids;
-    Tcl_RegisterChannel(interp, channel);
+    if (unnamed)
+        Tcl_RegisterChannel(interp, channel);
     Tcl_Obj* words[2] = {Tcl_NewStringObj("pid", -1), Tcl_NewStringObj(Tcl_GetChannelName(channel), -1)};
     for (Tcl_Obj* word : words)
         Tcl_IncrRefCount(word);
@@ -200,7 +363,8 @@ std::vector<pid_t> gPipelinePids(Tcl_Interp* interp, Tcl_Channel channel, const 
     }
     for (Tcl_Obj* word : words)
         Tcl_DecrRefCount(word);
-    Tcl_DetachChannel(interp, channel); // the channel stays open, and the command's own
+    if (unnamed)
+        Tcl_DetachChannel(interp, channel); // the channel stays open, and the command's own
     Tcl_ResetResult(interp);
     return pids;
 }
@@ -239,7 +403,7 @@ void gLetGo(Tcl_Channel channel, const std::vector<pid_t>& pids, bool stop)
     if (stop)
         for (const pid_t pid : pids)
             ::kill(pid, SIGTERM);
-    gSetBlocking(channel, false);
+    gSetChannelBlocking(channel, false);
     Tcl_Close(nullptr, channel);
 }
 
@@ -280,14 +444,14 @@ int gExecCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         Tcl_OpenCommandChannel(interp, objc - skip, argv.data(), ignoreStderr ? TCL_STDOUT : TCL_STDOUT | TCL_STDERR);
     if (channel == nullptr)
         return TCL_ERROR;
-    const std::vector<pid_t> pids = gPipelinePids(interp, channel, own.all->pid);
+    const std::vector<pid_t> pids = gPipelinePids(interp, channel, own.all->pid, true);
 
     Tcl_Obj* output = Tcl_NewObj();
     Tcl_IncrRefCount(output);
     bool cancelled = false;
     const int fd = gReadDescriptor(channel);
     if (fd >= 0) {
-        gSetBlocking(channel, false);
+        gSetChannelBlocking(channel, false);
         for (;;) {
             if (Tcl_ReadChars(channel, output, -1, 1) < 0) {
                 Tcl_SetObjResult(interp,
@@ -304,7 +468,7 @@ int gExecCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
             }
         }
         if (!cancelled)
-            gSetBlocking(channel, true); // closing it collects the children's status and errors
+            gSetChannelBlocking(channel, true); // closing it collects the children's status and errors
     }
     for (std::size_t i = 0; i < pids.size() && !cancelled; ++i)
         cancelled = gWaitForEnd(pids[i]) == TCommandWaitLoop::eCancelled;
@@ -327,6 +491,80 @@ int gExecCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     }
     Tcl_SetObjResult(interp, output);
     Tcl_DecrRefCount(output);
+    return code;
+}
+
+// ---- close of a pipeline ----
+
+// The pipeline's ends in this process give way to /dev/null, so that its
+// processes see the end of their input, or a broken pipe, as when Tcl closes
+// them; Tcl's own close later closes /dev/null.
+void gCloseEnds(Tcl_Channel channel)
+{
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return;
+    for (const int fd : {gReadDescriptor(channel), gWriteDescriptor(channel)})
+        if (fd >= 0)
+            ::dup3(null, fd, O_CLOEXEC);
+    ::close(null);
+}
+
+// As Tcl's own "close" of a blocking pipeline: what it holds is written, its
+// ends are closed, its processes are waited for, then their status and what
+// they wrote to stderr are told; the waits go through the loop.
+int gCloseCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    if (!gCanWait() || objc != 2)
+        return own.Run(interp, objc, objv); // a half close waits for nobody
+    int mode = 0;
+    const Tcl_Channel channel = Tcl_GetChannel(interp, Tcl_GetString(objv[1]), &mode);
+    Tcl_ResetResult(interp);
+    // Shared with another interpreter, the channel stays open.
+    if (channel == nullptr || !gIsBarePipeline(channel) || !gIsChannelBlocking(channel) || Tcl_IsChannelShared(channel))
+        return own.Run(interp, objc, objv);
+    const int writeFd = (mode & TCL_WRITABLE) != 0 ? gWriteDescriptor(channel) : -1;
+    std::vector<pid_t> pids = gPipelinePids(interp, channel, own.all->pid, false);
+    bool cancelled = false;
+    if (writeFd >= 0 && (TTclNotifier::GetHandledConditions(writeFd) & TCL_WRITABLE) == 0) {
+        gSetChannelBlocking(channel, false);
+        Tcl_Flush(channel); // an error stays for the close to tell
+        cancelled = gWriteQueued(channel, writeFd) == TCommandWaitLoop::eCancelled;
+        gSetChannelBlocking(channel, true);
+    }
+    if (!cancelled && std::all_of(pids.begin(), pids.end(), gHasEnded))
+        return own.Run(interp, objc, objv);
+    if (!cancelled) {
+        if (Tcl_OutputBuffered(channel) > 0)
+            return own.Run(interp, objc, objv); // a write failed: the close says so
+        gCloseEnds(channel);
+        for (std::size_t i = 0; i < pids.size() && !cancelled; ++i)
+            cancelled = gWaitForEnd(pids[i]) == TCommandWaitLoop::eCancelled;
+    }
+    if (cancelled) {
+        for (const pid_t pid : pids)
+            ::kill(pid, SIGTERM);
+        gSetChannelBlocking(channel, false); // its processes are reaped later
+        own.Run(interp, objc, objv);
+        return gEndOfWait(interp);
+    }
+    return own.Run(interp, objc, objv);
+}
+
+// ---- interp create ----
+
+// A child interpreter's commands wait through the loop as this one's do.
+int gInterpCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    const int code = own.Run(interp, objc, objv);
+    int length = 0;
+    const char* word = objc >= 2 ? Tcl_GetStringFromObj(objv[1], &length) : "";
+    if (code != TCL_OK || length < 2 || std::strncmp(word, "create", static_cast<std::size_t>(length)) != 0)
+        return code;
+    if (Tcl_Interp* child = Tcl_GetChild(interp, Tcl_GetStringResult(interp)))
+        gWrapBlockingCommands(child);
     return code;
 }
 
@@ -447,6 +685,79 @@ bool gWrap(Tcl_Interp* interp, const char* name, Tcl_ObjCmdProc* proc, TWrapped&
     return true;
 }
 
+// ---- tpool::wait tpoolId jobIdList ?varName? ----
+
+// Runs one of Tcl's own commands with the given words; its result is kept
+// only when keep is true.
+int gRunWords(const TWrapped& command, Tcl_Interp* interp, std::initializer_list<const char*> words, bool keep)
+{
+    std::vector<Tcl_Obj*> objs;
+    for (const char* word : words) {
+        objs.push_back(Tcl_NewStringObj(word, -1));
+        Tcl_IncrRefCount(objs.back());
+    }
+    const Tcl_InterpState state = keep ? nullptr : Tcl_SaveInterpState(interp, TCL_OK);
+    Tcl_ResetResult(interp); // a result of its own: some commands change theirs in place
+    const int code = command.Run(interp, static_cast<int>(objs.size()), objs.data());
+    if (state != nullptr)
+        Tcl_RestoreInterpState(interp, state);
+    for (Tcl_Obj* obj : objs)
+        Tcl_DecrRefCount(obj);
+    return code;
+}
+
+// Tcl's own wait never ends while none of the jobs is done, not even when
+// the command is cancelled (its worker may have exited). A helper thread
+// waits in its place, while this thread serves its events as tclsh's wait
+// does ("vwait"), which the user can cancel; once the helper has seen a job
+// done, Tcl's own wait answers at once. A cancelled wait leaves its helper
+// to end by itself.
+int gPoolWaitCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const auto& own = *static_cast<const TWrapped*>(data);
+    TWrappers& all = *own.all;
+    if (!gCanWait() || objc < 3 || objc > 4 || all.send.proc == nullptr || all.vwait.proc == nullptr ||
+        all.threadCreate.proc == nullptr || all.threadRelease.proc == nullptr)
+        return own.Run(interp, objc, objv);
+    if (all.poolWaiter.empty()) {
+        if (gRunWords(all.threadCreate, interp, {"thread::create", "thread::wait"}, true) != TCL_OK) {
+            Tcl_ResetResult(interp);
+            return own.Run(interp, objc, objv);
+        }
+        all.poolWaiter = Tcl_GetStringResult(interp);
+        Tcl_ResetResult(interp);
+    }
+    // Its errors are told by Tcl's own wait here.
+    Tcl_Obj* wait = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, wait, Tcl_NewStringObj("tpool::wait", -1));
+    Tcl_ListObjAppendElement(nullptr, wait, objv[1]);
+    Tcl_ListObjAppendElement(nullptr, wait, objv[2]);
+    Tcl_Obj* script = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(script);
+    Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj("catch", -1));
+    Tcl_ListObjAppendElement(nullptr, script, wait);
+    const std::string answer = "::tcl::CellariumPoolWait" + std::to_string(++all.answers);
+    const int sent =
+        gRunWords(all.send, interp,
+                  {"thread::send", "-async", all.poolWaiter.c_str(), Tcl_GetString(script), answer.c_str()}, true);
+    Tcl_DecrRefCount(script);
+    if (sent != TCL_OK) { // the helper is gone: Tcl's own wait
+        all.poolWaiter.clear();
+        Tcl_ResetResult(interp);
+        return own.Run(interp, objc, objv);
+    }
+    if (gRunWords(all.vwait, interp, {"vwait", answer.c_str()}, true) != TCL_OK) {
+        // Cancelled: the helper may wait for good; it ends once it has an
+        // answer, which nobody reads.
+        gRunWords(all.threadRelease, interp, {"thread::release", all.poolWaiter.c_str()}, false);
+        all.poolWaiter.clear();
+        return TCL_ERROR;
+    }
+    Tcl_UnsetVar2(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    Tcl_ResetResult(interp);
+    return own.Run(interp, objc, objv); // its answer, or its error
+}
+
 // The Thread package comes with "package require": its send is wrapped then.
 int gPackageCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
@@ -457,6 +768,12 @@ int gPackageCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     if (code == TCL_OK && all.send.proc == nullptr && Tcl_GetCommandInfo(interp, "::thread::send", &info)) {
         gWrap(interp, "::thread::id", nullptr, all.threadId, &all);
         gWrap(interp, "::thread::send", &gSendCmd, all.send, &all);
+    }
+    if (code == TCL_OK && all.poolWait.proc == nullptr && Tcl_GetCommandInfo(interp, "::tpool::wait", &info)) {
+        gWrap(interp, "::vwait", nullptr, all.vwait, &all);
+        gWrap(interp, "::thread::create", nullptr, all.threadCreate, &all);
+        gWrap(interp, "::thread::release", nullptr, all.threadRelease, &all);
+        gWrap(interp, "::tpool::wait", &gPoolWaitCmd, all.poolWait, &all);
     }
     return code;
 }
@@ -476,9 +793,20 @@ void gWrapBlockingCommands(Tcl_Interp* interp)
     gWrap(interp, "::after", &gAfterCmd, wrappers->after, wrappers);
     gWrap(interp, "::gets", &gGetsCmd, wrappers->gets, wrappers);
     gWrap(interp, "::tcl::chan::gets", &gGetsCmd, wrappers->chanGets, wrappers);
-    // exec asks pid for the pipeline's processes: without it, Tcl's own exec.
-    if (gWrap(interp, "::pid", nullptr, wrappers->pid, wrappers))
+    gWrap(interp, "::read", &gReadCmd, wrappers->read, wrappers);
+    gWrap(interp, "::tcl::chan::read", &gReadCmd, wrappers->chanRead, wrappers);
+    gWrap(interp, "::puts", &gPutsCmd, wrappers->puts, wrappers);
+    gWrap(interp, "::tcl::chan::puts", &gPutsCmd, wrappers->chanPuts, wrappers);
+    gWrap(interp, "::flush", &gFlushCmd, wrappers->flush, wrappers);
+    gWrap(interp, "::tcl::chan::flush", &gFlushCmd, wrappers->chanFlush, wrappers);
+    // exec and close ask pid for the pipeline's processes: without it, Tcl's
+    // own commands.
+    if (gWrap(interp, "::pid", nullptr, wrappers->pid, wrappers)) {
         gWrap(interp, "::exec", &gExecCmd, wrappers->exec, wrappers);
+        gWrap(interp, "::close", &gCloseCmd, wrappers->close, wrappers);
+        gWrap(interp, "::tcl::chan::close", &gCloseCmd, wrappers->chanClose, wrappers);
+    }
+    gWrap(interp, "::interp", &gInterpCmd, wrappers->interp, wrappers);
     gWrap(interp, "::package", &gPackageCmd, wrappers->package, wrappers);
 }
 

@@ -1,5 +1,7 @@
 #include "command/ChannelsAtExit.h"
 
+#include "command/ChannelMode.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -35,16 +37,6 @@ bool gIsStandardChannel(Tcl_Channel channel)
     return false;
 }
 
-bool gIsBlocking(Tcl_Channel channel)
-{
-    Tcl_DString value;
-    Tcl_DStringInit(&value);
-    const bool blocking = Tcl_GetChannelOption(nullptr, channel, "-blocking", &value) == TCL_OK &&
-                          std::strcmp(Tcl_DStringValue(&value), "1") == 0;
-    Tcl_DStringFree(&value);
-    return blocking;
-}
-
 } // namespace
 
 void gLetPipelinesGo(const std::vector<Tcl_Interp*>& interps)
@@ -54,7 +46,7 @@ void gLetPipelinesGo(const std::vector<Tcl_Interp*>& interps)
             const Tcl_Channel channel = Tcl_GetChannel(interp, name.c_str(), nullptr);
             const Tcl_ChannelType* type = channel ? Tcl_GetChannelType(channel) : nullptr;
             if (type != nullptr && type->typeName != nullptr && std::strcmp(type->typeName, "pipe") == 0)
-                Tcl_SetChannelOption(nullptr, channel, "-blocking", "0");
+                gSetChannelBlocking(channel, false);
         }
     }
 }
@@ -65,7 +57,7 @@ TPendingChannelOutput::TPendingChannelOutput(const std::vector<Tcl_Interp*>& int
         for (const std::string& name : gChannelNames(interp)) {
             int mode = 0;
             const Tcl_Channel top = Tcl_GetChannel(interp, name.c_str(), &mode);
-            if (top == nullptr || (mode & TCL_WRITABLE) == 0 || gIsStandardChannel(top) || !gIsBlocking(top) ||
+            if (top == nullptr || (mode & TCL_WRITABLE) == 0 || gIsStandardChannel(top) || !gIsChannelBlocking(top) ||
                 Tcl_OutputBuffered(top) == 0)
                 continue;
             if (std::any_of(m_pending.begin(), m_pending.end(), [top](const TChannel& c) { return c.top == top; }))
@@ -78,7 +70,7 @@ TPendingChannelOutput::TPendingChannelOutput(const std::vector<Tcl_Interp*>& int
                 continue; // closed as a blocking channel is: written whole
             // Written as far as it goes now; Tcl keeps the rest and goes on
             // when told that the descriptor is writable.
-            Tcl_SetChannelOption(nullptr, top, "-blocking", "0");
+            gSetChannelBlocking(top, false);
             Tcl_Flush(top);
             if (Tcl_OutputBuffered(top) > 0)
                 m_pending.push_back(TChannel{top, bottom, static_cast<int>(reinterpret_cast<std::intptr_t>(handle))});

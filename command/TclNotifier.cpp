@@ -220,6 +220,13 @@ bool TTclNotifier::TakeAlert()
     return fd >= 0 && ::read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
 }
 
+int TTclNotifier::GetHandledConditions(int fd)
+{
+    const TThreadNotifier& notifier = gCurrent();
+    const auto it = notifier.files.find(fd);
+    return it == notifier.files.end() ? 0 : it->second.mask;
+}
+
 void TTclNotifier::MarkReady(int fd, int conditions)
 {
     TThreadNotifier& notifier = gCurrent();

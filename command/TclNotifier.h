@@ -68,6 +68,10 @@ public:
     /// @brief Conditions seen on fd: queues one Tcl event that runs its
     /// handler, unless one is queued already.
     static void MarkReady(int fd, int conditions);
+    /// @brief The conditions Tcl has a handler for on fd (TCL_WRITABLE while
+    /// a non-blocking channel holds output it could not write yet); 0 when
+    /// none.
+    static int GetHandledConditions(int fd);
     /// @brief Waits as Tcl's own notifier does: poll() on the thread's
     /// descriptors and its wake descriptor for at most time (null: without
     /// end). @return 1 when conditions were found and queued or an alert

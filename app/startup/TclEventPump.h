@@ -20,7 +20,7 @@
 /// closes once the command has unwound.
 ///
 /// A command that would block the thread in C waits through the loop too
-/// (TCommandWaitLoop: "after ms", "gets", "exec"), and one that computes lets
+/// (TCommandWaitLoop: "after ms", "gets", "read", "exec", ...), and one that computes lets
 /// the loop take a turn now and then (TCommandWatchdog), with the same input
 /// rules; after a moment the status bar says what runs.
 

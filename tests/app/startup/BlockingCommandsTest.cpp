@@ -86,6 +86,17 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         {"exec", "exec sleep 3; set ::after 1", false},
         {"exec with its output elsewhere", "exec sleep 3 >/dev/null; set ::after 1", false},
         {"thread::send to a busy worker", "thread::send $::worker {after 3000}; set ::after 1", false},
+        {"read on a pipe", "set ::ch2 [open {|sleep 3} r]; read $::ch2; set ::after 1", false},
+        {"close of a pipeline that runs", "close [open {|sleep 3} r]; set ::after 1", false},
+        {"puts to a pipe its reader does not empty",
+         "set ::ch3 [open {|sh -c \"sleep 3; cat >/dev/null\"} w]; puts $::ch3 [string repeat x 200000]; set ::after 1",
+         false},
+        {"exec in a child interpreter",
+         "catch {interp delete kid}; interp create kid; kid eval {exec sleep 3}; set ::after 1", false},
+        {"gets in a child's child",
+         "catch {interp delete kid2}; interp create kid2; kid2 eval {interp create g}; "
+         "kid2 eval {g eval {set ch [open {|sleep 3} r]; gets $ch}}; set ::after 1",
+         false},
         {"busy loop", "set t [clock milliseconds]; while {[clock milliseconds] - $t < 3000} {}; set ::after 1", false},
         {"busy loop in a proc, caught",
          "proc spin {} {set t [clock milliseconds]; while {[clock milliseconds] - $t < 3000} {incr n}}; "
@@ -94,6 +105,11 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         {"after, closing the window", "after 3000; set ::after 1", true},
         {"busy loop, closing the window",
          "set t [clock milliseconds]; while {[clock milliseconds] - $t < 3000} {}; set ::after 1", true},
+        // last: before it was mended, the wait never ended
+        {"tpool::wait for a job whose worker exited",
+         "set ::pool [tpool::create -maxworkers 1]; tpool::wait $::pool [tpool::post $::pool {thread::exit}]; "
+         "set ::after 1",
+         false},
     };
     TMainFrame& frame = *m_app->GetMainFrame();
     QLineEdit* line = frame.GetCommandInput()->GetCommandLine();
@@ -148,7 +164,9 @@ TEST_F(BlockingCommandsTest, ABlockedCommandPaintsSaysWhatRunsAndStopsOnEscapeOr
         }
         EXPECT_EQ(Run("set ::later 1"), TCL_OK) << "a later command";
     }
-    ASSERT_EQ(Run("catch {exec kill [pid $::ch]}; catch {close $::ch}"), TCL_OK);
+    ASSERT_EQ(Run("foreach c {::ch ::ch2 ::ch3} {catch {exec kill {*}[pid [set $c]]}; catch {close [set $c]}}\n"
+                  "catch {kid2 eval {g eval {exec kill [pid $ch]}}}; interp delete kid; interp delete kid2"),
+              TCL_OK);
 }
 
 // Not stopped, each blocking command ends with what tclsh gives (the values
@@ -203,6 +221,65 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
          "[dict get $o -errorcode] [dict get $o -errorinfo]]",
          "1 boom {{MY CODE}} {boom\n    while executing\n\"error boom {} {MY CODE}\"\n    invoked from within\n"
          "\"thread::send $w {after 600; error boom {} {MY CODE}}\"}"},
+        {"read gathers all to the end",
+         "set ch [open {|sh -c \"printf ab; sleep 0.8; printf 'c\\nd\\n'\"} r]\n"
+         "set ::r [list [read $ch] [eof $ch] [fconfigure $ch -blocking]]; close $ch",
+         "{abc\nd\n} 1 1"},
+        {"read of a count, chan read, read -nonewline",
+         "set ch [open {|sh -c \"printf ab; sleep 0.8; printf 'cdef\\ng\\n'\"} r]\n"
+         "set ::r [list [read $ch 3] [chan read $ch 4] [read -nonewline $ch] [eof $ch] [read $ch 2]]; close $ch",
+         "abc {def\n} g 1 {}"},
+        {"close waits for the processes and tells their status and stderr",
+         "set ch [open {|sh -c \"sleep 0.8; echo err >&2; exit 2\"} r]\n"
+         "set ::r [list [catch {close $ch} m o] $m [lindex [dict get $o -errorcode] 0] "
+         "[lindex [dict get $o -errorcode] 2]]",
+         "1 err CHILDSTATUS 2"},
+        {"close ends the input of a pipeline written to",
+         "set ch [open {|sh -c \"cat >/dev/null; sleep 0.8; exit 4\"} w]; puts $ch hello\n"
+         "set ::r [list [catch {close $ch} m o] $m [lindex [dict get $o -errorcode] 0] "
+         "[lindex [dict get $o -errorcode] 2]]",
+         "1 {child process exited abnormally} CHILDSTATUS 4"},
+        {"close ends the output of a pipeline read from",
+         "set ch [open {|sh -c \"sleep 0.8; echo out\"} r+]; puts $ch x\nset ::r [list [catch {close $ch} m] $m]",
+         "1 {child killed: write on pipe with no readers}"},
+        {"puts and flush wait for a slow reader",
+         "set ch [open {|sh -c \"sleep 0.8; wc -c\"} r+]; puts -nonewline $ch [string repeat x 200000]; flush $ch\n"
+         "chan close $ch write; set ::r [list [string trim [gets $ch]] [catch {close $ch} m] $m]",
+         "200000 0 {}"},
+        {"puts to a reader that goes away",
+         "set ch [open {|sh -c \"sleep 0.8; exit 0\"} w]\n"
+         "set ::r [list [catch {puts $ch [string repeat x 200000]} m o] [string map [list $ch CH] $m] "
+         "[dict get $o -errorcode] [catch {close $ch}]]",
+         "1 {error writing \"CH\": broken pipe} {POSIX EPIPE {broken pipe}} 0"},
+        {"flush to a reader that goes away",
+         "set ch [open {|sh -c \"sleep 0.8; exit 0\"} w]; fconfigure $ch -buffersize 1000000\n"
+         "puts $ch [string repeat x 200000]\n"
+         "set ::r [list [catch {flush $ch} m o] [string map [list $ch CH] $m] [dict get $o -errorcode] "
+         "[catch {close $ch}]]",
+         "1 {error flushing \"CH\": broken pipe} {POSIX EPIPE {broken pipe}} 0"},
+        {"exec, gets, read and close in a child interpreter",
+         "interp create c1\nset ::r [list [c1 eval {exec sh -c {sleep 0.8; echo hi}}] "
+         "[c1 eval {set ch [open {|sh -c \"sleep 0.8; echo L\"} r]; list [gets $ch] [read $ch] [close $ch]}]]\n"
+         "interp delete c1",
+         "hi {L {} {}}"},
+        {"after in a child's child",
+         "interp create c2; set ::r [c2 eval {interp create g; g eval {after 800; set x 1}}]\n"
+         "interp delete c2",
+         "1"},
+        {"after in a safe child, shorter than Tcl's own sleep slice",
+         "interp create -safe s1; set t [clock milliseconds]; s1 eval {after 450}\n"
+         "set ::r [list [expr {[clock milliseconds] - $t >= 450}] [s1 eval {info commands exec}]]; interp delete s1",
+         "1 {}"},
+        {"thread::send in a child interpreter",
+         "interp create c3; c3 eval {package require Thread; set w [thread::create {thread::wait}]}\n"
+         "set ::r [c3 eval {thread::send $w {after 800; expr 6*7}}]; interp delete c3",
+         "42"},
+        {"tpool::wait answers as the job ended, and timers run meanwhile",
+         "set p [tpool::create]; set ::fired 0; after 100 {set ::fired 1}\n"
+         "set j [tpool::post $p {after 800; expr {6 * 7}}]\n"
+         "set ::r [list [expr {[tpool::wait $p $j rest] eq $j}] $rest [tpool::get $p $j] $::fired "
+         "[catch {tpool::wait nosuch 1} m] $m [catch {tpool::wait $p x} m] $m]; tpool::release $p",
+         "1 {} 42 1 1 {can not find threadpool \"nosuch\"} 1 {expected integer but got \"x\"}"},
         {"a busy loop",
          "set t [clock milliseconds]; set n 0; while {[clock milliseconds] - $t < 600} {incr n}; set ::r [expr {$n > "
          "0}]",
