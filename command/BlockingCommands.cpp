@@ -31,6 +31,8 @@ constexpr Tcl_WideInt cShortWaitMs = 20;
 // Most descriptors a command waits for are ready at once or nearly so (a
 // short "exec"): a brief look first spares the loop's turn.
 constexpr int cFirstLookMs = 10;
+// How often a send's wait asks whether its target thread still runs.
+constexpr int cTargetCheckMs = 250;
 
 struct TWrappers;
 
@@ -67,6 +69,7 @@ struct TWrappers {
     TWrapped threadRelease; ///< not wrapped: lets a helper go
     std::string poolWaiter; ///< the thread that waits for a pool's jobs
     std::uint64_t answers = 0;
+    std::vector<std::string> abandoned; ///< answers of cancelled sends, still to come
 };
 
 bool gCanWait() { return gLoop != nullptr && gLoop->CanWait(); }
@@ -388,9 +391,10 @@ TEnd gWaitForEnd(pid_t pid)
         ::close(pidFd);
         return end;
     }
-    // A kernel without process descriptors: look again now and then.
-    while (!gHasEnded(pid)) {
-        if (gWaitFor(-1, 0, 10) == TCommandWaitLoop::eCancelled)
+    // A kernel without process descriptors: look again now and then, less
+    // often the longer the child runs.
+    for (int ms = 10; !gHasEnded(pid); ms = std::min(ms * 2, 250)) {
+        if (gWaitFor(-1, 0, ms) == TCommandWaitLoop::eCancelled)
             return TCommandWaitLoop::eCancelled;
     }
     return TCommandWaitLoop::eReady;
@@ -598,6 +602,20 @@ bool gIsThisThread(Tcl_Interp* interp, Tcl_Obj* id, const TWrapped& threadId)
     return same;
 }
 
+// Whether the thread @p id still runs, the interpreter's state left as it was.
+bool gThreadExists(Tcl_Interp* interp, Tcl_Obj* id)
+{
+    Tcl_Obj* words[] = {Tcl_NewStringObj("::thread::exists", -1), id};
+    Tcl_IncrRefCount(words[0]);
+    const Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    int exists = 1; // when it cannot be asked, it is waited for as before
+    if (Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL) == TCL_OK)
+        Tcl_GetBooleanFromObj(nullptr, Tcl_GetObjResult(interp), &exists);
+    Tcl_RestoreInterpState(interp, state);
+    Tcl_DecrRefCount(words[0]);
+    return exists != 0;
+}
+
 // Sends without waiting, then waits through the loop for the answer, serving
 // the events other threads queued for this one meanwhile (Tcl's timers and
 // channel handlers keep waiting, as in tclsh).
@@ -617,6 +635,10 @@ int gSendCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         Tcl_GetString(objv[first])[0] == '-' || gIsThisThread(interp, objv[first], all.threadId))
         return own.Run(interp, objc, objv);
 
+    // Answers of sends a cancel gave up on, come meanwhile, go now.
+    std::erase_if(all.abandoned, [interp](const std::string& name) {
+        return Tcl_UnsetVar2(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY) == TCL_OK;
+    });
     const std::string answer = "::tcl::CellariumSendAnswer" + std::to_string(++all.answers);
     const std::string script = gAnsweringScript(Tcl_GetString(objv[first + 1]));
     std::vector<Tcl_Obj*> words = {objv[0], Tcl_NewStringObj("-async", -1)};
@@ -642,8 +664,22 @@ int gSendCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
             break;
         if (Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR)
             return TCL_ERROR; // cancelled while the events ran
-        if (gLoop->WaitFor(wakeFd, POLLIN, -1) == TCommandWaitLoop::eCancelled)
-            return gEndOfWait(interp); // the answer, when it comes, is dropped
+        const TEnd end = gLoop->WaitFor(wakeFd, POLLIN, cTargetCheckMs);
+        if (end == TCommandWaitLoop::eCancelled) {
+            all.abandoned.push_back(answer); // unset when it has come
+            return gEndOfWait(interp);
+        }
+        // A thread that ended never answers: a send to it fails as Tcl's
+        // own synchronous send does. An answer it gave first is queued by now.
+        if (end == TCommandWaitLoop::eTimedOut && !gThreadExists(interp, objv[first])) {
+            while ((reply = Tcl_GetVar2Ex(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY)) == nullptr &&
+                   Tcl_ServiceEvent(TCL_WINDOW_EVENTS) != 0) {
+            }
+            if (reply != nullptr)
+                break;
+            Tcl_SetObjResult(interp, Tcl_NewStringObj("target thread died", -1));
+            return TCL_ERROR;
+        }
     }
     Tcl_IncrRefCount(reply);
     Tcl_UnsetVar2(interp, answer.c_str(), nullptr, TCL_GLOBAL_ONLY);

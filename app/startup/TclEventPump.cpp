@@ -383,6 +383,7 @@ void TTclEventPump::CancelCommand(const std::string& text)
     if (m_wait != nullptr) {
         m_wait->ended = true;
         m_wait->passEnds = true;
+        m_wait->cancelled = true; // a command blocked in C stops waiting too
     }
     if (Tcl_Interp* interp = m_engine.GetInterp())
         gCancelInterpreterTree(interp, text);

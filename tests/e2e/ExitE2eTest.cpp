@@ -49,6 +49,9 @@ TEST(ExitE2eTest, AWorkersExitEndsTheProgramWithItsCode)
         {"caught", "catch {thread::send $w {exit 9}}\nputs never\n"},
         {"while the script waits", "thread::send -async $w {after 100; exit 9}\nvwait forever\nputs never\n"},
         {"from the loop", "thread::send -async $w {after 300; exit 9}\n"},
+        {"while the script waits in after", "thread::send -async $w {after 100; exit 9}\nafter 600000\nputs never\n"},
+        {"while the script waits in gets",
+         "set p [open {|sleep 600}]\nthread::send -async $w {after 100; exit 9}\ngets $p\nputs never\n"},
         {"a new worker's own script", "thread::create {exit 9}\nvwait forever\nputs never\n"},
     };
     for (const TCase& c : cases) {

@@ -215,6 +215,12 @@ TEST_F(BlockingCommandsTest, ABlockingCommandLeftToEndGivesWhatTclshGives)
          "set ::r [list [thread::send $w {after 600; set x 5} v] $v [thread::send -head $w {expr {6 * 7}}] "
          "[catch {thread::send $w {after 600; break}} m] $m [catch {thread::send nosuch {set y 1}} m] $m]",
          "0 5 42 3 {} 1 {invalid thread handle \"nosuch\"}"},
+        {"thread::send to a worker that ends before it answers",
+         "set w [thread::create {thread::wait}]\n"
+         "set w2 [thread::create {thread::wait}]; thread::send -async $w2 {after 300; thread::release}\n"
+         "set ::r [list [catch {thread::send $w2 {set x 1}} m] $m "
+         "[catch {thread::send $w {after 300; thread::exit}} m] $m]",
+         "1 {target thread died} 1 {target thread died}"},
         {"thread::send fails as the worker failed",
          "set w [thread::create {thread::wait}]\n"
          "set ::r [list [catch {thread::send $w {after 600; error boom {} {MY CODE}}} m o] $m "
