@@ -65,7 +65,10 @@ private:
         gRequireManageable(m_manage->GetValue(), library->GetPath());
         const auto cell = TCore::GetInstance().CreateCell(library, name);
         CStringU error;
-        return gManageCreated(m_manage->GetValue(), {cell}, error) || Fail(error);
+        if (!gManageCreated(m_manage->GetValue(), {cell}, error))
+            return Fail(error);
+        SayShared(CStringU("cell ") + gQuotedName(m_library->GetValue(), name), cell->GetPath());
+        return true;
     }
 
     std::shared_ptr<TStringArgument> m_name, m_library;

@@ -86,7 +86,10 @@ private:
         gRequireManageable(m_manage->GetValue(), cell->GetPath());
         const auto view = TCore::GetInstance().CreateView(cell, name, m_type->GetValue());
         CStringU error;
-        return gManageCreated(m_manage->GetValue(), {view}, error) || Fail(error);
+        if (!gManageCreated(m_manage->GetValue(), {view}, error))
+            return Fail(error);
+        SayShared(CStringU("view ") + gQuotedName(words[0], words[1], name), view->GetPath());
+        return true;
     }
 
     std::shared_ptr<TStringArgument> m_name, m_type;

@@ -1,6 +1,7 @@
 // Changes of the open library definitions file.
 
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/MadeShares.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/DescriptorCopy.h"
@@ -380,6 +381,9 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
         throw TModelError(Quote(detail::FromNative(folder)) + " already exists");
     TImpl::RequireWritable(detail::DirName(folder), CStringU("folder"));
     TImpl::RequireLibDefsWritable(*m_libDefs);
+    detail::RequireMadeWritableBySteerers(folder, 0777,
+                                          detail::DefinitionsFileSteerers(detail::Native(m_libDefs->GetPath())),
+                                          CStringU("library ") + Quote(name));
     // The folder and its definition line appear together or not at all, as
     // one journalled change (a kill half-way is finished or undone by the
     // next open); the library is held as the folder made.
