@@ -7,6 +7,7 @@
 #include "platform/core/actions/DescriptorCopy.h"
 #include "platform/core/actions/TDiskTransaction.h"
 #include "platform/core/steering/OwnDefinitions.h"
+#include "platform/core/steering/OwnFolders.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -402,6 +403,7 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
         throw TModelError(CStringU("cannot make library ") + Quote(name) + "; nothing was changed: " +
                           detail::FromNative(e.path1().string() + ": " + detail::ErrorText(e.code().value())));
     }
+    detail::NoteOwnFolder(folder, made.inode);
     NoteStagedLibraryDefinitions(changes);
     try {
         const auto library = AddLibraryDefinition(name, path);

@@ -2,6 +2,7 @@
 // then the model with its change messages.
 
 #include "platform/core/actions/TInstancesAction.h"
+#include "platform/core/steering/OwnFolders.h"
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
@@ -393,8 +394,11 @@ bool TInstancesAction::Run()
         disk.Commit();
         if (m_request->type == eCopyAction)
             for (const TActionItem& item : m_plan->items)
-                if (item.target.kind == TContainerKind::Library)
-                    placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
+                if (item.target.kind == TContainerKind::Library) {
+                    const auto folder = NativePath(gResolveLibraryPath(item.targetPath));
+                    placed[item.target.library] = disk.PlacedFolder(folder);
+                    detail::NoteOwnFolder(folder.string(), placed[item.target.library].inode);
+                }
     } catch (const TPartlyUndone& e) {
         m_error = e.GetMessage(); // says what stays where
         return false;

@@ -64,6 +64,10 @@ struct TSteerer {
     /// its owner, or one who may write it)
     bool viaFolder = false;
     bool folderStep = false; ///< the step is a folder met on the path
+    /// the step is a folder of the user's own that stands where another
+    /// stood when the user last had it there (its folder's writers may
+    /// exchange such folders)
+    bool replaced = false;
 };
 
 /// @brief What the steerers of a way allow at the folder it reaches.

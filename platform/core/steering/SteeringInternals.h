@@ -6,6 +6,7 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
+#include "platform/core/steering/OwnFolders.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/SteeredWays.h"
 #include "platform/core/steering/WorkingCopyFinder.h"
@@ -102,7 +103,7 @@ struct TLooked {
     TNodePtr root;
     std::map<std::pair<const TNode*, std::string>, TEdge> edges;
     /// looks at names of held folders taken ahead, by the workers (LookAtOnce)
-    std::map<std::pair<const TNode*, std::string>, struct stat> ahead;
+    std::map<std::pair<const TNode*, std::string>, std::pair<struct stat, TOwnFolderMark>> ahead;
     std::vector<std::weak_ptr<TNode>> holding; ///< nodes that opened their descriptor
     std::map<std::pair<dev_t, ino_t>, TAcl> acls;
     /// groups of users by id; none: unknown to the account database

@@ -1642,6 +1642,74 @@ TEST_F(SteeredWaysTest, AnEmptySvnFolderOthersMadeAboveADesignMakesNoWorkingCopy
     EXPECT_TRUE(Exists("scratch/user/design/lib000/fresh"));
 }
 
+// The user's own libraries (0755, umask 022) in the team's folder, named by
+// the user's own definitions file. A member may not delete either, but may
+// exchange their names: after that, between two commands or between two
+// sessions, a change through either name is refused, saying the folder was
+// replaced, and neither folder loses or gains a cell.
+TEST_F(SteeredWaysTest, TheUsersOwnLibrariesExchangedByAMemberTakeNoChange)
+{
+    const std::string alib = Path("team/alib"), blib = Path("team/blib");
+    const auto exchange = [&] {
+        if (::syscall(SYS_renameat2, AT_FDCWD, alib.c_str(), AT_FDCWD, blib.c_str(), RENAME_EXCHANGE) != 0)
+            ::_exit(9);
+    };
+    const auto refusedAfterExchange = [&](const std::string&) {
+        std::string found = Refused("library delete -libraries alib", {"library 'alib'", "replaced"});
+        found += Refused("cell new -name fresh -inlibrary blib", {"library 'blib'", "replaced"});
+        return found;
+    };
+    struct TCase {
+        std::string name;
+        mode_t team;          ///< the team folder's mode
+        bool madeByProgram;   ///< else made in a shell
+        bool betweenSessions; ///< else between two commands of one session
+    };
+    for (const TCase& c : {TCase{"made in a shell, exchanged between commands", 02775, false, false},
+                           TCase{"made in a shell, exchanged between sessions", 02775, false, true},
+                           TCase{"made by the program, exchanged between sessions", 0775, true, true}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"own", "team", "state"})
+            fs::remove_all(m_root / folder);
+        fs::create_directories(Path("team"));
+        WriteFile("own/lib.defs", c.madeByProgram ? "" : "DEFINE alib " + alib + "\nDEFINE blib " + blib + "\n");
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        if (!c.madeByProgram) {
+            WriteView("team/alib/a1/schematic", "schematic");
+            WriteView("team/blib/b1/schematic", "schematic");
+        }
+        OwnTree("team", kUser, kTeam, (c.team & S_ISGID) | 0755, 0644);
+        ::chown(Path("team").c_str(), kMember, kTeam);
+        ::chmod(Path("team").c_str(), c.team);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        std::string wrong;
+        if (c.betweenSessions) {
+            wrong += AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+                std::string found;
+                if (c.madeByProgram)
+                    for (const std::string script : {"library new -name alib -path " + Quote(alib),
+                                                     std::string("cell new -name a1 -inlibrary alib"),
+                                                     "library new -name blib -path " + Quote(blib),
+                                                     std::string("cell new -name b1 -inlibrary blib")})
+                        found += Succeeds(script);
+                return found;
+            });
+            AsMember(exchange);
+            wrong += AsUser("own/lib.defs", nullptr, refusedAfterExchange);
+        } else {
+            wrong += AsUser("own/lib.defs", exchange, refusedAfterExchange);
+        }
+        EXPECT_EQ(wrong, "");
+        // The names are exchanged; the folders are as they were.
+        EXPECT_TRUE(Exists("team/alib/b1"));
+        EXPECT_TRUE(Exists("team/blib/a1"));
+        EXPECT_FALSE(Exists("team/alib/fresh"));
+        EXPECT_FALSE(Exists("team/blib/fresh"));
+    }
+}
+
 struct TSvnCase {
     std::string name;
     std::vector<std::pair<std::string, std::string>> links; ///< path below the copy, link text ("~" the home)
