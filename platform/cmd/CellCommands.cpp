@@ -213,8 +213,14 @@ private:
         CStringU error;
         if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>(), leftOut))
             return Fail(error);
-        if (options.manage)
+        if (options.manage) {
             SetResult(gTakeVcsNotes());
+        } else if (!copies.empty()) {
+            CStringU names;
+            for (const auto& [cell, name] : map)
+                names = names + (names.IsEmpty() ? "" : ", ") + gQuotedName(m_library->GetValue(), name);
+            SayShared(CStringU(map.size() == 1 ? "cell " : "cells ") + names, copies.front()->GetPath());
+        }
         return failed.IsEmpty() ||
                Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }

@@ -6,23 +6,12 @@
 #include "platform/core/actions/CopyMode.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor::core::detail {
 
 namespace {
-
-std::string GroupText(gid_t gid)
-{
-    group entry;
-    group* result = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
-        return result->gr_name;
-    return std::to_string(gid);
-}
 
 std::string ModeText(mode_t mode)
 {
@@ -58,7 +47,7 @@ void RequireMadeWritableBySteerers(const std::string& path, mode_t mode, const s
         return;
     throw TModelError(WaySentence(
         what, path, *left, false,
-        FromNative(": made here it would have mode " + ModeText(made.st_mode) + " and group " + GroupText(made.st_gid) +
+        FromNative(": made here it would have mode " + ModeText(made.st_mode) + " and group " + GroupName(made.st_gid) +
                    ", which they could not write; nothing was made (let them write what " +
                    "you make: umask 002, or `chmod g+s` or a default ACL on ") +
             QuotedPath(folder) + "; or define it in a definitions file of your own that INCLUDEs the team's)"));
@@ -73,7 +62,7 @@ CStringU MadeShareNote(const std::string& folder)
     if (share.defaultAcl)
         return CStringU("; shared as the default ACL of the folder ") + QuotedPath(folder) + " shares";
     if (share.setGroup)
-        return FromNative("; shared with group '" + GroupText(share.group) + "' as the folder ") + QuotedPath(folder) +
+        return FromNative("; shared with group '" + GroupName(share.group) + "' as the folder ") + QuotedPath(folder) +
                " shares";
     return {};
 }

@@ -209,6 +209,5 @@ TWayVerdict Unresolved(const std::string& path, std::string why);
 // Sentences (WaySentences.cpp).
 CStringU Quoted(const std::string& path);
 std::string QuotedText(const std::string& path);
-std::string GroupName(unsigned gid);
 
 } // namespace qor::core::detail::steering

@@ -4,22 +4,10 @@
 
 #include "foundation/MessageQuote.h"
 
-#include <grp.h>
-
 namespace qor::core::detail::steering {
 
 CStringU Quoted(const std::string& path) { return gQuoteForMessage(FromNative(path), cMessageQuoteLimit, "'"); }
 std::string QuotedText(const std::string& path) { return std::string(Quoted(path).GetContent()); }
-
-std::string GroupName(unsigned gid)
-{
-    group entry;
-    group* result = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
-        return result->gr_name;
-    return std::to_string(gid);
-}
 
 } // namespace qor::core::detail::steering
 

@@ -1459,9 +1459,9 @@ TEST_F(SteeredWaysTest, WhatTheUserMakesWhereTheTeamSteersIsTheTeamsToWriteOrIsN
         {"library new -name nl -path {F/nl}", "nl", true},
         {"library copy -library lib -newname lc -path {F/lc}", "lc", true},
         {"cell new -name fresh -inlibrary lib", "lib/fresh", true},
-        {"cell copy -cell {lib c1} -tolibrary lib2", "lib2/c1"},
+        {"cell copy -cell {lib c1} -tolibrary lib2", "lib2/c1", true},
         {"view new -name v2 -incell {lib c1} -type schematic", "lib/c1/v2", true},
-        {"view copy -views {{lib c1 schematic}} -tocell {lib2 c2}", "lib2/c2/schematic"},
+        {"view copy -views {{lib c1 schematic}} -tocell {lib2 c2}", "lib2/c2/schematic", true},
     };
     for (const TLayout& layout : layouts) {
         SCOPED_TRACE(layout.name);
