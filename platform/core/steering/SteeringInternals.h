@@ -147,8 +147,8 @@ std::string Child(const std::string& folder, const std::string& name);
 std::vector<std::string> Components(const std::string& path);
 
 // Accounts and ACLs (Accounts.cpp).
-TAcl ReadAcl(const std::string& name, const std::string& path);
-const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path);
+TAcl ReadAcl(const std::string& name, const std::string& path, bool noFollow = false);
+const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path, bool noFollow = false);
 const TAcl& AclOf(TNode& node);
 const std::optional<std::vector<gid_t>>& GroupsOf(unsigned uid);
 bool IsKnown(unsigned uid);
