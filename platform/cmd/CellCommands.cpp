@@ -65,7 +65,10 @@ private:
         gRequireManageable(m_manage->GetValue(), library->GetPath());
         const auto cell = TCore::GetInstance().CreateCell(library, name);
         CStringU error;
-        return gManageCreated(m_manage->GetValue(), {cell}, error) || Fail(error);
+        if (!gManageCreated(m_manage->GetValue(), {cell}, error))
+            return Fail(error);
+        SayShared(CStringU("cell ") + gQuotedName(m_library->GetValue(), name), cell->GetPath());
+        return true;
     }
 
     std::shared_ptr<TStringArgument> m_name, m_library;
@@ -210,8 +213,14 @@ private:
         CStringU error;
         if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>(), leftOut))
             return Fail(error);
-        if (options.manage)
+        if (options.manage) {
             SetResult(gTakeVcsNotes());
+        } else if (!copies.empty()) {
+            CStringU names;
+            for (const auto& [cell, name] : map)
+                names = names + (names.IsEmpty() ? "" : ", ") + gQuotedName(m_library->GetValue(), name);
+            SayShared(CStringU(map.size() == 1 ? "cell " : "cells ") + names, copies.front()->GetPath());
+        }
         return failed.IsEmpty() ||
                Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }

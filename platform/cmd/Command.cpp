@@ -2,7 +2,9 @@
 
 #include "platform/cmd/CommandRegistry.h"
 #include "platform/cmd/TclValue.h"
+#include "platform/core/FileIo.h"
 #include "platform/core/FileNotices.h"
+#include "platform/core/MadeShares.h"
 #include "platform/core/actions/JournalStore.h"
 #include "platform/ctrl/Translate.h"
 
@@ -84,6 +86,13 @@ void TCommandBase::SetResult(const CStringU& text) const
 {
     if (m_interp)
         Tcl_SetObjResult(m_interp, gStringToTclObj(text));
+}
+
+void TCommandBase::SayShared(const CStringU& what, const CStringU& path) const
+{
+    const std::string folder = qor::core::detail::DirName(gToStandardUtf8(path));
+    if (const CStringU shared = qor::core::detail::MadeShareNote(folder); !shared.IsEmpty())
+        SetResult(what + " made" + shared);
 }
 
 bool TCommandBase::Fail(const CStringU& message) const

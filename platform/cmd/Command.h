@@ -191,6 +191,10 @@ protected:
 
     /// @brief Sets the interpreter's result.
     void SetResult(const CStringU& text) const;
+    /// @brief Answers that @p what, the folder @p path just made, is shared as
+    /// the folder holding it shares what is made in it; says nothing where
+    /// that folder shares nothing.
+    void SayShared(const CStringU& what, const CStringU& path) const;
     /// @brief Sets message as the result and the error code
     /// {CELLARIUM COMMAND}. @return false, for "return Fail(...)".
     bool Fail(const CStringU& message) const;

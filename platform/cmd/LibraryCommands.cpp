@@ -116,7 +116,10 @@ private:
         const auto library =
             TCore::GetInstance().CreateLibrary(name, qor::core::actions::gNewLibraryPathText(m_path->GetValue()));
         CStringU error;
-        return gManageCreated(m_manage->GetValue(), {library}, error) || Fail(error);
+        if (!gManageCreated(m_manage->GetValue(), {library}, error))
+            return Fail(error);
+        SayShared(CStringU("library ") + gQuoted(name), library->GetPath());
+        return true;
     }
 
     std::shared_ptr<TStringArgument> m_name, m_path, m_techLibrary;
@@ -333,6 +336,8 @@ private:
             return Fail(error);
         if (m_manage->GetValue())
             SetResult(gTakeVcsNotes());
+        else if (copy)
+            SayShared(CStringU("library ") + gQuoted(newName), copy->GetPath());
         return failed.IsEmpty() || Fail(gFormat("copied, but version control does not know it as a copy: %s", failed));
     }
 

@@ -86,7 +86,10 @@ private:
         gRequireManageable(m_manage->GetValue(), cell->GetPath());
         const auto view = TCore::GetInstance().CreateView(cell, name, m_type->GetValue());
         CStringU error;
-        return gManageCreated(m_manage->GetValue(), {view}, error) || Fail(error);
+        if (!gManageCreated(m_manage->GetValue(), {view}, error))
+            return Fail(error);
+        SayShared(CStringU("view ") + gQuotedName(words[0], words[1], name), view->GetPath());
+        return true;
     }
 
     std::shared_ptr<TStringArgument> m_name, m_type;
@@ -226,8 +229,15 @@ private:
         CStringU error;
         if (!gManageCreated(options.manage, copies, error, failed.IsEmpty() ? copied : std::set<CStringU>(), leftOut))
             return Fail(error);
-        if (options.manage)
+        if (options.manage) {
             SetResult(gTakeVcsNotes());
+        } else if (!copies.empty()) {
+            CStringU names;
+            for (const auto& [view, cellAndView] : map)
+                names = names + (names.IsEmpty() ? "" : ", ") +
+                        gQuotedName(destination[0], cellAndView.first, cellAndView.second);
+            SayShared(CStringU(map.size() == 1 ? "view " : "views ") + names, copies.front()->GetPath());
+        }
         return failed.IsEmpty() ||
                Fail(gFormat("copied, but version control does not know them as copies: %s", failed));
     }

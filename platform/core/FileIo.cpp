@@ -772,6 +772,16 @@ std::string UserName(unsigned uid)
     return names.emplace(uid, std::move(name)).first->second;
 }
 
+std::string GroupName(unsigned gid)
+{
+    group entry;
+    group* result = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
+        return result->gr_name;
+    return std::to_string(gid);
+}
+
 std::string ErrorText(int error) { return gGetErrorReason(error); }
 
 std::string LastErrorText() { return ErrorText(errno); }

@@ -184,6 +184,8 @@ std::string CurrentUser();
 /// @brief The name of a user id (the number when it has none); names are
 /// looked up once per id. Safe on any thread.
 std::string UserName(unsigned uid);
+/// @brief The name of a group id (the number when it has none).
+std::string GroupName(unsigned gid);
 
 /// @brief strerror of an error number, starting in lower case
 /// ("no space left on device").

@@ -365,6 +365,12 @@ public:
                        const TUpdateInstancesInfo& updateInfo, bool manage, const std::set<CStringU>& viewsToCopy,
                        const std::set<CStringU>& viewTypesToCopy);
 
+    /// @brief Refuses (TModelError, naming the way out) to make @p what, the
+    /// folder @p path of the library @p library (a new library's when
+    /// empty) with the mode @p mode before the umask, where one who steers its
+    /// way and may write the folder holding it could not write it.
+    void RequireMadeWritable(const CStringU& library, const std::string& path, unsigned mode, const CStringU& what);
+
 private:
     /// Appends a line to the top-level library definitions file and writes it;
     /// on a write failure the line is taken back and the error rethrown.

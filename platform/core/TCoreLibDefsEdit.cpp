@@ -1,11 +1,13 @@
 // Changes of the open library definitions file.
 
 #include "platform/core/LibDefsSyntax.h"
+#include "platform/core/MadeShares.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/DescriptorCopy.h"
 #include "platform/core/actions/TDiskTransaction.h"
 #include "platform/core/steering/OwnDefinitions.h"
+#include "platform/core/steering/OwnFolders.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -380,6 +382,9 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
         throw TModelError(Quote(detail::FromNative(folder)) + " already exists");
     TImpl::RequireWritable(detail::DirName(folder), CStringU("folder"));
     TImpl::RequireLibDefsWritable(*m_libDefs);
+    detail::RequireMadeWritableBySteerers(folder, 0777,
+                                          detail::DefinitionsFileSteerers(detail::Native(m_libDefs->GetPath())),
+                                          CStringU("library ") + Quote(name));
     // The folder and its definition line appear together or not at all, as
     // one journalled change (a kill half-way is finished or undone by the
     // next open); the library is held as the folder made.
@@ -398,6 +403,7 @@ TContainerPtr TCore::CreateLibrary(const CStringU& name, const CStringU& path)
         throw TModelError(CStringU("cannot make library ") + Quote(name) + "; nothing was changed: " +
                           detail::FromNative(e.path1().string() + ": " + detail::ErrorText(e.code().value())));
     }
+    detail::NoteOwnFolder(folder, made.inode);
     NoteStagedLibraryDefinitions(changes);
     try {
         const auto library = AddLibraryDefinition(name, path);

@@ -8,6 +8,7 @@
 #include "platform/core/files/CategoryFile.h"
 #include "platform/core/files/PropertiesFile.h"
 #include "platform/core/files/TopCategoriesFile.h"
+#include "platform/core/steering/OwnFolders.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/SteeredWays.h"
 
@@ -117,6 +118,7 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
         pendingLibraries.clear();
         // What svn said is asked again at each open.
         detail::gForgetRepositoryAnswers();
+        detail::gReadOwnFoldersAfresh();
         filesRead = 0;
         bytesRead = 0;
         readBoundReported = 0;

@@ -3,6 +3,7 @@
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileFaults.h"
+#include "platform/core/MadeShares.h"
 #include "platform/core/TCoreImpl.h"
 #include "platform/core/Utils.h"
 #include "platform/core/actions/CompletedChanges.h"
@@ -102,6 +103,16 @@ bool MakeMarkHeld(const std::string& path, const std::string& content, std::stri
 
 } // namespace
 
+void TCore::RequireMadeWritable(const CStringU& library, const std::string& path, unsigned mode, const CStringU& what)
+{
+    m_impl->RequireOpen();
+    detail::RequireMadeWritableBySteerers(path, static_cast<mode_t>(mode),
+                                          library.IsEmpty()
+                                              ? detail::DefinitionsFileSteerers(detail::Native(m_libDefs->GetPath()))
+                                              : m_impl->SteerersOfLibrary(library),
+                                          what);
+}
+
 TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& name)
 {
     m_impl->RequireOpen();
@@ -118,6 +129,8 @@ TContainerPtr TCore::CreateCell(const TContainerPtr& library, const CStringU& na
         throw TModelError(Quote(detail::FromNative(path)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("library folder"));
     detail::CheckHeldPath(path);
+    detail::RequireMadeWritableBySteerers(path, 0777, m_impl->SteerersOfLibrary(library->GetName()),
+                                          CStringU("cell ") + Quote(library->GetName() + "/" + name));
     actions::completed::RequireUntouched({detail::MakeAbsolute(path, "/")});
     std::string error;
     if (!MakeHeldFolder(path, error))
@@ -142,6 +155,9 @@ TContainerPtr TCore::CreateView(const TContainerPtr& cell, const CStringU& name,
     if (detail::Exists(path))
         throw TModelError(Quote(detail::FromNative(path)) + " already exists");
     TImpl::RequireWritable(folder, CStringU("cell folder"));
+    if (const auto library = cell->GetLibrary())
+        detail::RequireMadeWritableBySteerers(path, 0777, m_impl->SteerersOfLibrary(library->GetName()),
+                                              CStringU("view ") + Quote(gSlashName(*cell) + "/" + name));
     // The folder appears with its files or not at all.
     try {
         actions::TDiskTransaction disk;

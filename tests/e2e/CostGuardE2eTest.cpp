@@ -211,8 +211,9 @@ TEST_F(CostGuardE2eTest, LibrariesSideBySideInOneFolderListThatFolderAtMostOnce)
 
 // Every library folder has an ACL and the definitions file is one others
 // may write, so each library's way is judged on its folder's ACL: that ACL
-// is read once, in one call, and the user's id is asked once per open, not
-// per library.
+// is read once, in one call, through the design folder's descriptor (no
+// library folder is opened again for it), and the user's id is asked once
+// per open, not per library.
 TEST_F(CostGuardE2eTest, LibrariesWithAnAclEachReadItInOneCallAndAskTheUserOnce)
 {
     if (::geteuid() != 0)
@@ -239,10 +240,12 @@ TEST_F(CostGuardE2eTest, LibrariesWithAnAclEachReadItInOneCallAndAskTheUserOnce)
     EXPECT_LE(large.userIds - small.userIds, cFixedCalls) << "the user's id asked per library at the open";
     EXPECT_LE(large.FolderOpens() - small.FolderOpens(), 2 * (sizes[1] - sizes[0]) + cFixedCalls)
         << "folders opened per library at the open";
+    EXPECT_LE(large.PathOpens() - small.PathOpens(), cFixedCalls)
+        << "library folders opened again (O_PATH) at the open, to read an ACL";
     for (int i = 0; i < 2; ++i)
-        std::printf("%d libraries with ACLs, open: %d folder opens, %d stats, %d ACL reads, %d geteuid\n", sizes[i],
-                    counts[i]["open"].FolderOpens(), counts[i]["open"].stats, counts[i]["open"].xattrReads,
-                    counts[i]["open"].userIds);
+        std::printf("%d libraries with ACLs, open: %d folder opens, %d reopens, %d stats, %d ACL reads, %d geteuid\n",
+                    sizes[i], counts[i]["open"].FolderOpens(), counts[i]["open"].PathOpens(), counts[i]["open"].stats,
+                    counts[i]["open"].xattrReads, counts[i]["open"].userIds);
 }
 
 TEST_F(CostGuardE2eTest, AliasesOfOneFolderCostWhatTheirLinesCost)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace e2e {
@@ -23,6 +24,14 @@ int TStepCalls::FileOpens() const
 {
     int n = 0;
     for (const auto& [path, count] : fileOpens)
+        n += count;
+    return n;
+}
+
+int TStepCalls::PathOpens() const
+{
+    int n = 0;
+    for (const auto& [path, count] : pathOpens)
         n += count;
     return n;
 }
@@ -86,8 +95,10 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
     struct TPending {
         std::string path;
         bool folder = false;
+        bool pathOnly = false; ///< opened with O_PATH, not as a folder
     };
     std::map<long, TPending> pending;
+    std::set<std::pair<long, int>> pathBases; ///< of folders: those opened with O_PATH alone
 
     std::ifstream in(traceFile);
     for (std::string line; std::getline(in, line);) {
@@ -108,6 +119,8 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
             const long fd = gResult(call);
             if (found->second.folder && fd >= 0)
                 folders[{thread, static_cast<int>(fd)}] = found->second.path;
+            if (found->second.pathOnly && fd >= 0)
+                pathBases.insert({thread, static_cast<int>(fd)});
             pending.erase(found);
             continue;
         }
@@ -120,29 +133,47 @@ std::map<std::string, TStepCalls> gParseTrace(const std::string& traceFile, cons
         if (name == "openat" || name == "open") {
             std::string path = gQuotedPath(args);
             const int at = name == "openat" ? gFirstNumber(args) : -1;
+            bool joined = false;
             if (at >= 0 && !path.empty() && path[0] != '/') {
                 const auto base = folders.find({thread, at});
-                if (base != folders.end())
-                    path = base->second + "/" + path;
+                if (base != folders.end()) {
+                    path = base->second + (base->second.ends_with('/') ? "" : "/") + path;
+                    joined = pathBases.count({thread, at}) != 0;
+                }
             }
             if (gStartsWith(path, markPrefix)) {
                 step = path.substr(markPrefix.size());
                 continue;
             }
-            if (!inTree(path))
-                continue;
             // opendir opens with O_NONBLOCK: a listing. A folder opened
             // otherwise (a lock, a base of relative names) is not listed.
             const bool folder = args.find("O_DIRECTORY") != std::string::npos;
             const bool listing = folder && args.find("O_NONBLOCK") != std::string::npos;
+            // A walk opens each name with O_PATH from the descriptor before
+            // it, from the root down: every such descriptor may be the base
+            // of the next name, inside the tree or not.
+            const bool pathOnly = args.find("O_PATH") != std::string::npos;
+            if (call.find("<unfinished") != std::string::npos) {
+                pending[thread] = {path, folder || pathOnly, pathOnly && !folder};
+            } else if (const long fd = gResult(call); fd >= 0) {
+                const std::pair<long, int> key{thread, static_cast<int>(fd)};
+                if (folder || pathOnly)
+                    folders[key] = path;
+                else
+                    folders.erase(key);
+                if (pathOnly && !folder)
+                    pathBases.insert(key);
+                else
+                    pathBases.erase(key);
+            }
+            if (!inTree(path))
+                continue;
             if (listing)
                 ++calls.folderOpens[path];
-            else if (!folder)
+            else if (!folder && !(pathOnly && joined))
                 ++calls.fileOpens[path];
-            if (call.find("<unfinished") != std::string::npos)
-                pending[thread] = {path, folder};
-            else if (const long fd = gResult(call); folder && fd >= 0)
-                folders[{thread, static_cast<int>(fd)}] = path;
+            if (pathOnly)
+                ++calls.pathOpens[path];
         } else if (name == "getdents64") {
             // Whatever is listed: during the steps that is the design.
             ++calls.listings;

@@ -14,15 +14,20 @@ namespace e2e {
 struct TStepCalls {
     std::map<std::string, int> folderOpens; ///< path -> openat of it for a listing (opendir)
     std::map<std::string, int> fileOpens;   ///< path -> openat of it as a file
-    int listings = 0;                       ///< getdents64, of any folder
-    int stats = 0;                          ///< newfstatat, statx, stat, lstat of paths in the tree
-    int readlinks = 0;                      ///< readlink, readlinkat of paths in the tree
-    int svnRuns = 0;                        ///< execve of svn (anywhere)
-    int xattrReads = 0;                     ///< getxattr, lgetxattr, fgetxattr (anywhere: ACLs are read by descriptor)
-    int userIds = 0;                        ///< geteuid
+    /// path -> openat of it with O_PATH (a descriptor to walk from or read an
+    /// ACL through, a folder's too); one by a name relative to such a
+    /// descriptor is counted here only
+    std::map<std::string, int> pathOpens;
+    int listings = 0;   ///< getdents64, of any folder
+    int stats = 0;      ///< newfstatat, statx, stat, lstat of paths in the tree
+    int readlinks = 0;  ///< readlink, readlinkat of paths in the tree
+    int svnRuns = 0;    ///< execve of svn (anywhere)
+    int xattrReads = 0; ///< getxattr, lgetxattr, fgetxattr (anywhere: ACLs are read by descriptor)
+    int userIds = 0;    ///< geteuid
 
     int FolderOpens() const;
     int FileOpens() const;
+    int PathOpens() const;
     /// The path opened most often as a folder or as a file, with its count.
     std::pair<std::string, int> MostOpenedFolder() const;
     std::pair<std::string, int> MostOpenedFile() const;

@@ -2,6 +2,7 @@
 // then the model with its change messages.
 
 #include "platform/core/actions/TInstancesAction.h"
+#include "platform/core/steering/OwnFolders.h"
 
 #include "foundation/MessageQuote.h"
 #include "platform/core/FileIo.h"
@@ -19,6 +20,7 @@
 
 #include <climits>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +152,33 @@ void StageDisk(const TActionRequest& r, const TActionPlan& plan, TDiskTransactio
 
     auto libraryFolder = [&](const CStringU& name) { return PathOf(*core.FindLibrary(name)); };
     if (r.type == eCopyAction) {
+        // Every folder a copy makes, judged before any is made.
+        std::set<CStringU> copiedLibraries;
+        for (const TObjectName& cell : plan.newCells)
+            core.RequireMadeWritable(
+                cell.library, (libraryFolder(cell.library) / cell.cell.GetNativePath()).string(), 0777,
+                CStringU("cell ") + gQuoteForMessage(cell.library + "/" + cell.cell, cMessageQuoteLimit, "'"));
+        for (const TActionItem& item : plan.items) {
+            const TObjectName& t = item.target;
+            struct stat source;
+            if (::stat(PathOf(*item.source).c_str(), &source) != 0)
+                continue; // the copy fails itself
+            if (t.kind == TContainerKind::Library) {
+                copiedLibraries.insert(t.library);
+                core.RequireMadeWritable({}, NativePath(gResolveLibraryPath(item.targetPath)).string(), source.st_mode,
+                                         CStringU("library ") + gQuoteForMessage(t.library, cMessageQuoteLimit, "'"));
+            } else if (t.kind == TContainerKind::Cell && !copiedLibraries.count(t.library)) {
+                core.RequireMadeWritable(
+                    t.library, (libraryFolder(t.library) / t.cell.GetNativePath()).string(), source.st_mode,
+                    CStringU("cell ") + gQuoteForMessage(t.library + "/" + t.cell, cMessageQuoteLimit, "'"));
+            } else if (t.kind == TContainerKind::View && core.FindCell(t.library, t.cell)) {
+                core.RequireMadeWritable(t.library,
+                                         (PathOf(*core.FindCell(t.library, t.cell)) / t.view.GetNativePath()).string(),
+                                         source.st_mode,
+                                         CStringU("view ") + gQuoteForMessage(t.library + "/" + t.cell + "/" + t.view,
+                                                                              cMessageQuoteLimit, "'"));
+            }
+        }
         std::map<CStringU, fs::path> newLibraries; // copied libraries, staged
         std::map<TObjectName, fs::path> newCells;
         for (const TObjectName& cell : plan.newCells)
@@ -365,8 +394,11 @@ bool TInstancesAction::Run()
         disk.Commit();
         if (m_request->type == eCopyAction)
             for (const TActionItem& item : m_plan->items)
-                if (item.target.kind == TContainerKind::Library)
-                    placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
+                if (item.target.kind == TContainerKind::Library) {
+                    const auto folder = NativePath(gResolveLibraryPath(item.targetPath));
+                    placed[item.target.library] = disk.PlacedFolder(folder);
+                    detail::NoteOwnFolder(folder.string(), placed[item.target.library].inode);
+                }
     } catch (const TPartlyUndone& e) {
         m_error = e.GetMessage(); // says what stays where
         return false;

@@ -16,22 +16,27 @@
 namespace qor::core::detail::steering {
 
 // Reads the ACL of what @p name names (a descriptor's /proc name, or a
-// path), @p path for the test seam: one getxattr reads it whole, in the
-// kernel's own form (a version, then tag, permissions and id per entry).
-TAcl ReadAcl(const std::string& name, const std::string& path)
+// path; its last name not followed for @p noFollow), @p path for the test
+// seam: one getxattr reads it whole, in the kernel's own form (a version,
+// then tag, permissions and id per entry).
+TAcl ReadAcl(const std::string& name, const std::string& path, bool noFollow)
 {
+    const auto read = [&](void* buffer, std::size_t size) {
+        return noFollow ? ::lgetxattr(name.c_str(), "system.posix_acl_access", buffer, size)
+                        : ::getxattr(name.c_str(), "system.posix_acl_access", buffer, size);
+    };
     TAcl acl;
     if (AclReadFaultHere(path)) {
         acl.extended = acl.unreadable = true;
         return acl;
     }
     std::vector<unsigned char> buffer(1024);
-    ssize_t size = ::getxattr(name.c_str(), "system.posix_acl_access", buffer.data(), buffer.size());
+    ssize_t size = read(buffer.data(), buffer.size());
     if (size < 0 && errno == ERANGE) {
-        size = ::getxattr(name.c_str(), "system.posix_acl_access", nullptr, 0);
+        size = read(nullptr, 0);
         if (size > 0) {
             buffer.resize(static_cast<std::size_t>(size));
-            size = ::getxattr(name.c_str(), "system.posix_acl_access", buffer.data(), buffer.size());
+            size = read(buffer.data(), buffer.size());
         }
     }
     if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
@@ -68,7 +73,7 @@ TAcl ReadAcl(const std::string& name, const std::string& path)
 }
 
 // The ACL of the file @p st (named @p path), read through @p name once per open.
-const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path)
+const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path, bool noFollow)
 {
     auto& acls = Looked().acls;
     const auto key = std::make_pair(st.st_dev, st.st_ino);
@@ -76,7 +81,7 @@ const TAcl& AclOf(const struct stat& st, const std::string& name, const std::str
         return found->second;
     if (S_ISLNK(st.st_mode))
         return acls.emplace(key, TAcl{}).first->second;
-    return acls.emplace(key, ReadAcl(name, path)).first->second;
+    return acls.emplace(key, ReadAcl(name, path, noFollow)).first->second;
 }
 
 // The ACL of the held @p node.
@@ -87,6 +92,14 @@ const TAcl& AclOf(TNode& node)
         return found->second;
     std::string why;
     int error = 0;
+    // Not held, in a folder where only the harmless may put an entry in its
+    // place: read by its name through that folder's held descriptor, with no
+    // open of its own (a library folder of the open). Elsewhere it is opened
+    // and checked to be the one looked at: a name others may exchange could
+    // lend it another's ACL.
+    if (node.fd < 0 && node.parent && !S_ISLNK(node.st.st_mode) && OnlyHarmlessMayWriteFolder(node.parent->st))
+        if (const int folder = NodeFd(*node.parent, why, error); folder >= 0)
+            return AclOf(node.st, ProcName(folder) + "/" + node.name, node.path, true);
     const int fd = NodeFd(node, why, error);
     if (fd < 0) {
         static const TAcl lost{true, true, 0, 0, {}, {}};

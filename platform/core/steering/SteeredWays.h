@@ -64,6 +64,10 @@ struct TSteerer {
     /// its owner, or one who may write it)
     bool viaFolder = false;
     bool folderStep = false; ///< the step is a folder met on the path
+    /// the step is a folder of the user's own that stands where another
+    /// stood when the user last had it there (its folder's writers may
+    /// exchange such folders)
+    bool replaced = false;
 };
 
 /// @brief What the steerers of a way allow at the folder it reaches.
@@ -170,6 +174,14 @@ int OpenSteeredFile(const std::string& path, const std::vector<TSteerer>& chain,
 /// aside) steers: a file reached through it is never rewritten. "" when
 /// none (or when the way cannot be followed: the write then fails itself).
 std::string LinkOthersSteer(const std::string& folder);
+
+/// @brief Of the steerers of the way to a folder @p name about to be made in
+/// the folder @p parent (absolute), with @p chain (of the definitions that
+/// name it), the first that may write @p parent but could not write the
+/// folder as it would be made (@p made: its owner, group and mode, no ACL).
+/// None when each could, or when the way to @p parent cannot be followed.
+std::optional<TSteerer> SteererLeftOutOfMade(const std::string& parent, const std::string& name,
+                                             std::vector<TSteerer> chain, const struct stat& made);
 
 /// @brief Whether @p steerer steers nothing against the user: the user, the
 /// superuser, a group whose only member is the user.

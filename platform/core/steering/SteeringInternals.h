@@ -6,6 +6,7 @@
 
 #include "platform/core/FileIo.h"
 #include "platform/core/OwnedFd.h"
+#include "platform/core/steering/OwnFolders.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/SteeredWays.h"
 #include "platform/core/steering/WorkingCopyFinder.h"
@@ -102,7 +103,7 @@ struct TLooked {
     TNodePtr root;
     std::map<std::pair<const TNode*, std::string>, TEdge> edges;
     /// looks at names of held folders taken ahead, by the workers (LookAtOnce)
-    std::map<std::pair<const TNode*, std::string>, struct stat> ahead;
+    std::map<std::pair<const TNode*, std::string>, std::pair<struct stat, TOwnFolderMark>> ahead;
     std::vector<std::weak_ptr<TNode>> holding; ///< nodes that opened their descriptor
     std::map<std::pair<dev_t, ino_t>, TAcl> acls;
     /// groups of users by id; none: unknown to the account database
@@ -146,8 +147,8 @@ std::string Child(const std::string& folder, const std::string& name);
 std::vector<std::string> Components(const std::string& path);
 
 // Accounts and ACLs (Accounts.cpp).
-TAcl ReadAcl(const std::string& name, const std::string& path);
-const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path);
+TAcl ReadAcl(const std::string& name, const std::string& path, bool noFollow = false);
+const TAcl& AclOf(const struct stat& st, const std::string& name, const std::string& path, bool noFollow = false);
 const TAcl& AclOf(TNode& node);
 const std::optional<std::vector<gid_t>>& GroupsOf(unsigned uid);
 bool IsKnown(unsigned uid);
@@ -208,6 +209,5 @@ TWayVerdict Unresolved(const std::string& path, std::string why);
 // Sentences (WaySentences.cpp).
 CStringU Quoted(const std::string& path);
 std::string QuotedText(const std::string& path);
-std::string GroupName(unsigned gid);
 
 } // namespace qor::core::detail::steering

@@ -4,22 +4,10 @@
 
 #include "foundation/MessageQuote.h"
 
-#include <grp.h>
-
 namespace qor::core::detail::steering {
 
 CStringU Quoted(const std::string& path) { return gQuoteForMessage(FromNative(path), cMessageQuoteLimit, "'"); }
 std::string QuotedText(const std::string& path) { return std::string(Quoted(path).GetContent()); }
-
-std::string GroupName(unsigned gid)
-{
-    group entry;
-    group* result = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result)
-        return result->gr_name;
-    return std::to_string(gid);
-}
 
 } // namespace qor::core::detail::steering
 
@@ -86,7 +74,15 @@ CStringU WaySentence(const CStringU& what, const std::string& leadsTo, const TSt
         why = why + " (define the library in a definitions file of your own that INCLUDEs this one" +
               (by.kind == TSteerer::EKind::Group ? CStringU(", or let them write there: umask 002, or group write)")
                                                  : CStringU(")"));
-    else if (!read && by.kind == TSteerer::EKind::Group && by.folderStep)
+    else if (by.replaced) {
+        // The user's own folder, exchanged with another: no umask mends that.
+        const std::string record = OwnFoldersRecordPath();
+        why = Quoted(by.step) + " is not the folder you last had there: it was replaced since this program last " +
+              "saw it (if you put it there yourself, " +
+              (record.empty() ? CStringU("open the definitions again")
+                              : CStringU("delete ") + Quoted(record) + " and open the definitions again") +
+              ")";
+    } else if (!read && by.kind == TSteerer::EKind::Group && by.folderStep)
         why = why + " (let them write there: umask 002, or group write on that folder)";
     const CStringU where = leadsTo.empty() ? CStringU(" is reached") : CStringU(" leads to ") + Quoted(leadsTo);
     return what + where + " by a way that " + who + steer + ", and " + why + outcome;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 
 namespace qor::core::detail::steering {
@@ -224,13 +225,14 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
     // when LookAtOnce was given its way); a folder or file is opened only
     // when a later step needs it, and then checked to be this one.
     struct stat st;
+    TOwnFolderMark mark;
     bool looked = false;
     if (const auto found = Looked().ahead.find(it->first); found != Looked().ahead.end()) {
-        st = found->second;
+        std::tie(st, mark) = found->second;
         looked = true;
         Looked().ahead.erase(found);
     } else if (folderFd >= 0) {
-        looked = ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        looked = LookAtName(folderFd, name.c_str(), st, mark);
     }
     if (!looked) {
         edge.error = folderFd < 0 ? error : errno;
@@ -246,8 +248,19 @@ TEdge& Step(const TNodePtr& folder, const std::string& name, int budget)
         // others, if at all, from among this folder's own entries, and is
         // judged as what it is. Links, files and folders others may write
         // are whoever could write this folder's.
-        if (!OnlyHarmlessMayWriteFolder(st))
+        if (!OnlyHarmlessMayWriteFolder(st)) {
             AddHolderWriters(at, folder->st, AclOf(*folder), st, false, edge.steerers);
+        } else if (!OnlyHarmlessMayWriteFolder(folder->st)) {
+            // But its writers may exchange it with another such folder
+            // there: it must be the one the user last had at this name.
+            std::vector<TSteerer> writers;
+            AddHolderWriters(at, folder->st, AclOf(*folder), st, false, writers);
+            if (!AllHarmless(writers) && !IsOwnFolderAsLastSeen(at, mark)) {
+                for (TSteerer& writer : writers)
+                    writer.replaced = true;
+                edge.steerers = std::move(writers);
+            }
+        }
         auto node = std::make_shared<TNode>();
         node->st = st;
         node->parent = folder;
@@ -330,9 +343,15 @@ TWayLooks::TWayLooks()
 
 TWayLooks::~TWayLooks()
 {
-    const std::lock_guard<std::mutex> lock(gMutex);
-    if (--gLookDepth == 0)
-        Looked() = TLooked{};
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        last = --gLookDepth == 0;
+        if (last)
+            Looked() = TLooked{};
+    }
+    if (last)
+        gWriteOwnFoldersMet();
 }
 
 bool LookAtWay(const std::string& path, struct stat& reached, bool& throughLink, unsigned& linkOwner)
@@ -393,10 +412,10 @@ void LookAtOnce(const std::vector<std::string>& paths)
         }
     }
     // One look per name, from its held folder, spread over the workers.
-    std::vector<std::pair<bool, struct stat>> looks(tasks.size());
+    std::vector<std::pair<bool, std::pair<struct stat, TOwnFolderMark>>> looks(tasks.size());
     gParallelFor(tasks.size(), [&](std::size_t i) {
-        looks[i].first = ::fstatat(folders.at(tasks[i].first.get()).Get(), tasks[i].second.c_str(), &looks[i].second,
-                                   AT_SYMLINK_NOFOLLOW) == 0;
+        looks[i].first = LookAtName(folders.at(tasks[i].first.get()).Get(), tasks[i].second.c_str(),
+                                    looks[i].second.first, looks[i].second.second);
     });
     const std::lock_guard<std::mutex> lock(gMutex);
     if (gLookDepth == 0)

@@ -58,16 +58,21 @@ TEST_F(ForeignJournalsTest, JournalsPlantedByAnotherUserAreReportedAndNeverActed
     if (!why.empty())
         QOR_SKIP_WITHOUT_OTHER_USER(why);
     MakeAndOpenDesign();
-    // A design folder of a group; the victim's own files beside it.
+    // A design folder its group shares as teams do (set-group-ID, the
+    // group may write), the planting account being of that group; the
+    // victim's own files beside it.
     const fs::path home = m_root.string() + ".home";
     fs::remove_all(home);
     fs::create_directories(home / ".ssh");
     std::ofstream(home / ".ssh/id") << "private key\n";
     std::ofstream(home / ".bashrc") << "alias ls=ls\n";
     std::ofstream(home / "private.txt") << "secret\n";
-    for (const auto& entry : fs::recursive_directory_iterator(m_root))
-        ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-    ::chmod(m_root.c_str(), 0777);
+    for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+        ::chown(entry.path().c_str(), static_cast<uid_t>(-1), kNobody.gid);
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 02775 : 0664);
+    }
+    ::chown(m_root.c_str(), static_cast<uid_t>(-1), kNobody.gid);
+    ::chmod(m_root.c_str(), 02775);
 
     struct stat homeStat {};
     ASSERT_EQ(::stat(home.c_str(), &homeStat), 0);

@@ -73,7 +73,9 @@ void TLibraryCommandFixture::ExpectOk(const std::string& script)
 {
     const int code = Eval(script);
     EXPECT_EQ(code, TCL_OK) << script << "\n-> " << Result();
-    EXPECT_EQ(Result(), "") << script;
+    // Nothing, or how what it made is shared as its folder shares.
+    EXPECT_TRUE(Result().empty() || Result().find(" made; shared ") != std::string::npos)
+        << script << "\n-> " << Result();
 }
 
 void TLibraryCommandFixture::ExpectError(const std::string& script, const std::vector<std::string>& parts)

@@ -287,7 +287,8 @@ TEST_F(ReplacedFoldersTest, ANewLibrarySwappedAsSoonAsItIsMadeTakesNoChange)
 // user's own: no special bits, nothing the umask forbids; in a
 // set-group-ID folder the group may write, the kernel's inheritance of the
 // group stays and the copy's folders take the group's bits there, so that
-// the team may change them.
+// the team may change them. (Where the team steers a folder that shares
+// nothing, only a umask that lets the group write makes a copy there.)
 TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
 {
     struct TCase {
@@ -296,8 +297,8 @@ TEST_F(ReplacedFoldersTest, ACopyIsANewFileOfTheUser)
         mode_t folders, files;
     };
     const std::vector<TCase> cases = {
-        {022, "lib001", 0755, 0755},
-        {027, "lib001", 0750, 0750},
+        {002, "lib001", 0775, 0755},
+        {027, "lib002", 02770, 0750},
         {022, "lib002", 02775, 0755},
     };
     for (const TCase& c : cases) {

@@ -1422,6 +1422,122 @@ TEST_F(SteeredWaysTest, ATeamsOrdinaryDayRunsInTheLayoutsTeamsUse)
     }
 }
 
+// What the user makes in a folder the team steers (a library, a cell, a
+// view, new or copied) is made so that the team may write it, and the answer
+// says how it is shared; where it would be made so that the team could not
+// write it (a group-writable folder that shares nothing, the user's umask
+// 022), the command is refused before anything is made, naming the way out.
+// Layouts where only the user steers, or the umask lets the group write,
+// take every command without a word.
+TEST_F(SteeredWaysTest, WhatTheUserMakesWhereTheTeamSteersIsTheTeamsToWriteOrIsNotMade)
+{
+    const std::string team = std::to_string(kTeam);
+    struct TLayout {
+        std::string name;
+        std::string folder; ///< holds the definitions file and the libraries
+        mode_t folders = 0;
+        uid_t owner = kMember;
+        mode_t umask = 022;
+        bool defaultAcl = false;
+        std::string said; ///< what every answer of a new folder says; "" nothing
+        bool refused = false;
+        bool definitionsOwn = false; ///< the definitions file is the user's alone
+    };
+    const std::vector<TLayout> layouts = {
+        {"a set-group-ID team folder", "design", 02775, kMember, 022, false, "shared with group '" + team + "'"},
+        {"a team folder sharing by its default ACL", "design", 0770, kMember, 022, true, "shared as the default ACL"},
+        {"a group-writable team folder with umask 002", "design", 0775, kMember, 002, false, ""},
+        {"the user's own area in the users' folder", "design/users/user", 02755, kUser, 022, false, "", false, true},
+        {"a group-writable team folder that shares nothing, umask 022", "design", 0775, kMember, 022, false, "", true},
+    };
+    struct TVerb {
+        std::string script; ///< with F for the folder
+        std::string made;   ///< below the folder
+        bool says = false;  ///< its answer says how it is shared
+    };
+    const std::vector<TVerb> verbs = {
+        {"library new -name nl -path {F/nl}", "nl", true},
+        {"library copy -library lib -newname lc -path {F/lc}", "lc", true},
+        {"cell new -name fresh -inlibrary lib", "lib/fresh", true},
+        {"cell copy -cell {lib c1} -tolibrary lib2", "lib2/c1", true},
+        {"view new -name v2 -incell {lib c1} -type schematic", "lib/c1/v2", true},
+        {"view copy -views {{lib c1 schematic}} -tocell {lib2 c2}", "lib2/c2/schematic", true},
+    };
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (const char* folder : {"design", "state"})
+            fs::remove_all(m_root / folder);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        const std::string& f = layout.folder;
+        WriteFile(f + "/lib.defs", "DEFINE lib lib\nDEFINE lib2 lib2\n");
+        WriteView(f + "/lib/c1/schematic", "schematic");
+        WriteView(f + "/lib2/c2/layout", "layout");
+        OwnTree("design", kMember, kTeam, 02775, 0664);
+        OwnTree(f, layout.owner, kTeam, layout.folders, layout.folders & 0666);
+        if (layout.definitionsOwn) {
+            // The users' folder an administrator made for the team.
+            ::chown(Path("design").c_str(), 0, 0);
+            ::chmod(Path("design").c_str(), 0755);
+            ::chown(Path("design/users").c_str(), 0, kTeam);
+            ::chmod(Path(f + "/lib.defs").c_str(), 0644);
+        }
+        if (layout.defaultAcl) {
+            const auto share = [&](const fs::path& path) {
+                const std::string relative = fs::relative(path, m_root).string();
+                SetAcl(relative, "u::rwx,g::rwx,m::rwx,o::---");
+                if (fs::is_directory(path))
+                    SetAcl(relative, "u::rwx,g::rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+            };
+            share(Path(f));
+            for (const auto& entry : fs::recursive_directory_iterator(Path(f)))
+                share(entry.path());
+        }
+        const std::string at = Path(f);
+        const std::string wrong = AsUser(f + "/lib.defs", nullptr, [&](const std::string&) {
+            ::umask(layout.umask);
+            std::string found;
+            for (const TVerb& verb : verbs) {
+                std::string script = verb.script;
+                if (const auto pos = script.find("{F/"); pos != std::string::npos)
+                    script.replace(pos + 1, 1, at);
+                const auto before = gSnapshotTree(Path("design"));
+                const int code = Eval(script);
+                const std::string answer = Result();
+                const fs::path made = Path(f + "/" + verb.made);
+                if (layout.refused) {
+                    if (code == TCL_OK)
+                        found += "\n" + script + " was not refused";
+                    else if (answer.find("nothing was made") == std::string::npos ||
+                             answer.find("umask 002") == std::string::npos ||
+                             answer.find("INCLUDEs") == std::string::npos)
+                        found += "\n" + script + " was refused without its way out: " + answer;
+                    if (gSnapshotTree(Path("design")) != before)
+                        found += "\n" + script + " changed the design although refused";
+                    continue;
+                }
+                if (code != TCL_OK) {
+                    found += "\n" + script + " failed: " + answer;
+                    continue;
+                }
+                const bool says = answer.find("shared") != std::string::npos;
+                if (verb.says && !layout.said.empty() && answer.find(layout.said) == std::string::npos)
+                    found += "\n" + script + " did not say it is shared (" + layout.said + "): " + answer;
+                if (layout.said.empty() && says)
+                    found += "\n" + script + " said it is shared where nothing shares it: " + answer;
+                struct stat st;
+                if (::stat(made.c_str(), &st) != 0)
+                    found += "\n" + script + " made nothing at " + made.string();
+                else if (!layout.definitionsOwn && (st.st_mode & S_IWGRP) == 0)
+                    found += "\n" + script + " made " + made.string() + " that the team may not write";
+            }
+            return found;
+        });
+        EXPECT_EQ(wrong, "");
+    }
+}
+
 // The team's definitions file names a library below a folder x of the
 // design; a member keeps exchanging x (a folder of its own) with a link to
 // the user's home while the user's program opens the design and copies a
@@ -1524,6 +1640,74 @@ TEST_F(SteeredWaysTest, AnEmptySvnFolderOthersMadeAboveADesignMakesNoWorkingCopy
     });
     EXPECT_EQ(wrong, "");
     EXPECT_TRUE(Exists("scratch/user/design/lib000/fresh"));
+}
+
+// The user's own libraries (0755, umask 022) in the team's folder, named by
+// the user's own definitions file. A member may not delete either, but may
+// exchange their names: after that, between two commands or between two
+// sessions, a change through either name is refused, saying the folder was
+// replaced, and neither folder loses or gains a cell.
+TEST_F(SteeredWaysTest, TheUsersOwnLibrariesExchangedByAMemberTakeNoChange)
+{
+    const std::string alib = Path("team/alib"), blib = Path("team/blib");
+    const auto exchange = [&] {
+        if (::syscall(SYS_renameat2, AT_FDCWD, alib.c_str(), AT_FDCWD, blib.c_str(), RENAME_EXCHANGE) != 0)
+            ::_exit(9);
+    };
+    const auto refusedAfterExchange = [&](const std::string&) {
+        std::string found = Refused("library delete -libraries alib", {"library 'alib'", "replaced"});
+        found += Refused("cell new -name fresh -inlibrary blib", {"library 'blib'", "replaced"});
+        return found;
+    };
+    struct TCase {
+        std::string name;
+        mode_t team;          ///< the team folder's mode
+        bool madeByProgram;   ///< else made in a shell
+        bool betweenSessions; ///< else between two commands of one session
+    };
+    for (const TCase& c : {TCase{"made in a shell, exchanged between commands", 02775, false, false},
+                           TCase{"made in a shell, exchanged between sessions", 02775, false, true},
+                           TCase{"made by the program, exchanged between sessions", 0775, true, true}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"own", "team", "state"})
+            fs::remove_all(m_root / folder);
+        fs::create_directories(Path("team"));
+        WriteFile("own/lib.defs", c.madeByProgram ? "" : "DEFINE alib " + alib + "\nDEFINE blib " + blib + "\n");
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        if (!c.madeByProgram) {
+            WriteView("team/alib/a1/schematic", "schematic");
+            WriteView("team/blib/b1/schematic", "schematic");
+        }
+        OwnTree("team", kUser, kTeam, (c.team & S_ISGID) | 0755, 0644);
+        ::chown(Path("team").c_str(), kMember, kTeam);
+        ::chmod(Path("team").c_str(), c.team);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        std::string wrong;
+        if (c.betweenSessions) {
+            wrong += AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+                std::string found;
+                if (c.madeByProgram)
+                    for (const std::string script : {"library new -name alib -path " + Quote(alib),
+                                                     std::string("cell new -name a1 -inlibrary alib"),
+                                                     "library new -name blib -path " + Quote(blib),
+                                                     std::string("cell new -name b1 -inlibrary blib")})
+                        found += Succeeds(script);
+                return found;
+            });
+            AsMember(exchange);
+            wrong += AsUser("own/lib.defs", nullptr, refusedAfterExchange);
+        } else {
+            wrong += AsUser("own/lib.defs", exchange, refusedAfterExchange);
+        }
+        EXPECT_EQ(wrong, "");
+        // The names are exchanged; the folders are as they were.
+        EXPECT_TRUE(Exists("team/alib/b1"));
+        EXPECT_TRUE(Exists("team/blib/a1"));
+        EXPECT_FALSE(Exists("team/alib/fresh"));
+        EXPECT_FALSE(Exists("team/blib/fresh"));
+    }
 }
 
 struct TSvnCase {

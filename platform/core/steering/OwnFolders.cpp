@@ -1,0 +1,272 @@
+#include "platform/core/steering/OwnFolders.h"
+
+#include "platform/core/OwnedFd.h"
+#include "platform/core/actions/JournalStore.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace qor::core::detail {
+
+namespace {
+
+constexpr const char* kRecordName = "own-folders";
+constexpr const char* kLockName = "own-folders.lock";
+
+using TRecord = std::map<std::string, TOwnFolderMark>; ///< by path
+
+std::mutex gMutex;
+std::optional<TRecord> gRead; ///< none: not read since the last open
+TRecord gMet;                 ///< met for the first time, not written yet
+
+// A path as a field of a record line: a tab and a line end cannot stand in it.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '\t' || c == '\n')
+            out += '\\', out += c == '\t' ? 't' : c == '\n' ? 'n' : '\\';
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+// The store folder, opened; -1 when there is no safe one.
+int OpenStore(bool create)
+{
+    std::string error;
+    const std::string store = actions::journal::StoreFolder(create, error);
+    return store.empty() ? -1 : ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Lines "path TAB inode TAB seconds.nanoseconds" ("-" for no birth time).
+TRecord ReadRecord(int storeFd)
+{
+    TRecord record;
+    std::string text, reason;
+    if (storeFd < 0 || !actions::journal::ReadOwnJournal(storeFd, kRecordName, text, reason))
+        return record;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break; // a line cut short is no record
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t tab = line.find('\t'), second = line.find('\t', tab + 1);
+        if (tab == std::string::npos || second == std::string::npos)
+            continue;
+        TOwnFolderMark mark;
+        mark.inode = std::strtoull(line.c_str() + tab + 1, nullptr, 10);
+        const std::string born = line.substr(second + 1);
+        if (born != "-") {
+            mark.born = true;
+            char* dot = nullptr;
+            mark.bornSeconds = std::strtoll(born.c_str(), &dot, 10);
+            mark.bornNanoseconds = dot && *dot == '.' ? static_cast<unsigned>(std::strtoul(dot + 1, nullptr, 10)) : 0;
+        }
+        record[Unescaped(line.substr(0, tab))] = mark;
+    }
+    return record;
+}
+
+// Writes @p record whole into the store @p storeFd: a temporary of the
+// user's alone (named by host and process: the store may be shared over
+// NFS), flushed, renamed over the record.
+void WriteRecord(int storeFd, const TRecord& record)
+{
+    std::string text;
+    for (const auto& [path, mark] : record)
+        text += Escaped(path) + "\t" + std::to_string(mark.inode) + "\t" +
+                (mark.born ? std::to_string(mark.bornSeconds) + "." + std::to_string(mark.bornNanoseconds)
+                           : std::string("-")) +
+                "\n";
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string temporary = std::string(".") + kRecordName + "." + host + "." + std::to_string(::getpid());
+    ::unlinkat(storeFd, temporary.c_str(), 0);
+    const int fd = ::openat(storeFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    bool written = ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        written = n > 0;
+        done += written ? static_cast<std::size_t>(n) : 0;
+    }
+    written = written && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::renameat(storeFd, temporary.c_str(), storeFd, kRecordName) != 0) {
+        ::unlinkat(storeFd, temporary.c_str(), 0);
+        return;
+    }
+    ::fsync(storeFd);
+}
+
+// Under the record's lock, shared by the user's programs on every host:
+// reads it afresh, puts @p marks in (over what it holds, or only where it
+// holds nothing, for @p overwrite false) and writes it back whole.
+// @return the record as written.
+std::optional<TRecord> Merge(int storeFd, const TRecord& marks, bool overwrite)
+{
+    if (storeFd < 0)
+        return std::nullopt;
+    const TFd lockFd(::openat(storeFd, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int locked = -1;
+    while (lockFd.Get() >= 0 && (locked = ::fcntl(lockFd.Get(), F_OFD_SETLKW, &lock)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0)
+        return std::nullopt;
+    TRecord record = ReadRecord(storeFd);
+    bool changed = false;
+    for (const auto& [path, mark] : marks) {
+        const auto [at, fresh] = record.try_emplace(path, mark);
+        if (!fresh && overwrite) {
+            at->second = mark;
+            changed = true;
+        }
+        changed = changed || fresh;
+    }
+    if (changed)
+        WriteRecord(storeFd, record);
+    return record; // the lock ends with its descriptor
+}
+
+// The record as read at the open. Asked within a judgement, which holds
+// the steering lock the store's own checks take, it is never read here: a
+// judgement before any open finds it empty.
+TRecord& Record()
+{
+    if (!gRead)
+        gRead.emplace();
+    return *gRead;
+}
+
+bool SameFolder(const TOwnFolderMark& kept, const TOwnFolderMark& now)
+{
+    if (kept.inode != now.inode)
+        return false;
+    return !kept.born || !now.born ||
+           (kept.bornSeconds == now.bornSeconds && kept.bornNanoseconds == now.bornNanoseconds);
+}
+
+} // namespace
+
+bool LookAtName(int folderFd, const char* name, struct stat& st, TOwnFolderMark& mark)
+{
+    struct statx sx {};
+    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    mark = {};
+    mark.inode = sx.stx_ino;
+    if ((sx.stx_mask & STATX_BTIME) != 0) {
+        mark.born = true;
+        mark.bornSeconds = sx.stx_btime.tv_sec;
+        mark.bornNanoseconds = sx.stx_btime.tv_nsec;
+    }
+    return true;
+}
+
+bool IsOwnFolderAsLastSeen(const std::string& path, const TOwnFolderMark& mark)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    TRecord& record = Record();
+    if (const auto kept = record.find(path); kept != record.end())
+        return SameFolder(kept->second, mark);
+    // First met: taken as it stands, and kept so for the rest of this open.
+    record.emplace(path, mark);
+    gMet[path] = mark;
+    return true;
+}
+
+void NoteOwnFolder(const std::string& path, unsigned long long inode)
+{
+    struct stat st, folder;
+    TOwnFolderMark mark;
+    const auto slash = path.rfind('/');
+    if (inode == 0 || slash == std::string::npos ||
+        ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) != 0 ||
+        (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || !LookAtName(AT_FDCWD, path.c_str(), st, mark) ||
+        !S_ISDIR(st.st_mode) || st.st_ino != inode || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return;
+    const TFd storeFd(OpenStore(true)); // before the lock: the store's checks judge ways
+    const std::lock_guard<std::mutex> lock(gMutex);
+    Record()[path] = mark;
+    gMet.erase(path);
+    if (auto written = Merge(storeFd.Get(), {{path, mark}}, true)) {
+        // What other programs noted meanwhile counts from now on too.
+        for (const auto& [at, seen] : gMet)
+            written->emplace(at, seen);
+        gRead = std::move(*written);
+    }
+}
+
+void gWriteOwnFoldersMet()
+{
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (gMet.empty())
+            return;
+    }
+    const TFd storeFd(OpenStore(true));
+    const std::lock_guard<std::mutex> lock(gMutex);
+    Merge(storeFd.Get(), gMet, false);
+    gMet.clear();
+}
+
+void gReadOwnFoldersAfresh()
+{
+    const TFd storeFd(OpenStore(false));
+    TRecord record = ReadRecord(storeFd.Get());
+    const std::lock_guard<std::mutex> lock(gMutex);
+    // What this program met and has not written yet still counts.
+    for (const auto& [path, mark] : gMet)
+        record.emplace(path, mark);
+    gRead = std::move(record);
+}
+
+std::string OwnFoldersRecordPath()
+{
+    std::string error;
+    const std::string store = actions::journal::StoreFolder(false, error);
+    return store.empty() ? std::string() : store + "/" + kRecordName;
+}
+
+} // namespace qor::core::detail
