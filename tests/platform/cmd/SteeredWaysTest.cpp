@@ -2082,6 +2082,32 @@ TEST_F(SteeredWaysSvnTest, DefinitionsThatAMergeOrAPatchBroughtAreTheRepositorys
     }
 }
 
+// The user once defined a scratch library in the checkout and took the
+// line back with svn (a revert); a patch the committer sent later brings a
+// line of the same text. It is the repository's, not the user's: the user's
+// line no longer stood in the file since, and nothing lands in the scratch.
+TEST_F(SteeredWaysSvnTest, ALineOfTheSameTextAsOneTheUserTookBackIsTheRepositorys)
+{
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    fs::create_directories(Path("state"));
+    ::chmod(Path("state").c_str(), 0700);
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(Path("state")));
+    const std::string scratch = Path("home/scratch");
+    ASSERT_EQ(Eval("library new -name scratch -path " + Quote(scratch)), TCL_OK) << Result();
+    WriteFile("home/scratch/notes/private.txt", "mine\n");
+    Svn({"revert", "--", QString::fromStdString(Path("wc/lib.defs")) + "@"});
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    // The line as the committer's patch writes it.
+    std::ofstream(Path("wc/lib.defs"), std::ios::app) << "DEFINE pwn " << scratch << "\n";
+    const auto home = gSnapshotTree(m_root / "home");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell copy -cell {lib1 inv} -tolibrary pwn", {"whoever may commit", "nothing was changed"});
+    EXPECT_EQ(gSnapshotTree(m_root / "home"), home);
+    qputenv("XDG_STATE_HOME", stateBefore);
+    if (stateBefore.isNull())
+        qunsetenv("XDG_STATE_HOME");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Links, SteeredWaysSvnTableTest,
     ::testing::Values(TSvnCase{"LibraryReplacedByALinkToTheHome",
