@@ -1538,6 +1538,50 @@ TEST_F(SteeredWaysTest, WhatTheUserMakesWhereTheTeamSteersIsTheTeamsToWriteOrIsN
     }
 }
 
+// A member gives the team's folder a default ACL that gives the owner of
+// what is made there no right ("u::---"): what the user would make there
+// would keep the user out. Each making is refused before anything is made,
+// saying so, and the design is left as it was.
+TEST_F(SteeredWaysTest, ADefaultAclThatKeepsTheMakerOutMakesNothing)
+{
+    WriteFile("design/lib.defs", "DEFINE lib lib\n");
+    WriteView("design/lib/c1/schematic", "schematic");
+    OwnTree("design", kMember, kTeam, 0770, 0660);
+    for (const char* folder : {"design", "design/lib", "design/lib/c1"})
+        SetAcl(folder, "u::---,g::rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUser);
+    ::chmod(Path("state").c_str(), 0700);
+    const std::string at = Path("design");
+    const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+        std::string found;
+        // What the user sees of the design; a folder the user may not read is shown as such.
+        const auto snapshot = [&] {
+            try {
+                return gSnapshotTree(Path("design"));
+            } catch (const std::exception& e) {
+                return std::map<std::string, std::string>{{"", e.what()}};
+            }
+        };
+        for (const std::string& script : {"library new -name nl -path " + Quote(at + "/nl"),
+                                          "library copy -library lib -newname lc -path " + Quote(at + "/lc"),
+                                          std::string("cell new -name k -inlibrary lib"),
+                                          std::string("view new -name v -incell {lib c1} -type schematic"),
+                                          std::string("cell copy -cell {lib c1} -tolibrary lib -newname c2")}) {
+            const auto before = snapshot();
+            if (Eval(script) == TCL_OK)
+                found += "\n" + script + " was not refused";
+            else if (Result().find("default ACL") == std::string::npos ||
+                     Result().find("nothing was made") == std::string::npos)
+                found += "\n" + script + " was refused without saying why: " + Result();
+            if (snapshot() != before)
+                found += "\n" + script + " changed the design although refused";
+        }
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+}
+
 // The team's definitions file names a library below a folder x of the
 // design; a member keeps exchanging x (a folder of its own) with a link to
 // the user's home while the user's program opens the design and copies a
