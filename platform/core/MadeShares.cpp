@@ -91,11 +91,13 @@ void RequireMadeWritableBySteerers(const std::string& path, mode_t mode, const s
     const auto left = SteererLeftOutOfMade(folder, BaseName(path), chain, made);
     if (!left)
         return;
+    // A umask that lets the group write already is no way out.
+    const std::string umaskWay = (actions::gCurrentUmask() & S_IWGRP) != 0 ? "umask 002, or " : "";
     throw TModelError(WaySentence(
         what, path, *left, false,
         FromNative(": made here it would have mode " + ModeText(made.st_mode) + " and group " + GroupText(made.st_gid) +
-                   ", which they could not write; nothing was made (let them write what " +
-                   "you make: umask 002, or `chmod g+s` or a default ACL on ") +
+                   ", which they could not write; nothing was made (let them write what " + "you make: " + umaskWay +
+                   "`chmod g+s` or a default ACL on ") +
             QuotedPath(folder) + "; or define it in a definitions file of your own that INCLUDEs the team's)"));
 }
 

@@ -1582,6 +1582,45 @@ TEST_F(SteeredWaysTest, ADefaultAclThatKeepsTheMakerOutMakesNothing)
     EXPECT_EQ(wrong, "");
 }
 
+// A user whose primary group is the user's own, umask 002, in a team folder
+// the group may write that keeps no group (no set-group-ID bit, no default
+// ACL): what the user makes would have the user's own group, so it is
+// refused. The way out it names is the folder's, not the umask the user has
+// already.
+TEST_F(SteeredWaysTest, AUmaskThatLetsTheGroupWriteAlreadyIsNotNamedAsTheWayOut)
+{
+    constexpr gid_t kUsersOwnGroup = 4367;
+    const qor::test::TAccount user{kUser, kUsersOwnGroup, {kUsersOwnGroup, kTeam}};
+    WriteFile("design/lib.defs", "DEFINE lib lib\n");
+    WriteView("design/lib/c1/schematic", "schematic");
+    OwnTree("design", kMember, kTeam, 0775, 0664);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUsersOwnGroup);
+    ::chmod(Path("state").c_str(), 0700);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = qor::test::gRunAs(user, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string found;
+        if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+            found += "the open failed: " + Result();
+        for (const std::string& script : {"library new -name nl -path " + Quote(Path("design/nl")),
+                                          std::string("cell new -name k -inlibrary lib")}) {
+            if (Eval(script) == TCL_OK)
+                found += "\n" + script + " was not refused";
+            else if (Result().find("chmod g+s") == std::string::npos || Result().find("umask 002") != std::string::npos)
+                found += "\n" + script + ": " + Result();
+        }
+        (void)!::write(out[1], found.data(), found.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
+}
+
 // The team's definitions file names a library below a folder x of the
 // design; a member keeps exchanging x (a folder of its own) with a link to
 // the user's home while the user's program opens the design and copies a
