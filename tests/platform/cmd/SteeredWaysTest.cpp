@@ -1531,6 +1531,13 @@ TEST_F(SteeredWaysTest, WhatTheUserMakesWhereTheTeamSteersIsTheTeamsToWriteOrIsN
                     found += "\n" + script + " made nothing at " + made.string();
                 else if (!layout.definitionsOwn && (st.st_mode & S_IWGRP) == 0)
                     found += "\n" + script + " made " + made.string() + " that the team may not write";
+                // A default ACL shares the files made too, as open applies it (the mask shows in the group bits).
+                if (layout.defaultAcl && fs::is_directory(made))
+                    for (const auto& entry : fs::recursive_directory_iterator(made))
+                        if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0 &&
+                            (st.st_mode & S_IWGRP) == 0)
+                            found += "\n" + script + " made the file " + entry.path().string() +
+                                     " that the team may not write";
             }
             return found;
         });
