@@ -9,6 +9,7 @@
 #include "platform/core/files/PropertiesFile.h"
 #include "platform/core/files/TopCategoriesFile.h"
 #include "platform/core/steering/OwnFolders.h"
+#include "platform/core/steering/OwnDefinitions.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/SteeredWays.h"
 
@@ -197,6 +198,19 @@ TLibDefsPtr TCore::TImpl::ReadLibDefs(const std::string& path, std::unordered_ma
                                 CStringU(std::to_string(count - kMaxProblemsPerFile) + " more problems not shown")};
         file->m_problems.push_back(problem);
         problems.push_back(problem);
+    }
+    // Of a file in a working copy, the definitions the program wrote for the
+    // user count only while their lines stand: one taken away is forgotten.
+    const std::string native = detail::Native(file->GetPath());
+    if (std::any_of(definitionSteerers.back().begin(), definitionSteerers.back().end(),
+                    [&](const detail::TSteerer& by) {
+                        return by.kind == detail::TSteerer::EKind::Repository && !by.viaLink && by.step == native;
+                    })) {
+        std::set<std::string> written;
+        for (const TLibDefsLine& line : file->m_lines)
+            if (line.statement == TLibDefsStatement::Define || line.statement == TLibDefsStatement::SoftDefine)
+                written.insert(std::string(line.pathText.GetContent()));
+        detail::KeepOwnDefinitionsStanding(native, written);
     }
     stack.pop_back();
     definitionSteerers.pop_back();

@@ -4,8 +4,9 @@
 // and never more open than the user's umask allows. Execute bits follow the
 // source. Every copy sets its mode here and nowhere else. A folder made in
 // a folder a team shares is shared as that folder shares what is made in
-// it: by its default ACL as mkdir applies it, or, in a set-group-ID folder
-// the group may write, with the group's bits there. A folder whose source
+// it: by its default ACL as mkdir applies it (a file as open applies it to
+// its source's bits), or, in a set-group-ID folder the group may write,
+// with the group's bits there. A folder whose source
 // none but its owner may read, where the umask would have let others read
 // it, is copied closed, wherever it is made.
 

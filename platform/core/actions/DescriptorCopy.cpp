@@ -142,6 +142,11 @@ public:
     // the user's own closing of a folder.
     void SetMode(int fd, mode_t source, const TShown& shown) const
     {
+        // A file made in a folder with a default ACL was created with its
+        // source's bits, which the kernel applied to that ACL as open does.
+        struct stat made;
+        if (m_share.defaultAcl && ::fstat(fd, &made) == 0 && !S_ISDIR(made.st_mode))
+            return;
         constexpr mode_t kOthersRead = S_IRGRP | S_IROTH;
         const bool closed = (source & kOthersRead) == 0 && (m_umask & kOthersRead) != kOthersRead;
         if (gSetCopiedMode(fd, source, m_umask) != 0 || (!closed && gShareMadeFolder(fd, m_share) != 0))
@@ -383,9 +388,10 @@ private:
                 text = std::move(old);
             text = files::Bounded(files::instances::kKind, to().string(), std::move(*text));
         }
-        detail::TFd out(detail::FaultHere() ? -1
-                                            : ::openat(toFd, toName.c_str(),
-                                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        detail::TFd out(detail::FaultHere()
+                            ? -1
+                            : ::openat(toFd, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                       m_share.defaultAcl ? st.st_mode & 0777 : 0600));
         if (out.Get() < 0)
             ThrowErrno("cannot create the file", to);
         if (text) {

@@ -139,6 +139,33 @@ void ForgetOwnDefinition(const std::string& file, const std::string& pathText)
     Change([&](TRecord& record) { return record.erase({file, pathText}) != 0; });
 }
 
+void KeepOwnDefinitionsStanding(const std::string& file, const std::set<std::string>& pathTexts)
+{
+    const auto stale = [&](const TRecord& record) {
+        for (auto it = record.lower_bound({file, ""}); it != record.end() && it->first == file; ++it)
+            if (pathTexts.count(it->second) == 0)
+                return true;
+        return false;
+    };
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (!gRead) {
+            std::string store;
+            const TFd storeFd(OpenStore(false, store));
+            gRead = ReadRecord(storeFd.Get());
+        }
+        if (!stale(*gRead))
+            return;
+    }
+    Change([&](TRecord& record) {
+        if (!stale(record))
+            return false;
+        for (auto it = record.lower_bound({file, ""}); it != record.end() && it->first == file;)
+            it = pathTexts.count(it->second) == 0 ? record.erase(it) : std::next(it);
+        return true;
+    });
+}
+
 bool IsOwnDefinition(const std::string& file, const std::string& pathText)
 {
     const std::lock_guard<std::mutex> lock(gMutex);

@@ -7,6 +7,7 @@
 // committed nor the user's, so a line of a versioned definitions file is the
 // user's only when it is one of these, unchanged since.
 
+#include <set>
 #include <string>
 
 namespace qor::core::detail {
@@ -21,6 +22,12 @@ void NoteOwnDefinition(const std::string& file, const std::string& pathText);
 /// @brief Forgets that definition: the program took the line away or wrote
 /// another path in its place.
 void ForgetOwnDefinition(const std::string& file, const std::string& pathText);
+
+/// @brief Forgets every definition noted for @p file whose path, as
+/// written, no line of @p file (as just read) writes: a line taken away by
+/// svn or by hand that a merge or a patch brings back later is not the
+/// user's. The record is written only when it loses a definition.
+void KeepOwnDefinitionsStanding(const std::string& file, const std::set<std::string>& pathTexts);
 
 /// @brief Whether the definition of the path written @p pathText in @p file
 /// is one this program wrote for the user. The record is read once until

@@ -1531,11 +1531,101 @@ TEST_F(SteeredWaysTest, WhatTheUserMakesWhereTheTeamSteersIsTheTeamsToWriteOrIsN
                     found += "\n" + script + " made nothing at " + made.string();
                 else if (!layout.definitionsOwn && (st.st_mode & S_IWGRP) == 0)
                     found += "\n" + script + " made " + made.string() + " that the team may not write";
+                // A default ACL shares the files made too, as open applies it (the mask shows in the group bits).
+                if (layout.defaultAcl && fs::is_directory(made))
+                    for (const auto& entry : fs::recursive_directory_iterator(made))
+                        if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0 &&
+                            (st.st_mode & S_IWGRP) == 0)
+                            found += "\n" + script + " made the file " + entry.path().string() +
+                                     " that the team may not write";
             }
             return found;
         });
         EXPECT_EQ(wrong, "");
     }
+}
+
+// A member gives the team's folder a default ACL that gives the owner of
+// what is made there no right ("u::---"): what the user would make there
+// would keep the user out. Each making is refused before anything is made,
+// saying so, and the design is left as it was.
+TEST_F(SteeredWaysTest, ADefaultAclThatKeepsTheMakerOutMakesNothing)
+{
+    WriteFile("design/lib.defs", "DEFINE lib lib\n");
+    WriteView("design/lib/c1/schematic", "schematic");
+    OwnTree("design", kMember, kTeam, 0770, 0660);
+    for (const char* folder : {"design", "design/lib", "design/lib/c1"})
+        SetAcl(folder, "u::---,g::rwx,m::rwx,o::---", ACL_TYPE_DEFAULT);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUser);
+    ::chmod(Path("state").c_str(), 0700);
+    const std::string at = Path("design");
+    const std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+        std::string found;
+        // What the user sees of the design; a folder the user may not read is shown as such.
+        const auto snapshot = [&] {
+            try {
+                return gSnapshotTree(Path("design"));
+            } catch (const std::exception& e) {
+                return std::map<std::string, std::string>{{"", e.what()}};
+            }
+        };
+        for (const std::string& script : {"library new -name nl -path " + Quote(at + "/nl"),
+                                          "library copy -library lib -newname lc -path " + Quote(at + "/lc"),
+                                          std::string("cell new -name k -inlibrary lib"),
+                                          std::string("view new -name v -incell {lib c1} -type schematic"),
+                                          std::string("cell copy -cell {lib c1} -tolibrary lib -newname c2")}) {
+            const auto before = snapshot();
+            if (Eval(script) == TCL_OK)
+                found += "\n" + script + " was not refused";
+            else if (Result().find("default ACL") == std::string::npos ||
+                     Result().find("nothing was made") == std::string::npos)
+                found += "\n" + script + " was refused without saying why: " + Result();
+            if (snapshot() != before)
+                found += "\n" + script + " changed the design although refused";
+        }
+        return found;
+    });
+    EXPECT_EQ(wrong, "");
+}
+
+// A user whose primary group is the user's own, umask 002, in a team folder
+// the group may write that keeps no group (no set-group-ID bit, no default
+// ACL): what the user makes would have the user's own group, so it is
+// refused. The way out it names is the folder's, not the umask the user has
+// already.
+TEST_F(SteeredWaysTest, AUmaskThatLetsTheGroupWriteAlreadyIsNotNamedAsTheWayOut)
+{
+    constexpr gid_t kUsersOwnGroup = 4367;
+    const qor::test::TAccount user{kUser, kUsersOwnGroup, {kUsersOwnGroup, kTeam}};
+    WriteFile("design/lib.defs", "DEFINE lib lib\n");
+    WriteView("design/lib/c1/schematic", "schematic");
+    OwnTree("design", kMember, kTeam, 0775, 0664);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUsersOwnGroup);
+    ::chmod(Path("state").c_str(), 0700);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const int code = qor::test::gRunAs(user, [&] {
+        ::alarm(60);
+        ::umask(002);
+        ::setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
+        std::string found;
+        if (Eval("libdefs open -path " + Quote(Path("design/lib.defs"))) != TCL_OK)
+            found += "the open failed: " + Result();
+        for (const std::string& script : {"library new -name nl -path " + Quote(Path("design/nl")),
+                                          std::string("cell new -name k -inlibrary lib")}) {
+            if (Eval(script) == TCL_OK)
+                found += "\n" + script + " was not refused";
+            else if (Result().find("chmod g+s") == std::string::npos || Result().find("umask 002") != std::string::npos)
+                found += "\n" + script + ": " + Result();
+        }
+        (void)!::write(out[1], found.data(), found.size());
+        return 0;
+    });
+    ::close(out[1]);
+    EXPECT_EQ(gReadToEnd(out[0]), "");
+    EXPECT_EQ(code, 0);
 }
 
 // The team's definitions file names a library below a folder x of the
@@ -2148,6 +2238,32 @@ TEST_F(SteeredWaysSvnTest, DefinitionsThatAMergeOrAPatchBroughtAreTheRepositorys
         Svn({"revert", "-R", "--", wc});
         fs::remove_all(Path("wc/lib1/bin"));
     }
+}
+
+// The user once defined a scratch library in the checkout and took the
+// line back with svn (a revert); a patch the committer sent later brings a
+// line of the same text. It is the repository's, not the user's: the user's
+// line no longer stood in the file since, and nothing lands in the scratch.
+TEST_F(SteeredWaysSvnTest, ALineOfTheSameTextAsOneTheUserTookBackIsTheRepositorys)
+{
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    fs::create_directories(Path("state"));
+    ::chmod(Path("state").c_str(), 0700);
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(Path("state")));
+    const std::string scratch = Path("home/scratch");
+    ASSERT_EQ(Eval("library new -name scratch -path " + Quote(scratch)), TCL_OK) << Result();
+    WriteFile("home/scratch/notes/private.txt", "mine\n");
+    Svn({"revert", "--", QString::fromStdString(Path("wc/lib.defs")) + "@"});
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    // The line as the committer's patch writes it.
+    std::ofstream(Path("wc/lib.defs"), std::ios::app) << "DEFINE pwn " << scratch << "\n";
+    const auto home = gSnapshotTree(m_root / "home");
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell copy -cell {lib1 inv} -tolibrary pwn", {"whoever may commit", "nothing was changed"});
+    EXPECT_EQ(gSnapshotTree(m_root / "home"), home);
+    qputenv("XDG_STATE_HOME", stateBefore);
+    if (stateBefore.isNull())
+        qunsetenv("XDG_STATE_HOME");
 }
 
 INSTANTIATE_TEST_SUITE_P(
