@@ -370,7 +370,7 @@ struct TXServer {
     std::string display;
 };
 
-TXServer StartXvfb()
+TXServer StartXvfbOnce()
 {
     TXServer server;
     int pipe[2];
@@ -394,6 +394,30 @@ TXServer StartXvfb()
     if (n > 0)
         server.display = ":" + std::string(buffer, static_cast<std::size_t>(n)).substr(0, std::strcspn(buffer, "\n"));
     return server;
+}
+
+/// An Xvfb that answers a client: one that named its display and then
+/// ended, or does not answer, is not handed to the program (which would
+/// end at once, not finding the display), and another is started.
+TXServer StartXvfb()
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        TXServer server = StartXvfbOnce();
+        if (!server.display.empty())
+            if (Display* display = XOpenDisplay(server.display.c_str())) {
+                XCloseDisplay(display);
+                return server;
+            }
+        int status = 0;
+        const bool ended = server.pid > 0 && ::waitpid(server.pid, &status, WNOHANG) == server.pid;
+        std::printf("  Xvfb %s did not answer (%s)%s\n", server.display.c_str(),
+                    ended ? (WIFSIGNALED(status) ? "ended by a signal" : "ended") : "still running",
+                    attempt < 3 ? "; another is started" : "");
+        if (ended)
+            server.pid = -1;
+        StopProgram(server.pid);
+    }
+    return {};
 }
 
 /// Runs xdotool with the arguments; its first line of output.

@@ -175,9 +175,11 @@ TSharedObjectList TReportControl::GetSharedSelection()
 
 const TSharedObjectList& TReportControl::ShownSelection()
 {
-    if (m_shownValid)
-        return m_shown;
     const TObjects& rows = m_model->GetPublished();
+    // The rows themselves are compared too: the model may publish new rows
+    // before the item model tells the view.
+    if (m_shownValid && m_shownRows == rows.data() && m_shownRowCount == rows.size())
+        return m_shown;
     const std::vector<char> marks = SelectedRowMarks(*selectionModel(), rows.size());
     TObjects selected;
     selected.reserve(static_cast<std::size_t>(std::count(marks.begin(), marks.end(), 1)));
@@ -186,6 +188,8 @@ const TSharedObjectList& TReportControl::ShownSelection()
             selected.push_back(rows[i]);
     m_shown = TSharedObjectList(std::move(selected));
     m_shownValid = true;
+    m_shownRows = rows.data();
+    m_shownRowCount = rows.size();
     ++m_selectionListsMade;
     return m_shown;
 }

@@ -146,9 +146,11 @@ private:
     std::function<void(const QString&)> m_warn;
     std::function<void()> m_catchUp;
     bool m_flushScheduled = false;
-    int m_quiet = 0;           ///< selection signals of our own rebuilds are not reported
-    TSharedObjectList m_shown; ///< ShownSelection's answer while m_shownValid
-    bool m_shownValid = false; ///< no change of the selection or the rows since
+    int m_quiet = 0;                   ///< selection signals of our own rebuilds are not reported
+    TSharedObjectList m_shown;         ///< ShownSelection's answer while m_shownValid
+    bool m_shownValid = false;         ///< no change of the selection or the rows since
+    const void* m_shownRows = nullptr; ///< the rows m_shown was made of
+    std::size_t m_shownRowCount = 0;
     std::uint64_t m_selectionListsMade = 0;
 };
 
