@@ -370,6 +370,9 @@ struct TXServer {
     std::string display;
 };
 
+/// Where the Xvfb of this run writes.
+fs::path XvfbOutput() { return fs::temp_directory_path() / ("cellarium-bench-xvfb-" + std::to_string(::getpid())); }
+
 TXServer StartXvfbOnce()
 {
     TXServer server;
@@ -380,9 +383,9 @@ TXServer StartXvfbOnce()
     if (server.pid == 0) {
         ::close(pipe[0]);
         const std::string fd = std::to_string(pipe[1]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+        const int out = ::open(XvfbOutput().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
@@ -410,8 +413,15 @@ TXServer StartXvfb()
             }
         int status = 0;
         const bool ended = server.pid > 0 && ::waitpid(server.pid, &status, WNOHANG) == server.pid;
-        std::printf("  Xvfb %s did not answer (%s)%s\n", server.display.c_str(),
-                    ended ? (WIFSIGNALED(status) ? "ended by a signal" : "ended") : "still running",
+        std::string said;
+        {
+            std::ifstream in(XvfbOutput());
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty())
+                    said = line; // its last words
+        }
+        std::printf("  Xvfb %s did not answer (%s; it said: %s)%s\n", server.display.c_str(),
+                    ended ? (WIFSIGNALED(status) ? "ended by a signal" : "ended") : "still running", said.c_str(),
                     attempt < 3 ? "; another is started" : "");
         if (ended)
             server.pid = -1;
@@ -951,6 +961,9 @@ int main(int argc, char** argv)
     measureFloors(); // the floor again: how much the machine's load moved meanwhile
     std::printf("load at the end: %s\n", Load().c_str());
     fs::remove_all(listFolder);
+#ifdef CELLARIUM_BENCH_X11
+    fs::remove(XvfbOutput());
+#endif
     fs::remove_all(fs::temp_directory_path() / ("cellarium-bench-app-" + std::to_string(::getpid())));
     return 0;
 }
