@@ -370,12 +370,17 @@ struct TXServer {
     std::string display;
 };
 
-/// Where the Xvfb of this run writes.
-fs::path XvfbOutput() { return fs::temp_directory_path() / ("cellarium-bench-xvfb-" + std::to_string(::getpid())); }
+/// Where the Xvfb of this run writes (named after the benchmark's process).
+fs::path XvfbOutput()
+{
+    static const fs::path path = fs::temp_directory_path() / ("cellarium-bench-xvfb-" + std::to_string(::getpid()));
+    return path;
+}
 
 TXServer StartXvfbOnce()
 {
     TXServer server;
+    const fs::path output = XvfbOutput();
     int pipe[2];
     if (::pipe(pipe) != 0)
         return server;
@@ -383,7 +388,7 @@ TXServer StartXvfbOnce()
     if (server.pid == 0) {
         ::close(pipe[0]);
         const std::string fd = std::to_string(pipe[1]);
-        const int out = ::open(XvfbOutput().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(out, 2);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
