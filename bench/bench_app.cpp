@@ -191,9 +191,9 @@ const char* kPreamble = R"(proc mark {name} {
 )";
 
 /// In a child: runs the program on @p script with a home of its own below
-/// @p work, its output dropped. Never returns.
+/// @p work, its output dropped (or kept in @p output). Never returns.
 [[noreturn]] void ExecProgram(const fs::path& work, const fs::path& script, const std::string& platform,
-                              const std::string& display = "")
+                              const std::string& display = "", const fs::path& output = "/dev/null")
 {
     ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     if (!display.empty())
@@ -201,9 +201,9 @@ const char* kPreamble = R"(proc mark {name} {
     ::setenv("HOME", (work / "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (work / "home" / ".config").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (work / "home").c_str(), 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
     ::execl(CELLARIUM_PROGRAM, CELLARIUM_PROGRAM, "-t", script.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
 }
@@ -250,6 +250,7 @@ TRun RunProgram(const std::string& body)
 struct TLiveProgram {
     pid_t pid = -1;
     fs::path marks;
+    fs::path output; ///< what it wrote, told when it did not get where it was awaited
 };
 
 TLiveProgram StartProgram(const std::string& body, const std::string& platform, const std::string& display = "")
@@ -262,28 +263,54 @@ TLiveProgram StartProgram(const std::string& body, const std::string& platform, 
     const fs::path script = work / ("live" + std::to_string(++counter) + ".tcl");
     TLiveProgram program;
     program.marks = work / ("livemarks" + std::to_string(counter));
+    program.output = work / ("liveoutput" + std::to_string(counter));
     fs::remove(program.marks);
     std::ofstream(script) << "set ::benchMarks {" << program.marks.string() << "}\n" << kPreamble << body << "\n";
     program.pid = ::fork();
     if (program.pid == 0) {
-        ExecProgram(work, script, platform, display);
+        ExecProgram(work, script, platform, display, program.output);
     }
     return program;
 }
 
-bool WaitForMark(const TLiveProgram& program, const std::string& name, double seconds)
+/// The last lines the program wrote.
+std::string OutputTail(const TLiveProgram& program, std::size_t lines)
 {
-    const double end = Now() + seconds;
+    std::ifstream in(program.output);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(in, line);)
+        all.push_back(line);
+    std::string tail;
+    for (std::size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i)
+        tail += "    | " + all[i] + "\n";
+    return tail;
+}
+
+/// Whether the program marked @p name within @p seconds; says why not. A
+/// program that ended is reaped, and its process id forgotten: the number
+/// may soon be another process's.
+bool WaitForMark(TLiveProgram& program, const std::string& name, double seconds)
+{
+    const double start = Now(), end = start + seconds;
     while (Now() < end) {
         std::ifstream in(program.marks);
         std::string line;
         while (std::getline(in, line))
             if (line.rfind(name + " ", 0) == 0)
                 return true;
-        if (::waitpid(program.pid, nullptr, WNOHANG) == program.pid)
+        int status = 0;
+        if (::waitpid(program.pid, &status, WNOHANG) == program.pid) {
+            program.pid = -1;
+            std::printf("  the program ended after %.1f s (%s %d) before mark %s; its last output:\n%s", Now() - start,
+                        WIFSIGNALED(status) ? "signal" : "exit code",
+                        WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), name.c_str(),
+                        OutputTail(program, 15).c_str());
             return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    std::printf("  no mark %s within %.0f s; the program's last output:\n%s", name.c_str(), seconds,
+                OutputTail(program, 15).c_str());
     return false;
 }
 
@@ -343,9 +370,17 @@ struct TXServer {
     std::string display;
 };
 
-TXServer StartXvfb()
+/// Where the Xvfb of this run writes (named after the benchmark's process).
+fs::path XvfbOutput()
+{
+    static const fs::path path = fs::temp_directory_path() / ("cellarium-bench-xvfb-" + std::to_string(::getpid()));
+    return path;
+}
+
+TXServer StartXvfbOnce()
 {
     TXServer server;
+    const fs::path output = XvfbOutput();
     int pipe[2];
     if (::pipe(pipe) != 0)
         return server;
@@ -353,9 +388,9 @@ TXServer StartXvfb()
     if (server.pid == 0) {
         ::close(pipe[0]);
         const std::string fd = std::to_string(pipe[1]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
@@ -367,6 +402,37 @@ TXServer StartXvfb()
     if (n > 0)
         server.display = ":" + std::string(buffer, static_cast<std::size_t>(n)).substr(0, std::strcspn(buffer, "\n"));
     return server;
+}
+
+/// An Xvfb that answers a client: one that named its display and then
+/// ended, or does not answer, is not handed to the program (which would
+/// end at once, not finding the display), and another is started.
+TXServer StartXvfb()
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        TXServer server = StartXvfbOnce();
+        if (!server.display.empty())
+            if (Display* display = XOpenDisplay(server.display.c_str())) {
+                XCloseDisplay(display);
+                return server;
+            }
+        int status = 0;
+        const bool ended = server.pid > 0 && ::waitpid(server.pid, &status, WNOHANG) == server.pid;
+        std::string said;
+        {
+            std::ifstream in(XvfbOutput());
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty())
+                    said = line; // its last words
+        }
+        std::printf("  Xvfb %s did not answer (%s; it said: %s)%s\n", server.display.c_str(),
+                    ended ? (WIFSIGNALED(status) ? "ended by a signal" : "ended") : "still running", said.c_str(),
+                    attempt < 3 ? "; another is started" : "");
+        if (ended)
+            server.pid = -1;
+        StopProgram(server.pid);
+    }
+    return {};
 }
 
 /// Runs xdotool with the arguments; its first line of output.
@@ -847,7 +913,7 @@ int main(int argc, char** argv)
              selected + "proc tick {} {after 100 tick}\ntick\nmark ready\n"},
         };
         for (const auto& [what, keysRow, body] : rounds) {
-            const TLiveProgram offscreen = StartProgram(body, "offscreen");
+            TLiveProgram offscreen = StartProgram(body, "offscreen");
             if (WaitForMark(offscreen, "ready", 600)) {
                 WaitForRest(offscreen.pid);
                 const double share = CpuShare(offscreen.pid, 10);
@@ -858,11 +924,11 @@ int main(int argc, char** argv)
             }
             StopProgram(offscreen.pid);
 #ifdef CELLARIUM_BENCH_X11
-            const TXServer x = StartXvfb();
+            TXServer x = StartXvfb();
             if (x.display.empty()) {
                 std::printf("%s under X: skipped (Xvfb did not start)\n", what.c_str());
             } else {
-                const TLiveProgram onScreen = StartProgram(body, "xcb", x.display);
+                TLiveProgram onScreen = StartProgram(body, "xcb", x.display);
                 if (WaitForMark(onScreen, "ready", 600)) {
                     WaitForRest(onScreen.pid);
                     const double share = CpuShare(onScreen.pid, 10);
@@ -879,6 +945,13 @@ int main(int argc, char** argv)
                             "<= 50 ms", Median(keys) <= 0.05);
                     }
                 } else {
+                    int status = 0;
+                    if (::waitpid(x.pid, &status, WNOHANG) == x.pid) {
+                        std::printf("  the X server of %s ended meanwhile (%s %d)\n", x.display.c_str(),
+                                    WIFSIGNALED(status) ? "signal" : "exit code",
+                                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+                        x.pid = -1;
+                    }
                     Row(what + " (Xvfb)", "the program did not get there", "", false);
                 }
                 StopProgram(onScreen.pid);
@@ -893,6 +966,9 @@ int main(int argc, char** argv)
     measureFloors(); // the floor again: how much the machine's load moved meanwhile
     std::printf("load at the end: %s\n", Load().c_str());
     fs::remove_all(listFolder);
+#ifdef CELLARIUM_BENCH_X11
+    fs::remove(XvfbOutput());
+#endif
     fs::remove_all(fs::temp_directory_path() / ("cellarium-bench-app-" + std::to_string(::getpid())));
     return 0;
 }

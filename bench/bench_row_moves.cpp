@@ -13,7 +13,9 @@
 // and N plain Down moves. The design is
 // shared with bench_tables ($CELLARIUM_BENCH_DIR, default: the system's
 // temporary folder); runs on Qt's offscreen platform unless QT_QPA_PLATFORM
-// says else.
+// says else. Under callgrind (valgrind --tool=callgrind --instr-atstart=no)
+// only the one-row moves are measured: their instruction count does not
+// depend on the machine's load.
 
 #include "bench/designgen/DesignGenerator.h"
 
@@ -32,6 +34,13 @@
 #include <QTest>
 
 #include <time.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -185,11 +194,15 @@ int main(int argc, char** argv)
         UntilIdle();
         all.times.push_back(Now() - t0);
         Row("Shift+click on the last view (select every view)", all, selected(), 0);
+        CALLGRIND_START_INSTRUMENTATION;
         for (int i = 0; i < moves; ++i)
             up.times.push_back(TimeKey(table, Qt::Key_Up, Qt::ShiftModifier));
+        CALLGRIND_STOP_INSTRUMENTATION;
         Row("Shift+Up (one row leaves the selection)", up, selected(), 0.05);
+        CALLGRIND_START_INSTRUMENTATION;
         for (int i = 0; i < moves; ++i)
             down.times.push_back(TimeKey(table, Qt::Key_Down, Qt::ShiftModifier));
+        CALLGRIND_STOP_INSTRUMENTATION;
         Row("Shift+Down (one row joins the selection)", down, selected(), 0.05);
         TFigures oneRow;
         oneRow.times = up.times;

@@ -7,6 +7,7 @@
 
 #include "command/ResultDisplay.h"
 #include "foundation/CStringU.h"
+#include "panes/SharedObjectList.h"
 #include "panes/TableTab.h"
 #include "platform/core/TBaseObject.h"
 
@@ -24,7 +25,7 @@ namespace qor::gui {
 /// @brief The current table and its selected objects, in selection order.
 struct TTableSelection {
     TTableTab tab = eNoTable;
-    std::vector<std::shared_ptr<qor::core::TBaseObject>> objects;
+    TSharedObjectList objects; ///< the table's own list, shared, not copied
 };
 
 /// @brief Runs a command text on the command road: logged as an action,

@@ -16,6 +16,7 @@
 /// TRecentLibDefsAddedMsg            | the backstage's open-file dialog         | recent files and folders pages |
 
 #include "foundation/CStringU.h"
+#include "panes/SharedObjectList.h"
 #include "platform/core/TMessageBroadcaster.h"
 
 #include <memory>
@@ -39,11 +40,13 @@ using TLibraryList = std::vector<std::shared_ptr<qor::core::TContainerDmObject>>
 class TReportControlSelectionChangedMsg {
 public:
     TReportControlSelectionChangedMsg() = default;
-    explicit TReportControlSelectionChangedMsg(TObjectList objects) : m_objects(std::move(objects)) {}
-    const TObjectList& GetObjects() const { return m_objects; }
+    explicit TReportControlSelectionChangedMsg(TSharedObjectList objects) : m_objects(std::move(objects)) {}
+    const TObjectList& GetObjects() const { return m_objects.Get(); }
+    /// @brief The list itself, to keep without a copy.
+    const TSharedObjectList& GetSharedObjects() const { return m_objects; }
 
 private:
-    TObjectList m_objects;
+    TSharedObjectList m_objects;
 };
 
 /// @brief A library of the Available Libraries pane became selected (or was

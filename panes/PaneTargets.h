@@ -11,6 +11,7 @@
 /// still answer with the state after the last command.
 
 #include "panes/GuiMessages.h"
+#include "panes/SharedObjectList.h"
 #include "panes/TableTab.h"
 #include "panes/libraries/LibraryOrder.h"
 
@@ -37,7 +38,7 @@ public:
     /// @brief The current table, or eNoTable.
     virtual TTableTab GetCurrentTab() const = 0;
     /// @brief The selected objects of the current table, in selection order.
-    virtual TObjectList GetSelectedObjects() const = 0;
+    virtual TSharedObjectList GetSelectedObjects() const = 0;
 };
 
 /// @brief The Available Libraries pane.
@@ -80,7 +81,7 @@ class TPropertiesPaneTarget {
 public:
     virtual ~TPropertiesPaneTarget() = default;
     /// @brief Show the common properties of these objects (files already left out).
-    virtual void Refill(const TObjectList& objects) = 0;
+    virtual void Refill(const TSharedObjectList& objects) = 0;
 };
 
 } // namespace qor::gui

@@ -56,9 +56,17 @@ TReportControl::TReportControl(QString name, std::vector<CStringU> columns, std:
     });
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this](const QItemSelection&, const QItemSelection&) {
+                         m_shownValid = false;
                          if (m_quiet == 0)
                              NotifySelection();
                      });
+    // A reset clears the selection without a signal; new rows are new objects.
+    const auto rowsChanged = [this] { m_shownValid = false; };
+    QObject::connect(m_items.get(), &QAbstractItemModel::modelReset, this, rowsChanged);
+    QObject::connect(m_items.get(), &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    QObject::connect(m_items.get(), &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    QObject::connect(m_items.get(), &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    QObject::connect(m_items.get(), &QAbstractItemModel::rowsMoved, this, rowsChanged);
     m_popup->SetApplyHandler([this](int column, const TColumnFilter& filter) { SetColumnFilter(column, filter); });
     m_popup->SetCloseHandler([this] { GetHeader()->SetOpenColumn(-1); });
     m_popup->hide();
@@ -124,7 +132,7 @@ void TReportControl::Flush()
 {
     if (!m_model->IsStale())
         return;
-    const TObjects previous = ShownSelection();
+    const TSharedObjectList previous = ShownSelection();
     ++m_quiet;
     m_items->Flush();
     RestoreSelection(previous);
@@ -156,22 +164,34 @@ std::vector<char> SelectedRowMarks(const QItemSelectionModel& selection, std::si
 
 } // namespace
 
-TReportControl::TObjects TReportControl::GetSelectedObjects()
+TReportControl::TObjects TReportControl::GetSelectedObjects() { return GetSharedSelection(); }
+
+TSharedObjectList TReportControl::GetSharedSelection()
 {
     if (m_quiet == 0)
         Flush();
     return ShownSelection();
 }
 
-TReportControl::TObjects TReportControl::ShownSelection() const
+const TSharedObjectList& TReportControl::ShownSelection()
 {
     const TObjects& rows = m_model->GetPublished();
+    // The rows themselves are compared too: the model may publish new rows
+    // before the item model tells the view.
+    if (m_shownValid && m_shownRows == rows.data() && m_shownRowCount == rows.size())
+        return m_shown;
     const std::vector<char> marks = SelectedRowMarks(*selectionModel(), rows.size());
     TObjects selected;
+    selected.reserve(static_cast<std::size_t>(std::count(marks.begin(), marks.end(), 1)));
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (marks[i])
             selected.push_back(rows[i]);
-    return selected;
+    m_shown = TSharedObjectList(std::move(selected));
+    m_shownValid = true;
+    m_shownRows = rows.data();
+    m_shownRowCount = rows.size();
+    ++m_selectionListsMade;
+    return m_shown;
 }
 
 std::size_t TReportControl::GetSelectedCount()

@@ -7,6 +7,7 @@
 
 #include "command/WindowTargets.h"
 #include "panes/Model.h"
+#include "panes/SharedObjectList.h"
 
 #include "platform/kit/ReportView.h"
 
@@ -60,6 +61,11 @@ public:
     // ---- selection ----
     /// @brief Objects of the selected rows, in row order.
     TObjects GetSelectedObjects();
+    /// @brief The same as one shared list, made again only when the
+    /// selection or the rows changed since it was last asked.
+    TSharedObjectList GetSharedSelection();
+    /// @brief How many lists of the selected objects the table made (for tests).
+    std::uint64_t GetSelectionListsMade() const { return m_selectionListsMade; }
     std::size_t GetSelectedCount();
     /// @brief Selects the rows of objects with the same "/" names (rows
     /// already selected stay); reports the change when a row was added.
@@ -122,7 +128,7 @@ private:
     void CatchUp();
     void ScheduleFlush();
     /// The objects of the rows selected on screen (no Flush).
-    TObjects ShownSelection() const;
+    const TSharedObjectList& ShownSelection();
     void UpdateSortKeys();
     void RestoreSelection(const TObjects& previous);
     void NotifySelection();
@@ -140,7 +146,12 @@ private:
     std::function<void(const QString&)> m_warn;
     std::function<void()> m_catchUp;
     bool m_flushScheduled = false;
-    int m_quiet = 0; ///< selection signals of our own rebuilds are not reported
+    int m_quiet = 0;                   ///< selection signals of our own rebuilds are not reported
+    TSharedObjectList m_shown;         ///< ShownSelection's answer while m_shownValid
+    bool m_shownValid = false;         ///< no change of the selection or the rows since
+    const void* m_shownRows = nullptr; ///< the rows m_shown was made of
+    std::size_t m_shownRowCount = 0;
+    std::uint64_t m_selectionListsMade = 0;
 };
 
 } // namespace qor::gui

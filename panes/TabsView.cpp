@@ -187,10 +187,10 @@ TTableTab TTabsView::GetCurrentTab() const
     return gIsTableTab(index) ? static_cast<TTableTab>(index) : eNoTable;
 }
 
-TObjectList TTabsView::GetSelectedObjects() const
+TSharedObjectList TTabsView::GetSelectedObjects() const
 {
     TReportControl* table = GetCurrentTable();
-    return table ? table->GetSelectedObjects() : TObjectList();
+    return table ? table->GetSharedSelection() : TSharedObjectList();
 }
 
 void TTabsView::SetCurrentTab(TTableTab tab)
@@ -208,7 +208,7 @@ void TTabsView::OnTabChanged(int index)
     TReportControl* table = GetTable(tab);
     table->AutoFit(m_tabs->width());
     // The new table's selection goes out even when it is empty.
-    const TObjects selected = table->GetSelectedObjects();
+    const TSharedObjectList selected = table->GetSharedSelection();
     qor::core::TMessageBroadcaster<TReportControlSelectionChangedMsg>::BroadcastMessage(
         TReportControlSelectionChangedMsg(selected));
     if (m_onSelection)
@@ -220,7 +220,7 @@ void TTabsView::OnTableSelection(TTableTab tab)
     // Only the table in front speaks for the selection.
     if (tab != m_activeTab)
         return;
-    const TObjects selected = GetTable(tab)->GetSelectedObjects();
+    const TSharedObjectList selected = GetTable(tab)->GetSharedSelection();
     qor::core::TMessageBroadcaster<TReportControlSelectionChangedMsg>::BroadcastMessage(
         TReportControlSelectionChangedMsg(selected));
     if (m_onSelection)

@@ -40,7 +40,7 @@ public:
     TReportControl* GetCurrentTable() const { return GetTable(GetCurrentTab()); }
     TTableTab GetCurrentTab() const override;
     /// @brief The selected objects of the current table, in selection order.
-    TObjectList GetSelectedObjects() const override;
+    TSharedObjectList GetSelectedObjects() const override;
     /// @brief Makes a tab current; eNoTable (or any other number) is ignored.
     void SetCurrentTab(TTableTab tab);
     QTabWidget* GetTabWidget() const { return m_tabs; }

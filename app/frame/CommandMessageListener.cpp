@@ -121,7 +121,7 @@ void TCommandMessageListener::RefillProperties()
         TPropertiesPaneTarget* properties = m_windows.Find<TPropertiesPaneTarget>();
         if (properties == nullptr)
             return;
-        const TObjectList selection = tabs ? tabs->GetSelectedObjects() : TObjectList();
+        const TSharedObjectList selection = tabs ? tabs->GetSelectedObjects() : TSharedObjectList();
         properties->Refill(gFilterOutFiles(selection));
     });
 }

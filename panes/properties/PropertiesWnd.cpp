@@ -110,14 +110,14 @@ QAction* TPropertiesWnd::GetAction(unsigned id) const { return m_commands ? m_co
 
 void TPropertiesWnd::OnMessage(const TReportControlSelectionChangedMsg& message)
 {
-    Refill(gFilterOutFiles(message.GetObjects()));
+    Refill(gFilterOutFiles(message.GetSharedObjects()));
 }
 
 QTreeWidgetItem* TPropertiesWnd::GetRoot() const { return m_grid->FindItem(cRootId); }
 
 bool TPropertiesWnd::IsRoot(const QTreeWidgetItem* item) const { return item != nullptr && item == GetRoot(); }
 
-void TPropertiesWnd::Refill(const TObjectVector& objects)
+void TPropertiesWnd::Refill(const TSharedObjectList& objects)
 {
     // Expanded state of the rows shown now, by full name (the root under "").
     std::map<std::string, bool> expanded;

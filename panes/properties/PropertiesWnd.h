@@ -71,8 +71,10 @@ public:
     void OnMessage(const TReportControlSelectionChangedMsg& message) override;
     /// @brief Rebuilds the rows for the objects; rows seen before keep their
     /// expanded state (by full name).
-    void Refill(const TObjectVector& objects) override;
+    void Refill(const TSharedObjectList& objects) override;
     const TObjectVector& GetSelection() const { return m_selection; }
+    /// @brief The list shown, as shared with the table (for tests).
+    const TSharedObjectList& GetSharedSelection() const { return m_selection; }
     /// @brief How many objects' properties the pane has counted so far (for
     /// tests): a row that joins or leaves a large selection costs its own.
     std::uint64_t GetCountedObjects() const { return m_tally.GetCountedObjects(); }
@@ -140,7 +142,7 @@ private:
     kit::TPropertyGrid* m_grid;
     std::unique_ptr<TCommandTable> m_ownCommands;
     QPointer<TCommandTable> m_commands; ///< the frame's table may go before the pane
-    TObjectVector m_selection;
+    TSharedObjectList m_selection;
     TPropertyTally m_tally; ///< the common properties of m_selection
     std::shared_ptr<qor::core::TBaseObject> m_clipboardObject;
     CStringU m_clipboardName;

@@ -85,23 +85,30 @@ std::vector<TCommonProperty> gCollectCommonProperties(const TObjectVector& objec
     return result;
 }
 
-TObjectVector gFilterOutFiles(const TObjectVector& objects)
+namespace {
+
+bool gIsKept(const std::shared_ptr<qor::core::TBaseObject>& object)
 {
+    if (!object)
+        return false;
+    // Libraries, cells and views stay without asking their version-control
+    // object, which is made anew at each ask.
+    if (object->GetType() == qor::core::eContainerObject)
+        return true;
+    const auto vcs = object->GetObjectPtr();
+    return vcs && vcs->GetType() != qvcs::eVcsFile;
+}
+
+} // namespace
+
+TSharedObjectList gFilterOutFiles(const TSharedObjectList& objects)
+{
+    // A large selection of views holds no file: it is handed on, not copied.
+    if (std::all_of(objects.begin(), objects.end(), gIsKept))
+        return objects;
     TObjectVector kept;
     kept.reserve(objects.size());
-    for (const auto& object : objects) {
-        if (!object)
-            continue;
-        // Libraries, cells and views stay without asking their version-control
-        // object, which is made anew at each ask.
-        if (object->GetType() == qor::core::eContainerObject) {
-            kept.push_back(object);
-            continue;
-        }
-        const auto vcs = object->GetObjectPtr();
-        if (vcs && vcs->GetType() != qvcs::eVcsFile)
-            kept.push_back(object);
-    }
+    std::copy_if(objects.begin(), objects.end(), std::back_inserter(kept), gIsKept);
     return kept;
 }
 

@@ -3,6 +3,7 @@
 // that shows them: each dot of a property name opens one level. No widgets.
 
 #include "foundation/CStringU.h"
+#include "panes/SharedObjectList.h"
 
 #include <memory>
 #include <set>
@@ -34,8 +35,8 @@ std::vector<TCommonProperty> gCollectCommonProperties(const TObjectVector& objec
 CStringU gPropertiesProblem(const TObjectVector& objects);
 
 /// @brief The objects without the data files (libraries, cells and views
-/// stay, in their order).
-TObjectVector gFilterOutFiles(const TObjectVector& objects);
+/// stay, in their order); the same list when it holds no file.
+TSharedObjectList gFilterOutFiles(const TSharedObjectList& objects);
 
 /// @brief One row below the root: a level of a dotted name.
 struct TPropertyRow {

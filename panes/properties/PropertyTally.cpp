@@ -27,7 +27,7 @@ void gForEachFirstOfName(const qor::core::TBaseObject& object, F&& f)
 
 } // namespace
 
-void TPropertyTally::SetObjects(const TObjectVector& objects)
+void TPropertyTally::SetObjects(const TSharedObjectList& objects)
 {
     const std::uint64_t generation = qor::core::gGetPropertiesGeneration();
     if (generation != m_generation || m_objects.empty() || objects.empty()) {
@@ -65,7 +65,7 @@ void TPropertyTally::SetObjects(const TObjectVector& objects)
     m_pivots = pivots;
 }
 
-void TPropertyTally::Rebuild(const TObjectVector& objects)
+void TPropertyTally::Rebuild(const TSharedObjectList& objects)
 {
     m_generation = qor::core::gGetPropertiesGeneration();
     m_objects = objects;

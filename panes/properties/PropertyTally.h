@@ -4,6 +4,7 @@
 // objects that came or went are read, not those of every object again. No
 // widgets.
 
+#include "panes/SharedObjectList.h"
 #include "panes/properties/PropertyMerge.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ public:
     /// and nulls count as in gCollectCommonProperties). Objects kept from the
     /// last selection are not read again while no object's property list has
     /// been replaced since.
-    void SetObjects(const TObjectVector& objects);
+    void SetObjects(const TSharedObjectList& objects);
     const TObjectVector& GetObjects() const { return m_objects; }
 
     /// @brief What gCollectCommonProperties answers for the objects.
@@ -38,12 +39,12 @@ private:
         std::size_t equal = 0;            ///< how many of them have the reference value
         std::map<int, std::size_t> types; ///< type code -> objects with it
     };
-    void Rebuild(const TObjectVector& objects);
+    void Rebuild(const TSharedObjectList& objects);
     void Count(const qor::core::TBaseObject* object, bool in);
     /// Sets a new reference value of a name from the objects themselves.
     void Recount(const std::string& key, TName& name) const;
 
-    TObjectVector m_objects;
+    TSharedObjectList m_objects;
     /// Only a name of every object can be common, so only the names of one
     /// object (the pivot) are counted; when it leaves, all are counted again.
     const qor::core::TBaseObject* m_pivot = nullptr;

@@ -1,7 +1,9 @@
 #include "platform/kit/ReportHeader.h"
 
+#include "platform/kit/FullySelectedColumns.h"
 #include "platform/kit/ReportGeometry.h"
 
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -101,6 +103,62 @@ QString TReportHeader::ShownCaption(int logical) const
                          logical);
 }
 
+void TReportHeader::setSelectionModel(QItemSelectionModel* selectionModel)
+{
+    for (const QMetaObject::Connection& connection : m_watch)
+        QObject::disconnect(connection);
+    m_watch.clear();
+    m_tableSelection = selectionModel;
+    m_fullyKnown = false;
+    QAbstractItemModel* items = selectionModel ? selectionModel->model() : nullptr;
+    if (items == nullptr) {
+        QHeaderView::setSelectionModel(selectionModel);
+        return;
+    }
+    if (m_noSelection == nullptr || m_noSelection->model() != items) {
+        delete m_noSelection;
+        m_noSelection = new QItemSelectionModel(items, this);
+    }
+    QHeaderView::setSelectionModel(m_noSelection);
+    const auto changed = [this] { OnTableSelectionChanged(); };
+    m_watch = {
+        connect(selectionModel, &QItemSelectionModel::selectionChanged, this, changed),
+        connect(items, &QAbstractItemModel::modelReset, this, changed),
+        connect(items, &QAbstractItemModel::layoutChanged, this, changed),
+        connect(items, &QAbstractItemModel::rowsInserted, this, changed),
+        connect(items, &QAbstractItemModel::rowsRemoved, this, changed),
+        connect(items, &QAbstractItemModel::columnsInserted, this, changed),
+        connect(items, &QAbstractItemModel::columnsRemoved, this, changed),
+    };
+}
+
+void TReportHeader::OnTableSelectionChanged()
+{
+    const std::vector<bool> before = FullySelected();
+    m_fullyKnown = false;
+    if (FullySelected() != before)
+        viewport()->update();
+}
+
+const std::vector<bool>& TReportHeader::FullySelected() const
+{
+    if (!m_fullyKnown) {
+        const QAbstractItemModel* items = model();
+        m_fullySelected = m_tableSelection && items
+                              ? gFullySelectedColumns(m_tableSelection->selection(), items->rowCount(rootIndex()),
+                                                      items->columnCount(rootIndex()))
+                              : std::vector<bool>();
+        m_fullyKnown = true;
+    }
+    return m_fullySelected;
+}
+
+bool TReportHeader::IsColumnFullySelected(int logical) const
+{
+    const std::vector<bool>& full = FullySelected();
+    return logical >= 0 && static_cast<std::size_t>(logical) < full.size() && full[static_cast<std::size_t>(logical)];
+}
+
 void TReportHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
 {
     // The section as the style draws it, with the caption cut to its room
@@ -109,6 +167,15 @@ void TReportHeader::paintSection(QPainter* painter, const QRect& rect, int logic
     initStyleOption(&option);
     option.rect = rect;
     initStyleOptionForIndex(&option, logical);
+    // What Qt's header says of the neighbours when it has the table's
+    // selection (it has an empty one: see setSelectionModel).
+    const int visual = visualIndex(logical);
+    const bool previous = IsColumnFullySelected(logicalIndex(visual - 1));
+    const bool next = IsColumnFullySelected(logicalIndex(visual + 1));
+    option.selectedPosition = previous && next ? QStyleOptionHeader::NextAndPreviousAreSelected
+                              : previous       ? QStyleOptionHeader::PreviousIsSelected
+                              : next           ? QStyleOptionHeader::NextIsSelected
+                                               : QStyleOptionHeader::NotAdjacent;
     option.text = ElidedCaption(rect, logical);
     option.textElideMode = Qt::ElideNone;
     option.sortIndicator = QStyleOptionHeader::None;

@@ -6,8 +6,10 @@
 // arrow, and the caption is elided before arrow and button, never under them.
 
 #include <QHeaderView>
+#include <QPointer>
 
 #include <functional>
+#include <vector>
 
 namespace kit {
 
@@ -36,6 +38,14 @@ public:
     QString ShownCaption(int logical) const;
     /// @brief True while the user drags a column border.
     bool IsUserResizing() const { return m_userResizing; }
+    /// @brief Whether every row of the column is selected in the table.
+    bool IsColumnFullySelected(int logical) const;
+
+    /// @brief Keeps the table's selection for the sections' look and gives
+    /// Qt's header an empty one of its own: Qt's header asks, for every
+    /// section it paints, whether every row of its column is selected, row
+    /// by row. The same answer comes from the ranges here.
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
@@ -46,6 +56,11 @@ protected:
 
 private:
     bool IsOnBorder(const QPoint& pos) const;
+    /// The columns whose every row is selected, worked out again after a
+    /// change of the selection or of the rows; the sections are painted
+    /// again when that changed.
+    void OnTableSelectionChanged();
+    const std::vector<bool>& FullySelected() const;
     /// The parts of a section drawn at rect: sort arrow and caption room.
     QRect ArrowRectIn(const QRect& section, int logical) const;
     int CaptionRightIn(const QRect& section, int logical) const;
@@ -56,6 +71,11 @@ private:
     int m_openColumn = -1;
     QPoint m_hover{-1, -1};
     bool m_userResizing = false;
+    QPointer<QItemSelectionModel> m_tableSelection;
+    QItemSelectionModel* m_noSelection = nullptr; ///< what Qt's header is given
+    std::vector<QMetaObject::Connection> m_watch;
+    mutable std::vector<bool> m_fullySelected;
+    mutable bool m_fullyKnown = false;
 };
 
 } // namespace kit

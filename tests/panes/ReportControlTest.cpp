@@ -11,9 +11,12 @@
 #include "platform/core/TAttributes.h"
 #include "platform/kit/ReportGeometry.h"
 #include "platform/kit/ReportHeader.h"
+#include "platform/kit/ReportView.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
 namespace testing_panes {
@@ -390,6 +395,64 @@ TEST_F(ReportControlTest, TabLeavesTheTableForTheNextControlAndShiftTabForThePre
         EXPECT_EQ(QApplication::focusWidget(), expected) << key;
     }
     table->setParent(nullptr);
+}
+
+// A table of many rows that counts the indexes asked of it.
+class TCountingRows : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 10000; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
+    }
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        ++asked;
+        return QAbstractTableModel::index(row, column, parent);
+    }
+    mutable std::uint64_t asked = 0;
+};
+
+// The header shows which columns have every row selected as Qt's selection
+// model tells it, but finds it from the ranges: painting it after a change
+// of a large selection visits no row.
+TEST(ReportHeaderTest, FullySelectedColumnsComeFromTheRangesWithoutVisitingRows)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::array<int, 4>> ranges; ///< top, left, bottom, right
+    };
+    const TCase cases[] = {
+        {"nothing", {}},
+        {"every row", {{0, 0, 9999, 3}}},
+        {"all but the last", {{0, 0, 9998, 3}}},
+        {"all but the first", {{1, 0, 9999, 3}}},
+        {"two ranges that meet", {{0, 0, 4999, 3}, {5000, 0, 9999, 3}}},
+        {"two that overlap, out of order", {{6000, 0, 9999, 3}, {0, 0, 7000, 3}}},
+        {"a gap of one row", {{0, 0, 4999, 3}, {5001, 0, 9999, 3}}},
+        {"two columns only", {{0, 1, 9999, 2}}},
+        {"columns in parts", {{0, 0, 9999, 0}, {0, 1, 4999, 3}, {5000, 2, 9999, 3}}},
+    };
+    TCountingRows rows;
+    kit::TReportView view;
+    view.setModel(&rows);
+    view.resize(600, 300);
+    view.show();
+    auto* header = static_cast<kit::TReportHeader*>(view.horizontalHeader());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QItemSelection selection;
+        for (const auto& [top, left, bottom, right] : c.ranges)
+            selection.select(rows.index(top, left), rows.index(bottom, right));
+        view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        for (int column = 0; column < rows.columnCount(); ++column)
+            EXPECT_EQ(header->IsColumnFullySelected(column), view.selectionModel()->isColumnSelected(column, {}))
+                << "column " << column;
+        const std::uint64_t before = rows.asked;
+        (void)header->grab();
+        EXPECT_LT(rows.asked - before, 100u) << "painting the header visited the rows";
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "command/TclQuoting.h"
 #include "panes/CommandTable.h"
 #include "panes/GuiContext.h"
+#include "panes/ReportControl.h"
 #include "panes/properties/PropertiesWnd.h"
 #include "platform/core/TCore.h"
 #include "platform/log/LogView.h"
@@ -194,12 +195,16 @@ TEST_F(AtRestTest, ASelectionChangeIsReadOnceForAllRules)
 
 // One row joins or leaves a selection of every view: the Properties pane
 // counts that row, not every selected object again, and the Open button's
-// icon is not looked up on disk again. What the window shows and enables is
-// what a fresh selection of the same rows shows.
+// icon is not looked up on disk again. The table makes one list of the
+// selected objects, which the pane and the rules share rather than copy.
+// What the window shows and enables is what a fresh selection of the same
+// rows shows.
 TEST_F(AtRestTest, AOneRowMoveCostsOneRow)
 {
     TPropertiesWnd* properties = TPaneWindows::Find(Frame())->GetProperties();
     ASSERT_NE(properties, nullptr);
+    auto* table = dynamic_cast<TReportControl*>(m_table);
+    ASSERT_NE(table, nullptr);
     // The first view alone, then Shift+click on the last: every view from
     // the first on, the last one current.
     QTest::keyClick(m_table, Qt::Key_Home, Qt::ControlModifier);
@@ -222,10 +227,14 @@ TEST_F(AtRestTest, AOneRowMoveCostsOneRow)
          {TMove{"Shift+Up", Qt::Key_Up, cAllViews - 1u}, TMove{"Shift+Down", Qt::Key_Down, cAllViews}}) {
         SCOPED_TRACE(move.name);
         const std::uint64_t counted = properties->GetCountedObjects();
+        const std::uint64_t lists = table->GetSelectionListsMade();
         const test_support::TFileQueryCount queries;
         QTest::keyClick(m_table, move.key, Qt::ShiftModifier);
         Settle();
-        EXPECT_EQ(Frame().GetContext().Selection().objects.size(), move.selected);
+        const TTableSelection selection = Frame().GetContext().Selection();
+        EXPECT_EQ(selection.objects.size(), move.selected);
+        EXPECT_EQ(table->GetSelectionListsMade() - lists, 1u) << "the selection was listed more than once";
+        EXPECT_TRUE(properties->GetSharedSelection().Shares(selection.objects)) << "the pane holds a copy";
         EXPECT_LE(properties->GetCountedObjects() - counted, 2u) << "the pane counted the selection again";
         EXPECT_LE(queries.Get(), 2u) << "the file system was asked for each change of the selection";
         EXPECT_TRUE(Commands().GetAction(cmd::cOpen)->isEnabled());

@@ -50,7 +50,7 @@ public:
     void RemoveObject(const std::shared_ptr<qor::core::TBaseObject>& o) override { m_r.Add("tabs remove " + gName(o)); }
     void RefreshTables(const TLibraryList& l) override { m_r.Add("tabs refresh " + std::to_string(l.size())); }
     TTableTab GetCurrentTab() const override { return tab; }
-    TObjectList GetSelectedObjects() const override { return selection; }
+    TSharedObjectList GetSelectedObjects() const override { return selection; }
     TTableTab tab = eLibrariesTab;
     TObjectList selection;
 
@@ -127,7 +127,7 @@ private:
 class TFakeProperties : public TPropertiesPaneTarget {
 public:
     explicit TFakeProperties(TRecorder& r) : m_r(r) {}
-    void Refill(const TObjectList& objects) override { m_r.Add("properties " + std::to_string(objects.size())); }
+    void Refill(const TSharedObjectList& objects) override { m_r.Add("properties " + std::to_string(objects.size())); }
 
 private:
     TRecorder& m_r;
