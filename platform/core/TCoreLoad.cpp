@@ -8,8 +8,8 @@
 #include "platform/core/files/CategoryFile.h"
 #include "platform/core/files/PropertiesFile.h"
 #include "platform/core/files/TopCategoriesFile.h"
-#include "platform/core/steering/OwnFolders.h"
 #include "platform/core/steering/OwnDefinitions.h"
+#include "platform/core/steering/OwnFolders.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/SteeredWays.h"
 

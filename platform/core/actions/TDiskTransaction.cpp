@@ -360,6 +360,15 @@ detail::TFileId TDiskTransaction::PlacedFolder(const fs::path& to) const
     return {};
 }
 
+std::vector<std::pair<fs::path, detail::TFileId>> TDiskTransaction::Moved() const
+{
+    std::vector<std::pair<fs::path, detail::TFileId>> moved;
+    for (const TStep& step : m_steps)
+        if (step.kind == EKind::Move && step.done)
+            moved.emplace_back(step.to, step.fromId);
+    return moved;
+}
+
 void TDiskTransaction::KeepStagingFolder(int fd, const detail::TFileId& id)
 {
     // A change that stages into many folders keeps only the first few: the

@@ -133,6 +133,10 @@ public:
     /// (a copy or a new folder), as it was made; none for any other name.
     detail::TFileId PlacedFolder(const std::filesystem::path& to) const;
 
+    /// @brief After Commit: each name a move gave, with the identity of what
+    /// stood at its source when the journal was written.
+    std::vector<std::pair<std::filesystem::path, detail::TFileId>> Moved() const;
+
     /// @brief The folder whose journals the changes of the open design use:
     /// that of the open library definitions file ("" when none is open).
     static std::string JournalFolder();

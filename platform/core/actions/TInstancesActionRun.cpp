@@ -399,6 +399,10 @@ bool TInstancesAction::Run()
                     placed[item.target.library] = disk.PlacedFolder(folder);
                     detail::NoteOwnFolder(folder.string(), placed[item.target.library].inode);
                 }
+        // A folder the user renamed is the user's at its new name, as one made there.
+        if (m_request->type == eRenameAction)
+            for (const auto& [to, id] : disk.Moved())
+                detail::NoteOwnFolder(to.string(), id.inode);
     } catch (const TPartlyUndone& e) {
         m_error = e.GetMessage(); // says what stays where
         return false;

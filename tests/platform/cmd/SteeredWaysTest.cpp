@@ -1800,6 +1800,58 @@ TEST_F(SteeredWaysTest, TheUsersOwnLibrariesExchangedByAMemberTakeNoChange)
     }
 }
 
+// The user's own folders (0755, umask 022, made in a shell) in a folder the
+// team may write: the user deletes one and gives another its name through
+// the program. The folder now at that name is the one the user put there,
+// and takes changes, in that session and the next.
+TEST_F(SteeredWaysTest, AFolderTheUserRenamedOntoAnOwnFolderOfItsNameTakesChanges)
+{
+    struct TCase {
+        std::string name;
+        std::vector<std::string> scripts; ///< (meet one,) delete it, rename another onto its name
+        std::vector<std::string> changes; ///< each session: a change through the name
+        std::string made;                 ///< exists afterwards
+    };
+    for (const TCase& c : {TCase{"libraries in the team folder",
+                                 {"library delete -libraries blib", "library rename -library alib -newname blib"},
+                                 {"cell new -name fresh -inlibrary blib", "cell new -name again -inlibrary blib"},
+                                 "team/blib/again"},
+                           TCase{"cells in the team's library",
+                                 {"property new -name o -type string -value v -incells {{tlib c2}}",
+                                  "cell delete -cells {{tlib c2}}", "cell rename -cell {tlib c1} -newname c2"},
+                                 {"property new -name p -type string -value v -incells {{tlib c2}}",
+                                  "property new -name q -type string -value v -incells {{tlib c2}}"},
+                                 "team/tlib/c2/a1"}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"own", "team", "state"})
+            fs::remove_all(m_root / folder);
+        WriteFile("own/lib.defs", "DEFINE alib " + Path("team/alib") + "\nDEFINE blib " + Path("team/blib") +
+                                      "\nDEFINE tlib " + Path("team/tlib") + "\n");
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        WriteView("team/alib/a1/schematic", "schematic");
+        WriteView("team/blib/b1/schematic", "schematic");
+        WriteView("team/tlib/c1/a1/schematic", "schematic");
+        WriteView("team/tlib/c2/b1/schematic", "schematic");
+        OwnTree("team", kUser, kTeam, 02755, 0644);
+        for (const char* shared : {"team", "team/tlib"}) {
+            ::chown(Path(shared).c_str(), kMember, kTeam);
+            ::chmod(Path(shared).c_str(), 02775);
+        }
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+            std::string found;
+            for (const std::string& script : c.scripts)
+                found += Succeeds(script);
+            return found + Succeeds(c.changes[0]);
+        });
+        wrong += AsUser("own/lib.defs", nullptr, [&](const std::string&) { return Succeeds(c.changes[1]); });
+        EXPECT_EQ(wrong, "");
+        EXPECT_TRUE(Exists(c.made));
+    }
+}
+
 struct TSvnCase {
     std::string name;
     std::vector<std::pair<std::string, std::string>> links; ///< path below the copy, link text ("~" the home)
