@@ -1800,6 +1800,45 @@ TEST_F(SteeredWaysTest, TheUsersOwnLibrariesExchangedByAMemberTakeNoChange)
     }
 }
 
+// The user's own cells (0755, umask 022) in the team's library, which the
+// team may write: a member exchanges their names between two sessions.
+// A change or a removal through either name must be refused, as for the
+// user's own libraries in a team folder; today the cell folders are never
+// noted, and the user's view, property and removal land in the other cell.
+TEST_F(SteeredWaysTest, DISABLED_TheUsersOwnCellsExchangedByAMemberTakeNoChange)
+{
+    WriteFile("own/lib.defs", "DEFINE tlib " + Path("team/tlib") + "\n");
+    OwnTree("own", kUser, kUser, 0755, 0644);
+    WriteView("team/tlib/c1/a1/schematic", "schematic");
+    WriteView("team/tlib/c2/b1/schematic", "schematic");
+    OwnTree("team", kUser, kTeam, 02755, 0644);
+    for (const char* shared : {"team", "team/tlib"}) {
+        ::chown(Path(shared).c_str(), kMember, kTeam);
+        ::chmod(Path(shared).c_str(), 02775);
+    }
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUser);
+    ::chmod(Path("state").c_str(), 0700);
+    const std::string c1 = Path("team/tlib/c1"), c2 = Path("team/tlib/c2");
+    std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+        return Succeeds("property new -name o -type string -value v -incells {{tlib c1} {tlib c2}}");
+    });
+    AsMember([&] {
+        if (::syscall(SYS_renameat2, AT_FDCWD, c1.c_str(), AT_FDCWD, c2.c_str(), RENAME_EXCHANGE) != 0)
+            ::_exit(9);
+    });
+    wrong += AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+        return Refused("property new -name p -type string -value v -incells {{tlib c1}}", {"replaced"}) +
+               Refused("view new -name v2 -type schematic -incell {tlib c1}", {"replaced"}) +
+               Refused("cell delete -cells {{tlib c2}}", {"replaced"});
+    });
+    EXPECT_EQ(wrong, "");
+    // The names are exchanged; the folders are as they were.
+    EXPECT_TRUE(Exists("team/tlib/c1/b1"));
+    EXPECT_TRUE(Exists("team/tlib/c2/a1"));
+    EXPECT_FALSE(Exists("team/tlib/c1/v2"));
+}
+
 // The user's own folders (0755, umask 022, made in a shell) in a folder the
 // team may write: the user deletes one and gives another its name through
 // the program. The folder now at that name is the one the user put there,
