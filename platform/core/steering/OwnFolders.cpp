@@ -222,10 +222,16 @@ void NoteOwnFolder(const std::string& path, unsigned long long inode)
     const auto slash = path.rfind('/');
     if (inode == 0 || slash == std::string::npos ||
         ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) != 0 ||
-        (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || !LookAtName(AT_FDCWD, path.c_str(), st, mark) ||
-        !S_ISDIR(st.st_mode) || st.st_ino != inode || st.st_uid != ::geteuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return;
+    if (!LookAtName(AT_FDCWD, path.c_str(), st, mark) || st.st_ino != inode) {
+        // Another folder stands there already (exchanged since it was
+        // made): the one made is noted, so that this one is not taken.
+        mark = {};
+        mark.inode = inode;
+    } else if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return;
+    }
     const TFd storeFd(OpenStore(true)); // before the lock: the store's checks judge ways
     const std::lock_guard<std::mutex> lock(gMutex);
     Record()[path] = mark;

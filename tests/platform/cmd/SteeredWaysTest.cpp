@@ -15,6 +15,7 @@
 #include "platform/core/FileIo.h"
 #include "platform/core/TAttributes.h"
 #include "platform/core/TCore.h"
+#include "platform/core/steering/OwnFolders.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogMessage.h"
 #include "tests/support/OtherUser.h"
@@ -1837,6 +1838,40 @@ TEST_F(SteeredWaysTest, DISABLED_TheUsersOwnCellsExchangedByAMemberTakeNoChange)
     EXPECT_TRUE(Exists("team/tlib/c1/b1"));
     EXPECT_TRUE(Exists("team/tlib/c2/a1"));
     EXPECT_FALSE(Exists("team/tlib/c1/v2"));
+}
+
+// The program made the user's own library clib in the team's folder, and
+// a member exchanged its name with the user's blib before the program noted
+// it (library new and library copy note the folder they made after placing
+// it). The folder then at clib is not the one the user made: from the next
+// session on a change through clib is refused, and blib's folder takes none.
+TEST_F(SteeredWaysTest, AFolderExchangedBeforeTheProgramNotedWhatItMadeTakesNoChange)
+{
+    const std::string blib = Path("team/blib"), clib = Path("team/clib");
+    WriteFile("own/lib.defs", "DEFINE blib " + blib + "\n");
+    WriteFile("own/two.defs", "DEFINE blib " + blib + "\nDEFINE clib " + clib + "\n");
+    OwnTree("own", kUser, kUser, 0755, 0644);
+    WriteView("team/blib/b1/schematic", "schematic");
+    OwnTree("team", kUser, kTeam, 0755, 0644);
+    ::chown(Path("team").c_str(), kMember, kTeam);
+    ::chmod(Path("team").c_str(), 02775);
+    fs::create_directories(Path("state"));
+    ::chown(Path("state").c_str(), kUser, kUser);
+    ::chmod(Path("state").c_str(), 0700);
+    std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+        // What library new does, with the member's exchange in its window.
+        struct stat made {};
+        if (::mkdir(clib.c_str(), 0755) != 0 || ::stat(clib.c_str(), &made) != 0 ||
+            ::syscall(SYS_renameat2, AT_FDCWD, clib.c_str(), AT_FDCWD, blib.c_str(), RENAME_EXCHANGE) != 0)
+            return std::string("\nno exchange");
+        qor::core::detail::NoteOwnFolder(clib, made.st_ino);
+        return std::string();
+    });
+    wrong += AsUser("own/two.defs", nullptr, [&](const std::string&) {
+        return Refused("cell new -name fresh -inlibrary clib", {"library 'clib'", "replaced"});
+    });
+    EXPECT_EQ(wrong, "");
+    EXPECT_FALSE(Exists("team/clib/fresh"));
 }
 
 // The user's own folders (0755, umask 022, made in a shell) in a folder the
