@@ -4,6 +4,7 @@
 #include "platform/core/actions/JournalStore.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -215,14 +216,21 @@ bool IsOwnFolderAsLastSeen(const std::string& path, const TOwnFolderMark& mark)
     return true;
 }
 
-void NoteOwnFolder(const std::string& path, unsigned long long inode)
+void NoteOwnFolder(const std::string& made, unsigned long long inode)
 {
     struct stat st, folder;
     TOwnFolderMark mark;
-    const auto slash = path.rfind('/');
-    if (inode == 0 || slash == std::string::npos ||
-        ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &folder) != 0 ||
-        (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+    const auto slash = made.rfind('/');
+    if (inode == 0 || slash == std::string::npos || slash + 1 == made.size())
+        return;
+    // Kept under the name a walk reaches it by: the holding folder's links resolved.
+    char* real = ::realpath(slash == 0 ? "/" : made.substr(0, slash).c_str(), nullptr);
+    if (!real)
+        return;
+    const std::string holder = real;
+    std::free(real);
+    const std::string path = (holder == "/" ? "" : holder) + made.substr(slash);
+    if (::stat(holder.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return;
     if (!LookAtName(AT_FDCWD, path.c_str(), st, mark) || st.st_ino != inode) {
         // Another folder stands there already (exchanged since it was

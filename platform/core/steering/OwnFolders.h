@@ -33,10 +33,10 @@ bool LookAtName(int folderFd, const char* name, struct stat& st, TOwnFolderMark&
 bool IsOwnFolderAsLastSeen(const std::string& path, const TOwnFolderMark& mark);
 
 /// @brief Notes the folder of inode @p inode the program made, copied or
-/// moved to @p path (absolute) as the user's own folder there, where it is
+/// moved to @p made (absolute) as the user's own folder there, where it is
 /// one (only the user may write it; others may write the folder holding it),
 /// or where another folder stands there now.
-void NoteOwnFolder(const std::string& path, unsigned long long inode);
+void NoteOwnFolder(const std::string& made, unsigned long long inode);
 
 /// @brief Writes the names met for the first time since the last write.
 /// Never within a judgement (the store's checks judge ways).

@@ -1848,30 +1848,37 @@ TEST_F(SteeredWaysTest, DISABLED_TheUsersOwnCellsExchangedByAMemberTakeNoChange)
 TEST_F(SteeredWaysTest, AFolderExchangedBeforeTheProgramNotedWhatItMadeTakesNoChange)
 {
     const std::string blib = Path("team/blib"), clib = Path("team/clib");
-    WriteFile("own/lib.defs", "DEFINE blib " + blib + "\n");
-    WriteFile("own/two.defs", "DEFINE blib " + blib + "\nDEFINE clib " + clib + "\n");
-    OwnTree("own", kUser, kUser, 0755, 0644);
-    WriteView("team/blib/b1/schematic", "schematic");
-    OwnTree("team", kUser, kTeam, 0755, 0644);
-    ::chown(Path("team").c_str(), kMember, kTeam);
-    ::chmod(Path("team").c_str(), 02775);
-    fs::create_directories(Path("state"));
-    ::chown(Path("state").c_str(), kUser, kUser);
-    ::chmod(Path("state").c_str(), 0700);
-    std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
-        // What library new does, with the member's exchange in its window.
-        struct stat made {};
-        if (::mkdir(clib.c_str(), 0755) != 0 || ::stat(clib.c_str(), &made) != 0 ||
-            ::syscall(SYS_renameat2, AT_FDCWD, clib.c_str(), AT_FDCWD, blib.c_str(), RENAME_EXCHANGE) != 0)
-            return std::string("\nno exchange");
-        qor::core::detail::NoteOwnFolder(clib, made.st_ino);
-        return std::string();
-    });
-    wrong += AsUser("own/two.defs", nullptr, [&](const std::string&) {
-        return Refused("cell new -name fresh -inlibrary clib", {"library 'clib'", "replaced"});
-    });
-    EXPECT_EQ(wrong, "");
-    EXPECT_FALSE(Exists("team/clib/fresh"));
+    // The team's folder as the definitions name it: itself, or through the user's own link.
+    for (const std::string named : {Path("team"), Path("own/to-team")}) {
+        SCOPED_TRACE(named);
+        for (const char* folder : {"own", "team", "state"})
+            fs::remove_all(m_root / folder);
+        WriteFile("own/lib.defs", "DEFINE blib " + named + "/blib\n");
+        WriteFile("own/two.defs", "DEFINE blib " + named + "/blib\nDEFINE clib " + named + "/clib\n");
+        fs::create_symlink(Path("team"), Path("own/to-team"));
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        WriteView("team/blib/b1/schematic", "schematic");
+        OwnTree("team", kUser, kTeam, 0755, 0644);
+        ::chown(Path("team").c_str(), kMember, kTeam);
+        ::chmod(Path("team").c_str(), 02775);
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+            // What library new does, with the member's exchange in its window.
+            struct stat made {};
+            if (::mkdir(clib.c_str(), 0755) != 0 || ::stat(clib.c_str(), &made) != 0 ||
+                ::syscall(SYS_renameat2, AT_FDCWD, clib.c_str(), AT_FDCWD, blib.c_str(), RENAME_EXCHANGE) != 0)
+                return std::string("\nno exchange");
+            qor::core::detail::NoteOwnFolder(named + "/clib", made.st_ino);
+            return std::string();
+        });
+        wrong += AsUser("own/two.defs", nullptr, [&](const std::string&) {
+            return Refused("cell new -name fresh -inlibrary clib", {"library 'clib'", "replaced"});
+        });
+        EXPECT_EQ(wrong, "");
+        EXPECT_FALSE(Exists("team/clib/fresh"));
+    }
 }
 
 // The user's own folders (0755, umask 022, made in a shell) in a folder the
