@@ -146,6 +146,14 @@ int gAfterCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
     return gEndOfWait(interp);
 }
 
+// Tcl's own error of a read of the channel @p name that failed with @p error.
+int gReadFailed(Tcl_Interp* interp, Tcl_Obj* name, int error)
+{
+    Tcl_SetErrno(error);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(name), Tcl_PosixError(interp)));
+    return TCL_ERROR;
+}
+
 // ---- gets channel ?varName? ----
 
 int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
@@ -183,10 +191,7 @@ int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (cancelled) {
         code = gEndOfWait(interp);
     } else if (failed) {
-        Tcl_SetErrno(error);
-        Tcl_SetObjResult(interp,
-                         Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(objv[1]), Tcl_PosixError(interp)));
-        code = TCL_ERROR;
+        code = gReadFailed(interp, objv[1], error);
     } else if (objc == 3) {
         if (Tcl_ObjSetVar2(interp, objv[2], nullptr, line, TCL_LEAVE_ERR_MSG) == nullptr)
             code = TCL_ERROR;
@@ -248,10 +253,7 @@ int gReadCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (cancelled) {
         code = gEndOfWait(interp);
     } else if (failed) {
-        Tcl_SetErrno(error);
-        Tcl_SetObjResult(interp,
-                         Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(name), Tcl_PosixError(interp)));
-        code = TCL_ERROR;
+        code = gReadFailed(interp, name, error);
     } else {
         int length = 0;
         const char* chars = Tcl_GetStringFromObj(text, &length);

@@ -1,4 +1,5 @@
 #include "platform/core/steering/OwnFolders.h"
+#include "platform/core/steering/StateRecords.h"
 
 #include "platform/core/OwnedFd.h"
 #include "platform/core/actions/JournalStore.h"
@@ -25,54 +26,11 @@ std::mutex gMutex;
 std::optional<TRecord> gRead; ///< none: not read since the last open
 TRecord gMet;                 ///< met for the first time, not written yet
 
-// A path as a field of a record line: a tab and a line end cannot stand in it.
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\' || c == '\t' || c == '\n')
-            out += '\\', out += c == '\t' ? 't' : c == '\n' ? 'n' : '\\';
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescaped(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-// The store folder, opened; -1 when there is no safe one.
-int OpenStore(bool create)
-{
-    std::string error;
-    const std::string store = actions::journal::StoreFolder(create, error);
-    return store.empty() ? -1 : ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // Lines "path TAB inode TAB seconds.nanoseconds" ("-" for no birth time).
 TRecord ReadRecord(int storeFd)
 {
     TRecord record;
-    std::string text, reason;
-    if (storeFd < 0 || !actions::journal::ReadOwnJournal(storeFd, kRecordName, text, reason))
-        return record;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            break; // a line cut short is no record
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : ReadRecordLines(storeFd, kRecordName)) {
         const std::size_t tab = line.find('\t'), second = line.find('\t', tab + 1);
         if (tab == std::string::npos || second == std::string::npos)
             continue;
@@ -85,42 +43,21 @@ TRecord ReadRecord(int storeFd)
             mark.bornSeconds = std::strtoll(born.c_str(), &dot, 10);
             mark.bornNanoseconds = dot && *dot == '.' ? static_cast<unsigned>(std::strtoul(dot + 1, nullptr, 10)) : 0;
         }
-        record[Unescaped(line.substr(0, tab))] = mark;
+        record[UnescapedRecordField(line.substr(0, tab))] = mark;
     }
     return record;
 }
 
-// Writes @p record whole into the store @p storeFd: a temporary of the
-// user's alone (named by host and process: the store may be shared over
-// NFS), flushed, renamed over the record.
+// Writes @p record whole into the store @p storeFd.
 void WriteRecord(int storeFd, const TRecord& record)
 {
     std::string text;
     for (const auto& [path, mark] : record)
-        text += Escaped(path) + "\t" + std::to_string(mark.inode) + "\t" +
+        text += EscapedRecordField(path) + "\t" + std::to_string(mark.inode) + "\t" +
                 (mark.born ? std::to_string(mark.bornSeconds) + "." + std::to_string(mark.bornNanoseconds)
                            : std::string("-")) +
                 "\n";
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    const std::string temporary = std::string(".") + kRecordName + "." + host + "." + std::to_string(::getpid());
-    ::unlinkat(storeFd, temporary.c_str(), 0);
-    const int fd = ::openat(storeFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    bool written = ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::renameat(storeFd, temporary.c_str(), storeFd, kRecordName) != 0) {
-        ::unlinkat(storeFd, temporary.c_str(), 0);
-        return;
-    }
-    ::fsync(storeFd);
+    WriteRecordText(storeFd, kRecordName, text);
 }
 
 // Under the record's lock, shared by the user's programs on every host:
@@ -240,7 +177,7 @@ void NoteOwnFolder(const std::string& made, unsigned long long inode)
     } else if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return;
     }
-    const TFd storeFd(OpenStore(true)); // before the lock: the store's checks judge ways
+    const TFd storeFd(OpenRecordStore(true)); // before the lock: the store's checks judge ways
     const std::lock_guard<std::mutex> lock(gMutex);
     Record()[path] = mark;
     gMet.erase(path);
@@ -259,7 +196,7 @@ void gWriteOwnFoldersMet()
         if (gMet.empty())
             return;
     }
-    const TFd storeFd(OpenStore(true));
+    const TFd storeFd(OpenRecordStore(true));
     const std::lock_guard<std::mutex> lock(gMutex);
     Merge(storeFd.Get(), gMet, false);
     gMet.clear();
@@ -267,7 +204,7 @@ void gWriteOwnFoldersMet()
 
 void gReadOwnFoldersAfresh()
 {
-    const TFd storeFd(OpenStore(false));
+    const TFd storeFd(OpenRecordStore(false));
     TRecord record = ReadRecord(storeFd.Get());
     const std::lock_guard<std::mutex> lock(gMutex);
     // What this program met and has not written yet still counts.
