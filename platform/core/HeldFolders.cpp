@@ -3,6 +3,7 @@
 #include "foundation/MessageQuote.h"
 #include "platform/core/ModelInternals.h"
 #include "platform/core/TModelError.h"
+#include "platform/core/steering/OwnFolders.h"
 #include "platform/core/steering/RepositoryReach.h"
 #include "platform/core/steering/UnheldFolders.h"
 
@@ -173,6 +174,51 @@ int OpenBeneath(int, const std::string&)
 }
 #endif
 
+// Refuses the entry @p below (its path below the library's folder) of
+// @p library, in the folder open as @p folderFd, where it is a folder of the
+// user's own that others could have exchanged at its name and it is not the
+// one the user last had there. Our own temporaries have identity checks of
+// their own. @return what stands at the name (all zero when nothing could be
+// looked at).
+struct stat RefuseExchangedOwnFolder(int folderFd, const TContainerDmObject& library, const std::string& below)
+{
+    struct stat folderSt, looked{};
+    const std::string name = below.substr(below.rfind('/') + 1);
+    if (IsTemporaryName(name))
+        return looked;
+    if (::fstat(folderFd, &folderSt) != 0)
+        ThrowErrno("cannot read the folder", Native(library.GetPath()));
+    if (const auto exchanger = ExchangerOfOwnFolder(folderFd, folderSt, name, looked))
+        throw TModelError(WaySentence(BelowText(library.GetName(), below), exchanger->step, *exchanger, false,
+                                      CStringU("; nothing was changed")));
+    return looked;
+}
+
+// Below a library, for a change: each folder opened from its parent without
+// following a link (one accepted at the open aside), and none of the user's
+// own that another could have exchanged at its name taken unless it is the
+// one the user last had there.
+TFd OpenBelowForChange(TFd fd, const TContainerDmObject& library, const std::string& folder, const std::string& below)
+{
+    std::string reached = folder;
+    for (std::size_t start = 0; start < below.size();) {
+        std::size_t end = below.find('/', start);
+        if (end == std::string::npos)
+            end = below.size();
+        const std::string name = below.substr(start, end - start);
+        reached += "/" + name;
+        const struct stat looked = RefuseExchangedOwnFolder(fd.Get(), library, below.substr(0, end));
+        TFd next(OpenBelow(fd.Get(), name, reached, library.GetName(), below.substr(0, end), EHeldFor::Change));
+        struct stat st;
+        if (S_ISDIR(looked.st_mode) &&
+            (::fstat(next.Get(), &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino))
+            ThrowBelowReplaced(library.GetName(), below.substr(0, end));
+        fd = std::move(next);
+        start = end + 1;
+    }
+    return fd;
+}
+
 // The way that leads to @p path below the library folder @p folder: the
 // innermost accepted link's on the path (its verdict takes in the way to
 // its library too), else the library's own.
@@ -290,8 +336,10 @@ TFd OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
         fd.Reset(OpenLibraryFolder(*library, folder, purpose));
         if (path.size() > folder.size()) {
             const std::string below = path.substr(folder == "/" ? 1 : folder.size() + 1);
-            TFd beneath(OpenBeneath(fd.Get(), below));
-            if (beneath.Get() >= 0) {
+            TFd beneath(purpose == EHeldFor::Change ? -1 : OpenBeneath(fd.Get(), below));
+            if (purpose == EHeldFor::Change) {
+                fd = OpenBelowForChange(std::move(fd), *library, folder, below);
+            } else if (beneath.Get() >= 0) {
                 fd = std::move(beneath);
             } else {
                 std::string reached = folder;
@@ -306,8 +354,10 @@ TFd OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
                 }
             }
         }
-        if (purpose == EHeldFor::Change)
+        if (purpose == EHeldFor::Change) {
             RefuseWhereForgiven(*library, folder, path, fd.Get());
+            gWriteOwnFoldersMet();
+        }
     }
     if (id) {
         struct stat st;
@@ -329,7 +379,14 @@ void CheckHeldPath(const fs::path& given, EHeldFor purpose)
         }
     }
     const fs::path parent = fs::path(path).parent_path();
-    OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose);
+    const TFd folder = OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, purpose);
+    // What a change takes away or renames is judged as the folders on its way are.
+    std::string below;
+    if (purpose == EHeldFor::Change)
+        if (const auto library = LibraryHolding(path, below); library && !below.empty()) {
+            RefuseExchangedOwnFolder(folder.Get(), *library, below);
+            gWriteOwnFoldersMet();
+        }
 }
 
 void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id)

@@ -360,6 +360,15 @@ detail::TFileId TDiskTransaction::PlacedFolder(const fs::path& to) const
     return {};
 }
 
+std::vector<std::pair<fs::path, detail::TFileId>> TDiskTransaction::Placed() const
+{
+    std::vector<std::pair<fs::path, detail::TFileId>> placed;
+    for (const TStep& step : m_steps)
+        if (step.kind == EKind::PlaceCopy && step.done && step.madeId != detail::TFileId{})
+            placed.emplace_back(step.to, step.madeId);
+    return placed;
+}
+
 std::vector<std::pair<fs::path, detail::TFileId>> TDiskTransaction::Moved() const
 {
     std::vector<std::pair<fs::path, detail::TFileId>> moved;

@@ -133,6 +133,10 @@ public:
     /// (a copy or a new folder), as it was made; none for any other name.
     detail::TFileId PlacedFolder(const std::filesystem::path& to) const;
 
+    /// @brief After Commit: each folder this change made and placed (a copy
+    /// or a new folder), by its name, as it was made.
+    std::vector<std::pair<std::filesystem::path, detail::TFileId>> Placed() const;
+
     /// @brief After Commit: each name a move gave, with the identity of what
     /// stood at its source when the journal was written.
     std::vector<std::pair<std::filesystem::path, detail::TFileId>> Moved() const;

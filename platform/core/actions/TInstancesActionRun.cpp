@@ -392,13 +392,14 @@ bool TInstancesAction::Run()
         TDiskTransaction disk;
         StageDisk(*m_request, *m_plan, disk);
         disk.Commit();
-        if (m_request->type == eCopyAction)
+        if (m_request->type == eCopyAction) {
             for (const TActionItem& item : m_plan->items)
-                if (item.target.kind == TContainerKind::Library) {
-                    const auto folder = NativePath(gResolveLibraryPath(item.targetPath));
-                    placed[item.target.library] = disk.PlacedFolder(folder);
-                    detail::NoteOwnFolder(folder.string(), placed[item.target.library].inode);
-                }
+                if (item.target.kind == TContainerKind::Library)
+                    placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
+            // Libraries, cells and views alike: what the user copied is the user's there.
+            for (const auto& [to, id] : disk.Placed())
+                detail::NoteOwnFolder(to.string(), id.inode);
+        }
         // A folder the user renamed is the user's at its new name, as one made there.
         if (m_request->type == eRenameAction)
             for (const auto& [to, id] : disk.Moved())

@@ -160,15 +160,17 @@ void NoteOwnFolder(const std::string& made, unsigned long long inode)
     const auto slash = made.rfind('/');
     if (inode == 0 || slash == std::string::npos || slash + 1 == made.size())
         return;
+    // Only a folder others may write holds what they could exchange.
+    const std::string given = slash == 0 ? std::string("/") : made.substr(0, slash);
+    if (::stat(given.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return;
     // Kept under the name a walk reaches it by: the holding folder's links resolved.
-    char* real = ::realpath(slash == 0 ? "/" : made.substr(0, slash).c_str(), nullptr);
+    char* real = ::realpath(given.c_str(), nullptr);
     if (!real)
         return;
     const std::string holder = real;
     std::free(real);
     const std::string path = (holder == "/" ? "" : holder) + made.substr(slash);
-    if (::stat(holder.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return;
     if (!LookAtName(AT_FDCWD, path.c_str(), st, mark) || st.st_ino != inode) {
         // Another folder stands there already (exchanged since it was
         // made): the one made is noted, so that this one is not taken.

@@ -183,6 +183,18 @@ std::string LinkOthersSteer(const std::string& folder);
 std::optional<TSteerer> SteererLeftOutOfMade(const std::string& parent, const std::string& name,
                                              std::vector<TSteerer> chain, const struct stat& made);
 
+/// @brief Of the folder @p name in the folder open as @p folderFd (its lstat
+/// @p folderSt): where only the user may write it and others may write the
+/// folder holding it, they may exchange it with another such folder there,
+/// so it must be the one the user last had at that name (see OwnFolders.h;
+/// a name met for the first time is noted as it stands).
+/// @return the first of those others, marked as steering a replaced folder
+/// (its step: the folder's path, links resolved), when it is not; none
+/// otherwise. @p looked receives what stands at the name (all zero when
+/// nothing could be looked at).
+std::optional<TSteerer> ExchangerOfOwnFolder(int folderFd, const struct stat& folderSt, const std::string& name,
+                                             struct stat& looked);
+
 /// @brief Whether @p steerer steers nothing against the user: the user, the
 /// superuser, a group whose only member is the user.
 bool IsHarmless(const TSteerer& steerer);

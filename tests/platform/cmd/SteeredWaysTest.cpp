@@ -1804,14 +1804,18 @@ TEST_F(SteeredWaysTest, TheUsersOwnLibrariesExchangedByAMemberTakeNoChange)
 // The user's own cells (0755, umask 022) in the team's library, which the
 // team may write: a member exchanges their names between two sessions.
 // A change or a removal through either name must be refused, as for the
-// user's own libraries in a team folder; today the cell folders are never
-// noted, and the user's view, property and removal land in the other cell.
-TEST_F(SteeredWaysTest, DISABLED_TheUsersOwnCellsExchangedByAMemberTakeNoChange)
+// user's own libraries in a team folder. A cell the user copied there
+// closed (0700) is the user's from its copy on: exchanged with another of
+// the user's before any change, it takes none either.
+TEST_F(SteeredWaysTest, TheUsersOwnCellsExchangedByAMemberTakeNoChange)
 {
-    WriteFile("own/lib.defs", "DEFINE tlib " + Path("team/tlib") + "\n");
+    WriteFile("own/lib.defs", "DEFINE tlib " + Path("team/tlib") + "\nDEFINE olib " + Path("own/olib") + "\n");
+    WriteView("own/olib/closed/s1/schematic", "schematic");
     OwnTree("own", kUser, kUser, 0755, 0644);
+    ::chmod(Path("own/olib/closed").c_str(), 0700);
     WriteView("team/tlib/c1/a1/schematic", "schematic");
     WriteView("team/tlib/c2/b1/schematic", "schematic");
+    WriteView("team/tlib/c4/d1/schematic", "schematic");
     OwnTree("team", kUser, kTeam, 02755, 0644);
     for (const char* shared : {"team", "team/tlib"}) {
         ::chown(Path(shared).c_str(), kMember, kTeam);
@@ -1821,23 +1825,32 @@ TEST_F(SteeredWaysTest, DISABLED_TheUsersOwnCellsExchangedByAMemberTakeNoChange)
     ::chown(Path("state").c_str(), kUser, kUser);
     ::chmod(Path("state").c_str(), 0700);
     const std::string c1 = Path("team/tlib/c1"), c2 = Path("team/tlib/c2");
+    const std::string closed = Path("team/tlib/closed"), c4 = Path("team/tlib/c4");
     std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
-        return Succeeds("property new -name o -type string -value v -incells {{tlib c1} {tlib c2}}");
+        return Succeeds("property new -name o -type string -value v -incells {{tlib c1} {tlib c2}}") +
+               Succeeds("cell copy -cell {olib closed} -tolibrary tlib");
     });
     AsMember([&] {
-        if (::syscall(SYS_renameat2, AT_FDCWD, c1.c_str(), AT_FDCWD, c2.c_str(), RENAME_EXCHANGE) != 0)
+        if (::syscall(SYS_renameat2, AT_FDCWD, c1.c_str(), AT_FDCWD, c2.c_str(), RENAME_EXCHANGE) != 0 ||
+            ::syscall(SYS_renameat2, AT_FDCWD, closed.c_str(), AT_FDCWD, c4.c_str(), RENAME_EXCHANGE) != 0)
             ::_exit(9);
     });
     wrong += AsUser("own/lib.defs", nullptr, [&](const std::string&) {
         return Refused("property new -name p -type string -value v -incells {{tlib c1}}", {"replaced"}) +
                Refused("view new -name v2 -type schematic -incell {tlib c1}", {"replaced"}) +
-               Refused("cell delete -cells {{tlib c2}}", {"replaced"});
+               Refused("cell delete -cells {{tlib c2}}", {"replaced"}) +
+               Refused("cell rename -cell {tlib c2} -newname c3", {"replaced"}) +
+               Refused("view new -name v3 -type schematic -incell {tlib closed}", {"replaced"}) +
+               Refused("view delete -views {{tlib closed d1}}", {"replaced"});
     });
     EXPECT_EQ(wrong, "");
     // The names are exchanged; the folders are as they were.
     EXPECT_TRUE(Exists("team/tlib/c1/b1"));
     EXPECT_TRUE(Exists("team/tlib/c2/a1"));
     EXPECT_FALSE(Exists("team/tlib/c1/v2"));
+    EXPECT_FALSE(Exists("team/tlib/c3"));
+    EXPECT_TRUE(Exists("team/tlib/closed/d1/schematic"));
+    EXPECT_FALSE(Exists("team/tlib/closed/v3"));
 }
 
 // The program made the user's own library clib in the team's folder, and
