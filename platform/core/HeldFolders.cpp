@@ -194,11 +194,12 @@ struct stat RefuseExchangedOwnFolder(int folderFd, const TContainerDmObject& lib
     return looked;
 }
 
-// Below a library, for a change: each folder opened from its parent without
-// following a link (one accepted at the open aside), and none of the user's
-// own that another could have exchanged at its name taken unless it is the
-// one the user last had there.
-TFd OpenBelowForChange(TFd fd, const TContainerDmObject& library, const std::string& folder, const std::string& below)
+// Below a library, one folder at a time from its parent, never following a
+// link (one accepted at the open aside). For a change, none of the user's
+// own that another could have exchanged at its name is taken unless it is
+// the one the user last had there.
+TFd OpenBelowOneByOne(TFd fd, const TContainerDmObject& library, const std::string& folder, const std::string& below,
+                      EHeldFor purpose)
 {
     std::string reached = folder;
     for (std::size_t start = 0; start < below.size();) {
@@ -207,8 +208,10 @@ TFd OpenBelowForChange(TFd fd, const TContainerDmObject& library, const std::str
             end = below.size();
         const std::string name = below.substr(start, end - start);
         reached += "/" + name;
-        const struct stat looked = RefuseExchangedOwnFolder(fd.Get(), library, below.substr(0, end));
-        TFd next(OpenBelow(fd.Get(), name, reached, library.GetName(), below.substr(0, end), EHeldFor::Change));
+        struct stat looked {};
+        if (purpose == EHeldFor::Change)
+            looked = RefuseExchangedOwnFolder(fd.Get(), library, below.substr(0, end));
+        TFd next(OpenBelow(fd.Get(), name, reached, library.GetName(), below.substr(0, end), purpose));
         struct stat st;
         if (S_ISDIR(looked.st_mode) &&
             (::fstat(next.Get(), &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino))
@@ -336,23 +339,10 @@ TFd OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
         fd.Reset(OpenLibraryFolder(*library, folder, purpose));
         if (path.size() > folder.size()) {
             const std::string below = path.substr(folder == "/" ? 1 : folder.size() + 1);
-            TFd beneath(purpose == EHeldFor::Change ? -1 : OpenBeneath(fd.Get(), below));
-            if (purpose == EHeldFor::Change) {
-                fd = OpenBelowForChange(std::move(fd), *library, folder, below);
-            } else if (beneath.Get() >= 0) {
-                fd = std::move(beneath);
-            } else {
-                std::string reached = folder;
-                for (std::size_t start = 0; start < below.size();) {
-                    std::size_t end = below.find('/', start);
-                    if (end == std::string::npos)
-                        end = below.size();
-                    const std::string name = below.substr(start, end - start);
-                    reached += "/" + name;
-                    fd.Reset(OpenBelow(fd.Get(), name, reached, library->GetName(), below.substr(0, end), purpose));
-                    start = end + 1;
-                }
-            }
+            // A read takes the whole path in one call where the kernel can.
+            TFd beneath(purpose == EHeldFor::Read ? OpenBeneath(fd.Get(), below) : -1);
+            fd = beneath.Get() >= 0 ? std::move(beneath)
+                                    : OpenBelowOneByOne(std::move(fd), *library, folder, below, purpose);
         }
         if (purpose == EHeldFor::Change) {
             RefuseWhereForgiven(*library, folder, path, fd.Get());
