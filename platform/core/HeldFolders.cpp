@@ -389,6 +389,24 @@ void CheckHeldPath(const fs::path& given, EHeldFor purpose)
         }
 }
 
+void CheckHeldEntry(const fs::path& given, const TFileId& id)
+{
+    const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
+    std::string below;
+    const auto library = LibraryHolding(path, below);
+    // A library folder itself, or a name outside every library, is for the change's own checks.
+    if (!library || below.empty() || id == TFileId{})
+        return;
+    const fs::path parent = fs::path(path).parent_path();
+    const TFd folder = OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, EHeldFor::Change);
+    const struct stat looked = RefuseExchangedOwnFolder(folder.Get(), *library, below);
+    gWriteOwnFoldersMet();
+    // The folder judged is the one the change will take: an exchange since
+    // the change looked at the name leaves the other one alone.
+    if (S_ISDIR(looked.st_mode) && IdOf(looked) != id)
+        ThrowBelowReplaced(library->GetName(), below);
+}
+
 void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id)
 {
     const std::string path = Clean(folder);

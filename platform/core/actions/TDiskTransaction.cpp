@@ -694,6 +694,12 @@ void TDiskTransaction::Take(TStep& step)
         // A failure here leaves the old target aside: Undo puts it back.
         Rename(step.from, step.to);
         step.done = true;
+        // What now stands at the new name is what the change meant to move;
+        // another program that swapped the old name meanwhile makes the
+        // change undo itself.
+        if (step.fromId != detail::TFileId{} && IdOf(step.to) != step.fromId)
+            throw fs::filesystem_error("was replaced by another program while it was being moved", step.from,
+                                       std::make_error_code(std::errc::operation_canceled));
         return;
     }
 }
@@ -962,6 +968,13 @@ void TDiskTransaction::Commit()
         if (step.kind == EKind::PlaceCopy && step.fromId != step.madeId)
             staging::ThrowReplaced(step.from);
         step.toId = IdOf(step.to);
+        // What is moved, removed or replaced is the one judged at its name,
+        // also where others may exchange it with another in the meantime.
+        if (step.kind == EKind::Move)
+            detail::CheckHeldEntry(step.from, step.fromId);
+        if (step.kind == EKind::Remove ||
+            (step.replace && step.kind != EKind::PlaceFile && step.toId != detail::TFileId{}))
+            detail::CheckHeldEntry(step.to, step.toId);
         if (step.kind == EKind::CreateFolder)
             step.existed = Exists(step.to);
         if (step.kind == EKind::PlaceFile && step.existed)
