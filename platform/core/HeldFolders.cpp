@@ -191,6 +191,18 @@ struct stat RefuseExchangedOwnFolder(int folderFd, const TContainerDmObject& lib
     if (const auto exchanger = ExchangerOfOwnFolder(folderFd, folderSt, name, looked))
         throw TModelError(WaySentence(BelowText(library.GetName(), below), exchanger->step, *exchanger, false,
                                       CStringU("; nothing was changed")));
+    // Where others may write: the folder the design read at another name of
+    // the same folder (a cell of the library, a view of the cell) is not
+    // this one's, also where the record first meets the name now.
+    if (S_ISDIR(looked.st_mode)) {
+        const auto slash = below.find('/');
+        const auto cell = slash == std::string::npos || slash != below.rfind('/')
+                              ? nullptr
+                              : library.FindContainer(FromNative(below.substr(0, slash)));
+        const TContainerDmObject* read = slash == std::string::npos ? &library : cell.get();
+        if (read && read->ListedAtAnotherName(FromNative(name), static_cast<unsigned long long>(looked.st_ino)))
+            ThrowBelowReplaced(library.GetName(), below);
+    }
     return looked;
 }
 

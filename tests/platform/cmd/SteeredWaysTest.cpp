@@ -1853,6 +1853,72 @@ TEST_F(SteeredWaysTest, TheUsersOwnCellsExchangedByAMemberTakeNoChange)
     EXPECT_FALSE(Exists("team/tlib/closed/v3"));
 }
 
+// The user's own cells and views (0755, made in a shell, never changed
+// through the program) in the team's library and in a cell the team may
+// write: a member exchanges two of them once the user's first session has
+// opened the design. The design was read with the folders as they stood at
+// the open: a change through either name is refused, as for the user's
+// own libraries in a team folder.
+TEST_F(SteeredWaysTest, TheUsersOwnCellsExchangedBetweenTheOpenAndTheFirstChangeTakeNoChange)
+{
+    struct TCase {
+        std::string name;
+        std::string a, b;               ///< exchanged, below team/tlib
+        std::vector<std::string> moves; ///< refused after the exchange
+        std::string untouched;          ///< holds nothing new afterwards
+    };
+    for (const TCase& c :
+         {TCase{"cells in the team's library",
+                "c1",
+                "c2",
+                {"view new -name v2 -type schematic -incell {tlib c1}",
+                 "property new -name p -type string -value v -incells {{tlib c2}}", "cell delete -cells {{tlib c2}}"},
+                "team/tlib/c1/b1"},
+          TCase{"views in a cell the team may write",
+                "tc/a1",
+                "tc/b1",
+                {"property new -name p -type string -value v -inviews {{tlib tc a1}}",
+                 "view delete -views {{tlib tc b1}}"},
+                "team/tlib/tc/b1/schematic"}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"own", "team", "state"})
+            fs::remove_all(m_root / folder);
+        WriteFile("own/lib.defs", "DEFINE tlib " + Path("team/tlib") + "\n");
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        WriteView("team/tlib/c1/a1/schematic", "schematic");
+        WriteView("team/tlib/c2/b1/schematic", "schematic");
+        WriteView("team/tlib/tc/a1/schematic", "schematic");
+        WriteView("team/tlib/tc/b1/schematic", "schematic");
+        OwnTree("team", kUser, kTeam, 02755, 0644);
+        for (const char* shared : {"team", "team/tlib", "team/tlib/tc"}) {
+            ::chown(Path(shared).c_str(), kMember, kTeam);
+            ::chmod(Path(shared).c_str(), 02775);
+        }
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        const std::string a = Path("team/tlib/" + c.a), b = Path("team/tlib/" + c.b);
+        const std::string wrong = AsUser(
+            "own/lib.defs",
+            [&] {
+                if (::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+                    ::_exit(9);
+            },
+            [&](const std::string&) {
+                std::string found;
+                for (const std::string& move : c.moves)
+                    found += Refused(move, {"replaced", "nothing was changed"});
+                return found;
+            });
+        EXPECT_EQ(wrong, "");
+        EXPECT_TRUE(Exists(c.untouched));
+        for (const char* made :
+             {"team/tlib/c1/v2", "team/tlib/c1/.cellarium-properties", "team/tlib/c2/.cellarium-properties",
+              "team/tlib/tc/a1/.cellarium-properties", "team/tlib/tc/b1/.cellarium-properties"})
+            EXPECT_FALSE(Exists(made)) << made;
+    }
+}
+
 // The user's own cells in the team's library, each pair a_i (view keep) and
 // b_i (view gone) noted in an earlier session; a member keeps exchanging
 // every pair while the user changes each b_i. Each change either goes into
