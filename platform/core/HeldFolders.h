@@ -103,8 +103,8 @@ void CheckHeldPath(const std::filesystem::path& path, EHeldFor purpose = EHeldFo
 /// library, which was @p id when the change looked at it: refused as
 /// replaced when a folder other than @p id stands there now (an exchange of
 /// the user's own folders in a folder others may write, in the moment
-/// between). Nothing for a library folder itself or a name outside every
-/// library.
+/// between). A library folder itself, or a name outside every library, is
+/// checked as CheckHeldPath checks it.
 void CheckHeldEntry(const std::filesystem::path& path, const TFileId& id);
 
 /// @brief Why @p object takes no change (for @p purpose Read: is not read
