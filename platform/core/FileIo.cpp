@@ -231,6 +231,7 @@ bool ListDir(const std::string& path, std::vector<TDirEntry>& entries)
                 continue;
             TDirEntry entry;
             entry.name = name;
+            entry.inode = e->d_ino;
             if (e->d_type == DT_DIR) {
                 entry.isDir = true;
             } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {

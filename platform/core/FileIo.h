@@ -31,8 +31,9 @@ std::string MakeAbsolute(const std::string& path, const std::string& base);
 
 struct TDirEntry {
     std::string name;
-    bool isDir = false;  ///< a folder, or a link to one
-    bool isLink = false; ///< a symbolic link
+    bool isDir = false;           ///< a folder, or a link to one
+    bool isLink = false;          ///< a symbolic link
+    unsigned long long inode = 0; ///< as the listing gave it
 };
 /// @brief The entries of a folder (without "." and ".."), unsorted.
 /// @return false when the folder cannot be read (errno tells why; entries

@@ -105,7 +105,8 @@ void RefuseSteered(const CStringU& what, const TWayVerdict& way, EHeldFor purpos
 }
 
 // Opens the library's folder, found to be the one recorded at the open.
-int OpenLibraryFolder(const TContainerDmObject& library, const std::string& folder, EHeldFor purpose)
+int OpenLibraryFolder(const TContainerDmObject& library, const std::string& folder, EHeldFor purpose,
+                      struct stat* opened = nullptr)
 {
     const TFolderIdentity& held = HeldIdentity(library);
     if (held.arrivedLink == ".")
@@ -119,8 +120,11 @@ int OpenLibraryFolder(const TContainerDmObject& library, const std::string& fold
     struct stat st, link;
     const bool same = fd >= 0 && ::fstat(fd, &st) == 0 && IdOf(st) == held.id && ::lstat(folder.c_str(), &link) == 0 &&
                       (S_ISLNK(link.st_mode) == held.throughLink);
-    if (same)
+    if (same) {
+        if (opened)
+            *opened = st;
         return fd;
+    }
     if (fd >= 0)
         ::close(fd);
     ThrowLibraryReplaced(library.GetName());
@@ -178,19 +182,34 @@ int OpenBeneath(int, const std::string&)
 // @p library, in the folder open as @p folderFd, where it is a folder of the
 // user's own that others could have exchanged at its name and it is not the
 // one the user last had there. Our own temporaries have identity checks of
-// their own. @return what stands at the name (all zero when nothing could be
-// looked at).
-struct stat RefuseExchangedOwnFolder(int folderFd, const TContainerDmObject& library, const std::string& below)
+// their own. @p known: the folder's fstat, where the caller has it.
+// @return what stands at the name (all zero when nothing could be looked at).
+struct stat RefuseExchangedOwnFolder(int folderFd, const TContainerDmObject& library, const std::string& below,
+                                     const struct stat* known = nullptr)
 {
     struct stat folderSt, looked{};
     const std::string name = below.substr(below.rfind('/') + 1);
     if (IsTemporaryName(name))
         return looked;
-    if (::fstat(folderFd, &folderSt) != 0)
+    if (known)
+        folderSt = *known;
+    else if (::fstat(folderFd, &folderSt) != 0)
         ThrowErrno("cannot read the folder", Native(library.GetPath()));
     if (const auto exchanger = ExchangerOfOwnFolder(folderFd, folderSt, name, looked))
         throw TModelError(WaySentence(BelowText(library.GetName(), below), exchanger->step, *exchanger, false,
                                       CStringU("; nothing was changed")));
+    // Where others may write: the folder the design read at another name of
+    // the same folder (a cell of the library, a view of the cell) is not
+    // this one's, also where the record first meets the name now.
+    if (S_ISDIR(looked.st_mode)) {
+        const auto slash = below.find('/');
+        const auto cell = slash == std::string::npos || slash != below.rfind('/')
+                              ? nullptr
+                              : library.FindContainer(FromNative(below.substr(0, slash)));
+        const TContainerDmObject* read = slash == std::string::npos ? &library : cell.get();
+        if (read && read->ListedAtAnotherName(FromNative(name), static_cast<unsigned long long>(looked.st_ino)))
+            ThrowBelowReplaced(library.GetName(), below);
+    }
     return looked;
 }
 
@@ -198,10 +217,14 @@ struct stat RefuseExchangedOwnFolder(int folderFd, const TContainerDmObject& lib
 // link (one accepted at the open aside). For a change, none of the user's
 // own that another could have exchanged at its name is taken unless it is
 // the one the user last had there.
+// @p libraryFolderSt: the library folder's fstat, as @p fd holds it.
 TFd OpenBelowOneByOne(TFd fd, const TContainerDmObject& library, const std::string& folder, const std::string& below,
-                      EHeldFor purpose)
+                      EHeldFor purpose, const struct stat& libraryFolderSt)
 {
     std::string reached = folder;
+    // The fstat of the folder @p fd holds, where one was taken (a folder's own is asked only when needed).
+    struct stat current = libraryFolderSt;
+    bool known = true;
     for (std::size_t start = 0; start < below.size();) {
         std::size_t end = below.find('/', start);
         if (end == std::string::npos)
@@ -210,12 +233,15 @@ TFd OpenBelowOneByOne(TFd fd, const TContainerDmObject& library, const std::stri
         reached += "/" + name;
         struct stat looked {};
         if (purpose == EHeldFor::Change)
-            looked = RefuseExchangedOwnFolder(fd.Get(), library, below.substr(0, end));
+            looked = RefuseExchangedOwnFolder(fd.Get(), library, below.substr(0, end), known ? &current : nullptr);
         TFd next(OpenBelow(fd.Get(), name, reached, library.GetName(), below.substr(0, end), purpose));
-        struct stat st;
-        if (S_ISDIR(looked.st_mode) &&
-            (::fstat(next.Get(), &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino))
-            ThrowBelowReplaced(library.GetName(), below.substr(0, end));
+        known = false;
+        if (S_ISDIR(looked.st_mode)) {
+            if (::fstat(next.Get(), &current) != 0 || current.st_dev != looked.st_dev ||
+                current.st_ino != looked.st_ino)
+                ThrowBelowReplaced(library.GetName(), below.substr(0, end));
+            known = true;
+        }
         fd = std::move(next);
         start = end + 1;
     }
@@ -336,13 +362,15 @@ TFd OpenHeldFolder(const fs::path& given, TFileId* id, EHeldFor purpose)
     if (!library) {
         fd = OpenUnheldFolder(path);
     } else {
-        fd.Reset(OpenLibraryFolder(*library, folder, purpose));
+        struct stat libraryFolderSt {};
+        fd.Reset(OpenLibraryFolder(*library, folder, purpose, &libraryFolderSt));
         if (path.size() > folder.size()) {
             const std::string below = path.substr(folder == "/" ? 1 : folder.size() + 1);
             // A read takes the whole path in one call where the kernel can.
             TFd beneath(purpose == EHeldFor::Read ? OpenBeneath(fd.Get(), below) : -1);
-            fd = beneath.Get() >= 0 ? std::move(beneath)
-                                    : OpenBelowOneByOne(std::move(fd), *library, folder, below, purpose);
+            fd = beneath.Get() >= 0
+                     ? std::move(beneath)
+                     : OpenBelowOneByOne(std::move(fd), *library, folder, below, purpose, libraryFolderSt);
         }
         if (purpose == EHeldFor::Change) {
             RefuseWhereForgiven(*library, folder, path, fd.Get());
@@ -377,6 +405,23 @@ void CheckHeldPath(const fs::path& given, EHeldFor purpose)
             RefuseExchangedOwnFolder(folder.Get(), *library, below);
             gWriteOwnFoldersMet();
         }
+}
+
+void CheckHeldEntry(const fs::path& given, const TFileId& id)
+{
+    const std::string path = Clean(given.is_relative() ? fs::absolute(given) : given);
+    std::string below;
+    const auto library = LibraryHolding(path, below);
+    if (!library || below.empty() || id == TFileId{})
+        return CheckHeldPath(given);
+    const fs::path parent = fs::path(path).parent_path();
+    const TFd folder = OpenHeldFolder(parent.empty() ? fs::path("/") : parent, nullptr, EHeldFor::Change);
+    const struct stat looked = RefuseExchangedOwnFolder(folder.Get(), *library, below);
+    gWriteOwnFoldersMet();
+    // The folder judged is the one the change will take: an exchange since
+    // the change looked at the name leaves the other one alone.
+    if (S_ISDIR(looked.st_mode) && IdOf(looked) != id)
+        ThrowBelowReplaced(library->GetName(), below);
 }
 
 void RequireHeldLibraryFolder(const std::string& folder, const TFileId& id)

@@ -99,6 +99,14 @@ TFd OpenHeldFolder(const std::filesystem::path& folder, TFileId* id = nullptr, E
 /// Failure: as OpenHeldFolder.
 void CheckHeldPath(const std::filesystem::path& path, EHeldFor purpose = EHeldFor::Change);
 
+/// @brief CheckHeldPath for a change of the folder or file @p path below a
+/// library, which was @p id when the change looked at it: refused as
+/// replaced when a folder other than @p id stands there now (an exchange of
+/// the user's own folders in a folder others may write, in the moment
+/// between). A library folder itself, or a name outside every library, is
+/// checked as CheckHeldPath checks it.
+void CheckHeldEntry(const std::filesystem::path& path, const TFileId& id);
+
 /// @brief Why @p object takes no change (for @p purpose Read: is not read
 /// by a copy) by the steerers of its way: the sentence naming them; "" when
 /// it does.

@@ -502,6 +502,8 @@ void TCore::TImpl::FillContainer(const TContainerPtr& container, bool announce, 
         if (below && ahead->reader)
             ahead->reader->WaitFor(*below);
         auto child = ScanContainer(container, childKind, name, announce, below);
+        if (!entry.isLink)
+            child->m_listedInode = entry.inode;
         if (ahead && i < ahead->viewTypes.size()) {
             child->m_viewType = ahead->viewTypes[i];
             child->m_viewTypeRead = true;

@@ -290,6 +290,20 @@ std::shared_ptr<TContainerDmObject> TContainerDmObject::FindContainer(const CStr
     return it == m_objects.end() ? nullptr : std::static_pointer_cast<TContainerDmObject>(*it);
 }
 
+bool TContainerDmObject::ListedAtAnotherName(const CStringU& name, unsigned long long inode) const
+{
+    const auto child = FindContainer(name);
+    if (!child || child->m_listedInode == 0 || child->m_listedInode == inode)
+        return false;
+    for (const auto& object : m_objects)
+        if (object->GetType() == eContainerObject) {
+            const auto& child = static_cast<const TContainerDmObject&>(*object);
+            if (child.m_listedInode == inode && child.GetName() != name)
+                return true;
+        }
+    return false;
+}
+
 std::shared_ptr<TDmFile> TContainerDmObject::FindFile(const CStringU& fileName) const
 {
     const auto& objects = GetObjects();

@@ -125,6 +125,10 @@ public:
     /// read (another user's folder, mode 700): what it holds is not known,
     /// so a change that must update every placement cannot reach those in it.
     bool IsUnlisted() const { return m_unlisted; }
+    /// @brief Whether the folder of inode @p inode, standing now at the name
+    /// of the child container @p name, was listed at another child's name
+    /// when the design was read, and not at this one (links never count).
+    bool ListedAtAnotherName(const CStringU& name, unsigned long long inode) const;
 
 private:
     friend class TCore;
@@ -142,6 +146,7 @@ private:
     mutable CStringU m_viewType;
     mutable TDmObjectSet m_objects;
     bool m_unlisted = false;
+    unsigned long long m_listedInode = 0;    ///< the folder's, as its parent's listing gave it at the read
     std::unique_ptr<TLibraryData> m_library; ///< libraries only
 };
 

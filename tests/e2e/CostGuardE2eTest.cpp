@@ -316,6 +316,34 @@ TEST_F(CostGuardE2eTest, DeletingCellsCostsEachCellItsOwnFiles)
     ExpectLinear(counts[0], counts[1], {"delete"});
 }
 
+// A change of many cells of the user's own library (0755, which no one else
+// may write) walks below the library to each cell: where the library's bits
+// already say that no one else could have exchanged its cells, the walk
+// asks nothing more of each cell than the way to it did (the user's id
+// not again per folder on the way).
+TEST_F(CostGuardE2eTest, ChangingCellsOfTheUsersOwnLibraryAsksNothingMoreOfEachCell)
+{
+    const int sizes[2] = {200, 400};
+    std::map<std::string, TStepCalls> counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string design = m_box.Path("own" + std::to_string(i));
+        gMakeDesign(design, {1, sizes[i], 1});
+        std::string cells;
+        for (int c = 0; c < sizes[i]; ++c)
+            cells += "{lib0 cell" + std::to_string(c) + "} ";
+        counts[i] =
+            Trace("own" + std::to_string(i),
+                  "mark open\nlibdefs open -path {" + design +
+                      "/lib.defs}\nmark change\nproperty new -name p -type string -value v -incells {" + cells + "}\n",
+                  design);
+        std::printf("%d cells changed: %d folder opens, %d stats, %d geteuid\n", sizes[i],
+                    counts[i]["change"].FolderOpens(), counts[i]["change"].stats, counts[i]["change"].userIds);
+    }
+    ExpectLinear(counts[0], counts[1], {"change"});
+    EXPECT_LE(counts[1]["change"].userIds - counts[0]["change"].userIds, 3 * (sizes[1] - sizes[0]) + cFixedCalls)
+        << "the user's id asked per changed cell";
+}
+
 // Empty files named like the markers of pending changes, which any member
 // of the design's group may put beside it: the open says them as one count
 // and a change does not look at them, so they cost no calls of their own

@@ -694,6 +694,12 @@ void TDiskTransaction::Take(TStep& step)
         // A failure here leaves the old target aside: Undo puts it back.
         Rename(step.from, step.to);
         step.done = true;
+        // What now stands at the new name is what the change meant to move;
+        // another program that swapped the old name meanwhile makes the
+        // change undo itself.
+        if (step.fromId != detail::TFileId{} && IdOf(step.to) != step.fromId)
+            throw fs::filesystem_error("was replaced by another program while it was being moved", step.from,
+                                       std::make_error_code(std::errc::operation_canceled));
         return;
     }
 }
@@ -871,15 +877,20 @@ void TDiskTransaction::Commit()
     }
     // Before any lock file is made there: every name is still reached as
     // the design was opened.
-    std::vector<fs::path> names;
+    std::vector<fs::path> names, checkedNow;
     for (const TStep& step : m_steps) {
         // A link removed is checked as itself when it goes.
         if (step.kind != EKind::Remove || step.linkId == detail::TFileId{})
             names.push_back(step.to);
         if (!step.from.empty())
             names.push_back(step.from);
+        // What is removed or moved is checked with the identity the journal names (below).
+        if (step.kind != EKind::Remove)
+            checkedNow.push_back(step.to);
+        if (!step.from.empty() && step.kind != EKind::Move)
+            checkedNow.push_back(step.from);
     }
-    CheckHeldFolders(names);
+    CheckHeldFolders(checkedNow);
     // The journal is the user's own; beside the open library definitions file
     // stands its marker, and every program of ours takes that folder's lock.
     const std::string journalFolder = JournalFolder();
@@ -962,6 +973,17 @@ void TDiskTransaction::Commit()
         if (step.kind == EKind::PlaceCopy && step.fromId != step.madeId)
             staging::ThrowReplaced(step.from);
         step.toId = IdOf(step.to);
+        // What is moved, removed or replaced is the one judged at its name,
+        // also where others may exchange it with another in the meantime.
+        try {
+            if (step.kind == EKind::Move)
+                detail::CheckHeldEntry(step.from, step.fromId);
+            if ((step.kind == EKind::Remove && step.linkId == detail::TFileId{}) ||
+                (step.replace && step.kind != EKind::PlaceFile && step.toId != detail::TFileId{}))
+                detail::CheckHeldEntry(step.to, step.toId);
+        } catch (const fs::filesystem_error&) {
+            // a folder that does not exist is for its step to meet
+        }
         if (step.kind == EKind::CreateFolder)
             step.existed = Exists(step.to);
         if (step.kind == EKind::PlaceFile && step.existed)

@@ -2,6 +2,8 @@
 
 #include "platform/core/steering/SteeringInternals.h"
 
+#include <atomic>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace qor::core::detail {
@@ -21,6 +23,22 @@ std::string NameOfHeld(int fd)
     return name;
 }
 
+// The user this program acts as: asked once, as a change asks it of each
+// folder on its way; a forked child, which may take another account, asks
+// again.
+uid_t User()
+{
+    static std::atomic<long long> user{-1};
+    [[maybe_unused]] static const int forgetInChild =
+        ::pthread_atfork(nullptr, nullptr, [] { user.store(-1, std::memory_order_relaxed); });
+    long long known = user.load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = static_cast<long long>(::geteuid());
+        user.store(known, std::memory_order_relaxed);
+    }
+    return static_cast<uid_t>(known);
+}
+
 } // namespace
 
 std::optional<TSteerer> ExchangerOfOwnFolder(int folderFd, const struct stat& folderSt, const std::string& name,
@@ -29,7 +47,7 @@ std::optional<TSteerer> ExchangerOfOwnFolder(int folderFd, const struct stat& fo
     looked = {};
     // By the bits alone, first: nobody but the user puts anything into a
     // folder of the user's that neither group nor others may write.
-    if ((folderSt.st_mode & (S_IWGRP | S_IWOTH)) == 0 && folderSt.st_uid == ::geteuid())
+    if ((folderSt.st_mode & (S_IWGRP | S_IWOTH)) == 0 && folderSt.st_uid == User())
         return std::nullopt;
     TOwnFolderMark mark;
     if (!LookAtName(folderFd, name.c_str(), looked, mark)) {

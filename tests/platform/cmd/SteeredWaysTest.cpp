@@ -1853,6 +1853,175 @@ TEST_F(SteeredWaysTest, TheUsersOwnCellsExchangedByAMemberTakeNoChange)
     EXPECT_FALSE(Exists("team/tlib/closed/v3"));
 }
 
+// The user's own cells and views (0755, made in a shell, never changed
+// through the program) in the team's library and in a cell the team may
+// write: a member exchanges two of them once the user's first session has
+// opened the design. The design was read with the folders as they stood at
+// the open: a change through either name is refused, as for the user's
+// own libraries in a team folder.
+TEST_F(SteeredWaysTest, TheUsersOwnCellsExchangedBetweenTheOpenAndTheFirstChangeTakeNoChange)
+{
+    struct TCase {
+        std::string name;
+        std::string a, b;               ///< exchanged, below team/tlib
+        std::vector<std::string> moves; ///< refused after the exchange
+        std::string untouched;          ///< holds nothing new afterwards
+    };
+    for (const TCase& c :
+         {TCase{"cells in the team's library",
+                "c1",
+                "c2",
+                {"view new -name v2 -type schematic -incell {tlib c1}",
+                 "property new -name p -type string -value v -incells {{tlib c2}}", "cell delete -cells {{tlib c2}}"},
+                "team/tlib/c1/b1"},
+          TCase{"views in a cell the team may write",
+                "tc/a1",
+                "tc/b1",
+                {"property new -name p -type string -value v -inviews {{tlib tc a1}}",
+                 "view delete -views {{tlib tc b1}}"},
+                "team/tlib/tc/b1/schematic"}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"own", "team", "state"})
+            fs::remove_all(m_root / folder);
+        WriteFile("own/lib.defs", "DEFINE tlib " + Path("team/tlib") + "\n");
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        WriteView("team/tlib/c1/a1/schematic", "schematic");
+        WriteView("team/tlib/c2/b1/schematic", "schematic");
+        WriteView("team/tlib/tc/a1/schematic", "schematic");
+        WriteView("team/tlib/tc/b1/schematic", "schematic");
+        OwnTree("team", kUser, kTeam, 02755, 0644);
+        for (const char* shared : {"team", "team/tlib", "team/tlib/tc"}) {
+            ::chown(Path(shared).c_str(), kMember, kTeam);
+            ::chmod(Path(shared).c_str(), 02775);
+        }
+        fs::create_directories(Path("state"));
+        ::chown(Path("state").c_str(), kUser, kUser);
+        ::chmod(Path("state").c_str(), 0700);
+        const std::string a = Path("team/tlib/" + c.a), b = Path("team/tlib/" + c.b);
+        const std::string wrong = AsUser(
+            "own/lib.defs",
+            [&] {
+                if (::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+                    ::_exit(9);
+            },
+            [&](const std::string&) {
+                std::string found;
+                for (const std::string& move : c.moves)
+                    found += Refused(move, {"replaced", "nothing was changed"});
+                return found;
+            });
+        EXPECT_EQ(wrong, "");
+        EXPECT_TRUE(Exists(c.untouched));
+        for (const char* made :
+             {"team/tlib/c1/v2", "team/tlib/c1/.cellarium-properties", "team/tlib/c2/.cellarium-properties",
+              "team/tlib/tc/a1/.cellarium-properties", "team/tlib/tc/b1/.cellarium-properties"})
+            EXPECT_FALSE(Exists(made)) << made;
+    }
+}
+
+// The user's own cells in the team's library, each pair a_i (view keep) and
+// b_i (view gone) noted in an earlier session; a member keeps exchanging
+// every pair while the user changes each b_i. Each change either goes into
+// the folder the user last had at b_i, or is refused with nothing changed:
+// never is the other folder of the pair removed, renamed or written.
+TEST_F(SteeredWaysTest, AChangeRacingAMembersExchangeOfTheUsersOwnCellsNeverTakesTheOtherCell)
+{
+    constexpr int kPairs = 16;
+    const auto each = [&](const std::string& prefix) {
+        std::string list;
+        for (int i = 0; i < kPairs; ++i)
+            list += "{tlib " + prefix + std::to_string(i) + "} ";
+        return list;
+    };
+    struct TCase {
+        std::string name;
+        std::function<std::string(int)> change; ///< of b_i
+        std::function<std::string(int)> wrong;  ///< what is wrong afterwards with pair i
+    };
+    const auto keepAt = [&](int i) {
+        const std::string n = std::to_string(i);
+        for (const std::string& at : {"team/tlib/a" + n, "team/tlib/b" + n, "team/tlib/r" + n})
+            if (Exists(at + "/keep/schematic"))
+                return at;
+        return std::string();
+    };
+    const std::vector<TCase> cases{
+        {"cell delete", [](int i) { return "cell delete -cells {{tlib b" + std::to_string(i) + "}}"; },
+         [&](int i) { return keepAt(i).empty() ? "a" + std::to_string(i) + " was removed" : std::string(); }},
+        {"cell rename",
+         [](int i) { return "cell rename -cell {tlib b" + std::to_string(i) + "} -newname r" + std::to_string(i); },
+         [&](int i) {
+             const std::string r = "team/tlib/r" + std::to_string(i);
+             return Exists(r) && !Exists(r + "/gone/schematic")
+                        ? "a" + std::to_string(i) + " was renamed to r" + std::to_string(i)
+                        : std::string();
+         }},
+        {"property new",
+         [](int i) {
+             return "property new -name racer -type string -value v -incells {{tlib b" + std::to_string(i) + "}}";
+         },
+         [&](int i) {
+             std::ifstream in(Path(keepAt(i) + "/.cellarium-properties"));
+             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             return text.find("racer") != std::string::npos ? "a" + std::to_string(i) + " took b's property"
+                                                            : std::string();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"own", "team", "state", "flags"})
+            fs::remove_all(m_root / folder);
+        WriteFile("own/lib.defs", "DEFINE tlib " + Path("team/tlib") + "\n");
+        OwnTree("own", kUser, kUser, 0755, 0644);
+        for (int i = 0; i < kPairs; ++i) {
+            WriteView("team/tlib/a" + std::to_string(i) + "/keep/schematic", "schematic");
+            WriteView("team/tlib/b" + std::to_string(i) + "/gone/schematic", "schematic");
+        }
+        OwnTree("team", kUser, kTeam, 02755, 0644);
+        for (const char* shared : {"team", "team/tlib"}) {
+            ::chown(Path(shared).c_str(), kMember, kTeam);
+            ::chmod(Path(shared).c_str(), 02775);
+        }
+        for (const char* folder : {"state", "flags"}) {
+            fs::create_directories(Path(folder));
+            ::chown(Path(folder).c_str(), kUser, kUser);
+            ::chmod(Path(folder).c_str(), 0755);
+        }
+        ::chmod(Path("state").c_str(), 0700);
+        std::string wrong = AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+            return Succeeds("property new -name o -type string -value v -incells {" + each("a") + each("b") + "}");
+        });
+        // The member's exchanger starts once the user's next session has opened the design.
+        const std::string go = Path("flags/go"), stop = Path("flags/stop"), tlib = Path("team/tlib");
+        const pid_t exchanger = qor::test::gStartAs(kMemberAccount, [=] {
+            ::alarm(300);
+            while (::access(go.c_str(), F_OK) != 0)
+                ::usleep(1000);
+            for (unsigned long n = 0;; ++n) {
+                const std::string i = std::to_string(n % kPairs);
+                ::syscall(SYS_renameat2, AT_FDCWD, (tlib + "/a" + i).c_str(), AT_FDCWD, (tlib + "/b" + i).c_str(),
+                          RENAME_EXCHANGE);
+                if (n % 256 == 0 && ::access(stop.c_str(), F_OK) == 0)
+                    return 0;
+            }
+        });
+        wrong += AsUser("own/lib.defs", nullptr, [&](const std::string&) {
+            std::string found;
+            WriteFile("flags/go", "");
+            for (int i = 0; i < kPairs; ++i)
+                if (const std::string script = c.change(i);
+                    Eval(script) != TCL_OK && Result().find("nothing was changed") == std::string::npos)
+                    found += "\n" + script + ": " + Result();
+            return found;
+        });
+        WriteFile("flags/stop", "");
+        EXPECT_EQ(qor::test::gExitCode(exchanger), 0) << "the member's exchanger";
+        for (int i = 0; i < kPairs; ++i)
+            wrong += c.wrong(i).empty() ? "" : "\n" + c.wrong(i);
+        EXPECT_EQ(wrong, "");
+    }
+}
+
 // The program made the user's own library clib in the team's folder, and
 // a member exchanged its name with the user's blib before the program noted
 // it (library new and library copy note the folder they made after placing
