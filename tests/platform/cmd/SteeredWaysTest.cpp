@@ -2326,15 +2326,16 @@ TEST_F(SteeredWaysSvnTest, CommittingTheDefinitionOfAnUnversionedLibraryNamesLib
 
 // The way out the refusal names takes effect at once: a library made
 // without -manage, its definition committed, and refused at the next open,
-// takes changes as soon as the user manages it, in the same session. Today
-// the verdict of the open stays until the definitions are opened again.
-TEST_F(SteeredWaysSvnTest, DISABLED_ALibraryManagedAfterItsRefusalTakesChangesInTheSameSession)
+// takes changes as soon as the user manages it, in the same session.
+TEST_F(SteeredWaysSvnTest, ALibraryManagedAfterItsRefusalTakesChangesInTheSameSession)
 {
     ASSERT_EQ(Eval("library new -name lib3 -path " + Quote(Path("wc/lib3"))), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs commit -description mine"), TCL_OK) << Result();
     ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
     ExpectError("cell new -name c -inlibrary lib3", {"library 'lib3'", "`library manage`"});
+    EXPECT_EQ(ShownReadOnly({"lib3"}), "");
     ASSERT_EQ(Eval("library manage -libraries lib3 -description lib3"), TCL_OK) << Result();
+    EXPECT_EQ(ShownWritable({"lib3"}), "");
     EXPECT_EQ(Eval("cell new -name c -inlibrary lib3"), TCL_OK) << Result();
 }
 
