@@ -563,7 +563,15 @@ public:
 private:
     bool Run(const TObjects& objects) override
     {
-        return Refreshed(objects, [&] { gVcs().Manage(objects, m_description->GetValue(), m_keepLock->GetValue()); });
+        const bool done =
+            Refreshed(objects, [&] { gVcs().Manage(objects, m_description->GetValue(), m_keepLock->GetValue()); });
+        // A library refused for want of version control takes changes at once.
+        if (done)
+            for (const auto& object : objects)
+                if (auto library = std::dynamic_pointer_cast<core::TContainerDmObject>(object);
+                    library && library->GetKind() == core::TContainerKind::Library)
+                    core::TCore::GetInstance().JudgeLibraryWayAgain(*library);
+        return done;
     }
 
     std::shared_ptr<TStringArgument> m_description;

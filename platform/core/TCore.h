@@ -200,6 +200,12 @@ public:
     bool IsCheckedOut(const std::shared_ptr<TBaseObject>& object, bool forUser) const;
     bool IsDiskLocked(const std::shared_ptr<TBaseObject>& object) const;
 
+    /// @brief Judges the way to @p library again, as an open would, where
+    /// the open refused it (its folder was then not under version control,
+    /// say): it takes changes from now on when the way passes now. A folder
+    /// other than the one held keeps the verdict until the next open.
+    void JudgeLibraryWayAgain(TContainerDmObject& library);
+
     // ---- library definitions edits (the open file) ------------------------------
 
     /// @brief Appends "DEFINE name path" (path as given; relative to the

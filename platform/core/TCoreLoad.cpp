@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
@@ -668,6 +669,38 @@ std::vector<detail::TSteerer> TCore::TImpl::SteerersOfLibrary(const CStringU& li
     auto steerers = std::make_shared<const std::vector<detail::TSteerer>>(std::move(read));
     librarySteerers[library] = steerers;
     return *steerers;
+}
+
+void TCore::JudgeLibraryWayAgain(TContainerDmObject& library)
+{
+    TLibraryData* data = TLibraryData::Of(library);
+    if (!data || data->folder.way.Passes() || !data->folder.arrivedLink.empty() || data->folder.id == detail::TFileId{})
+        return;
+    auto& held = data->folder;
+    const std::string path = detail::Native(library.GetPath());
+    // Only the folder held: another standing there now waits for an open.
+    detail::TFolderIdentity now;
+    if (!detail::ReadFolderIdentity(path, now) || now.id != held.id || now.throughLink != held.throughLink)
+        return;
+    const std::vector<detail::TSteerer> steerers = m_impl->SteerersOfLibrary(library.GetName());
+    const detail::TWayLooks looks;
+    detail::TWayVerdict way = detail::JudgeWay(path, steerers);
+    if (detail::AskRepositoryOnce() && !way.Passes())
+        way = detail::JudgeWay(path, steerers);
+    detail::RequireReached(way, held.id.device, held.id.inode);
+    // The verdict only gains: what an open would refuse stays refused.
+    if (!way.Passes())
+        return;
+    held.way = std::move(way);
+    // Shown read-only no longer: the library and what the model holds below
+    // it (no folder is read for it).
+    const std::function<void(const TContainerDmObject&)> shownAgain = [&](const TContainerDmObject& container) {
+        container.GetAttributes().Invalidate();
+        for (const auto& object : container.m_objects)
+            if (const auto* below = dynamic_cast<const TContainerDmObject*>(object.get()))
+                shownAgain(*below);
+    };
+    shownAgain(library);
 }
 
 } // namespace qor::core

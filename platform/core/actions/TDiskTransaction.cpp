@@ -378,6 +378,17 @@ std::vector<std::pair<fs::path, detail::TFileId>> TDiskTransaction::Moved() cons
     return moved;
 }
 
+std::vector<fs::path> TDiskTransaction::Emptied() const
+{
+    std::vector<fs::path> emptied;
+    for (const TStep& step : m_steps)
+        if (step.done && step.kind == EKind::Move)
+            emptied.push_back(step.from);
+        else if (step.done && step.kind == EKind::Remove)
+            emptied.push_back(step.to);
+    return emptied;
+}
+
 void TDiskTransaction::KeepStagingFolder(int fd, const detail::TFileId& id)
 {
     // A change that stages into many folders keeps only the first few: the

@@ -141,6 +141,10 @@ public:
     /// stood at its source when the journal was written.
     std::vector<std::pair<std::filesystem::path, detail::TFileId>> Moved() const;
 
+    /// @brief After Commit: each name a move or a removal of this change left
+    /// empty (what stands there now, if anything, came after).
+    std::vector<std::filesystem::path> Emptied() const;
+
     /// @brief The folder whose journals the changes of the open design use:
     /// that of the open library definitions file ("" when none is open).
     static std::string JournalFolder();

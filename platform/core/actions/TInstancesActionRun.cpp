@@ -392,6 +392,11 @@ bool TInstancesAction::Run()
         TDiskTransaction disk;
         StageDisk(*m_request, *m_plan, disk);
         disk.Commit();
+        // A name the change left empty is free: what the user puts there later is met anew.
+        std::vector<std::string> emptied;
+        for (const auto& name : disk.Emptied())
+            emptied.push_back(name.string());
+        detail::ForgetOwnFolders(emptied);
         if (m_request->type == eCopyAction) {
             for (const TActionItem& item : m_plan->items)
                 if (item.target.kind == TContainerKind::Library)

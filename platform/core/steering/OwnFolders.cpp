@@ -12,6 +12,7 @@
 #include <optional>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qor::core::detail {
 
@@ -60,11 +61,44 @@ void WriteRecord(int storeFd, const TRecord& record)
     WriteRecordText(storeFd, kRecordName, text);
 }
 
+// Whether @p path is @p top or lies below it.
+bool AtOrBelow(const std::string& path, const std::string& top)
+{
+    return path.starts_with(top) && (path.size() == top.size() || path[top.size()] == '/');
+}
+
+// Whether @p record holds a name at or below one of @p tops.
+bool HoldsAny(const TRecord& record, const std::vector<std::string>& tops)
+{
+    for (const std::string& top : tops)
+        for (auto at = record.lower_bound(top); at != record.end() && at->first.starts_with(top); ++at)
+            if (AtOrBelow(at->first, top))
+                return true;
+    return false;
+}
+
+// Takes out of @p record every name at or below one of @p forget.
+// @return whether any was there.
+bool Forget(TRecord& record, const std::vector<std::string>& forget)
+{
+    bool changed = false;
+    for (const std::string& top : forget)
+        for (auto at = record.lower_bound(top); at != record.end() && at->first.starts_with(top);)
+            if (AtOrBelow(at->first, top)) {
+                at = record.erase(at);
+                changed = true;
+            } else {
+                ++at;
+            }
+    return changed;
+}
+
 // Under the record's lock, shared by the user's programs on every host:
-// reads it afresh, puts @p marks in (over what it holds, or only where it
-// holds nothing, for @p overwrite false) and writes it back whole.
-// @return the record as written.
-std::optional<TRecord> Merge(int storeFd, const TRecord& marks, bool overwrite)
+// reads it afresh, takes out the names at or below @p forget, puts @p marks
+// in (over what it holds, or only where it holds nothing, for @p overwrite
+// false) and writes it back whole. @return the record as written.
+std::optional<TRecord> Merge(int storeFd, const TRecord& marks, bool overwrite,
+                             const std::vector<std::string>& forget = {})
 {
     if (storeFd < 0)
         return std::nullopt;
@@ -78,7 +112,7 @@ std::optional<TRecord> Merge(int storeFd, const TRecord& marks, bool overwrite)
     if (locked != 0)
         return std::nullopt;
     TRecord record = ReadRecord(storeFd);
-    bool changed = false;
+    bool changed = Forget(record, forget);
     for (const auto& [path, mark] : marks) {
         const auto [at, fresh] = record.try_emplace(path, mark);
         if (!fresh && overwrite) {
@@ -185,6 +219,45 @@ void NoteOwnFolder(const std::string& made, unsigned long long inode)
     gMet.erase(path);
     if (auto written = Merge(storeFd.Get(), {{path, mark}}, true)) {
         // What other programs noted meanwhile counts from now on too.
+        for (const auto& [at, seen] : gMet)
+            written->emplace(at, seen);
+        gRead = std::move(*written);
+    }
+}
+
+void ForgetOwnFolders(const std::vector<std::string>& emptied)
+{
+    // Most designs hold none of the user's folders where others may write:
+    // then the store is not touched at all.
+    {
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (Record().empty() && gMet.empty())
+            return;
+    }
+    std::vector<std::string> forget;
+    for (const std::string& name : emptied) {
+        const auto slash = name.rfind('/');
+        if (slash == std::string::npos || slash + 1 == name.size())
+            continue;
+        // Under the name a walk reaches it by, as NoteOwnFolder keeps it.
+        char* real = ::realpath(slash == 0 ? "/" : name.substr(0, slash).c_str(), nullptr);
+        if (!real)
+            continue;
+        const std::string holder = real;
+        std::free(real);
+        forget.push_back((holder == "/" ? "" : holder) + name.substr(slash));
+    }
+    {
+        // Only what this program knows of is forgotten in the store too.
+        const std::lock_guard<std::mutex> lock(gMutex);
+        if (!HoldsAny(Record(), forget) && !HoldsAny(gMet, forget))
+            return;
+    }
+    const TFd storeFd(OpenRecordStore(true)); // before the lock: the store's checks judge ways
+    const std::lock_guard<std::mutex> lock(gMutex);
+    Forget(Record(), forget);
+    Forget(gMet, forget);
+    if (auto written = Merge(storeFd.Get(), {}, false, forget)) {
         for (const auto& [at, seen] : gMet)
             written->emplace(at, seen);
         gRead = std::move(*written);

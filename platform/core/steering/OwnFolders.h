@@ -10,6 +10,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qor::core::detail {
 
@@ -37,6 +38,11 @@ bool IsOwnFolderAsLastSeen(const std::string& path, const TOwnFolderMark& mark);
 /// one (only the user may write it; others may write the folder holding it),
 /// or where another folder stands there now.
 void NoteOwnFolder(const std::string& made, unsigned long long inode);
+
+/// @brief Forgets the folders the program removed or moved away from
+/// @p emptied (absolute), and what it knew below them: a folder the user
+/// makes at such a name later is met there for the first time.
+void ForgetOwnFolders(const std::vector<std::string>& emptied);
 
 /// @brief Writes the names met for the first time since the last write.
 /// Never within a judgement (the store's checks judge ways).

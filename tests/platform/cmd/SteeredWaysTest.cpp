@@ -2022,6 +2022,70 @@ TEST_F(SteeredWaysTest, AChangeRacingAMembersExchangeOfTheUsersOwnCellsNeverTake
     }
 }
 
+// The user's own cells and views (made in a shell at umask 022) in the
+// team's library. A name the program emptied, by a removal or a rename, is
+// free: what the user makes there again in a shell takes changes from the
+// next open on. A folder the user replaced in a shell behind the program's
+// back is refused as replaced, naming the record to delete.
+TEST_F(SteeredWaysTest, ANameTheProgramEmptiedTakesTheUsersFolderMadeThereAgain)
+{
+    struct TCase {
+        std::string name;
+        std::string step;   ///< the program's, "" none
+        std::string remade; ///< below the library: made again in a shell
+        std::string change; ///< the next session's, in what was made again
+        bool refused = false;
+    };
+    const std::vector<TCase> cases = {
+        {"a deleted cell", "cell delete -cells {{tlib c9}}", "c9",
+         "view new -name v2 -type schematic -incell {tlib c9}"},
+        {"a renamed cell", "cell rename -cell {tlib c9} -newname c10", "c9",
+         "view new -name v2 -type schematic -incell {tlib c9}"},
+        {"a deleted view", "view delete -views {{tlib c1 mine}}", "c1/mine",
+         "property new -name p -type string -value v -inviews {{tlib c1 mine}}"},
+        {"a renamed view", "view rename -viewmaps {{{tlib c1 mine} mine2}}", "c1/mine",
+         "property new -name p -type string -value v -inviews {{tlib c1 mine}}"},
+        {"a cell replaced in a shell", "", "c9", "view new -name v2 -type schematic -incell {tlib c9}", true},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const char* folder : {"design", "state", "backup"})
+            fs::remove_all(m_root / folder);
+        WriteFile("design/lib.defs", "DEFINE tlib tlib\n");
+        WriteView("design/tlib/c1/schematic", "schematic");
+        OwnTree("design", kMember, kTeam, 02775, 0664);
+        // Made in the user's shell, umask 022: a cell and a view of the user's own.
+        WriteView("design/tlib/c9/s1", "schematic");
+        WriteView("design/tlib/c1/mine", "schematic");
+        OwnTree("design/tlib/c9", kUser, kTeam, 02755, 0644);
+        OwnTree("design/tlib/c1/mine", kUser, kTeam, 02755, 0644);
+        fs::create_directories(Path("state"));
+        fs::create_directories(Path("backup"));
+        for (const char* own : {"state", "backup"}) {
+            ::chown(Path(own).c_str(), kUser, kUser);
+            ::chmod(Path(own).c_str(), 0700);
+        }
+        const std::string remade = "design/tlib/" + row.remade;
+        std::string wrong = AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+            fs::copy(Path(remade), Path("backup/copy"), fs::copy_options::recursive);
+            std::string found = Succeeds("property new -name o -type string -value v -incells {{tlib c9}}") +
+                                Succeeds("property new -name o -type string -value v -inviews {{tlib c1 mine}}");
+            if (!row.step.empty())
+                found += Succeeds(row.step);
+            fs::remove_all(Path(remade));
+            fs::copy(Path("backup/copy"), Path(remade), fs::copy_options::recursive);
+            return found;
+        });
+        wrong += AsUser("design/lib.defs", nullptr, [&](const std::string&) {
+            return row.refused
+                       ? Refused(row.change, {"replaced", "if you put it there yourself, delete '" + Path("state") +
+                                                              "/Cellarium/journals/own-folders'"})
+                       : Succeeds(row.change);
+        });
+        EXPECT_EQ(wrong, "");
+    }
+}
+
 // The program made the user's own library clib in the team's folder, and
 // a member exchanged its name with the user's blib before the program noted
 // it (library new and library copy note the folder they made after placing
@@ -2427,6 +2491,21 @@ TEST_F(SteeredWaysSvnTest, CommittingTheDefinitionOfAnUnversionedLibraryNamesLib
     const std::size_t again = m_log->GetMessageCount();
     ASSERT_EQ(Eval("libdefs commit -description again"), TCL_OK) << Result();
     EXPECT_THAT(Warnings(again), ::testing::Not(HasSubstr("not under version control")));
+}
+
+// The way out the refusal names takes effect at once: a library made
+// without -manage, its definition committed, and refused at the next open,
+// takes changes as soon as the user manages it, in the same session.
+TEST_F(SteeredWaysSvnTest, ALibraryManagedAfterItsRefusalTakesChangesInTheSameSession)
+{
+    ASSERT_EQ(Eval("library new -name lib3 -path " + Quote(Path("wc/lib3"))), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs commit -description mine"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ExpectError("cell new -name c -inlibrary lib3", {"library 'lib3'", "`library manage`"});
+    EXPECT_EQ(ShownReadOnly({"lib3"}), "");
+    ASSERT_EQ(Eval("library manage -libraries lib3 -description lib3"), TCL_OK) << Result();
+    EXPECT_EQ(ShownWritable({"lib3"}), "");
+    EXPECT_EQ(Eval("cell new -name c -inlibrary lib3"), TCL_OK) << Result();
 }
 
 // Repository B checked out inside the checkout of A, and A's committed
