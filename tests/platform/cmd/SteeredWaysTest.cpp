@@ -2387,11 +2387,8 @@ TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
 // The user's own library in the working copy is one the team may write
 // (02775); a committer replaces the cell inv by another of the same name,
 // and the user's ordinary update re-creates its folder. The folder svn made
-// is the user's: the user's next change there is taken. (Disabled: the
-// record of the user's own folders still holds the folder the update
-// removed, and refuses the cell as replaced until the user deletes the
-// whole record.)
-TEST_F(SteeredWaysSvnTest, DISABLED_ACellAnUpdateMadeAfreshInALibraryTheTeamMayWriteTakesChanges)
+// is the user's: the user's next change there is taken.
+TEST_F(SteeredWaysSvnTest, ACellAnUpdateMadeAfreshInALibraryTheTeamMayWriteTakesChanges)
 {
     constexpr gid_t kTeamGroup = 4363;
     ::chown(Path("wc/lib1").c_str(), 0, kTeamGroup);
