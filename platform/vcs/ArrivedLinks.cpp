@@ -3,6 +3,8 @@
 #include "platform/vcs/SvnProcess.h"
 #include "platform/vcs/WorkingCopyRoots.h"
 
+#include "platform/core/steering/OwnFolders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +72,25 @@ QStringList gReportedActionPaths(const QByteArray& output)
         }
     }
     return paths;
+}
+
+void gNoteAddedFolders(const QByteArray& output, const struct timespec& since)
+{
+    for (const QByteArray& raw : output.split('\n')) {
+        const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+        const QString path = gActionPath(line);
+        if (path.isEmpty() || (line[0] != 'A' && line[0] != 'R'))
+            continue;
+        const QByteArray native = QFile::encodeName(gReportedPath(path));
+        struct statx sx {};
+        // Born since the run began: a folder a member exchanged in is older.
+        if (::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) ==
+                0 &&
+            S_ISDIR(sx.stx_mode) && (sx.stx_mask & STATX_BTIME) != 0 &&
+            (sx.stx_btime.tv_sec > since.tv_sec ||
+             (sx.stx_btime.tv_sec == since.tv_sec && sx.stx_btime.tv_nsec >= since.tv_nsec)))
+            qor::core::detail::NoteOwnFolder(native.toStdString(), sx.stx_ino);
+    }
 }
 
 std::vector<TArrivedLink> gLinksAmong(const QStringList& paths)

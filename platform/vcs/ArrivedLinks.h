@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <ctime>
 #include <vector>
 
 namespace qvcs::svn {
@@ -24,6 +25,12 @@ struct TArrivedLink {
 /// " U   path", "   C path") of the output of svn update or checkout, made
 /// absolute as gReportedPath does, each once.
 QStringList gReportedActionPaths(const QByteArray& output);
+
+/// @brief Notes each folder the output of svn update reports as added or
+/// replaced, and born at @p since or later, as the user's own at its path:
+/// the user's svn made it, and a cell the update made afresh where the team
+/// may write is not taken for one a member exchanged.
+void gNoteAddedFolders(const QByteArray& output, const struct timespec& since);
 
 /// @brief The links among the paths (anything else, or a path gone, is
 /// left out).

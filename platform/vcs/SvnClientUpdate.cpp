@@ -1,4 +1,5 @@
 // Bringing a working copy to a version: update, discard, revert to an old version, checkout.
+#include "platform/vcs/ArrivedLinks.h"
 #include "platform/vcs/SvnClient.h"
 #include "platform/vcs/SvnClientInternal.h"
 
@@ -79,6 +80,10 @@ void TSvnClient::Update(const QStringList& paths)
         // What it reported is kept as it comes: a run that fails half-way
         // has put links on disk too.
         QByteArray reported;
+        // (A second back: birth times come from a coarser clock.)
+        struct timespec since {};
+        ::clock_gettime(CLOCK_REALTIME, &since);
+        since.tv_sec -= 1;
         try {
             gRun(gWords({QStringLiteral("update"), QStringLiteral("--accept"), QStringLiteral("postpone"),
                          QStringLiteral("--ignore-externals")},
@@ -91,6 +96,7 @@ void TSvnClient::Update(const QStringList& paths)
                 failure += QStringLiteral("; %1 of the %2 objects were updated before it").arg(done).arg(paths.size());
         }
         gKeepArrivedLinks(reported);
+        gNoteAddedFolders(reported, since);
         if (!failure.isEmpty())
             break;
         static const QRegularExpression revision(QStringLiteral("(?:At|Updated to) revision ([0-9]+)\\."));

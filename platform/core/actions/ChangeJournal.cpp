@@ -423,7 +423,9 @@ bool IsStepDone(const TParsedJournal& journal, const TJournalStep& step)
     case kCreateFolder:
         return !step.existed && ExistsAt(to, step.to);
     case kRemove:
-        return ExistsAt(to, step.aside);
+        // Another user who may change the folder can give the hidden name
+        // to a folder of the user's: only what the journal removed counts.
+        return ExistsAt(to, step.aside) && (step.toId == detail::TFileId{} || IdAt(to, step.aside) == step.toId);
     default:
         return step.fromId != detail::TFileId{} && IdAt(to, step.to) == step.fromId;
     }

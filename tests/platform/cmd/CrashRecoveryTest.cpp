@@ -1449,5 +1449,73 @@ TEST_F(CrashRecoveryTest, ARollBackRemovesNothingThatAColleagueGaveTheHiddenName
     EXPECT_GT(exchanges, 0) << "the colleague never gave the hidden name away";
     fs::remove_all(snapshot);
 }
+
+// A delete of two cells killed once the first went to its hidden name; a
+// colleague who may write the library exchanges that name with a third cell
+// before the next open. The recovery puts back only the folder the journal
+// names: the third cell is neither moved to the deleted cell's name nor
+// removed, and its hidden name is said.
+TEST_F(CrashRecoveryTest, ARecoveryMovesNoOtherCellAColleagueExchangedWithTheHiddenName)
+{
+    const qor::test::TAccount colleague{4271, 4271, {}};
+    if (const std::string why = qor::test::gWhyNoOtherUser(m_root, colleague); !why.empty())
+        QOR_SKIP_WITHOUT_OTHER_USER(why);
+    ::chmod(m_root.c_str(), 0755);
+    MakeAndOpenDesign();
+    WriteView("lib1/spare/symbol", "symbol");
+    WriteFile("lib1/spare/spare.txt", "the third cell\n");
+    const std::string lib = (m_root / "lib1").string();
+    // (A copy of the design keeps no ACL: it is given again after each.)
+    const auto letColleagueIn = [&] {
+        acl_t acl = ::acl_from_text("u::rwx,u:4271:rwx,g::r-x,m::rwx,o::r-x");
+        ASSERT_NE(acl, nullptr);
+        EXPECT_EQ(::acl_set_file(lib.c_str(), ACL_TYPE_ACCESS, acl), 0);
+        ::acl_free(acl);
+    };
+    letColleagueIn();
+    const fs::path snapshot = m_root.string() + ".snapshot";
+    Snapshot(snapshot);
+    const std::string command = "cell delete -cells {{lib1 top} {lib1 inv}}";
+    // The hidden name that holds top while inv still stands; "" when none does.
+    const auto hidden = [&] {
+        for (const auto& entry : fs::directory_iterator(lib))
+            if (entry.path().filename().string().rfind(".cellarium-", 0) == 0 &&
+                fs::exists(entry.path() / "cell.txt") && fs::exists(lib + "/inv/symbol"))
+                return entry.path().filename().string();
+        return std::string();
+    };
+    int exchanged = 0;
+    for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        const bool killed = RunKilledAt(command, n);
+        const std::string aside = hidden();
+        struct stat spare {};
+        if (!aside.empty() && ::stat((lib + "/spare").c_str(), &spare) == 0) {
+            const std::string from = lib + "/" + aside, to = lib + "/spare";
+            ASSERT_EQ(qor::test::gRunAs(colleague,
+                                        [&] {
+                                            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                                                               RENAME_EXCHANGE) == 0
+                                                       ? 0
+                                                       : 10 + errno;
+                                        }),
+                      0);
+            ++exchanged;
+            const std::string said = OpenSaying();
+            struct stat at {};
+            EXPECT_TRUE(::lstat((lib + "/" + aside).c_str(), &at) == 0 && at.st_ino == spare.st_ino)
+                << "the third cell left the name the colleague gave it: " << said;
+            EXPECT_FALSE(fs::exists(lib + "/top/spare.txt")) << "the third cell was moved to top's name";
+            EXPECT_NE(said.find(aside), std::string::npos) << "the hidden name is not said: " << said;
+        }
+        fs::remove_all(m_stateHome);
+        Restore(snapshot);
+        letColleagueIn();
+        if (!killed)
+            break;
+    }
+    EXPECT_GT(exchanged, 0) << "no kill left top at a hidden name with inv in place";
+    fs::remove_all(snapshot);
+}
 } // namespace
 } // namespace qor::cmd::test

@@ -2448,6 +2448,30 @@ TEST_F(SteeredWaysSvnTest, LibrariesTheUserDefinesInAWorkingCopyAreTheUsers)
     EXPECT_FALSE(Exists("home/area/theirs/c"));
 }
 
+// The user's own library in the working copy is one the team may write
+// (02775); a committer replaces the cell inv by another of the same name,
+// and the user's ordinary update re-creates its folder. The folder svn made
+// is the user's: the user's next change there is taken.
+TEST_F(SteeredWaysSvnTest, ACellAnUpdateMadeAfreshInALibraryTheTeamMayWriteTakesChanges)
+{
+    constexpr gid_t kTeamGroup = 4363;
+    ::chown(Path("wc/lib1").c_str(), 0, kTeamGroup);
+    ::chmod(Path("wc/lib1").c_str(), 02775);
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view new -name first -type layout -incell {lib1 inv}"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("view delete -views {{lib1 inv first}}"), TCL_OK) << Result();
+    const QString other = CheckoutOther();
+    Svn({"rm", "--", QString::fromStdString(Path("other/lib1/inv")) + "@"});
+    Svn({"commit", "-m", "gone", "--", other + "@"});
+    WriteView("other/lib1/inv/symbol", "symbol");
+    Svn({"add", "--", QString::fromStdString(Path("other/lib1/inv")) + "@"});
+    Svn({"commit", "-m", "anew", "--", other + "@"});
+    ASSERT_EQ(Eval("workingcopy update"), TCL_OK) << Result();
+    ASSERT_EQ(Eval("libdefs open -path " + Quote(Path("wc/lib.defs"))), TCL_OK) << Result();
+    EXPECT_EQ(Eval("view new -name v2 -type layout -incell {lib1 inv}"), TCL_OK) << Result();
+    EXPECT_EQ(Eval("cell rename -cell {lib1 inv} -newname inv2"), TCL_OK) << Result();
+}
+
 // In a working copy of the team's versioned definitions file, the cells and
 // views the user makes or copies without managing them are the user's own:
 // renamed and deleted as the user asks, after the next open too.
