@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,8 +148,17 @@ int gAfterCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
 }
 
 // Tcl's own error of a read of the channel @p name that failed with @p error.
-int gReadFailed(Tcl_Interp* interp, Tcl_Obj* name, int error)
+// The end of a read that waited without blocking: the channel blocks again,
+// and a wait cancelled or a read that failed gives its answer (Tcl's own
+// error for the failure). None when the read got what it came for.
+std::optional<int> gEndOfRead(Tcl_Interp* interp, Tcl_Channel channel, Tcl_Obj* name, bool cancelled, bool failed)
 {
+    const int error = Tcl_GetErrno();
+    gSetChannelBlocking(channel, true);
+    if (cancelled)
+        return gEndOfWait(interp);
+    if (!failed)
+        return std::nullopt;
     Tcl_SetErrno(error);
     Tcl_SetObjResult(interp, Tcl_ObjPrintf("error reading \"%s\": %s", Tcl_GetString(name), Tcl_PosixError(interp)));
     return TCL_ERROR;
@@ -185,19 +195,14 @@ int gGetsCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         }
     }
     const bool failed = !cancelled && length < 0 && !Tcl_Eof(channel) && !Tcl_InputBlocked(channel);
-    const int error = Tcl_GetErrno();
-    gSetChannelBlocking(channel, true);
-    int code = TCL_OK;
-    if (cancelled) {
-        code = gEndOfWait(interp);
-    } else if (failed) {
-        code = gReadFailed(interp, objv[1], error);
-    } else if (objc == 3) {
+    const std::optional<int> ended = gEndOfRead(interp, channel, objv[1], cancelled, failed);
+    int code = ended.value_or(TCL_OK);
+    if (!ended && objc == 3) {
         if (Tcl_ObjSetVar2(interp, objv[2], nullptr, line, TCL_LEAVE_ERR_MSG) == nullptr)
             code = TCL_ERROR;
         else
             Tcl_SetObjResult(interp, Tcl_NewIntObj(length < 0 ? -1 : length));
-    } else {
+    } else if (!ended) {
         Tcl_SetObjResult(interp, line);
     }
     Tcl_DecrRefCount(line);
@@ -247,14 +252,9 @@ int gReadCmd(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
             break;
         }
     }
-    const int error = Tcl_GetErrno();
-    gSetChannelBlocking(channel, true);
-    int code = TCL_OK;
-    if (cancelled) {
-        code = gEndOfWait(interp);
-    } else if (failed) {
-        code = gReadFailed(interp, name, error);
-    } else {
+    const std::optional<int> ended = gEndOfRead(interp, channel, name, cancelled, failed);
+    const int code = ended.value_or(TCL_OK);
+    if (!ended) {
         int length = 0;
         const char* chars = Tcl_GetStringFromObj(text, &length);
         if (noNewline && length > 0 && chars[length - 1] == '\n')
