@@ -76,6 +76,7 @@ QStringList gReportedActionPaths(const QByteArray& output)
 
 void gNoteAddedFolders(const QByteArray& output, const struct timespec& since)
 {
+    std::vector<std::pair<std::string, unsigned long long>> added;
     for (const QByteArray& raw : output.split('\n')) {
         const QByteArray line = raw.endsWith('\r') ? raw.chopped(1) : raw;
         const QString path = gActionPath(line);
@@ -89,8 +90,9 @@ void gNoteAddedFolders(const QByteArray& output, const struct timespec& since)
             S_ISDIR(sx.stx_mode) && (sx.stx_mask & STATX_BTIME) != 0 &&
             (sx.stx_btime.tv_sec > since.tv_sec ||
              (sx.stx_btime.tv_sec == since.tv_sec && sx.stx_btime.tv_nsec >= since.tv_nsec)))
-            qor::core::detail::NoteOwnFolder(native.toStdString(), sx.stx_ino);
+            added.emplace_back(native.toStdString(), sx.stx_ino);
     }
+    qor::core::detail::NoteOwnFolders(added); // one write of the record for the whole run
 }
 
 std::vector<TArrivedLink> gLinksAmong(const QStringList& paths)

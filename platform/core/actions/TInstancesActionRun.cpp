@@ -397,18 +397,17 @@ bool TInstancesAction::Run()
         for (const auto& name : disk.Emptied())
             emptied.push_back(name.string());
         detail::ForgetOwnFolders(emptied);
-        if (m_request->type == eCopyAction) {
+        if (m_request->type == eCopyAction)
             for (const TActionItem& item : m_plan->items)
                 if (item.target.kind == TContainerKind::Library)
                     placed[item.target.library] = disk.PlacedFolder(NativePath(gResolveLibraryPath(item.targetPath)));
-            // Libraries, cells and views alike: what the user copied is the user's there.
-            for (const auto& [to, id] : disk.Placed())
-                detail::NoteOwnFolder(to.string(), id.inode);
-        }
-        // A folder the user renamed is the user's at its new name, as one made there.
-        if (m_request->type == eRenameAction)
-            for (const auto& [to, id] : disk.Moved())
-                detail::NoteOwnFolder(to.string(), id.inode);
+        // What the user copied (libraries, cells and views alike) or renamed
+        // is the user's at its new name, as one made there.
+        std::vector<std::pair<std::string, unsigned long long>> made;
+        if (m_request->type == eCopyAction || m_request->type == eRenameAction)
+            for (const auto& [to, id] : m_request->type == eCopyAction ? disk.Placed() : disk.Moved())
+                made.emplace_back(to.string(), id.inode);
+        detail::NoteOwnFolders(made);
     } catch (const TPartlyUndone& e) {
         m_error = e.GetMessage(); // says what stays where
         return false;

@@ -187,21 +187,26 @@ bool IsOwnFolderAsLastSeen(const std::string& path, const TOwnFolderMark& mark)
     return true;
 }
 
-void NoteOwnFolder(const std::string& made, unsigned long long inode)
+namespace {
+
+// What @p made, the folder of inode @p inode the program made there, is to
+// be noted as: its path (links of its folder resolved) and identity. None
+// where it is nothing others could exchange.
+std::optional<std::pair<std::string, TOwnFolderMark>> MarkOfMade(const std::string& made, unsigned long long inode)
 {
     struct stat st, folder;
     TOwnFolderMark mark;
     const auto slash = made.rfind('/');
     if (inode == 0 || slash == std::string::npos || slash + 1 == made.size())
-        return;
+        return std::nullopt;
     // Only a folder others may write holds what they could exchange.
     const std::string given = slash == 0 ? std::string("/") : made.substr(0, slash);
     if (::stat(given.c_str(), &folder) != 0 || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return;
+        return std::nullopt;
     // Kept under the name a walk reaches it by: the holding folder's links resolved.
     char* real = ::realpath(given.c_str(), nullptr);
     if (!real)
-        return;
+        return std::nullopt;
     const std::string holder = real;
     std::free(real);
     const std::string path = (holder == "/" ? "" : holder) + made.substr(slash);
@@ -211,13 +216,31 @@ void NoteOwnFolder(const std::string& made, unsigned long long inode)
         mark = {};
         mark.inode = inode;
     } else if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return;
+        return std::nullopt;
     }
+    return std::make_pair(path, mark);
+}
+
+} // namespace
+
+void NoteOwnFolder(const std::string& made, unsigned long long inode) { NoteOwnFolders({{made, inode}}); }
+
+void NoteOwnFolders(const std::vector<std::pair<std::string, unsigned long long>>& made)
+{
+    TRecord marks;
+    for (const auto& [path, inode] : made)
+        if (auto mark = MarkOfMade(path, inode))
+            marks[mark->first] = mark->second;
+    if (marks.empty())
+        return;
     const TFd storeFd(OpenRecordStore(true)); // before the lock: the store's checks judge ways
     const std::lock_guard<std::mutex> lock(gMutex);
-    Record()[path] = mark;
-    gMet.erase(path);
-    if (auto written = Merge(storeFd.Get(), {{path, mark}}, true)) {
+    for (const auto& [path, mark] : marks) {
+        Record()[path] = mark;
+        gMet.erase(path);
+    }
+    // One write for them all.
+    if (auto written = Merge(storeFd.Get(), marks, true)) {
         // What other programs noted meanwhile counts from now on too.
         for (const auto& [at, seen] : gMet)
             written->emplace(at, seen);

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace qor::core::detail {
@@ -38,6 +39,8 @@ bool IsOwnFolderAsLastSeen(const std::string& path, const TOwnFolderMark& mark);
 /// one (only the user may write it; others may write the folder holding it),
 /// or where another folder stands there now.
 void NoteOwnFolder(const std::string& made, unsigned long long inode);
+/// @brief NoteOwnFolder for each of @p made (path, inode), written at once.
+void NoteOwnFolders(const std::vector<std::pair<std::string, unsigned long long>>& made);
 
 /// @brief Forgets the folders the program removed or moved away from
 /// @p emptied (absolute), and what it knew below them: a folder the user
